@@ -1,0 +1,214 @@
+#include "ByteStream.h"
+
+#include "Cp1251.h"
+#include "Numbers.h"
+
+#include <cstring>
+
+TByteReader::TByteReader(const QByteArray& data, qsizetype begin, qsizetype end)
+    : m_data(data), m_pos(begin), m_end(end)
+{
+    if (begin < 0 || end < begin || end > data.size())
+        throw EReadError();
+}
+
+void TByteReader::Seek(qsizetype pos)
+{
+    if (pos < 0 || pos > m_end)
+        throw EReadError();
+    m_pos = pos;
+}
+
+void TByteReader::Skip(qsizetype count)
+{
+    Require(count);
+    m_pos += count;
+}
+
+void TByteReader::Require(qsizetype count) const
+{
+    if (count < 0 || count > m_end - m_pos)
+        throw EReadError();
+}
+
+void TByteReader::RequireRecords(qint64 count, qint64 recordSize) const
+{
+    if (count < 0 || recordSize < 0)
+        throw EReadError();
+    if (recordSize != 0 && count > (m_end - m_pos) / recordSize)
+        throw EReadError();
+}
+
+const char* TByteReader::take(qsizetype count)
+{
+    Require(count);
+    const char* p = m_data.constData() + m_pos;
+    m_pos += count;
+    return p;
+}
+
+std::uint8_t TByteReader::ReadU8()
+{
+    return static_cast<std::uint8_t>(*take(1));
+}
+
+std::uint16_t TByteReader::ReadU16()
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(take(2));
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t TByteReader::ReadU32()
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(take(4));
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
+}
+
+std::uint64_t TByteReader::ReadU64()
+{
+    const std::uint64_t lo = ReadU32();
+    const std::uint64_t hi = ReadU32();
+    return lo | (hi << 32);
+}
+
+float TByteReader::ReadSingle()
+{
+    const std::uint32_t bits = ReadU32();
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+double TByteReader::ReadDouble()
+{
+    const std::uint64_t bits = ReadU64();
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+double TByteReader::ReadExtended()
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(take(10));
+    return DecodeExtended(p);
+}
+
+QUuid TByteReader::ReadGuid()
+{
+    const std::uint32_t d1 = ReadU32();
+    const std::uint16_t d2 = ReadU16();
+    const std::uint16_t d3 = ReadU16();
+    const auto* p = reinterpret_cast<const unsigned char*>(take(8));
+    return QUuid(d1, d2, d3, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+QByteArray TByteReader::ReadBytes(qsizetype count)
+{
+    const char* p = take(count);
+    return QByteArray(p, count);
+}
+
+void TByteReader::ReadRaw(void* dst, qsizetype count)
+{
+    const char* p = take(count);
+    if (count > 0)
+        std::memcpy(dst, p, static_cast<size_t>(count));
+}
+
+QString TByteReader::ReadStreamString()
+{
+    const std::int32_t count = ReadI32();
+    if (count <= 0)
+        return QString();
+    const char* p = take(count); // checked before anything is allocated
+    return Cp1251ToString(p, count);
+}
+
+QString TByteReader::ReadFixedString(qsizetype size)
+{
+    const char* p = take(size);
+    qsizetype n = 0;
+    while (n < size && p[n] != '\0')
+        ++n;
+    return Cp1251ToString(p, n);
+}
+
+void TByteWriter::WriteU16(std::uint16_t v)
+{
+    const char b[2] = {char(v & 0xFF), char(v >> 8)};
+    m_data.append(b, 2);
+}
+
+void TByteWriter::WriteU32(std::uint32_t v)
+{
+    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                       char((v >> 24) & 0xFF)};
+    m_data.append(b, 4);
+}
+
+void TByteWriter::WriteU64(std::uint64_t v)
+{
+    WriteU32(static_cast<std::uint32_t>(v));
+    WriteU32(static_cast<std::uint32_t>(v >> 32));
+}
+
+void TByteWriter::WriteSingle(float v)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    WriteU32(bits);
+}
+
+void TByteWriter::WriteDouble(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    WriteU64(bits);
+}
+
+void TByteWriter::WriteExtended(double v)
+{
+    unsigned char b[10];
+    EncodeExtended(v, b);
+    m_data.append(reinterpret_cast<const char*>(b), 10);
+}
+
+void TByteWriter::WriteGuid(const QUuid& id)
+{
+    WriteU32(id.data1);
+    WriteU16(id.data2);
+    WriteU16(id.data3);
+    m_data.append(reinterpret_cast<const char*>(id.data4), 8);
+}
+
+void TByteWriter::WriteRaw(const void* src, qsizetype count)
+{
+    m_data.append(static_cast<const char*>(src), count);
+}
+
+void TByteWriter::WriteStreamString(const QString& s)
+{
+    const QByteArray bytes = StringToCp1251(s);
+    WriteI32(static_cast<std::int32_t>(bytes.size()));
+    m_data.append(bytes);
+}
+
+void TByteWriter::WriteFixedString(const QString& s, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    QByteArray bytes = StringToCp1251(s).left(size - 1);
+    bytes.append(size - bytes.size(), '\0');
+    m_data.append(bytes);
+}
+
+void TByteWriter::PatchI32(qsizetype pos, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        m_data[pos + i] = char((u >> (8 * i)) & 0xFF);
+}
+
+void WriteStreamString(TByteWriter& stream, const QString& s) { stream.WriteStreamString(s); }
+void ReadStreamString(TByteReader& stream, QString& s) { s = stream.ReadStreamString(); }

@@ -1,0 +1,102 @@
+#pragma once
+// Bounds-checked little-endian reader and writer over QByteArray: the one way
+// the program reads and writes its binary formats.
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <stdexcept>
+
+// Every short or impossible read of outside bytes ends in this one error.
+class EReadError : public std::runtime_error {
+public:
+    EReadError() : std::runtime_error("Stream read error") {}
+    explicit EReadError(const char* what) : std::runtime_error(what) {}
+};
+
+class TByteReader {
+public:
+    TByteReader() = default;
+    explicit TByteReader(const QByteArray& data) : m_data(data), m_end(data.size()) {}
+    TByteReader(const QByteArray& data, qsizetype begin, qsizetype end);
+
+    qsizetype Position() const { return m_pos; }
+    qsizetype Size() const { return m_end; }
+    qsizetype Remaining() const { return m_end - m_pos; }
+    bool AtEnd() const { return m_pos >= m_end; }
+    void Seek(qsizetype pos);
+    void Skip(qsizetype count);
+    // Throws unless `count` bytes remain; a negative count is impossible.
+    void Require(qsizetype count) const;
+    // Throws unless `count` records of `recordSize` bytes can still follow.
+    void RequireRecords(qint64 count, qint64 recordSize) const;
+
+    std::uint8_t ReadU8();
+    std::int8_t ReadI8() { return static_cast<std::int8_t>(ReadU8()); }
+    bool ReadBool() { return ReadU8() != 0; }
+    std::uint16_t ReadU16();
+    std::int16_t ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
+    std::uint32_t ReadU32();
+    std::int32_t ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
+    std::uint64_t ReadU64();
+    std::int64_t ReadI64() { return static_cast<std::int64_t>(ReadU64()); }
+    float ReadSingle();
+    double ReadDouble();
+    double ReadExtended();
+    QUuid ReadGuid();
+    QByteArray ReadBytes(qsizetype count);
+    void ReadRaw(void* dst, qsizetype count);
+    // Int32 byte count and Windows-1251 bytes; a count of 0 or less is empty.
+    QString ReadStreamString();
+    // A fixed-size field of `size` bytes holding a zero-terminated string.
+    QString ReadFixedString(qsizetype size);
+
+    const QByteArray& Data() const { return m_data; }
+
+private:
+    const char* take(qsizetype count);
+
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+};
+
+class TByteWriter {
+public:
+    TByteWriter() = default;
+
+    const QByteArray& Data() const { return m_data; }
+    QByteArray& Data() { return m_data; }
+    qsizetype Size() const { return m_data.size(); }
+    void Reserve(qsizetype n) { m_data.reserve(n); }
+
+    void WriteU8(std::uint8_t v) { m_data.append(static_cast<char>(v)); }
+    void WriteI8(std::int8_t v) { WriteU8(static_cast<std::uint8_t>(v)); }
+    void WriteBool(bool v) { WriteU8(v ? 1 : 0); }
+    void WriteU16(std::uint16_t v);
+    void WriteI16(std::int16_t v) { WriteU16(static_cast<std::uint16_t>(v)); }
+    void WriteU32(std::uint32_t v);
+    void WriteI32(std::int32_t v) { WriteU32(static_cast<std::uint32_t>(v)); }
+    void WriteU64(std::uint64_t v);
+    void WriteI64(std::int64_t v) { WriteU64(static_cast<std::uint64_t>(v)); }
+    void WriteSingle(float v);
+    void WriteDouble(double v);
+    void WriteExtended(double v);
+    void WriteGuid(const QUuid& id);
+    void WriteBytes(const QByteArray& bytes) { m_data.append(bytes); }
+    void WriteRaw(const void* src, qsizetype count);
+    void WriteZeros(qsizetype count) { m_data.append(count, '\0'); }
+    void WriteStreamString(const QString& s);
+    // Zero-padded fixed-size field; text longer than size-1 bytes is cut.
+    void WriteFixedString(const QString& s, qsizetype size);
+    // Overwrites 4 bytes at `pos` (for lengths known only afterwards).
+    void PatchI32(qsizetype pos, std::int32_t v);
+
+private:
+    QByteArray m_data;
+};
+
+// The pair every versioned record uses for its strings.
+void WriteStreamString(TByteWriter& stream, const QString& s);
+void ReadStreamString(TByteReader& stream, QString& s);

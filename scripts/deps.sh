@@ -1,0 +1,18 @@
+# Debian packages the build and the tests need; sourced by the scripts.
+TNV_PACKAGES=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libqt6opengl6-dev
+  qt6-base-dev-tools qt6-svg-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
+  libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  fonts-dejavu-core fonts-liberation2 poppler-utils clang libclang-rt-14-dev)
+
+tnv_install_missing() {
+  local missing=() p
+  for p in "${TNV_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" = 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
