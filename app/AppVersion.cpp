@@ -1,0 +1,3 @@
+#include "AppVersion.h"
+
+QString AppVersionString() { return QStringLiteral(TNV_PROJECT_VERSION); }
