@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -114,6 +115,9 @@ TEST(DdeNames, OpenMacroSurvivesTheParser)
 
 TEST_F(DdeServerTest, DeliversOpenListsInOrder)
 {
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFileInfo(path).permissions() & others); // this user only
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
     EXPECT_EQ(Ask(path, "System\t[open(\"/d/A.tnv\")][print(x)][open(b.tnv)]\n[open(never)]"), "ok\n");
     EXPECT_EQ(Ask(path, "system\t[OPEN(C.tnv)]\n"), "ok\n");
