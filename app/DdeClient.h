@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Other programs ask a running Tarnuvelle to open files by sending it an
+// execute string over a local socket (one per user, in the runtime folder).
+//
+// Wire protocol, one request per connection:
+//   client -> server: UTF-8  "<topic>\t<execute string>\n"
+//     The topic is "System" (compared without regard to case); the execute
+//     string is one line of bracketed commands, e.g. [open("/data/a.tnv")].
+//     A client may also just close its end instead of sending "\n".
+//     The line may hold at most DdeMaxRequestBytes bytes.
+//   server -> client: "ok\n"    taken (handed on now, or as soon as the
+//                               program is free)
+//                     "busy\n"  not taken: too many requests are waiting
+//                     "error\n" not taken: another topic or no topic
+//   then the server closes. Oversized or silent clients are dropped.
+//
+// These functions need Qt Core and Network only, so small tools can use them.
+
+inline constexpr qsizetype DdeMaxRequestBytes = 64 * 1024;
+inline constexpr int DdeDefaultRequestTimeoutMs = 5000;
+
+// The topic every request must name.
+QString DdeTopic();
+
+// Service name of a program file: its file name up to the first dot
+// ("/opt/x/bin/tarnuvelle" and "tarnuvelle.bin" give "tarnuvelle").
+QString DdeServiceNameFor(const QString& programFilePath);
+
+// The service of this process (from QCoreApplication::applicationFilePath).
+QString DdeDefaultServiceName();
+
+// Full socket path of a service: the user's runtime folder followed by the
+// name. A name that holds "/" is taken as a path already.
+QString DdeSocketPath(const QString& serviceName);
+
+enum class TDdeSendResult {
+    Delivered, // the server answered "ok"
+    NoServer,  // nobody listens under that name
+    Busy,      // the server answered "busy"
+    Refused,   // the server answered something else, or closed without answer
+    TimedOut   // no answer in time (the request may still be taken later)
+};
+
+// Sends one execute string (its first line) to the topic "System" and waits
+// for the answer. Blocking: meant for tools and for a starting instance
+// before its event loop runs, never for the running program's UI.
+TDdeSendResult SendDdeExecute(const QString& serviceName, const QString& request,
+                              int timeoutMs = DdeDefaultRequestTimeoutMs);
+
+// Builds "[open("...")]..." for the given files, made absolute against the
+// current folder (the receiving program has a current folder of its own).
+// Files the command language cannot carry (a line break in the name, or a
+// trailing backslash together with ")" or "]") are left out and listed in
+// skipped when given.
+QString BuildDdeOpenMacro(const QStringList& paths, QStringList* skipped = nullptr);
