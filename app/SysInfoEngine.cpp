@@ -1,6 +1,5 @@
 #include "SysInfoEngine.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
