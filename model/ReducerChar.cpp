@@ -1,4 +1,5 @@
 #include "ReducerChar.h"
+#include "Utils.h"
 
 #include "ByteStream.h"
 #include "FileErrors.h"
@@ -17,14 +18,6 @@ const QUuid kSignature(0x9895D0F0, 0x6A76, 0x4DFA, 0xB3, 0x5C, 0xA0, 0x4D, 0x1C,
 
 // Version the record of a stand-alone file is read and written in.
 constexpr int kFileVersion = 17;
-
-// Equal within a relative tolerance of 1e-12, never tighter than 1e-12
-// (the same rule as the shared SameValue).
-bool EqualWithinTolerance(double a, double b)
-{
-    const double eps = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-    return std::fabs(a - b) <= eps;
-}
 
 // Bytes of the arrays that follow the two counts; throws for counts that are
 // negative or whose table could not be held in one Int32-sized block.
@@ -128,7 +121,7 @@ void TReducerCharacter::Interpolate(double LockPressure, double& InletPressure,
         ++j;
     if (j == m_np)
         return;
-    if (EqualWithinTolerance(p, m_plock[j]) || j == 0) {
+    if (SameValue(p, m_plock[j]) || j == 0) {
         InletPressure = m_pin[j];
         OutletRow = m_pout[j];
         Index = j;
