@@ -67,20 +67,24 @@ bool TwelveWorkingColumns(std::uint8_t param, int)
 void ExpectColumns(OracleDocument& d, const OracleDocument& src, int v)
 {
     const OracleDocument defaults = OracleDefaultDocument();
-    // Node records are read in array order in every version.
+    // Choice: node records are read in array order in every version, the
+    // 76-byte ones too.
     d.nodeColumns = src.nodeColumns;
 
     if (v == 17 || v == 6 || v == 7) {
-        // Fourteen working records in array order (versions 6 and 7 too).
+        // Fourteen working records in array order; for versions 6 and 7 this
+        // follows the container's column table (choice).
         d.workingColumns = src.workingColumns;
     } else if (v >= 8) {
-        // Twelve records, each replacing the default record of its kind; the
-        // plan-position and seam columns keep their defaults.
+        // Twelve records, each replacing the default record of its kind, so
+        // the stored order is lost (choice: kept widths and flags, default
+        // order); the plan-position and seam columns keep their defaults.
         d.workingColumns = defaults.workingColumns;
         ReplaceByKind(d.workingColumns, src.workingColumns, TwelveWorkingColumns, v);
     } else {
         // Six (seven from version 5) records by kind, then the comment column
-        // is moved to the last grid column.
+        // is moved to the last grid column (the grid's move: to the place of
+        // the last shown record).
         d.workingColumns = defaults.workingColumns;
         ReplaceByKind(d.workingColumns, src.workingColumns, OldWorkingColumn, v);
         size_t last = d.workingColumns.size();
@@ -97,7 +101,8 @@ void ExpectColumns(OracleDocument& d, const OracleDocument& src, int v)
         d.resultColumns = src.resultColumns;
     } else {
         // Sixteen records in array order; the head-loss column is the default
-        // one at the end.
+        // one at the end. Choice: versions 0-5 leave it there, only 6 and 7
+        // move it.
         size_t n = 0;
         for (const OracleColumn& c : src.resultColumns)
             if (c.param != kResultDeltaP)
@@ -105,7 +110,9 @@ void ExpectColumns(OracleDocument& d, const OracleDocument& src, int v)
         d.resultColumns[16] = defaults.resultColumns[16];
         if (v >= 6) {
             // Versions 6 and 7 move it, as the grid moves a column, to the grid
-            // column right after P к.: the first shown record after it.
+            // column right after P к.: the place of the first shown record
+            // after it (choice; the same as "right after" while that record is
+            // shown, as in the rich document).
             const size_t p2 = IndexOfParam(d.resultColumns, kResultP2);
             size_t target = 16;
             for (size_t i = p2 + 1; i < 16; ++i)
@@ -150,16 +157,18 @@ void ExpectDevice(OracleDevice& d, std::uint8_t pipeKind, int v)
         }
         if (v < 13)
             r.manometerBefore = r.manometerAfter = 0; // manometers from 13
-        if (v < 12 || !r.hasCharacter) {
-            // The 56-byte block of old files holds only the switch-off and the
-            // direction; the locking pressure comes with a characteristic.
-            if (v < 13)
-                r.lockPressure = 0;
-        }
+        // The 56-byte block of old files holds only the switch-off and the
+        // direction; before 13 the locking pressure comes only with a
+        // characteristic.
+        if (v < 13 && (v < 12 || !r.hasCharacter))
+            r.lockPressure = 0;
         if (v < 12)
             r.hasCharacter = false; // characteristic from 12
+        // Choice: without a stored characteristic the reducer keeps the
+        // default table with an empty model; its own Model comes from the
+        // common record either way.
         if (!r.hasCharacter)
-            r.character = OracleReducerCharacter{}; // defaults, empty model
+            r.character = OracleReducerCharacter{};
         break;
     }
     case 4: {
@@ -209,7 +218,8 @@ void ExpectPipe(OraclePipe& p, int v)
         std::erase_if(p.devices, [](const OracleDevice& d) { return d.kind == 10; });
     for (OracleDevice& d : p.devices)
         ExpectDevice(d, p.kind, v);
-    // The reader sorts the devices by position.
+    // The reader sorts the devices by position (its sort is not stable; the
+    // rich document has no two devices of a pipe at one position).
     std::stable_sort(p.devices.begin(), p.devices.end(),
                      [](const OracleDevice& a, const OracleDevice& b) { return a.position < b.position; });
 }
@@ -226,9 +236,11 @@ OracleMine OracleExpectedAfterRead(const OracleMine& src, int v, const OracleRea
     if (v < 16)
         m.textBlocks.clear();
 
+    // Node fields a version lacks read as zero (the record buffer is zeroed
+    // first); the label offsets keep the constructor's values. The stored 2D
+    // point always wins over the one set with X and Y.
     const OracleNode freshNode;
     for (OracleNode& n : m.nodes) {
-        // The stored 2D point always wins over the one set with X and Y.
         if (v < 3)
             n.movedOnSchema = false;
         if (v < 7)
@@ -263,9 +275,10 @@ OracleMine OracleExpectedAfterRead(const OracleMine& src, int v, const OracleRea
     if (v < 15)
         d.useProjectedPipes = 0; // new document's value
 
-    // Every working joins the draw list; from version 1 it is kept sorted by
-    // the stored index (a -1 sorts first), before that it is working order
-    // and every Order stays 0.
+    // Every working joins the draw list (choice: also one stored as -1, which
+    // then sorts first); from version 1 the list is kept sorted by the stored
+    // index, before that it is working order and every Order stays 0. Ties
+    // keep working order here, which the program's sort does not promise.
     const size_t count = m.workings.size();
     d.schemaOrder.resize(count, 0);
     if (v < 1)
@@ -278,7 +291,9 @@ OracleMine OracleExpectedAfterRead(const OracleMine& src, int v, const OracleRea
                          [&](int a, int b) { return d.schemaOrder[a] < d.schemaOrder[b]; });
 
     if (v < 3) {
-        d.schemaOffsetX = d.schemaOffsetY = 0; // new document's offsets, not recomputed
+        // Choice: a new document's offsets (0, 0), not recomputed, as only
+        // files with stored offsets recompute them.
+        d.schemaOffsetX = d.schemaOffsetY = 0;
     } else {
         auto inRange = [](float x) { return x >= -1000000.0f && x <= 1000000.0f; };
         if (!inRange(d.schemaOffsetX))

@@ -180,7 +180,9 @@ void WriteColumns(Emitter& e, const OracleDocument& d)
     for (const OracleColumn& c : d.workingColumns) {
         bool keep = true;
         if (e.v < 6)
-            keep = c.param <= 5 || (e.v >= 5 && c.param == 6); // the oldest kinds only
+            // Choice: the six oldest kinds are number .. comment; air flow
+            // is the seventh (version 5).
+            keep = c.param <= 5 || (e.v >= 5 && c.param == 6);
         else if (e.v >= 8 && e.v <= 16)
             keep = c.param != kBranchPLF && c.param != kBranchLayer;
         // Versions 6 and 7 and 17 keep all fourteen.
@@ -201,6 +203,8 @@ void WriteViewSettings(Emitter& e, const OracleDocument& d)
     Emitter::Span span(e, QStringLiteral("view-settings"), QStringLiteral("view settings"));
     e.w.WriteU8(d.branchColorMode);
     e.w.WriteI32(d.dummyZ);
+    // Choice: the byte only the file uses is written as the document holds
+    // it (non-zero in the rich document), and a reader is expected to keep it.
     e.w.WriteU8(d.fileOnlyByte);
     if (e.v >= 15)
         e.w.WriteU8(d.useProjectedPipes);
@@ -264,7 +268,8 @@ void WriteCharacter(Emitter& e, const OracleReducerCharacter& c)
 }
 
 // The parameter block of reducers before version 13: only the switch-off byte
-// (offset 14) and the direction byte (offset 5) are known; the rest is zero.
+// (offset 14) and the direction byte (offset 5) are known. Choice: the rest
+// is written as zero.
 void WriteOldReducerBlock(Emitter& e, const OracleReducer& r)
 {
     QByteArray block(56, '\0');
@@ -273,6 +278,8 @@ void WriteOldReducerBlock(Emitter& e, const OracleReducer& r)
     e.w.WriteBytes(block);
 }
 
+// Choice: the low 16 bits of the truncated flow, two's complement for a
+// negative one.
 std::uint16_t CraneFlowCopy(double flow)
 {
     return std::uint16_t(std::uint64_t(Trunc64(flow)) & 0xFFFF);
