@@ -8,6 +8,13 @@
 // some files but derives by a rule of its own (a random colour, a label placed
 // from the node positions, a width measured with the grid font). The writer
 // needs them set; in an expected document nullopt means "not compared".
+//
+// Use: write OracleWriteTnv(MakeRichOracleMine(), v) to a file, open it with
+// the program's reader, copy the result into an OracleMine and check that
+// OracleCompare(OracleExpectedAfterRead(rich, v, context), copy) is empty.
+// For versions 16 and 17 the program's writer can be checked the same way in
+// reverse: its body should equal OracleWriteBody byte for byte
+// (OracleFirstDifference names the record where it does not).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -270,6 +277,13 @@ QByteArray OracleWriteTnv(const OracleMine& mine, int version, OracleLayout* lay
 QByteArray OracleExtractBody(const QByteArray& file, int version);
 // Indented listing of the spans.
 QString OracleDumpLayout(const OracleLayout& layout);
+// The spans that hold a body offset, outermost first, joined by " / ".
+QString OracleLocate(const OracleLayout& layout, qsizetype bodyOffset);
+// Empty when the bodies are equal; else the first differing offset, the spans
+// that hold it and the bytes around it (for comparing another writer's body
+// with the oracle's).
+QString OracleFirstDifference(const QByteArray& expectedBody, const QByteArray& actualBody,
+                              const OracleLayout& layout);
 
 // Screen and settings a reader needs to recompute the schema offsets.
 struct OracleReadContext {

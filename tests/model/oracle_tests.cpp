@@ -296,6 +296,16 @@ TEST(OracleDump, ListsTheStructure)
     EXPECT_TRUE(dump17.contains(QStringLiteral("node 4 #15")));
     EXPECT_TRUE(dump17.contains(QStringLiteral("fire engine")));
     EXPECT_FALSE(dump16.contains(QStringLiteral("fire engine")));
+
+    // A changed crane flow is named by the spans that hold it.
+    const QByteArray body = OracleWriteBody(mine, 17);
+    OracleMine changed = mine;
+    changed.workings[0].pipes[0].devices[3].crane.flow = 13.0;
+    const QString where = OracleFirstDifference(body, OracleWriteBody(changed, 17), l17);
+    EXPECT_TRUE(where.contains(QStringLiteral("working 0 #101 (11-12) / pipe 0 kind 0, 6 devices / "
+                                              "device kind 4 #204 at 0.55 / crane")))
+        << where.toStdString();
+    EXPECT_TRUE(OracleFirstDifference(body, body, l17).isEmpty());
 }
 
 // Writes the 18 files (and their structure listings) for inspection.

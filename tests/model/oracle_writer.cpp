@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -695,4 +696,35 @@ QString OracleDumpLayout(const OracleLayout& layout)
                    .arg(s.size)
                    .arg(s.label);
     return out;
+}
+
+QString OracleLocate(const OracleLayout& layout, qsizetype bodyOffset)
+{
+    QStringList path;
+    for (const OracleSpan& s : layout.spans)
+        if (bodyOffset >= s.offset && bodyOffset < s.offset + s.size) {
+            while (path.size() > s.depth)
+                path.removeLast();
+            path << s.label;
+        }
+    return path.join(QStringLiteral(" / "));
+}
+
+QString OracleFirstDifference(const QByteArray& expectedBody, const QByteArray& actualBody,
+                              const OracleLayout& layout)
+{
+    const qsizetype common = std::min(expectedBody.size(), actualBody.size());
+    qsizetype at = 0;
+    while (at < common && expectedBody[at] == actualBody[at])
+        ++at;
+    if (at == common && expectedBody.size() == actualBody.size())
+        return {};
+    const qsizetype from = std::max<qsizetype>(0, at - 4);
+    return QStringLiteral("bodies differ at %1 (%2 and %3 bytes long) in %4: expected %5, got %6")
+        .arg(at)
+        .arg(expectedBody.size())
+        .arg(actualBody.size())
+        .arg(OracleLocate(layout, at))
+        .arg(QString::fromLatin1(expectedBody.mid(from, 16).toHex(' ')))
+        .arg(QString::fromLatin1(actualBody.mid(from, 16).toHex(' ')));
 }
