@@ -101,7 +101,7 @@ int TDeviceList::FindKindAt(int Kind, double Position) const
 
 void TDeviceList::Notify(TMineObject*, TListNotification)
 {
-    if (!Mine()->Destroying())
+    if (!m_quiet && !Mine()->Destroying())
         m_branch->Changed(ckOther);
 }
 

@@ -62,7 +62,9 @@ protected:
     void Notify(TMineObject* Item, TListNotification Action) override;
 
 private:
+    friend class TPipeList;
     TBranch* m_branch = nullptr;
+    bool m_quiet = false; // freed with its working
 };
 
 // Refers only: the mine's lists by pipe kind and the filters.

@@ -185,9 +185,6 @@ protected:
     friend class TDiamColorController;
     friend class TDevice;
     friend class TPipeList;
-    // Joins List instead of Branch->Pipes() (while the working makes its
-    // list).
-    TPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List);
     // Leaves the working and frees the devices; run by the most derived
     // destructor, while the pipe is whole.
     void Teardown();
@@ -235,9 +232,6 @@ protected:
     void SaveOwnFields(TByteWriter& Stream) const override;
 
 private:
-    friend TPipeList* CreateBranchPipes(TBranch& Branch);
-    TWaterPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List);
-
     double m_koefR = 1.05;
     TWaterPipePart m_part{static_cast<TPipe*>(this)};
 };
@@ -283,7 +277,8 @@ private:
 class TPipeList {
 public:
     explicit TPipeList(TBranch* Branch);
-    // Frees the pipes, last first.
+    // Frees the pipes, last first; run only as the working goes, so the
+    // pipes and their device lists leave without reporting.
     ~TPipeList();
     TPipeList(const TPipeList&) = delete;
     TPipeList& operator=(const TPipeList&) = delete;
