@@ -217,6 +217,10 @@ TEST_F(ConfigFormTest, OkHandsEverythingBackAndFoldersWaitForTheNextStart)
     NextFolder = Dirs.Home() + "/new data";
     Click(form.get(), "SourcePathBrowse");
     EXPECT_EQ(FolderPrompts, QStringList{"Укажите расположение файлов с исходными данными|" + oldSource.AfterReboot});
+    NextFolder.clear();
+    Click(form.get(), "DBPathBrowse");
+    EXPECT_EQ(FolderPrompts.last(), "Укажите расположение файлов баз данных, содержащих характеристики оборудования|"
+                                        + Config->DBPath.AfterReboot);
     Get<QListWidget>(form.get(), "Element")->setCurrentRow(2);
     Get<QCheckBox>(form.get(), "Italic")->setChecked(true);
     auto* size = Get<QComboBox>(form.get(), "FontSize");
@@ -236,6 +240,7 @@ TEST_F(ConfigFormTest, OkHandsEverythingBackAndFoldersWaitForTheNextStart)
     EXPECT_EQ(Config->SelCell.Style, FontStyle::Italic);
     EXPECT_EQ(Config->SourcePath.Value, oldSource.Value) << "the open dialogs still start in the old folder";
     EXPECT_EQ(Config->SourcePath.AfterReboot, Dirs.Home() + "/new data");
+    EXPECT_EQ(Config->DBPath, TConfig(Env).DBPath) << "no folder chosen: unchanged";
     EXPECT_EQ(Closed3D, 0);
 
     TSettingsStore store;
