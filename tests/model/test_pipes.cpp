@@ -98,6 +98,11 @@ TEST(Pipes, DevicesJoinTheirPipeAndTheMineListOfThePipeKind)
     EXPECT_EQ(crane->Position(), 0.3);
     EXPECT_EQ(m.Pipe(1)->Devices().Count(), 0);
     EXPECT_THROW(crane->SetBranch(nullptr), EOwnerError);
+    auto* vacOnGas2 = new TVacuumPump(m.w, gas2);
+    EXPECT_THROW(vacOnGas2->SetBranch(other), EListError); // other has no pipe 4
+    EXPECT_EQ(vacOnGas2->Branch(), m.w);
+    EXPECT_EQ(vacOnGas2->Pipe(), gas2);
+    delete vacOnGas2;
 
     // Freeing a device takes it out of both; freeing a working frees all.
     delete vac;
