@@ -16,10 +16,16 @@
 #include <vector>
 
 // A mine of n nodes and 1.5 n workings made through the public constructors
-// and setters, as a reader or an editor makes them. Sorted: numbers and
-// coordinates rising (every new X widens the bounds); random: numbers
-// shuffled.
+// and setters, as a reader or an editor makes them. Each working joins a node
+// to one of the next three made, as workings join neighbours in real mines.
+// Orders (second argument): 0 numbers of nodes and workings shuffled;
+// 1 numbers and coordinates rising (every new X widens the bounds); 2 also
+// the workings' ends chosen at random over the whole mine, so that nearly
+// every link touches memory far from the last one (a worst case that
+// measures the memory system more than the model).
 namespace {
+
+enum TOrder { kShuffled = 0, kSorted = 1, kScattered = 2 };
 
 struct TPlan {
     std::vector<int> nodeNumbers;
@@ -27,8 +33,9 @@ struct TPlan {
     std::vector<int> branchNumbers, begins, ends;
 };
 
-TPlan MakePlan(long nodes, bool sorted)
+TPlan MakePlan(long nodes, int order)
 {
+    const bool sorted = order == kSorted;
     TPlan p;
     std::mt19937 rng(12345);
     p.nodeNumbers.resize(nodes);
@@ -47,11 +54,10 @@ TPlan MakePlan(long nodes, bool sorted)
         p.z.push_back(sorted ? -double(i) / 10 : coord(rng) / 10);
     }
     for (long i = 0; i < branches; ++i) {
-        // Each working joins a node to a near one in number, as in real mines.
-        const long a = sorted ? i * 2 / 3 : long(rng() % nodes);
+        const long a = order == kScattered ? long(rng() % nodes) : i * 2 / 3;
         const long b = std::min(nodes - 1, a + 1 + long(rng() % 3));
-        p.begins.push_back(int(a + 1));
-        p.ends.push_back(int(b + 1));
+        p.begins.push_back(p.nodeNumbers[a]);
+        p.ends.push_back(p.nodeNumbers[b]);
     }
     return p;
 }
@@ -79,7 +85,7 @@ std::size_t HeapInUse()
 void BM_BuildMine(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
-    const TPlan plan = MakePlan(nodes, state.range(1) != 0);
+    const TPlan plan = MakePlan(nodes, int(state.range(1)));
     for (auto _ : state) {
         auto mine = std::make_unique<TMine>(QStringLiteral("bench"));
         Build(*mine, plan);
@@ -95,7 +101,7 @@ void BM_BuildMine(benchmark::State& state)
 void BM_FreeMine(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
-    const TPlan plan = MakePlan(nodes, false);
+    const TPlan plan = MakePlan(nodes, kShuffled);
     for (auto _ : state) {
         state.PauseTiming();
         auto mine = std::make_unique<TMine>(QStringLiteral("bench"));
@@ -109,7 +115,7 @@ void BM_WriteMine(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
     TMine mine(QStringLiteral("bench"));
-    Build(mine, MakePlan(nodes, state.range(1) != 0));
+    Build(mine, MakePlan(nodes, int(state.range(1))));
     qsizetype size = 0;
     for (auto _ : state) {
         TByteWriter w;
@@ -124,7 +130,7 @@ void BM_ReadMine(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
     TMine source(QStringLiteral("bench"));
-    Build(source, MakePlan(nodes, state.range(1) != 0));
+    Build(source, MakePlan(nodes, int(state.range(1))));
     TByteWriter w;
     source.SaveToStream(w, 17);
     for (auto _ : state) {
@@ -142,7 +148,7 @@ void BM_ReadMine(benchmark::State& state)
 void BM_MemoryPerObject(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
-    const TPlan plan = MakePlan(nodes, false);
+    const TPlan plan = MakePlan(nodes, kShuffled);
     double perNode = 0;
     double perWorking = 0;
     for (auto _ : state) {
@@ -167,17 +173,18 @@ void BM_MemoryPerObject(benchmark::State& state)
 
 } // namespace
 
-// Arguments: node count (workings 1.5 times as many), sorted (1) or random (0).
-BENCHMARK(BM_BuildMine)
-    ->Args({10000, 0})->Args({100000, 0})->Args({10000, 1})->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FreeMine)->Args({10000})->Args({100000})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteMine)
-    ->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadMine)
-    ->Args({10000, 0})->Args({100000, 0})->Args({10000, 1})->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: node count (workings 1.5 times as many), order.
+static void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int order : {kShuffled, kSorted, kScattered})
+        for (long n : {10000L, 100000L})
+            b->Args({n, order});
+    b->Unit(benchmark::kMillisecond)->MinTime(BenchTiny() ? 1e-6 : 1.0);
+}
+BENCHMARK(BM_BuildMine)->Apply(Sizes);
+BENCHMARK(BM_FreeMine)->Args({10000})->Args({100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMine)->Apply(Sizes);
+BENCHMARK(BM_ReadMine)->Apply(Sizes);
 BENCHMARK(BM_MemoryPerObject)->Args({100000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
