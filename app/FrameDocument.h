@@ -84,6 +84,11 @@ public:
     virtual void AddBranch() = 0;
     virtual void DeleteBranch() = 0;
 
+    // Settings: an edit in progress ends keeping the typed value; changed
+    // settings reach the grids and the mine.
+    virtual void CommitGridEdit() = 0;
+    virtual void ApplySettings() = 0;
+
     // Checks.
     virtual void CheckTopology() = 0;
     virtual void CheckWaterPipes() = 0;
