@@ -52,6 +52,10 @@ void TProgressBar::paintEvent(QPaintEvent*)
 TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
+    // The panel widths are made for the classic 8-point interface font.
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
     FBar = new TProgressBar(this);
     FBar->hide();
     FSinceRepaint.start();
@@ -200,10 +204,10 @@ void TFrameStatusBar::paintEvent(QPaintEvent*)
         return;
     }
     for (int i = 0; i < PanelCount; ++i) {
-        const QRect r = PanelRect(i).adjusted(0, 2, -2, -1);
+        const QRect r = PanelRect(i).adjusted(0, 2, -1, -1);
         bevel(r);
         p.setPen(palette().color(QPalette::WindowText));
-        const QRect textRect = r.adjusted(3, 0, -3, 0);
+        const QRect textRect = r.adjusted(1, 0, -1, 0);
         p.drawText(textRect, int(PanelAlignment(i) | Qt::AlignVCenter),
                    fontMetrics().elidedText(FTexts[size_t(i)], Qt::ElideRight, textRect.width()));
     }
