@@ -1006,7 +1006,9 @@ void TMainForm::OpenFiles(const QStringList& paths)
         IFrameDocument* doc = NewDocumentWindow();
         if (!doc)
             return;
-        if (doc->OpenFile(path) == TOpenResult::UnknownFormat) {
+        const TOpenResult result = doc->OpenFile(path);
+        UpdateRecentFilesMenu();
+        if (result == TOpenResult::UnknownFormat) {
             CloseDocumentWindow(doc);
             return;
         }
@@ -1019,9 +1021,12 @@ void TMainForm::OpenAtStartup(const QStringList& files, bool ddeSwitch)
     if (files.isEmpty()) {
         if (Config && Config->RememberLastFile && Config->WasOpened && !Config->Files.isEmpty()) {
             const QString last = Config->Files.constFirst();
-            if (IFrameDocument* doc = NewDocumentWindow())
-                if (doc->OpenFile(last) == TOpenResult::UnknownFormat)
+            if (IFrameDocument* doc = NewDocumentWindow()) {
+                const TOpenResult result = doc->OpenFile(last);
+                UpdateRecentFilesMenu();
+                if (result == TOpenResult::UnknownFormat)
                     CloseDocumentWindow(doc);
+            }
         }
         return;
     }
