@@ -1,6 +1,7 @@
 #include "../support/FrameFixture.h"
 
 #include "Config.h"
+#include "DdeServer.h"
 #include "FrameStatusBar.h"
 #include "Help.h"
 #include "MainActions.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QUuid>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -483,6 +487,34 @@ TEST_F(MainForm, WhileBusyNoInputReachesDocumentsToolWindowsOrDrops)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MainForm, RequestsOfOtherProgramsWaitForTheCheck)
+{
+    Make();
+    TFakeFrameDocument* doc = AddDoc();
+    TDdeServer server;
+    server.setServiceName(QStringLiteral("tnvframe-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    server.setBusyPollInterval(20);
+    Frame->AttachDdeServer(&server);
+    QSignalSpy started(&server, &TDdeServer::startFinished);
+    server.start();
+    ASSERT_TRUE(started.wait(3000));
+    ASSERT_EQ(started.at(0).at(0).value<TDdeServer::TStartResult>(), TDdeServer::TStartResult::Listening);
+
+    doc->Busy = 1;
+    QLocalSocket client;
+    client.connectToServer(server.socketPath());
+    ASSERT_TRUE(client.waitForConnected(3000));
+    client.write("System\t[open(\"/tmp/b.tnv\")]\n");
+    client.flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.pendingCount() == 1; }, 3000));
+    QTest::qWait(100);
+    EXPECT_TRUE(Created.isEmpty());
+    doc->Busy = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, 3000));
+    ASSERT_TRUE(Created[0]);
+    EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/b.tnv"});
+}
+
 TEST_F(MainForm, StatusPanelsShowTheActiveDocument)
 {
     Make();
@@ -534,6 +566,11 @@ TEST_F(MainForm, SaveAllClosingAndShutdownAskEveryDocument)
     Make();
     TFakeFrameDocument* first = AddDoc();
     TFakeFrameDocument* second = AddDoc();
+    // The frame's order puts the document activated last first.
+    EXPECT_EQ(Frame->DocumentWindows(), (QList<IFrameDocument*>{second, first}));
+    Frame->ActivateDocument(first);
+    EXPECT_EQ(Frame->DocumentWindows(), (QList<IFrameDocument*>{first, second}));
+    EXPECT_EQ(Frame->GetActiveChild(), first);
     A("actFileSaveAll")->trigger();
     EXPECT_EQ(first->Calls, QStringList{"Save"}); // unmodified documents are written too
     EXPECT_EQ(second->Calls, QStringList{"Save"});
