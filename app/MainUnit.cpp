@@ -207,6 +207,12 @@ TMainForm::~TMainForm()
     m_updateTimer.stop();
     m_pendingTimer.stop();
     SaveToolbarLayout();
+    // The documents go while the frame is still whole: their destruction
+    // may call back into it (the equipment panel, the status bar).
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>()) {
+        sub->disconnect(this);
+        delete sub;
+    }
 }
 
 IMessageService& TMainForm::Messages()
