@@ -1,6 +1,47 @@
 #include "StateExchangeDocument.h"
 
 #include "DocumentState.h"
+#include "ImpExpKromvital.h"
+
+namespace {
+
+// Hands out one document state at a time and keeps it until asked for it.
+class TStateHost : public IExchangeHost {
+public:
+    explicit TStateHost(const TDocumentOptions& Options) : m_options(Options) {}
+
+    IExchangeDocument* NewDocument() override
+    {
+        m_state = std::make_unique<TDocumentState>(m_options);
+        m_document = std::make_unique<TStateExchangeDocument>(*m_state);
+        return m_document.get();
+    }
+    void DiscardDocument(IExchangeDocument*) override
+    {
+        m_document.reset();
+        m_state.reset();
+    }
+    std::unique_ptr<TDocumentState> Take()
+    {
+        m_document.reset();
+        return std::move(m_state);
+    }
+
+private:
+    TDocumentOptions m_options;
+    std::unique_ptr<TDocumentState> m_state;
+    std::unique_ptr<TStateExchangeDocument> m_document;
+};
+
+} // namespace
+
+std::unique_ptr<TDocumentState> ImportSiblingFileToState(const QString& FileName,
+                                                         const TDocumentOptions& Options)
+{
+    TStateHost host(Options);
+    ImportSiblingFile(host, FileName);
+    return host.Take();
+}
 
 TMine& TStateExchangeDocument::DocumentMine()
 {

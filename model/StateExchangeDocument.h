@@ -1,9 +1,10 @@
 #pragma once
 // The document state as pasting and importing see it. The document window
 // wraps its state in one of these; tools use it without a window.
+#include "DocumentState.h"
 #include "ExchangeDocument.h"
 
-class TDocumentState;
+#include <memory>
 
 class TStateExchangeDocument : public IExchangeDocument {
 public:
@@ -22,3 +23,8 @@ public:
 private:
     TDocumentState& m_state;
 };
+
+// A sibling file imported into a new document state, without a window: the
+// tools' way in. Errors as ImportSiblingFile.
+std::unique_ptr<TDocumentState> ImportSiblingFileToState(const QString& FileName,
+                                                         const TDocumentOptions& Options = {});
