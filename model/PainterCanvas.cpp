@@ -41,8 +41,9 @@ QPen MakePen(const TPen& Pen, const QPainter& P, const QColor& Color, bool Solid
     if (OnePixel(Pen, P)) {
         pen.setWidth(0);
         pen.setCosmetic(true);
-        // A flat cap leaves out the last pixel of a one-pixel line.
-        pen.setCapStyle(Qt::FlatCap);
+        // Both end points drawn: the lines leave out their last pixel by
+        // stopping one pixel short (LastButOne).
+        pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
         if (!Solid) {
             switch (Pen.Style) {
@@ -105,6 +106,18 @@ QPolygon ToPolygon(std::span<const TPoint> Points)
     return poly;
 }
 
+// The pixel a one-pixel line from From to To draws just before To.
+QPoint LastButOne(TPoint From, TPoint To)
+{
+    const int dx = To.X - From.X, dy = To.Y - From.Y;
+    if (std::abs(dx) >= std::abs(dy)) {
+        const int x = To.X - (dx > 0 ? 1 : -1);
+        return QPoint(x, From.Y + RoundInt(double(x - From.X) * dy / dx));
+    }
+    const int y = To.Y - (dy > 0 ? 1 : -1);
+    return QPoint(From.X + RoundInt(double(y - From.Y) * dx / dy), y);
+}
+
 // Angle of the radial through P in 1/16 degree, counter-clockwise on the
 // screen from three o'clock, measured on the ellipse squeezed to a circle.
 int RadialAngle16(const QRectF& Box, TPoint P)
@@ -164,17 +177,32 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
 
 void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
 {
-    if (C.Pen.Style == psClear)
-        return;
-    Stroke(C, false, [&](bool) { m_painter->drawLine(From.X, From.Y, To.X, To.Y); });
+    const TPoint pts[] = {From, To};
+    Polyline(C, pts);
 }
 
 void TPainterBackend::Polyline(const TCanvas& C, std::span<const TPoint> Points)
 {
-    if (C.Pen.Style == psClear)
+    if (C.Pen.Style == psClear || Points.size() < 2)
         return;
-    const QPolygon poly = ToPolygon(Points);
-    Stroke(C, false, [&](bool) { m_painter->drawPolyline(poly); });
+    QPolygon poly = ToPolygon(Points);
+    if (OnePixel(C.Pen, *m_painter)) {
+        // Segments of no length at the end draw nothing; the last real one
+        // stops one pixel short.
+        while (poly.size() >= 2 && poly[poly.size() - 1] == poly[poly.size() - 2])
+            poly.removeLast();
+        if (poly.size() < 2)
+            return;
+        const QPoint last = poly.takeLast(), before = poly.last();
+        poly << LastButOne(TPoint{before.x(), before.y()}, TPoint{last.x(), last.y()});
+    }
+    const bool point = std::all_of(poly.begin(), poly.end(), [&](const QPoint& q) { return q == poly[0]; });
+    Stroke(C, false, [&](bool) {
+        if (point)
+            m_painter->drawPoint(poly[0]);
+        else
+            m_painter->drawPolyline(poly);
+    });
 }
 
 void TPainterBackend::Polygon(const TCanvas& C, std::span<const TPoint> Points)

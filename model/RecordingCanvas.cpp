@@ -71,6 +71,13 @@ QString TRecordedCall::ToString() const
     if (Op == u"SetPixel")
         s += QStringLiteral(" color=") + ColorText(Flags);
     const unsigned shown = StateShown(Op);
+    if (shown & kFont)
+        s += QStringLiteral(" font=%1/%2/%3/%4/%5")
+                 .arg(Font.Name)
+                 .arg(Font.Height())
+                 .arg(ColorText(Font.Color))
+                 .arg(Font.Style)
+                 .arg(Font.Escapement);
     if (shown & kPen)
         s += QStringLiteral(" pen=%1/%2/%3")
                  .arg(ColorText(Pen.Color))
@@ -80,13 +87,6 @@ QString TRecordedCall::ToString() const
         s += QStringLiteral(" brush=%1/%2")
                  .arg(ColorText(Brush.Color))
                  .arg(QLatin1String(BrushStyleName(Brush.Style)));
-    if (shown & kFont)
-        s += QStringLiteral(" font=%1/%2/%3/%4/%5")
-                 .arg(Font.Name)
-                 .arg(Font.Height())
-                 .arg(ColorText(Font.Color))
-                 .arg(Font.Style)
-                 .arg(Font.Escapement);
     return s;
 }
 
