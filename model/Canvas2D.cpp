@@ -163,3 +163,16 @@ void DotLeaderLine(TCanvas& Canvas, const QString& Caption, const QString& Value
     }
     Result = s + Value;
 }
+
+void PaintColorGlyph(TCanvas& Canvas, int Width, int Height, int Margin, TColor Color)
+{
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = 1;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Pen.Color = clBtnFace;
+    Canvas.Brush.Color = clBtnFace;
+    Canvas.Rectangle(0, 0, Width, Height);
+    Canvas.Pen.Color = clBlack;
+    Canvas.Brush.Color = Color;
+    Canvas.Rectangle(Margin - 1, Margin - 1, Width - Margin - 2, Height - Margin - 2);
+}

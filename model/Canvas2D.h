@@ -46,3 +46,8 @@ void MeasureMultilineText(TCanvas& Canvas, const QString& Text, double& Width,
 // character that does not widen the text ends the run.
 void DotLeaderLine(TCanvas& Canvas, const QString& Caption, const QString& Value, QString& Result,
                    int Width, QChar FillChar);
+
+// The glyph of a colour-choice button of Width x Height: all in the button
+// face colour, then a swatch of Color outlined in black from (Margin - 1,
+// Margin - 1) to (Width - Margin - 2, Height - Margin - 2).
+void PaintColorGlyph(TCanvas& Canvas, int Width, int Height, int Margin, TColor Color);
