@@ -200,6 +200,8 @@ void TPainterBackend::Polyline(const TCanvas& C, std::span<const TPoint> Points)
     Stroke(C, false, [&](bool) {
         if (point)
             m_painter->drawPoint(poly[0]);
+        else if (poly.size() == 2)
+            m_painter->drawLine(poly[0], poly[1]);
         else
             m_painter->drawPolyline(poly);
     });
