@@ -305,7 +305,9 @@ void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
 
 QFont TPainterBackend::QtFont(const TFont& Font)
 {
-    if (m_fontKey && *m_fontKey == Font)
+    // Colour and escapement are applied when drawing: not part of the key.
+    if (m_fontKey && m_fontKey->Name == Font.Name && m_fontKey->Height() == Font.Height() &&
+        m_fontKey->Style == Font.Style)
         return m_font;
     QFont f(Font.Name.isEmpty() ? QStringLiteral("Arial") : Font.Name);
     const int h = Font.Height();

@@ -258,6 +258,41 @@ TEST(Canvas, TextBackgroundFollowsTheBrushAndEscapementTurnsIt)
     EXPECT_GE(minX, 60);
 }
 
+TEST(Canvas, DrawTextCentresAndClipsToItsRectangle)
+{
+    QImage img = WhiteImage(120, 40);
+    TImageCanvas c(img);
+    c.Font.SetHeight(-12);
+    c.Font.Color = clBlack;
+    c.Brush.Style = bsClear;
+    const int w = c.TextWidth(QStringLiteral("ab"));
+    TRect r{0, 0, 100, 20};
+    const int h = c.DrawText(QStringLiteral("ab"), r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EXPECT_EQ(h, (20 - c.TextHeight(QStringLiteral("ab"))) / 2 + c.TextHeight(QStringLiteral("ab")));
+    r = TRect{0, 22, 30, 40};
+    c.DrawText(QStringLiteral("WWWWWWWWWW"), r, DT_LEFT);
+    c.End();
+    int minX = 1000, maxX = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (At(img, x, y) != clWhite) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    EXPECT_GE(minX, (100 - w) / 2);
+    EXPECT_LE(maxX, (100 - w) / 2 + w);
+    EXPECT_LT(maxX - minX, w + 1);
+    bool beyond = false, inside = false;
+    for (int y = 22; y < 40; ++y) {
+        for (int x = 30; x < 120; ++x)
+            beyond |= At(img, x, y) != clWhite;
+        for (int x = 0; x < 30; ++x)
+            inside |= At(img, x, y) != clWhite;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_FALSE(beyond);
+}
+
 TEST(Canvas, FontSizeAndHeightFollowTheDeviceResolution)
 {
     TFont f;
