@@ -11,17 +11,6 @@ namespace {
 const char* const HelpContextProperty = "helpContext";
 }
 
-QString ProgramRootOf(const QString& programFolder)
-{
-    QString folder = programFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    folder.chop(4);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 QString ProgramRoot()
 {
     return ProgramRootOf(QCoreApplication::applicationDirPath());

@@ -1,4 +1,5 @@
 #pragma once
+#include "Config.h" // ProgramRootOf
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -10,7 +11,6 @@ class QWidget;
 // The program root: the program's folder with a trailing "/" less its last
 // four characters, i.e. the parent of a three-letter folder such as "bin"
 // ("/opt/x/bin" gives "/opt/x/"). Help/, Images/ and Schemes live there.
-QString ProgramRootOf(const QString& programFolder);
 QString ProgramRoot(); // of QCoreApplication::applicationDirPath()
 
 // Help context numbers travel with the widgets: a widget without one of its

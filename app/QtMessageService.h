@@ -1,0 +1,12 @@
+#pragma once
+// Message boxes on QMessageBox, with the Russian button texts of the desktop
+// the program was made for.
+#include "MessageService.h"
+
+class QWidget;
+
+class TQtMessageService : public IMessageService {
+public:
+    TMessageAnswer Show(const QString& caption, const QString& text, TMessageIcon icon,
+                        TMessageButtons buttons) override;
+};

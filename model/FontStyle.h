@@ -1,0 +1,13 @@
+#pragma once
+// Font style bits as every stored format of the program keeps them.
+#include <cstdint>
+
+using TFontStyles = std::uint8_t;
+
+namespace FontStyle {
+constexpr TFontStyles Bold = 1;
+constexpr TFontStyles Italic = 2;
+constexpr TFontStyles Underline = 4;
+constexpr TFontStyles StrikeOut = 8;
+constexpr TFontStyles All = 15;
+}

@@ -1,0 +1,21 @@
+#include "WholeFile.h"
+
+#include "FileErrors.h"
+
+#include <QSaveFile>
+
+void SaveWholeFile(const QString& fileName, const QByteArray& data)
+{
+    QSaveFile file(fileName);
+    // Unbuffered with the count checked: a buffered QSaveFile loses the error
+    // of its last flush and commits a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EFCreateError(fileName, file.errorString());
+    if (file.write(data) != data.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw EFCreateError(fileName, why);
+    }
+    if (!file.commit())
+        throw EFCreateError(fileName, file.errorString());
+}
