@@ -19,6 +19,7 @@
 // The canvas keeps the state (pen, brush, font, pen position) and hands every
 // call to a backend: a QPainter (screen widget, image, printer; see
 // PainterCanvas.h) or a recorder that logs each call (RecordingCanvas.h).
+#include "FontStyle.h"
 #include "Types.h"
 
 #include <QString>
@@ -83,15 +84,6 @@ enum TBrushStyle : std::uint8_t {
     bsCross,
     bsDiagCross
 };
-
-// Font style bits, in the order the stored records use.
-enum TFontStyle : std::uint8_t {
-    fsBold = 1,
-    fsItalic = 2,
-    fsUnderline = 4,
-    fsStrikeOut = 8
-};
-using TFontStyles = std::uint8_t;
 
 struct TPen {
     TColor Color = clBlack;

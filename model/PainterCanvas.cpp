@@ -322,10 +322,10 @@ QFont TPainterBackend::QtFont(const TFont& Font)
         if (cell > 0)
             f.setPixelSize(std::max(1, RoundInt(px * px / cell)));
     }
-    f.setBold((Font.Style & fsBold) != 0);
-    f.setItalic((Font.Style & fsItalic) != 0);
-    f.setUnderline((Font.Style & fsUnderline) != 0);
-    f.setStrikeOut((Font.Style & fsStrikeOut) != 0);
+    f.setBold((Font.Style & FontStyle::Bold) != 0);
+    f.setItalic((Font.Style & FontStyle::Italic) != 0);
+    f.setUnderline((Font.Style & FontStyle::Underline) != 0);
+    f.setStrikeOut((Font.Style & FontStyle::StrikeOut) != 0);
     // Widths add up character by character, as the measuring code expects.
     f.setKerning(false);
     f.setStyleStrategy(QFont::NoAntialias);

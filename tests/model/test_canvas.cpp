@@ -344,7 +344,7 @@ TEST(RecordingCanvas, LogsEveryCallWithItsState)
     c.Font.Name = QStringLiteral("Arial");
     c.Font.SetHeight(-12);
     c.Font.Color = clBlack;
-    c.Font.Style = fsBold;
+    c.Font.Style = FontStyle::Bold;
     c.TextOut(3, 4, QStringLiteral("ab"));
     c.SetClipRect(TRect{0, 0, 9, 9});
     c.RemoveClip();
