@@ -1,10 +1,12 @@
-// Renders every device symbol, the surface node and the fire-engine
-// pictures at a few scales into a PNG, to look at them.
+// Renders every device symbol, the surface node, the fire-engine pictures
+// at a few scales and a few turned text blocks into a PNG, to look at them.
 //   glyphsheet OUT.png [MAGNIFY [SCALE...]]
 #include "Canvas.h"
 #include "DeviceGlyphs.h"
 #include "FireEnginePicture.h"
+#include "Mine.h"
 #include "PainterCanvas.h"
+#include "TextBlock2D.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
         scales = {0.5, 1, 2, 3};
     const int nScales = int(scales.size());
     const int labelW = 110, cellW = 60, rowH = 50;
-    const int rowCount = int(std::size(rows)) + 2;
+    const int rowCount = int(std::size(rows)) + 5;
     QImage img(labelW + cellW * std::max(6, 2 * nScales), rowH * rowCount + 20, QImage::Format_RGB32);
     img.fill(Qt::white);
     {
@@ -88,6 +90,28 @@ int main(int argc, char** argv)
             DrawPictureSymbol(c, TPoint{labelW + (2 + si * 2) * cellW + cellW / 2, y + rowH / 2}, p,
                               si == 0 ? 1.0 : 2.0);
         }
+        y += rowH;
+        // Text blocks at 0, 30 and 90 degrees, selected, with their handles.
+        TMine mine;
+        TTextBlock2DList blocks(&mine, true);
+        blocks.SetCanvas(&c);
+        blocks.SetZoom(1);
+        const double angles[] = {0, 30, 90};
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new TTextBlock2D(&blocks, TPoint{labelW + 20 + i * 130, y + 40},
+                                       QStringLiteral("Насосная\r\nстанция №2"));
+            blocks.Add(b);
+            b->Font().Name = QStringLiteral("Arial");
+            b->Font().Color = clBlack;
+            b->SetBackColor(0xE0FFFF);
+            b->SetFrameColor(clBlue);
+            b->SetTransparent(false);
+            b->SetNoFrame(false);
+            b->Measure();
+            b->SetAngle(angles[i]);
+        }
+        blocks.DrawAll(false, false, true, TRect{});
+        blocks.SetCanvas(nullptr);
     }
     const QImage out = img.scaled(img.width() * magnify, img.height() * magnify,
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
