@@ -1,8 +1,10 @@
 #include "CheckMessages.h"
 
 #include "Branch.h"
+#include "Device.h"
 #include "MessageService.h"
 #include "Mine.h"
+#include "Pipe.h"
 #include "Uzel.h"
 
 void TCustomMsg::Bind(TMineObject* Object)
@@ -16,6 +18,8 @@ void TCustomMsg::Bind(TMineObject* Object)
         Kind = mkUzel;
     else if (dynamic_cast<TBranch*>(Object))
         Kind = mkBranch;
+    else if (auto* device = dynamic_cast<TDevice*>(Object))
+        Kind = device->Pipe() && device->Pipe()->Kind() == pkGas ? mkGasDevice : mkDevice;
     else
         throw EMineError(QString::fromLatin1(ClassName())
                          + QStringLiteral(": Передан неверный класс"));
@@ -218,6 +222,15 @@ void TMessageList::GotoSource(int Row, const TMine& Mine, IMessageTarget& Target
             Messages.Information(caption, QStringLiteral("Выработка не найдена"));
         break;
     }
+    case mkDevice: {
+        const TInfoDeviceList& devices = Mine.DeviceLists(pkFire);
+        const int i = devices.IndexOfNumber(m->Number);
+        if (i >= 0)
+            Target.GotoDevice(devices.GetItem(i));
+        else
+            Messages.Information(caption, QStringLiteral("Устройство не найдено"));
+        break;
+    }
     default:
         break;
     }
@@ -232,6 +245,13 @@ void TMessageList::GotoSchema(int Row, const TMine& Mine, IMessageTarget& Target
     switch (m->Kind) {
     case mkUzel: found = Mine.FindUzel(m->Number); break;
     case mkBranch: found = Mine.FindBranch(m->Number); break;
+    case mkDevice: {
+        const TInfoDeviceList& devices = Mine.DeviceLists(pkFire);
+        const int i = devices.IndexOfNumber(m->Number);
+        if (i >= 0)
+            found = devices.GetItem(i);
+        break;
+    }
     default: break;
     }
     if (found)

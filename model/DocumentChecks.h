@@ -76,11 +76,18 @@ public:
     // The numbering sections of the topology check, for one list.
     bool CheckNumbering(const TMineObjectList& List, bool Branches);
 
-private:
-    class TBusy;
-    friend class TBusy;
+    // PipeInUse with the document's projected-pipe option.
+    bool PipeInUse(const TPipe* Pipe) const;
+    // A pump, reservoir or fire engine placed so that it feeds the network.
+    bool IsWaterSource(const TDevice* Device) const;
 
-    void RunTopology(int Extra);
+private:
+    class TPipeExam;
+    friend class TPipeExam;
+
+    // Nested: a stage of the pipeline check, which ends the progress itself.
+    void RunTopology(int Extra, bool Nested);
+    void CheckWaterSources();
     void FinishRun();
     void CheckNumbersPositive(const TMineObjectList& List, bool Branches);
     void CheckNumbersUnique(const TMineObjectList& List, bool Branches);

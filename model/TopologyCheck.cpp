@@ -47,13 +47,13 @@ void TDocumentChecks::CheckTopology(int Extra)
     {
         TMessageUpdate update(m_messages);
         TCountRaise busy(m_busyCount);
-        RunTopology(Extra);
+        RunTopology(Extra, false);
     }
     if (Extra == 0)
         FinishRun();
 }
 
-void TDocumentChecks::RunTopology(int Extra)
+void TDocumentChecks::RunTopology(int Extra, bool Nested)
 {
     m_messages.ClearCheckMessages();
     if (m_host)
@@ -67,7 +67,8 @@ void TDocumentChecks::RunTopology(int Extra)
         return;
     }
 
-    TProgressEnd progressEnd(Extra == 0 ? m_progress : nullptr);
+    const bool ends = !Nested && Extra == 0;
+    TProgressEnd progressEnd(ends ? m_progress : nullptr);
     if (m_progress) {
         const qint64 max = 3 * qint64(uzels.Count()) + 4 * qint64(branches.Count()) + Extra;
         m_progress->StartProgress(QStringLiteral("Проверка номеров узлов ... "), 0, 1,
@@ -86,7 +87,7 @@ void TDocumentChecks::RunTopology(int Extra)
     CheckConnections();
     m_messages.CloseCheckSection(m_messages.ErrorCount() == 0);
 
-    if (Extra == 0)
+    if (ends)
         progressEnd.End();
 }
 

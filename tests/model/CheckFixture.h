@@ -1,0 +1,97 @@
+#pragma once
+// Small mines built in code for the checks, with fakes of the document
+// window and the frame window's progress.
+#include "Branch.h"
+#include "CheckMessages.h"
+#include "DocumentChecks.h"
+#include "Mine.h"
+#include "Progress.h"
+#include "Uzel.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class TFakeProgress : public IProgress {
+public:
+    void StartProgress(const QString& Text, int Min, int Step, int Max) override
+    {
+        ++Starts;
+        StartText = Text;
+        this->Min = Min;
+        this->Step = Step;
+        this->Max = Max;
+        Position = Min;
+        Running = true;
+    }
+    void SetStatusText(const QString& Text) override { Status << Text; }
+    void SetProgress(int Pos) override { Position = Pos; }
+    void StepProgress(int Delta) override
+    {
+        if (ThrowAfterSteps >= 0 && StepCalls++ >= ThrowAfterSteps)
+            throw std::runtime_error("step failed");
+        Position += Delta;
+    }
+    void EndProgress() override
+    {
+        ++Ends;
+        Running = false;
+    }
+
+    int Starts = 0, Ends = 0;
+    QString StartText;
+    int Min = 0, Step = 0, Max = 0;
+    long long Position = 0;
+    bool Running = false;
+    QStringList Status;
+    int ThrowAfterSteps = -1;
+    int StepCalls = 0;
+};
+
+class TFakeHost : public ICheckHost {
+public:
+    void ShowTopologyPage() override { ++TopologyPageShown; }
+    bool MessagePanelVisible() const override { return PanelVisible; }
+    void ShowMessagePanel() override
+    {
+        ++PanelShown;
+        PanelVisible = true;
+    }
+    void SelectMessageLine(int Row) override { Selected = Row; }
+
+    bool PanelVisible = false;
+    int PanelShown = 0;
+    int TopologyPageShown = 0;
+    int Selected = -1;
+};
+
+struct TCheckBed {
+    TMine Mine;
+    TMessageList List;
+    int Busy = 0;
+    TDocumentChecks Checks{Mine, List, Busy};
+
+    // A node at (Number * 10, 0, Z) unless placed elsewhere.
+    TUzel* Node(int Number, double Z = 0, bool Surface = false)
+    {
+        auto* u = new TUzel(&Mine, Number);
+        u->SetX(Number * 10.0);
+        u->SetZ(Z);
+        if (Surface)
+            u->SetSurface(true);
+        return u;
+    }
+    TUzel* NodeAt(int Number, double X, double Y, double Z)
+    {
+        auto* u = new TUzel(&Mine, Number);
+        u->SetX(X);
+        u->SetY(Y);
+        u->SetZ(Z);
+        return u;
+    }
+    TBranch* Working(int Number, int Begin, int End) { return new TBranch(&Mine, Number, Begin, End); }
+
+    QStringList Lines() const { return List.Lines(); }
+};
