@@ -2,9 +2,12 @@
 // Small mines built in code for the checks, with fakes of the document
 // window and the frame window's progress.
 #include "Branch.h"
+#include "Device.h"
+#include "DeviceKinds.h"
 #include "CheckMessages.h"
 #include "DocumentChecks.h"
 #include "Mine.h"
+#include "Pipe.h"
 #include "Progress.h"
 #include "Uzel.h"
 
@@ -93,5 +96,32 @@ struct TCheckBed {
     }
     TBranch* Working(int Number, int Begin, int End) { return new TBranch(&Mine, Number, Begin, End); }
 
+    // The working's fire-fighting pipe, laid.
+    TWaterPipe* Fire(TBranch* W)
+    {
+        auto* p = static_cast<TWaterPipe*>(W->Pipes()[0]);
+        p->SetPresent(true);
+        return p;
+    }
+    // A device of the kind on pipe PipeIndex of W; devices go in in order of
+    // position.
+    template <class T = TDevice>
+    T* Device(TBranch* W, int Kind, int Number, double Position, int PipeIndex = 0)
+    {
+        TDevice* d = CreateDevice(W, W->Pipes()[PipeIndex], Kind);
+        d->SetNumber(Number);
+        d->SetPosition(Position);
+        return static_cast<T*>(d);
+    }
+
     QStringList Lines() const { return List.Lines(); }
 };
+
+inline QString ErrorLine(int N, const QString& Text)
+{
+    return QStringLiteral("> [Ошибка %1]: ").arg(N) + Text;
+}
+inline QString WarningLine(int N, const QString& Text)
+{
+    return QStringLiteral("> [Предупреждение %1]: ").arg(N) + Text;
+}
