@@ -14,8 +14,22 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
+
+// Message lines that print readably when a test fails.
+struct TLines {
+    TLines(QStringList Lines = {}) : L(std::move(Lines)) {}
+    friend bool operator==(const TLines& A, const TLines& B) { return A.L == B.L; }
+    friend void PrintTo(const TLines& V, std::ostream* Os)
+    {
+        for (const QString& s : V.L)
+            *Os << "\n    \"" << s.toStdString() << '"';
+    }
+    TLines mid(int Pos) const { return TLines(L.mid(Pos)); }
+    QStringList L;
+};
 
 class TFakeProgress : public IProgress {
 public:
@@ -103,18 +117,19 @@ struct TCheckBed {
         p->SetPresent(true);
         return p;
     }
-    // A device of the kind on pipe PipeIndex of W; devices go in in order of
-    // position.
+    // A device of the kind on pipe PipeIndex of W; the pipe's devices are
+    // kept in order of position, as the editors keep them.
     template <class T = TDevice>
     T* Device(TBranch* W, int Kind, int Number, double Position, int PipeIndex = 0)
     {
         TDevice* d = CreateDevice(W, W->Pipes()[PipeIndex], Kind);
         d->SetNumber(Number);
         d->SetPosition(Position);
+        W->Pipes()[PipeIndex]->Devices().SortBy(0);
         return static_cast<T*>(d);
     }
 
-    QStringList Lines() const { return List.Lines(); }
+    TLines Lines() const { return TLines(List.Lines()); }
 };
 
 inline QString ErrorLine(int N, const QString& Text)

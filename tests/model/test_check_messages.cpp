@@ -39,7 +39,7 @@ TEST(CheckMessages, NumberedLinesSectionsAndCounters)
     l.AddWarning(QStringLiteral("предупреждение"));
     l.AddError(QStringLiteral("вторая"));
     l.CloseCheckSection(false);
-    EXPECT_EQ(l.Lines(), (QStringList{QStringLiteral("Проверка номеров узлов ... Ok"),
+    EXPECT_EQ(TLines(l.Lines()), (QStringList{QStringLiteral("Проверка номеров узлов ... Ok"),
                                       QStringLiteral("Раздел ... "),
                                       QStringLiteral("> [Ошибка 1]: первая"),
                                       QStringLiteral("> [Предупреждение 1]: предупреждение"),
@@ -64,7 +64,7 @@ TEST(CheckMessages, ClearingRemovesOnlyItsOwnLines)
     l.AddFreeNumberLine(QStringLiteral("f2"), nullptr, 7);
     l.AddCheckLine(QStringLiteral("c"));
     l.ClearCheckMessages();
-    EXPECT_EQ(l.Lines(), (QStringList{QStringLiteral("f1"), QStringLiteral("f2")}));
+    EXPECT_EQ(TLines(l.Lines()), (QStringList{QStringLiteral("f1"), QStringLiteral("f2")}));
     EXPECT_EQ(l.ErrorCount(), 0);
     EXPECT_EQ(l.WarningCount(), 0);
     EXPECT_EQ(l.rowCount(), 2);
@@ -72,7 +72,7 @@ TEST(CheckMessages, ClearingRemovesOnlyItsOwnLines)
     l.AddError(QStringLiteral("d"));
     EXPECT_EQ(l.Line(2), QStringLiteral("> [Ошибка 1]: d"));
     l.ClearFreeNumberMessages();
-    EXPECT_EQ(l.Lines(), QStringList{QStringLiteral("> [Ошибка 1]: d")});
+    EXPECT_EQ(TLines(l.Lines()), QStringList{QStringLiteral("> [Ошибка 1]: d")});
     l.AddFreeNumberLine(QStringLiteral("f3"), nullptr, -1);
     l.ClearAll();
     EXPECT_EQ(l.Count(), 0);

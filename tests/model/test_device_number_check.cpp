@@ -93,7 +93,7 @@ TEST(DeviceNumberCheck, MaskChoosesTheLists)
     b.Checks.CheckDeviceNumbers(pmFirePipe);
     EXPECT_EQ(b.List.ErrorCount(), 0);
     b.Checks.CheckDeviceNumbers(pmFirePipe | pmDrainage);
-    EXPECT_EQ(b.List.Lines().mid(1),
+    EXPECT_EQ(TLines(b.List.Lines()).mid(1),
               (QStringList{kHeader, ErrorLine(1, Repeated(50, 2, 1)), QString()}));
 }
 
@@ -128,7 +128,7 @@ TEST(DeviceNumberCheck, StopsAtTwentyErrors)
     TFakeProgress progress;
     b.Checks.SetProgress(&progress);
     b.Checks.CheckDeviceNumbers(pmFirePipe);
-    const QStringList lines = b.Lines();
+    const QStringList lines = b.Lines().L;
     ASSERT_EQ(lines.size(), 1 + 20 + 2);
     EXPECT_EQ(lines[20], ErrorLine(20, LikeNode(20, 20)));
     EXPECT_EQ(lines[21], kStop);

@@ -78,7 +78,7 @@ TEST(FreeNumbers, WorkingGapsCheckLinesStayAndPanelShows)
     const int checkLines = b.List.Count();
     b.Checks.FindFreeNumbers();
     b.Checks.FindFreeNumbers();
-    const QStringList lines = b.Lines();
+    const QStringList lines = b.Lines().L;
     ASSERT_EQ(lines.size(), checkLines + 4);
     EXPECT_EQ(lines.mid(checkLines),
               (QStringList{kNodes + kNone, kBranches, One(2), QString()}));

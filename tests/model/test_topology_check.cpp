@@ -241,7 +241,7 @@ TEST(TopologyCheck, SecondRunReplacesTheFirstAndShowsItsFirstLine)
     host.PanelVisible = false;
     host.Selected = -1;
     b.Checks.CheckTopology();
-    QStringList lines = b.Lines();
+    QStringList lines = b.Lines().L;
     ASSERT_EQ(lines.size(), freeLines + 9);
     EXPECT_EQ(lines[0], QStringLiteral("Номера узлов ..."));
     EXPECT_EQ(lines[freeLines], kNodes);
