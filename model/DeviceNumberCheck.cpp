@@ -6,7 +6,6 @@
 #include "Uzel.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 constexpr int ErrorLimit = 20;
@@ -37,10 +36,9 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
     });
 
     m_messages.AddCheckLine(QStringLiteral("Проверка номеров устройств ... "));
-    std::unordered_set<int> uzelNumbers;
-    uzelNumbers.reserve(size_t(m_mine.Uzels().Count()));
+    TIntMap uzelNumbers(size_t(m_mine.Uzels().Count()));
     for (TMineObject* u : m_mine.Uzels())
-        uzelNumbers.insert(u->Number());
+        uzelNumbers.TryEmplace(u->Number(), 0);
 
     int errors = 0;
     for (TDevice* d : devices) {
@@ -51,7 +49,7 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
                                           d->Number(), d->Branch()->Number()),
                                 d);
         }
-        if (uzelNumbers.count(d->Number())) {
+        if (uzelNumbers.Contains(d->Number())) {
             ++errors;
             m_messages.AddError(CheckText("Номер устройства (%d) в выработке %d дублирует номер узла",
                                           d->Number(), d->Branch()->Number()),

@@ -2,6 +2,7 @@
 
 #include "Branch.h"
 #include "CheckMessages.h"
+#include "CheckPipes.h"
 #include "CheckSupport.h"
 #include "Device.h"
 #include "DeviceKinds.h"
@@ -15,7 +16,7 @@
 
 bool PipeInUse(const TPipe* Pipe, bool UseProjectedPipes)
 {
-    return PipeExists(Pipe) && (UseProjectedPipes || !Pipe->Projected());
+    return PipeCounts(Pipe, UseProjectedPipes);
 }
 
 int CheckPumpPlacement(const TUzel* BeginNode, const TUzel* EndNode, int Direction,
@@ -52,15 +53,6 @@ int PumpPlacement(const TPump& Pump)
 
 namespace {
 
-inline TDevice* DeviceAt(const TPipe* P, int I)
-{
-    return static_cast<TDevice*>(P->Devices().Raw()[size_t(I)]);
-}
-
-inline int DeviceCount(const TPipe* P)
-{
-    return P->Devices().Count();
-}
 
 // The part that ends at device I of the pipe.
 inline TPipePart* PartBefore(const TPipe* P, int I)
@@ -84,10 +76,6 @@ inline bool Reached(const TPipePart* Part)
     return Part->Order() != 0;
 }
 
-inline TPipe* PipeAt(const TBranch* B, int Index)
-{
-    return Index >= 0 && Index < B->Pipes().Count() ? B->Pipes()[Index] : nullptr;
-}
 
 // The pipe reaches the node: it begins there at fraction 0 or ends there at
 // fraction 1.
@@ -112,7 +100,12 @@ inline const std::vector<TMineObject*>& BranchesAt(const TUzel* Node)
 
 class TDocumentChecks::TPipeExam {
 public:
-    TPipeExam(TDocumentChecks& Checks, int Slot) : c(Checks), m_slot(Slot), m_gas(Slot > 2) {}
+    TPipeExam(TDocumentChecks& Checks, int Slot)
+        : c(Checks), m_slot(Slot), m_gas(Slot > 2), m_projected(Checks.m_options.UseProjectedPipes)
+    {
+    }
+
+    bool Uses(const TPipe* P) const { return PipeCounts(P, m_projected); }
 
     void Run(bool HasData);
 
@@ -143,11 +136,12 @@ public:
     TDocumentChecks& c;
     int m_slot;
     bool m_gas;
+    bool m_projected;
 };
 
 bool TDocumentChecks::PipeInUse(const TPipe* Pipe) const
 {
-    return ::PipeInUse(Pipe, m_options.UseProjectedPipes);
+    return PipeCounts(Pipe, m_options.UseProjectedPipes);
 }
 
 bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P) const
@@ -162,7 +156,7 @@ bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P
             TPipe* q = Matching(other, P);
             if (!q)
                 continue;
-            if (dead && c.PipeInUse(q) && ReachesNode(other, q, Node))
+            if (dead && Uses(q) && ReachesNode(other, q, Node))
                 dead = false;
             if (!m_gas && q->Projected() && !c.m_options.UseProjectedPipes)
                 projectedNext = true;
@@ -257,7 +251,7 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     for (TMineObject* o : branches) {
         auto* w = static_cast<TBranch*>(o);
         TPipe* p = PipeAt(w, m_slot);
-        if (!p || !c.PipeInUse(p))
+        if (!p || !Uses(p))
             continue;
         anyPipe = true;
         const int number = w->Number();
@@ -329,7 +323,7 @@ void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
         for (TMineObject* bo : BranchesAt(u)) {
             auto* b = static_cast<TBranch*>(bo);
             TPipe* p = PipeAt(b, m_slot);
-            if (!p || !c.PipeInUse(p) || DeviceCount(p) == 0)
+            if (!p || !Uses(p) || DeviceCount(p) == 0)
                 continue;
             if ((b->BeginNode() == u && DeviceAt(p, 0)->Position() == 0)
                 || (b->EndNode() == u && DeviceAt(p, DeviceCount(p) - 1)->Position() == 1))
@@ -352,7 +346,7 @@ bool TDocumentChecks::TPipeExam::CountPipeEndsAtNode(const TDevice* D, const TUz
     for (TMineObject* o : BranchesAt(Node)) {
         auto* b = static_cast<TBranch*>(o);
         TPipe* p = PipeAt(b, index);
-        if (p && c.PipeInUse(p) && ReachesNode(b, p, Node))
+        if (p && Uses(p) && ReachesNode(b, p, Node))
             ++Count;
     }
     return Count > 2;
@@ -373,7 +367,7 @@ void TDocumentChecks::TPipeExam::CheckTankSurroundings(TDevice* Tank)
     bool rising = false, falling = false;
     for (TMineObject* o : BranchesAt(nearNode)) {
         auto* b = static_cast<TBranch*>(o);
-        if (!PipeExists(PipeAt(b, index)))
+        if (!PipeLaid(PipeAt(b, index)))
             continue;
         ++withPipe;
         const TUzel* farNode = b->BeginNode() == nearNode ? b->EndNode() : b->BeginNode();
@@ -416,7 +410,7 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             break;
         }
         case dkFireMachine: {
-            if (!PipeExists(p))
+            if (!PipeLaid(p))
                 break;
             auto* engine = static_cast<TFireMachine*>(d);
             if (!c.IsWaterSource(d))
@@ -482,7 +476,7 @@ void TDocumentChecks::TPipeExam::Warnings()
     for (TMineObject* o : branches) {
         auto* w = static_cast<TBranch*>(o);
         TPipe* p = PipeAt(w, m_slot);
-        if (p && !c.PipeInUse(p) && DeviceCount(p) > 0)
+        if (p && !Uses(p) && DeviceCount(p) > 0)
             msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
                                      w->Number()),
                            w);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
 
 QString CheckText(const char* Format, ...)
 {
@@ -118,17 +117,16 @@ void TDocumentChecks::CheckNumbersUnique(const TMineObjectList& List, bool Branc
     const int n = int(items.size());
     std::vector<int> next(size_t(n), -1);
     std::vector<char> isHead(size_t(n), 0);
-    std::unordered_map<int, int> last;
-    last.reserve(size_t(n));
+    TIntMap last(static_cast<size_t>(n)); // number -> its latest index so far
     for (int i = 0; i < n; ++i) {
         TMineObject* o = items[size_t(i)];
         o->SetOrder(0);
-        auto [it, fresh] = last.try_emplace(o->Number(), i);
+        auto [latest, fresh] = last.TryEmplace(o->Number(), i);
         if (fresh)
             isHead[size_t(i)] = 1;
         else {
-            next[size_t(it->second)] = i;
-            it->second = i;
+            next[size_t(*latest)] = i;
+            *latest = i;
         }
     }
     const char* format = Branches ? "повторяется выработка %d" : "повторяется узел %d";

@@ -2,6 +2,7 @@
 // it reaches, and the pumps, cranes and reservoirs it cannot reach.
 #include "Branch.h"
 #include "CheckMessages.h"
+#include "CheckPipes.h"
 #include "CheckSupport.h"
 #include "Device.h"
 #include "DeviceKinds.h"
@@ -15,15 +16,7 @@
 
 namespace {
 
-inline TDevice* DeviceAt(const TPipe* P, int I)
-{
-    return static_cast<TDevice*>(P->Devices().Raw()[size_t(I)]);
-}
 
-inline TPipe* PipeAt(const TBranch* B, int Index)
-{
-    return Index >= 0 && Index < B->Pipes().Count() ? B->Pipes()[Index] : nullptr;
-}
 
 inline double ZOf(const TDevice* D)
 {
@@ -50,7 +43,7 @@ static bool NoPipeContinues(const TUzel* Node, const TDevice* D, bool UseProject
         if (b == D->Branch())
             continue;
         TPipe* p = PipeAt(b, index);
-        if (p && PipeInUse(p, UseProjectedPipes)
+        if (p && PipeCounts(p, UseProjectedPipes)
             && ((b->BeginNode() == Node && p->Begin() == 0) || (b->EndNode() == Node && p->End() == 1)))
             return false;
     }
@@ -85,9 +78,12 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
 
 class TFlood {
 public:
-    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks) : c(Checks), m_tanks(Tanks)
+    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks)
+        : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes)
     {
     }
+
+    bool Uses(const TPipe* P) const { return PipeCounts(P, m_projected); }
 
     // Water arriving at the device from the side of Node.
     bool Blocks(const TDevice* D, const TUzel* Node) const
@@ -127,7 +123,7 @@ public:
     TUzel* Enter(TBranch* W, TUzel* Node, bool FromSource)
     {
         TPipe* p = PipeAt(W, 0);
-        if (!p || !c.PipeInUse(p)) {
+        if (!p || !Uses(p)) {
             W->SetOrder(1);
             return nullptr;
         }
@@ -217,6 +213,7 @@ private:
     std::vector<TDevice*>& m_tanks;
     std::unordered_set<const TDevice*> m_tankSet;
     std::vector<TFrame> m_stack;
+    bool m_projected;
 };
 
 void TDocumentChecks::CheckWaterSources()
