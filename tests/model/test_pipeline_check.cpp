@@ -614,3 +614,24 @@ TEST(PipelineCheck, GasPipeSlot)
 }
 
 } // namespace
+
+#include "CheckCommands.h"
+
+namespace {
+
+TEST(CheckCommands, RunWithWarningsOnAndTheDocumentsProjectedPipes)
+{
+    TCheckBed b;
+    TProjected m = ProjectedMine(b, false, true);
+    (void)m;
+    const QStringList lines = RunCheckCommand(b.Mine, false);
+    EXPECT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.last(), QString());
+    EXPECT_EQ(TLines(RunCheckCommand(b.Mine, true)), (kBefore + QStringList{kPipe + QStringLiteral("Ok")}));
+    EXPECT_EQ(TLines(RunFreeNumbersCommand(b.Mine)),
+              (QStringList{QStringLiteral("Номера узлов ... .. разрывов в нумерации не найдено"),
+                           QStringLiteral("Номера ветвей ... .. разрывов в нумерации не найдено"),
+                           QString()}));
+}
+
+} // namespace
