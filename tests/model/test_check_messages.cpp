@@ -178,3 +178,51 @@ TEST(CheckMessages, GotoIsDisabledOnHeadersAndSaysWhatIsMissing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CheckMessages, DeviceLinesGoByNumberInTheFirePipeList)
+{
+    TCheckBed b;
+    b.Node(1);
+    b.Node(2);
+    TBranch* w = b.Working(1, 1, 2);
+    TDevice* crane = b.Device(w, dkCrane, 77, 0.5);
+    auto* gas = new TGasPipe(w);
+    TDevice* slit = b.Device(w, dkSlit, 78, 0.5, gas->IndexInBranch());
+    TMessageList& l = b.List;
+    l.AddError(QStringLiteral("c"), crane);
+    l.AddError(QStringLiteral("s"), slit);
+    EXPECT_EQ(l.Message(0)->Kind, mkDevice);
+    EXPECT_EQ(l.Message(0)->Number, 77);
+    EXPECT_EQ(l.Message(1)->Kind, mkGasDevice);
+
+    struct TTarget : IMessageTarget {
+        bool GotoUzel(TUzel*) override { return true; }
+        bool GotoBranch(TBranch*) override { return true; }
+        void GotoDevice(TDevice* D) override { Devices.push_back(D); }
+        void ShowOnSchema(TMineObject* O, int Kind) override { Shown.push_back(O); }
+        std::vector<TDevice*> Devices;
+        std::vector<TMineObject*> Shown;
+    } target;
+    TFakeMessageService boxes;
+    l.GotoSource(0, b.Mine, target, boxes);
+    l.GotoSchema(0, b.Mine, target);
+    EXPECT_EQ(target.Devices, std::vector<TDevice*>{crane});
+    EXPECT_EQ(target.Shown, std::vector<TMineObject*>{crane});
+    // Another device now carries the number: the line leads there.
+    crane->SetNumber(70);
+    TDevice* other = b.Device(w, dkGate, 77, 0.6);
+    l.GotoSource(0, b.Mine, target, boxes);
+    EXPECT_EQ(target.Devices.back(), other);
+    other->SetNumber(71);
+    l.GotoSource(0, b.Mine, target, boxes);
+    ASSERT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(boxes.Asked[0].Text, QStringLiteral("Устройство не найдено"));
+    // Lines about gas-pipe devices lead nowhere.
+    l.GotoSource(1, b.Mine, target, boxes);
+    EXPECT_EQ(boxes.Asked.size(), 1);
+    EXPECT_EQ(target.Devices.size(), 2u);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QString kPipe = QStringLiteral("Проверка пожарно-оросительного трубопровода ... ");
@@ -632,6 +634,37 @@ TEST(CheckCommands, RunWithWarningsOnAndTheDocumentsProjectedPipes)
               (QStringList{QStringLiteral("Номера узлов ... .. разрывов в нумерации не найдено"),
                            QStringLiteral("Номера ветвей ... .. разрывов в нумерации не найдено"),
                            QString()}));
+}
+
+} // namespace
+
+namespace {
+
+// The pipe examination run on its own over a broken network: missing end
+// nodes, a zero-length working and coordinates that are not numbers.
+TEST(PipelineCheck, BrokenNetworkNeverCrashesThePipeExamination)
+{
+    TCheckBed b;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    b.Node(1, 0, true);
+    b.NodeAt(2, nan, 0, nan);
+    b.NodeAt(3, 5, 5, 5);
+    b.NodeAt(4, 5, 5, 5);
+    TBranch* ws[] = {b.Working(1, 1, 2), b.Working(2, 2, 9), b.Working(3, 8, 3),
+                     b.Working(4, 3, 4), b.Working(5, 8, 8)};
+    for (TBranch* w : ws)
+        b.Fire(w);
+    b.Device(ws[0], dkPump, 101, 0);
+    b.Device(ws[1], dkJetBreakTank, 102, 1);
+    b.Device(ws[2], dkPump, 103, 0);
+    b.Device<TCrane>(ws[3], dkCrane, 104, 1)->SetConsumptionOn(true);
+    b.Device(ws[4], dkFireMachine, 105, 0);
+    b.Device(ws[4], dkGate, 106, 0.5);
+    b.Checks.CheckPipe(0, true);
+    EXPECT_EQ(b.Busy, 0);
+    EXPECT_GT(b.List.ErrorCount(), 0);
+    b.Checks.CheckPipeline();
+    EXPECT_EQ(b.Busy, 0);
 }
 
 } // namespace
