@@ -406,8 +406,9 @@ TEST(PipelineCheck, NextToALeftOutProjectedPipe)
         TProjected m = ProjectedMine(b, c.Reversed, c.Gate);
         b.Checks.CheckPipeline();
         EXPECT_EQ(b.Lines(), kBefore + QStringList{kPipe} + c.Section);
-        if (m.Gate)
+        if (m.Gate) {
             EXPECT_EQ(m.Gate->ClosedAutomatically(), c.Marked);
+        }
     }
 }
 
