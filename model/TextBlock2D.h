@@ -1,0 +1,156 @@
+#pragma once
+// Free text blocks of the 2D schema: the data and the record. Measuring,
+// drawing, hit tests and handles belong with the schema drawing.
+#include "Colors2D.h"
+#include "FloatGeom.h"
+#include "Types.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TMine;
+class TCanvas;
+class TByteReader;
+class TByteWriter;
+class TTextBlock2DList;
+
+struct TTextBlockLine {
+    double X = 0; // origin offset from the block's centre
+    double Y = 0;
+    QString Text;
+    friend bool operator==(const TTextBlockLine&, const TTextBlockLine&) = default;
+};
+
+class TTextBlock2D {
+public:
+    // Throws EMineError when List is null. Does not join List (the caller
+    // adds it). Colours, flags and font from the current text-block profile.
+    TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text);
+    ~TTextBlock2D();
+    TTextBlock2D(const TTextBlock2D&) = delete;
+    TTextBlock2D& operator=(const TTextBlock2D&) = delete;
+
+    TTextBlock2DList* List() const { return m_list; }
+
+    int X() const { return m_x; }
+    int Y() const { return m_y; }
+    void SetPosition(int X, int Y) { m_x = X; m_y = Y; }
+    TPoint DragOffset() const { return m_dragOffset; }
+    void SetDragOffset(const TPoint& Value) { m_dragOffset = Value; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    const QString& Text() const { return m_text; }
+    // Splits into Lines and measures; an equal text does nothing.
+    void SetText(const QString& Value);
+    const std::vector<TTextBlockLine>& Lines() const { return m_lines; }
+
+    TColor BackColor() const { return m_backColor; }
+    void SetBackColor(TColor Value) { m_backColor = Value; }
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool Value) { m_transparent = Value; }
+    TColor FrameColor() const { return m_frameColor; }
+    void SetFrameColor(TColor Value) { m_frameColor = Value; }
+    bool NoFrame() const { return m_noFrame; }
+    void SetNoFrame(bool Value) { m_noFrame = Value; }
+    int MarginX() const { return m_marginX; }
+    int MarginY() const { return m_marginY; }
+
+    const TFloatPoint& Centre() const { return m_centre; }
+    const std::array<TFloatPoint, 4>& TextCorners() const { return m_textCorners; }
+    const std::array<TFloatPoint, 4>& FrameCorners() const { return m_frameCorners; }
+
+    bool Selected() const { return m_selected; }
+    void SetSelected(bool Value) { m_selected = Value; }
+    // Degrees counter-clockwise on the screen. SetAngle reduces to [0, 360);
+    // a block read from a file keeps what was stored.
+    double Angle() const { return m_angle; }
+    void SetAngle(double Value);
+    int DragMode() const { return m_dragMode; }
+    void SetDragMode(int Value) { m_dragMode = Value; }
+    std::uint8_t HandleSize() const { return m_handleSize; }
+
+    const TProfileFont& Font() const { return m_font; }
+    TProfileFont& Font() { return m_font; }
+
+    // Re-measures with the list's canvas; without one nothing changes.
+    void Measure();
+    void ComputeCorners();
+
+    void SaveToStream(TByteWriter& Stream) const;
+    void LoadFromStream(TByteReader& Stream);
+
+    // Lines of a text: split at each CR, dropping it and the character after
+    // it; an empty text is one empty line.
+    static std::vector<TTextBlockLine> SplitLines(const QString& Text);
+
+protected:
+    // Size and geometry fields for the measuring code.
+    int m_x = 0;
+    int m_y = 0;
+    TPoint m_dragOffset;
+    int m_width = 0;
+    int m_height = 0;
+    QString m_text;
+    std::vector<TTextBlockLine> m_lines;
+    TColor m_backColor = 0;
+    bool m_transparent = false;
+    TColor m_frameColor = 0;
+    bool m_noFrame = false;
+    int m_marginX = 5;
+    int m_marginY = 5;
+    TFloatPoint m_centre;
+    std::array<TFloatPoint, 4> m_textCorners{};
+    std::array<TFloatPoint, 4> m_frameCorners{};
+    bool m_selected = false;
+    double m_angle = 0;
+    int m_dragMode = 0;
+    std::uint8_t m_handleSize = 3;
+    TProfileFont m_font;
+
+private:
+    friend class TTextBlock2DList;
+    void ApplyProfile();
+    TTextBlock2DList* m_list = nullptr;
+};
+
+class TTextBlock2DList {
+public:
+    // Throws EMineError when Mine is null.
+    TTextBlock2DList(TMine* Mine, bool OwnsObjects);
+    ~TTextBlock2DList();
+    TTextBlock2DList(const TTextBlock2DList&) = delete;
+    TTextBlock2DList& operator=(const TTextBlock2DList&) = delete;
+
+    TMine* Mine() const { return m_mine; }
+    bool OwnsObjects() const { return m_ownsObjects; }
+    TCanvas* Canvas() const { return m_canvas; }
+    // An equal canvas does nothing; a new one re-measures every block.
+    void SetCanvas(TCanvas* Canvas);
+    double Zoom() const { return m_zoom; }
+    void SetZoom(double Value) { m_zoom = Value; }
+    const TFloatPoint& Origin() const { return m_origin; }
+    void SetOrigin(const TFloatPoint& Value) { m_origin = Value; }
+
+    int Count() const { return int(m_items.size()); }
+    TTextBlock2D* GetItem(int Index) const; // EListError outside the list
+    TTextBlock2D* operator[](int Index) const { return GetItem(Index); }
+    int Add(TTextBlock2D* Block);
+    int IndexOf(const TTextBlock2D* Block) const;
+    // Takes the block out without freeing it.
+    void Extract(TTextBlock2D* Block);
+    // Takes the block out; an owning list frees it.
+    void Delete(int Index);
+    void Clear();
+
+private:
+    TMine* m_mine = nullptr;
+    bool m_ownsObjects = false;
+    TCanvas* m_canvas = nullptr;
+    double m_zoom = 0;
+    TFloatPoint m_origin;
+    std::vector<TTextBlock2D*> m_items;
+};
