@@ -61,3 +61,14 @@ EFCreateError::EFCreateError(const QString& fileName, const QString& systemText)
     : EFileStreamError(QStringLiteral("Cannot create file \"%s\". %s"), fileName, systemText)
 {
 }
+
+EFCreateError::EFCreateError(const QString& text, const QString& fileName,
+                             const QString& systemText, int)
+    : EFileStreamError(text, fileName, systemText)
+{
+}
+
+EFWriteError::EFWriteError(const QString& fileName, const QString& systemText)
+    : EFCreateError(QStringLiteral("Cannot write file \"%s\". %s"), fileName, systemText, 0)
+{
+}

@@ -32,6 +32,16 @@ public:
 class EFCreateError : public EFileStreamError {
 public:
     EFCreateError(const QString& fileName, const QString& systemText);
+
+protected:
+    EFCreateError(const QString& text, const QString& fileName, const QString& systemText, int);
+};
+
+// The file was created but could not be written in full or put in place of
+// the old one.
+class EFWriteError : public EFCreateError {
+public:
+    EFWriteError(const QString& fileName, const QString& systemText);
 };
 
 // Absolute path with "." and ".." resolved; symbolic links are kept.

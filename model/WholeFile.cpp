@@ -14,8 +14,8 @@ void SaveWholeFile(const QString& fileName, const QByteArray& data)
     if (file.write(data) != data.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        throw EFCreateError(fileName, why);
+        throw EFWriteError(fileName, why);
     }
     if (!file.commit())
-        throw EFCreateError(fileName, file.errorString());
+        throw EFWriteError(fileName, file.errorString());
 }

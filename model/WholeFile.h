@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// Throws EFCreateError when the file cannot be created, written in full or
-// put in place of the old one.
+// Throws EFCreateError when the file cannot be created, and its descendant
+// EFWriteError when it cannot be written in full or put in place of the old
+// one.
 void SaveWholeFile(const QString& fileName, const QByteArray& data);

@@ -1,0 +1,323 @@
+#include "ModelFile.h"
+
+#include "Branch.h"
+#include "ByteStream.h"
+#include "ColumnModel.h"
+#include "Config.h"
+#include "DocumentState.h"
+#include "FileErrors.h"
+#include "FormatVersions.h"
+#include "MessageService.h"
+#include "Mine.h"
+#include "MineLists.h"
+#include "Numbers.h"
+#include "Utils.h"
+#include "Uzel.h"
+#include "WholeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kSignatureSize = 16;
+constexpr int kLengthsSize = 8;
+constexpr int kFirstPackedVersion = 6;
+// Deflate cannot do better than about 1032 to 1; a stated size beyond that
+// cannot be true and is refused before anything is allocated for it.
+constexpr qint64 kMaxInflateRatio = 1040;
+constexpr float kMaxSchemaOffset = 1000000.0f;
+
+QString ErrorCaption()
+{
+    return QStringLiteral("Ошибка");
+}
+
+void Report(IMessageService& messages, const QString& text, const QString& fileName)
+{
+    QString t = text;
+    t.replace(QStringLiteral("%s"), QFileInfo(fileName).fileName());
+    messages.Error(ErrorCaption(), t);
+}
+
+QByteArray ReadExactly(QIODevice& file, qint64 count)
+{
+    if (count < 0)
+        throw EReadError();
+    QByteArray data(qsizetype(count), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 got = file.read(data.data() + done, count - done);
+        if (got <= 0)
+            throw EReadError();
+        done += got;
+    }
+    return data;
+}
+
+// Bytes left in the device; for a sequential one, as many as it says.
+qint64 BytesLeft(QIODevice& file)
+{
+    return file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+}
+
+float SaneOffset(float value)
+{
+    return value >= -kMaxSchemaOffset && value <= kMaxSchemaOffset ? value : 0.0f;
+}
+
+void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
+{
+    TBranchList& branches = doc.Mine().Branches();
+    const int count = branches.Count();
+    // The list is sorted once at the end (also when the body ends early)
+    // instead of after every working; the sort is stable, so equal indices
+    // keep the working order.
+    struct TSortAtExit {
+        TDocumentState& doc;
+        bool sort;
+        ~TSortAtExit()
+        {
+            if (sort)
+                doc.SchemaBranches().Sort(CompareSchemaOrder);
+        }
+    } sortAtExit{doc, version >= 1};
+    for (int i = 0; i < count; ++i) {
+        TBranch* b = branches[i];
+        if (version >= 1)
+            b->SetOrder(r.ReadI32());
+        doc.SetBranchOnSchema(true, b, false);
+    }
+}
+
+} // namespace
+
+TSchemaScale TSchemaScale::Current()
+{
+    TSchemaScale s;
+    s.PixelsPerCmX = ::PixelsPerCmX;
+    s.ScaleDenominator = Config ? Config->Scale : 2000;
+    return s;
+}
+
+double SchemaPixelsPerMetre(const TSchemaScale& scale)
+{
+    if (scale.ScaleDenominator <= 0)
+        return scale.PixelsPerCmX * 0.05;
+    return 100.0 / scale.ScaleDenominator * scale.PixelsPerCmX;
+}
+
+int CompareSchemaOrder(const TMineObject* a, const TMineObject* b)
+{
+    return Compare3(a->Order(), b->Order());
+}
+
+void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale)
+{
+    const TMine& mine = doc.Mine();
+    const TUzelList& uzels = mine.Uzels();
+    if (uzels.IsEmpty())
+        return;
+    TUzel* node = uzels[0];
+    for (int i = 0; i < uzels.Count(); ++i)
+        if (!uzels[i]->MovedOnSchema()) {
+            node = uzels[i];
+            break;
+        }
+    const double q = SchemaPixelsPerMetre(scale);
+    doc.SetSchemaOffset(1, float(double(node->GetX2D()) - q * (node->GetX() - mine.CentralX())));
+    doc.SetSchemaOffset(2, float(double(node->GetY2D()) - q * (node->GetY() - mine.CentralY())));
+}
+
+QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
+{
+    if (statedSize < 0 || statedSize > MaxModelBodySize || size < 0 ||
+        statedSize > size * kMaxInflateRatio + 64 || size > std::numeric_limits<uInt>::max())
+        throw EReadError();
+    QByteArray body(qsizetype(statedSize), Qt::Uninitialized);
+    char spare = 0; // zlib wants room to write even when nothing is due
+    z_stream z{};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    z.next_out = reinterpret_cast<Bytef*>(statedSize > 0 ? body.data() : &spare);
+    z.avail_out = statedSize > 0 ? uInt(statedSize) : 1;
+    if (inflateInit(&z) != Z_OK)
+        throw EReadError();
+    const int rc = inflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    // The stream must end, and exactly at the stated length.
+    if (rc != Z_STREAM_END || qint64(produced) != statedSize)
+        throw EReadError();
+    return body;
+}
+
+QByteArray PackModelFile(int version, const QByteArray& body)
+{
+    const QByteArray signature = FormatVersions().at(size_t(version)).SignatureBytes();
+    if (version < kFirstPackedVersion)
+        return signature + body;
+    const int head = kSignatureSize + kLengthsSize;
+    const uLong bound = compressBound(uLong(body.size()));
+    QByteArray file(qsizetype(head + bound), Qt::Uninitialized);
+    uLongf packed = bound;
+    if (compress2(reinterpret_cast<Bytef*>(file.data() + head), &packed,
+                  reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("deflate failed");
+    file.resize(qsizetype(head + packed));
+    std::memcpy(file.data(), signature.constData(), kSignatureSize);
+    TByteWriter lengths;
+    lengths.WriteI32(std::int32_t(body.size()));
+    lengths.WriteI32(std::int32_t(packed));
+    std::memcpy(file.data() + kSignatureSize, lengths.Data().constData(), kLengthsSize);
+    return file;
+}
+
+void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
+                   const TSchemaScale& scale)
+{
+    TByteReader r(body);
+    ReadColumnRecords(r, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
+    // Stored as they are: the document is new and takes its flags afterwards.
+    const std::uint8_t colorMode = r.ReadU8();
+    const std::int32_t dummyZ = r.ReadI32();
+    doc.FileOnlyByte = r.ReadU8();
+    doc.SetBranchColorMode(colorMode);
+    doc.SetDummyZ(dummyZ);
+    if (version >= 15)
+        doc.SetUseProjectedPipes(r.ReadU8());
+
+    doc.Mine().LoadFromStream(r, version);
+    ReadSchemaList(doc, r, version);
+
+    if (version >= 3) {
+        const float x = r.ReadSingle();
+        const float y = r.ReadSingle();
+        doc.SetSchemaOffset(1, SaneOffset(x));
+        doc.SetSchemaOffset(2, SaneOffset(y));
+        RecalcSchemaOffsets(doc, scale);
+    }
+}
+
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale)
+{
+    const QByteArray signature = ReadExactly(file, kSignatureSize);
+    const int version = FindFormatVersion(signature);
+    if (version < 0)
+        throw EUnknownFormat();
+    doc.SetFormatVersion(version);
+
+    QByteArray body;
+    if (version < kFirstPackedVersion) {
+        const qint64 rest = BytesLeft(file);
+        if (rest > MaxModelBodySize)
+            throw EReadError();
+        body = ReadExactly(file, rest);
+    } else {
+        TByteReader lengths(ReadExactly(file, kLengthsSize));
+        const std::int32_t stated = lengths.ReadI32();
+        const std::int32_t packedSize = lengths.ReadI32();
+        if (stated < 0 || stated > MaxModelBodySize || packedSize < 0 ||
+            packedSize > BytesLeft(file))
+            throw EReadError();
+        const QByteArray packed = ReadExactly(file, packedSize);
+        body = InflateModelBody(packed.constData(), packed.size(), stated);
+    }
+    ReadModelBody(doc, body, version, scale);
+}
+
+QByteArray BuildModelBody(TDocumentState& doc, int version)
+{
+    TByteWriter w;
+    WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
+    w.WriteU8(doc.BranchColorMode());
+    w.WriteI32(doc.DummyZ());
+    w.WriteU8(doc.FileOnlyByte);
+    if (version >= 15)
+        w.WriteU8(doc.UseProjectedPipes());
+
+    TMine& mine = doc.Mine();
+    mine.SaveToStream(w, version);
+
+    if (version >= 1) {
+        // Index of each working's first place in the draw list.
+        const TInfoBranchList& schema = doc.SchemaBranches();
+        std::unordered_map<const TMineObject*, int> place;
+        place.reserve(size_t(schema.Count()));
+        for (int i = 0; i < schema.Count(); ++i)
+            place.emplace(schema.Raw()[size_t(i)], i);
+        for (const TMineObject* b : mine.Branches()) {
+            const auto it = place.find(b);
+            w.WriteI32(it == place.end() ? -1 : it->second);
+        }
+    }
+    if (version >= 3) {
+        w.WriteSingle(doc.SchemaOffsetX());
+        w.WriteSingle(doc.SchemaOffsetY());
+    }
+    return std::move(w.Data());
+}
+
+TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
+                         const TSchemaScale& scale)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Report(messages, QStringLiteral("Ошибка при открытии файла %s"), fileName);
+        return TLoadResult::Failed;
+    }
+    try {
+        ReadModelFile(doc, file, scale);
+    } catch (const EUnknownFormat&) {
+        Report(messages, QStringLiteral("Файл %s имеет неизвестный программе формат или поврежден"),
+               fileName);
+        return TLoadResult::UnknownFormat;
+    } catch (const std::exception&) {
+        // Short reads, damaged compression, impossible counts or kinds.
+        Report(messages, QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
+        return TLoadResult::Failed;
+    }
+    doc.SetFileName(fileName);
+    doc.SetHasFile(true);
+    return TLoadResult::Loaded;
+}
+
+bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages)
+{
+    const int version = doc.FormatVersion();
+    if (version != 16 && version != CurrentFormatVersion)
+        return false;
+    QByteArray data;
+    try {
+        const QByteArray body = BuildModelBody(doc, version);
+        if (body.size() > MaxModelBodySize) {
+            // The reader would refuse it: keep the old file.
+            Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
+            return false;
+        }
+        data = PackModelFile(version, body);
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        SaveWholeFile(fileName, data);
+    } catch (const EFWriteError&) {
+        Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
+        return false;
+    } catch (const EFCreateError&) {
+        Report(messages, QStringLiteral("Ошибка при создании файла %s"), fileName);
+        return false;
+    }
+    doc.SetFileName(fileName);
+    doc.SetHasFile(true);
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The model file (".tnv"): a 16-byte format signature, then the body with
+// the document's column layouts and view settings, the mine stream, the
+// schema draw order and the schema offsets; from format version 6 the body
+// is one zlib stream behind its two lengths.
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+class QIODevice;
+class IMessageService;
+class TDocumentState;
+class TMineObject;
+
+// Screen and settings that place the schema: pixels per metre are
+// PixelsPerCmX × 100 / ScaleDenominator (× 0.05 when the denominator is not
+// positive).
+struct TSchemaScale {
+    int PixelsPerCmX = 38;
+    int ScaleDenominator = 2000;
+
+    // The screen's measurement and the program settings' scale (2000 while
+    // there are no settings).
+    static TSchemaScale Current();
+};
+double SchemaPixelsPerMetre(const TSchemaScale& scale);
+
+enum class TLoadResult {
+    Loaded,
+    // Reported; the document keeps what was read and stays untitled.
+    Failed,
+    // Reported; the caller closes the document and ends the whole request.
+    UnknownFormat,
+};
+
+// Reads the file into the document's fresh, empty mine and sets its file
+// name. Every failure is reported through `messages` (caption "Ошибка").
+TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
+                         const TSchemaScale& scale);
+// Writes the document in its format version (16 or 17) so that a failure
+// leaves the old file as it was; sets the file name on success.
+bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages);
+
+// From the first node not moved on the schema (node 0 when all are); nothing
+// for a mine without nodes.
+void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale);
+// Workings by their schema draw index (three-way).
+int CompareSchemaOrder(const TMineObject* a, const TMineObject* b);
+
+// ---- the pieces, for tools and tests --------------------------------------------
+
+// The signature is not one of a known format version.
+class EUnknownFormat : public std::runtime_error {
+public:
+    EUnknownFormat() : std::runtime_error("unknown model file signature") {}
+};
+
+// Largest body the program reads or writes.
+constexpr qint64 MaxModelBodySize = qint64(1) << 30;
+
+// Reads a whole model file from `file` into the document (not its file
+// name). Throws EUnknownFormat, or EReadError for a short, damaged or
+// impossible file; what was read so far stays.
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale);
+// The body of one version, without its framing.
+void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
+                   const TSchemaScale& scale);
+QByteArray BuildModelBody(TDocumentState& doc, int version);
+// Signature, the two lengths and the body deflated at level 9.
+QByteArray PackModelFile(int version, const QByteArray& body);
+// Inflates exactly `statedSize` bytes out of one zlib stream; throws
+// EReadError otherwise.
+QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize);
