@@ -3,7 +3,7 @@
 #include "Help.h"
 #include "IntSpinEdit.h"
 #include "Mine.h"
-#include "MineStatistics.h"
+#include "FormatVersions.h"
 #include "ModelFile.h"
 #include "QtMessageService.h"
 #include "ShellDocument.h"

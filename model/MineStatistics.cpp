@@ -3,6 +3,7 @@
 #include "Branch.h"
 #include "DeviceKinds.h"
 #include "DiamColors.h"
+#include "FormatVersions.h"
 #include "Layers.h"
 #include "Mine.h"
 #include "ModelText.h"
@@ -11,11 +12,6 @@
 #include "Utils.h"
 
 #include <unordered_map>
-
-QString FormatVersionText(int formatVersion)
-{
-    return FormatModelText(QStringLiteral("%d.%d"), {1, formatVersion});
-}
 
 namespace {
 

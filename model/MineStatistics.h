@@ -17,6 +17,3 @@ struct TStatisticsRow {
 // `formatVersion` 0..17.
 QList<TStatisticsRow> BuildMineStatistics(TMine& Mine, const QString& fileName,
                                           int formatVersion);
-
-// "1.17" for 17.
-QString FormatVersionText(int formatVersion);
