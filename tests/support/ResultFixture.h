@@ -11,7 +11,10 @@
 #include <memory>
 
 struct TResultFixture {
-    TMine mine{QStringLiteral("Шахта")};
+    // Builds in `target` (a document's mine) or in a mine of its own; rows
+    // handed to a document must be freed before its mine.
+    std::unique_ptr<TMine> ownMine;
+    TMine& mine;
     TBranch* w7 = nullptr;     // 1 -> 2, 100 m, fire pipe with a gate and a crane
     TBranch* w8 = nullptr;     // 2 -> 3, 50 m
     TGate* gate = nullptr;     // at 0.25 of w7
@@ -44,7 +47,9 @@ struct TResultFixture {
         return static_cast<TWaterPipePart*>(p->GetPart(i));
     }
 
-    TResultFixture()
+    explicit TResultFixture(TMine* target = nullptr)
+        : ownMine(target ? nullptr : std::make_unique<TMine>(QStringLiteral("Шахта"))),
+          mine(target ? *target : *ownMine)
     {
         Node(mine, 1, 0, 0, 0);
         Node(mine, 2, 100, 0, 0);
