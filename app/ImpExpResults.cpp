@@ -19,8 +19,9 @@ QList<TFilterPair> SplitFilter(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');
     QList<TFilterPair> pairs;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        pairs.append({parts[i], parts[i + 1]});
+    for (int i = 0; i < parts.size(); i += 2)
+        // A description left without a pattern shows every file.
+        pairs.append({parts[i], i + 1 < parts.size() ? parts[i + 1] : QStringLiteral("*")});
     return pairs;
 }
 
