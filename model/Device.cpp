@@ -101,7 +101,7 @@ int TDeviceList::FindKindAt(int Kind, double Position) const
 
 void TDeviceList::Notify(TMineObject*, TListNotification)
 {
-    if (!Mine()->Destroying())
+    if (!m_quiet && !Mine()->Destroying())
         m_branch->Changed(ckOther);
 }
 
@@ -174,9 +174,12 @@ void TDevice::SetBranch(TBranch* B)
         throw EOwnerError();
     if (B == m_branch)
         return;
-    const int index = DetachFromPipe();
+    // The pipe of the same index, found first: a working without it leaves
+    // the device where it was.
+    TPipe* target = m_pipe ? B->Pipes()[m_pipe->IndexInBranch()] : nullptr;
+    DetachFromPipe();
     m_branch = B;
-    AttachToPipe(index >= 0 ? B->Pipes()[index] : nullptr);
+    AttachToPipe(target);
 }
 
 void TDevice::SetPosition(double Value)

@@ -62,7 +62,9 @@ protected:
     void Notify(TMineObject* Item, TListNotification Action) override;
 
 private:
+    friend class TPipeList;
     TBranch* m_branch = nullptr;
+    bool m_quiet = false; // freed with its working
 };
 
 // Refers only: the mine's lists by pipe kind and the filters.
@@ -87,7 +89,8 @@ public:
 
     TBranch* Branch() const { return m_branch; }
     // Moves the device to the pipe of the same index on B, keeping its
-    // position. Throws EOwnerError on null.
+    // position. Throws EOwnerError on null, EListError (and stays) when B
+    // has no pipe of that index.
     void SetBranch(TBranch* B);
     TPipe* Pipe() const { return m_pipe; }
     void SetPipe(TPipe* P);

@@ -134,11 +134,14 @@ double TPipePart::HeightDifference() const { return std::fabs(GetCoord(3) - GetC
 
 TWaterPipePart::~TWaterPipePart() = default;
 
-TWaterPipePart::TResults& TWaterPipePart::Results()
+void TWaterPipePart::SetResult(double TResults::*Field, double Value)
 {
-    if (!m_results)
+    if (!m_results) {
+        if (Value == 0)
+            return; // reads 0 already
         m_results = std::make_unique<TResults>();
-    return *m_results;
+    }
+    (*m_results).*Field = Value;
 }
 
 double TWaterPipePart::ReducedLength() const
@@ -198,12 +201,10 @@ void WritePartCaption(const TPipePart* Part, TByteWriter& Stream)
 
 // ---- TPipe -----------------------------------------------------------------------
 
-TPipe::TPipe(TBranch* Branch, std::uint8_t Kind) : TPipe(Branch, Kind, nullptr) {}
-
-TPipe::TPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List)
+TPipe::TPipe(TBranch* Branch, std::uint8_t Kind)
     : m_branch(CheckedBranch(Branch)), m_kind(Kind), m_devices(Branch)
 {
-    (List ? *List : m_branch->Pipes()).Add(this);
+    m_branch->Pipes().Add(this);
 }
 
 TPipe::~TPipe() { Teardown(); }
@@ -424,10 +425,8 @@ std::uint8_t CheckedWaterKind(std::uint8_t Kind)
 
 } // namespace
 
-TWaterPipe::TWaterPipe(TBranch* Branch, std::uint8_t Kind) : TWaterPipe(Branch, Kind, nullptr) {}
-
-TWaterPipe::TWaterPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List)
-    : TPipe(Branch, CheckedWaterKind(Kind), List)
+TWaterPipe::TWaterPipe(TBranch* Branch, std::uint8_t Kind)
+    : TPipe(Branch, CheckedWaterKind(Kind))
 {
     m_firstPart = &m_part;
     TMine* mine = m_branch->Mine();
@@ -548,13 +547,12 @@ TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch)) {}
 
 TPipeList::~TPipeList()
 {
-    const bool notify = !m_branch->Mine()->Destroying();
+    // Freed with its working, whose removal is the one change to report.
     while (!m_items.empty()) {
         TPipe* pipe = m_items.back();
         m_items.pop_back();
         pipe->m_inList = false;
-        if (notify)
-            m_branch->Changed(ckOther);
+        pipe->m_devices.m_quiet = true;
         delete pipe;
     }
 }
@@ -623,8 +621,9 @@ bool PipeExists(const TPipe* Pipe)
 TPipeList* CreateBranchPipes(TBranch& Branch)
 {
     auto* list = new TPipeList(&Branch);
+    Branch.AttachPipeList(list);
     for (std::uint8_t kind = pkFire; kind <= pkAir; ++kind)
-        new TWaterPipe(&Branch, kind, list);
+        new TWaterPipe(&Branch, kind);
     return list;
 }
 

@@ -73,11 +73,11 @@ public:
     double H() const { return m_results ? m_results->H : 0; }
     double PStart() const { return m_results ? m_results->PStart : 0; }
     double PEnd() const { return m_results ? m_results->PEnd : 0; }
-    void SetQ(double Value) { Results().Q = Value; }
-    void SetR(double Value) { Results().R = Value; }
-    void SetH(double Value) { Results().H = Value; }
-    void SetPStart(double Value) { Results().PStart = Value; }
-    void SetPEnd(double Value) { Results().PEnd = Value; }
+    void SetQ(double Value) { SetResult(&TResults::Q, Value); }
+    void SetR(double Value) { SetResult(&TResults::R, Value); }
+    void SetH(double Value) { SetResult(&TResults::H, Value); }
+    void SetPStart(double Value) { SetResult(&TResults::PStart, Value); }
+    void SetPEnd(double Value) { SetResult(&TResults::PEnd, Value); }
 
     const TFloatPoint& CaptionOffset() const { return m_captionOffset; }
     void SetCaptionOffset(const TFloatPoint& Value) { m_captionOffset = Value; }
@@ -106,7 +106,7 @@ private:
     struct TResults {
         double Q = 0, R = 0, H = 0, PStart = 0, PEnd = 0;
     };
-    TResults& Results();
+    void SetResult(double TResults::*Field, double Value);
 
     std::unique_ptr<TResults> m_results;
     TFloatPoint m_captionOffset;
@@ -185,9 +185,6 @@ protected:
     friend class TDiamColorController;
     friend class TDevice;
     friend class TPipeList;
-    // Joins List instead of Branch->Pipes() (while the working makes its
-    // list).
-    TPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List);
     // Leaves the working and frees the devices; run by the most derived
     // destructor, while the pipe is whole.
     void Teardown();
@@ -235,9 +232,6 @@ protected:
     void SaveOwnFields(TByteWriter& Stream) const override;
 
 private:
-    friend TPipeList* CreateBranchPipes(TBranch& Branch);
-    TWaterPipe(TBranch* Branch, std::uint8_t Kind, TPipeList* List);
-
     double m_koefR = 1.05;
     TWaterPipePart m_part{static_cast<TPipe*>(this)};
 };
@@ -283,7 +277,8 @@ private:
 class TPipeList {
 public:
     explicit TPipeList(TBranch* Branch);
-    // Frees the pipes, last first.
+    // Frees the pipes, last first; run only as the working goes, so the
+    // pipes and their device lists leave without reporting.
     ~TPipeList();
     TPipeList(const TPipeList&) = delete;
     TPipeList& operator=(const TPipeList&) = delete;

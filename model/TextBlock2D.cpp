@@ -2,9 +2,9 @@
 
 #include "ByteStream.h"
 #include "MineErrors.h"
-#include "MathUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 TTextBlock2D::TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text)
     : m_list(List)
@@ -66,7 +66,13 @@ void TTextBlock2D::SetAngle(double Value)
 {
     if (Value == m_angle)
         return;
-    m_angle = NormalizeAngle(Value);
+    // fmod is exact: 370 gives 10, not 10 plus a rounding error.
+    double a = std::isfinite(Value) ? std::fmod(Value, 360.0) : 0.0;
+    if (a < 0)
+        a += 360;
+    if (a >= 360)
+        a = 0;
+    m_angle = a;
     ComputeCorners();
 }
 
