@@ -1,5 +1,6 @@
 #include "ImpExpResults.h"
 
+#include "ImpExpKromvital.h"
 #include "ResultExport.h"
 #include "ResultLists.h"
 #include "ShellDocument.h"
@@ -95,6 +96,10 @@ bool ExecuteExport(IShellDocument& document, QWidget* parent, TExportServices se
 {
     if (!services.SaveFileName)
         services.SaveFileName = ChooseSaveFileName;
+    if (!services.ExportMdf)
+        services.ExportMdf = [](IShellDocument& doc, const QString& path) {
+            ExportSiblingFile(doc.Mine(), path);
+        };
     TResultLists& results = document.Results();
     const bool hasResults = results.HasResults();
     const QString filter = ExportFilter(hasResults);
@@ -111,8 +116,7 @@ bool ExecuteExport(IShellDocument& document, QWidget* parent, TExportServices se
     }
     const QString ext = QLocale().toLower(FileExtension(path));
     if (ext == QLatin1String(".mdf")) {
-        if (services.ExportMdf)
-            services.ExportMdf(document, path);
+        services.ExportMdf(document, path);
     } else if (ext == QLatin1String(".txt")) {
         ExportResultsText(document.Columns(TColumnGroup::HydroBranch), results.HydroBranches(), path);
     } else {

@@ -16,7 +16,7 @@ struct TExportServices {
     std::function<QString(QWidget* parent, const QString& title, const QString& filter,
                           const QString& defaultExt, int& filterIndex)>
         SaveFileName;
-    // The Kromvital export of the document's mine.
+    // The Kromvital export of the document's mine (ExportSiblingFile by default).
     std::function<void(IShellDocument& document, const QString& path)> ExportMdf;
 };
 

@@ -1,3 +1,4 @@
+#include "ImpExpKromvital.h"
 #include "ImpExpResults.h"
 #include "ResultExport.h"
 
@@ -116,4 +117,16 @@ TEST(ExportDialog, TextExportOfInjectedResults)
     } catch (const EResultExportError& err) {
         EXPECT_EQ(err.Message(), "Ошибка при экспорте результатов в файл r.TXT:\r\nпуть не найден");
     }
+}
+
+TEST(ExportDialog, MdfChoiceWritesTheKromvitalFileByDefault)
+{
+    TExportFixture e;
+    TExportServices s = e.Services();
+    s.ExportMdf = nullptr;
+    e.answer = e.dir.filePath("k.mdf");
+    EXPECT_TRUE(ExecuteExport(e.doc, nullptr, s));
+    QFile file(e.answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), SiblingFileBytes(e.doc.Mine()));
 }
