@@ -268,3 +268,22 @@ TEST(ResultsPage, ClearedResultsLeaveBlankTablesAndNoFlow)
     EXPECT_EQ(page.WashersTitle()->text(), " Дроссельные шайбы");
     EXPECT_EQ(page.GetCurrentResultPart(), nullptr);
 }
+
+TEST(ResultsPage, ABigListPaintsOnlyTheVisibleRows)
+{
+    TPageFixture f;
+    TResultFixture r(&f.doc.Mine());
+    const THydroBranch* model = r.rows->GetItem(1); // starts and ends at a device
+    for (int i = 0; i < 50000; ++i)
+        r.rows->Add(new THydroBranch(model->Part(), model->Branch(), model->StartDevice(),
+                                     model->EndDevice()));
+    f.Inject(r, false);
+    TResultsPage page(f.doc, f.Services());
+    page.resize(900, 400);
+    page.show();
+    EXPECT_EQ(page.HydroModel().rowCount(), 50004);
+    f.glyphs.clear();
+    page.HydroBranchGrid()->viewport()->grab();
+    EXPECT_GT(f.glyphs.size(), 0);
+    EXPECT_LT(f.glyphs.size(), 100);
+}
