@@ -38,6 +38,8 @@ public:
     // from 3 on the gas pipes.
     TPipeList& Pipes() { return *m_pipes; }
     const TPipeList& Pipes() const { return *m_pipes; }
+    // For CreateBranchPipes: the list the water pipes then join.
+    void AttachPipeList(TPipeList* List) { m_pipes = List; }
 
     // Number label on the 2D schema, relative to the working's midpoint;
     // the four are set without notification.
@@ -81,13 +83,14 @@ public:
     // Bytes of the fixed working record in a format version.
     static int RecordSize(int Version);
 
-private:
-    friend class TLayer;
-    friend class TPLFPosition;
-    friend class TMine;
-    // Index updates of deleted seams and plan positions: no notification.
+    // Direct stores without notification (seam and plan-position
+    // renumbering, index checks after reading).
     void AssignLayerIndex(int Value) { m_layerIndex = Value; }
     void AssignPLFIndex(int Value) { m_plfIndex = Value; }
+
+private:
+    friend class TUzel;
+    friend class TMine;
     void SetEndNumberOf(bool Begin, int Value);
     void EndsLinked();
 
@@ -113,9 +116,11 @@ private:
 void ReadPipe(TBranch& Branch, int Index, TByteReader& Stream);
 // Writes the pipe count and every pipe's record.
 void WritePipes(const TBranch& Branch, TByteWriter& Stream);
-// Creates the working's pipe list and its three water pipes (kinds 0, 1, 2).
+// Creates the working's pipe list, hands it to Branch.AttachPipeList, then
+// creates the three water pipes (kinds 0, 1, 2), which join it; returns it.
 TPipeList* CreateBranchPipes(TBranch& Branch);
-// Frees the pipe list with its pipes, devices and parts.
+// Frees the pipe list with its pipes, devices and parts; Branch.Pipes() is
+// that list until this returns.
 void FreeBranchPipes(TBranch& Branch, TPipeList* Pipes);
 // Both ends have just been linked: pipe captions that follow the ends are
 // placed anew (the first part of the fire-fighting pipe).

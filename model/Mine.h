@@ -107,6 +107,8 @@ private:
     friend class TBranch;
     friend class TUzelList;
     friend class TBranchList;
+    friend class TLayerList;
+    friend class TPLFPositionList;
     struct TIndex;
 
     double CoordMin(int Axis) const { return m_min[Axis]; }

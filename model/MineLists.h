@@ -66,6 +66,10 @@ protected:
     // Called after an item went in (lnAdded) or came out (lnExtracted,
     // lnDeleted); an owning list frees a deleted item after this.
     virtual void Notify(TMineObject* Item, TListNotification Action);
+    // After Exchange, Move and Sort.
+    virtual void OrderChanged() {}
+    // During Notify of a removal: the index the item had.
+    int RemovedIndex() const { return m_removedIndex; }
     // Keeps each item's index in one of its slot fields so that IndexOf of a
     // list whose items are unique is cheap. Set by the constructors.
     enum class TSlotKind { None, Owner, Selection };
@@ -77,6 +81,7 @@ protected:
     void ForgetAll();
 
 private:
+    friend class TMine;
     int& SlotOf(const TMineObject* Item) const;
     void StampFrom(int Index) const;
 
@@ -86,6 +91,7 @@ private:
     std::vector<TMineObject*> m_items;
     TSlotKind m_slots = TSlotKind::None;
     mutable int m_validSlots = 0; // slots of items [0, m_validSlots) are right
+    int m_removedIndex = -1;
 };
 
 // ---- nodes -----------------------------------------------------------------
@@ -109,6 +115,7 @@ public:
 
 protected:
     void Notify(TMineObject* Item, TListNotification Action) override;
+    void OrderChanged() override;
     virtual void MarkModified();
 
 private:
@@ -141,6 +148,7 @@ public:
 
 protected:
     void Notify(TMineObject* Item, TListNotification Action) override;
+    void OrderChanged() override;
     virtual void MarkModified();
 
 private:

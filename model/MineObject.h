@@ -71,6 +71,8 @@ protected:
     void AssignLabelHidden(std::uint8_t Value) { m_labelHidden = Value; }
 
     [[noreturn]] static void RaiseCoordinateError();
+    // Moves the object to another mine (leaving the old selection).
+    void MoveToMine(TMine* Mine);
 
 private:
     friend class TMineObjectList;

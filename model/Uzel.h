@@ -68,6 +68,7 @@ public:
 private:
     friend class TBranch;
     friend class TMine;
+    friend class TUzelList;
     void SetCoord(int Axis, double Value);
 
     double m_x = 0;

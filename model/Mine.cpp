@@ -1,0 +1,213 @@
+#include "Mine.h"
+
+#include "Branch.h"
+#include "ByteStream.h"
+#include "Device.h"
+#include "DiamColors.h"
+#include "FormatVersions.h"
+#include "Layers.h"
+#include "MineIndex.h"
+#include "TextBlock2D.h"
+#include "Uzel.h"
+
+#include <memory>
+
+TMine::TMine(const QString& Name)
+    : m_id(QUuid::createUuid()), m_name(Name), m_version(CurrentFormatVersion),
+      m_index(std::make_unique<TIndex>())
+{
+    if (m_id.isNull())
+        throw EMineError(QStringLiteral("Ошибка при создании идентификатора"));
+    m_layers = new TLayerList(this);
+    m_plfPositions = new TPLFPositionList(this);
+    m_uzels = new TUzelList(this);
+    m_surfaceUzels = new TInfoUzelList(this);
+    m_branches = new TBranchList(this);
+    m_selection = new TSelectionList(this);
+    for (auto& list : m_deviceLists)
+        list = new TInfoDeviceList(this);
+    m_diamColors = new TDiamColorController(this);
+    m_textBlocks = new TTextBlock2DList(this, true);
+    RecalcBounds();
+}
+
+TMine::~TMine()
+{
+    // Nothing of a mine that goes away needs relinking, renumbering or
+    // notifying: the objects skip their bookkeeping while Destroying().
+    m_destroying = true;
+    m_selection->ForgetAll();
+    m_surfaceUzels->ForgetAll();
+    for (auto* list : m_deviceLists)
+        list->ForgetAll();
+    delete m_textBlocks;
+    delete m_branches;
+    delete m_uzels;
+    delete m_surfaceUzels;
+    delete m_selection;
+    delete m_layers;
+    delete m_plfPositions;
+    for (auto* list : m_deviceLists)
+        delete list;
+    delete m_diamColors;
+}
+
+void TMine::SetName(const QString& Value)
+{
+    if (Value == m_name)
+        return;
+    m_name = Value;
+    SetModified(true, ckOther);
+}
+
+void TMine::SetDescription(const QString& Value)
+{
+    if (Value == m_description)
+        return;
+    m_description = Value;
+    SetModified(true, ckOther);
+}
+
+int TMine::CentralPoint(int Axis) const
+{
+    return Axis >= 1 && Axis <= 3 ? m_central[Axis - 1] : 0;
+}
+
+void TMine::SetCentralPoint(int Axis, int Value)
+{
+    if (Axis < 1 || Axis > 3 || m_central[Axis - 1] == Value)
+        return;
+    m_central[Axis - 1] = Value;
+    SetModified(true, ckOther);
+}
+
+void TMine::SetModified(bool Value, int Kind)
+{
+    m_modified = Value;
+    if (Value && !m_destroying)
+        DoChange(Kind);
+}
+
+void TMine::DoChange(int Kind)
+{
+    if (m_onChange)
+        m_onChange(this, Kind);
+}
+
+void TMine::RecalcBounds()
+{
+    m_index->bounds.Root(m_min, m_max);
+}
+
+TUzel* TMine::FindUzel(int Number) const
+{
+    return m_index->uzels.Front(Number);
+}
+
+TBranch* TMine::FindBranch(int Number) const
+{
+    return m_index->branches.Front(Number);
+}
+
+void TMine::ValidateGroupIndices()
+{
+    const int layers = m_layers->Count();
+    const int plfs = m_plfPositions->Count();
+    for (TMineObject* o : *m_branches) {
+        auto* b = static_cast<TBranch*>(o);
+        if (b->LayerIndex() < -1 || b->LayerIndex() >= layers)
+            b->AssignLayerIndex(-1);
+        if (b->PLFIndex() < -1 || b->PLFIndex() >= plfs)
+            b->AssignPLFIndex(-1);
+    }
+}
+
+void TMine::LoadFromStream(TByteReader& Stream, int Version)
+{
+    // Whatever happens, the mine leaves loading consistent: versions and
+    // flags restored, group references valid, colours and bounds from what
+    // was read.
+    struct TFinish {
+        TMine* mine;
+        ~TFinish()
+        {
+            mine->m_loading = false;
+            mine->m_version = CurrentFormatVersion;
+            mine->ValidateGroupIndices();
+            mine->m_diamColors->RebuildFromPipes();
+            mine->RecalcBounds();
+        }
+    };
+    m_loading = true;
+    m_version = Version;
+    TFinish finish{this};
+
+    if (Version >= 9)
+        m_id = Stream.ReadGuid();
+    m_name = Stream.ReadStreamString();
+    m_description = Stream.ReadStreamString();
+    for (int& c : m_central)
+        c = Stream.ReadI32();
+
+    // Each object is made by its constructor (which links it in) and then
+    // reads its record; one at a time, so a damaged count ends in the read
+    // error once the bytes run out.
+    std::int32_t n = Stream.ReadI32();
+    while (m_layers->Count() < n)
+        (new TLayer(this))->LoadFromStream(Stream);
+    if (Version >= 14) {
+        n = Stream.ReadI32();
+        while (m_plfPositions->Count() < n)
+            (new TPLFPosition(this))->LoadFromStream(Stream);
+    }
+    n = Stream.ReadI32();
+    while (m_uzels->Count() < n)
+        (new TUzel(this, 0))->LoadFromStream(Stream);
+    n = Stream.ReadI32();
+    while (m_branches->Count() < n)
+        (new TBranch(this, 0, 0, 0))->LoadFromStream(Stream);
+    if (Version >= 16) {
+        n = Stream.ReadI32();
+        for (std::int32_t i = 0; i < n; ++i) {
+            auto block = std::make_unique<TTextBlock2D>(m_textBlocks, TPoint{0, 0}, QString());
+            block->LoadFromStream(Stream);
+            m_textBlocks->Add(block.release());
+        }
+    }
+}
+
+void TMine::SaveToStream(TByteWriter& Stream, int Version)
+{
+    struct TRestore {
+        TMine* mine;
+        ~TRestore() { mine->m_version = CurrentFormatVersion; }
+    };
+    m_version = Version;
+    TRestore restore{this};
+
+    if (Version >= 9)
+        Stream.WriteGuid(m_id);
+    WriteStreamString(Stream, m_name);
+    WriteStreamString(Stream, m_description);
+    for (int c : m_central)
+        Stream.WriteI32(c);
+    Stream.WriteI32(m_layers->Count());
+    for (TMineObject* o : *m_layers)
+        o->SaveToStream(Stream);
+    if (Version >= 14) {
+        Stream.WriteI32(m_plfPositions->Count());
+        for (TMineObject* o : *m_plfPositions)
+            o->SaveToStream(Stream);
+    }
+    Stream.WriteI32(m_uzels->Count());
+    for (TMineObject* o : *m_uzels)
+        o->SaveToStream(Stream);
+    Stream.WriteI32(m_branches->Count());
+    for (TMineObject* o : *m_branches)
+        o->SaveToStream(Stream);
+    if (Version >= 16) {
+        Stream.WriteI32(m_textBlocks->Count());
+        for (int i = 0; i < m_textBlocks->Count(); ++i)
+            m_textBlocks->GetItem(i)->SaveToStream(Stream);
+    }
+}
