@@ -92,6 +92,15 @@ TEST_F(ModelFile, SchemaListSortsOnceAndStably)
         ASSERT_EQ(o->result, TLoadResult::Loaded);
         EXPECT_EQ(CopyDocument(*o->doc).document.schemaDrawList, (std::vector<int>{1, 3, 0, 2}));
     }
+    // A body that ends inside the indices: the workings whose index was read
+    // are on the list, in order.
+    OracleLayout layout;
+    const QByteArray body = OracleWriteBody(rich, 17, &layout);
+    const OracleSpan* order = layout.Find(QStringLiteral("schema-order")).front();
+    const auto cut = Open(Write(QStringLiteral("cut.tnv"), PackModelFile(17, body.left(order->offset + 9))));
+    EXPECT_EQ(cut->result, TLoadResult::Failed);
+    EXPECT_EQ(CopyDocument(*cut->doc).document.schemaDrawList, (std::vector<int>{1, 0}));
+
     // Version 0 has no draw indices: working order.
     const auto o = Open(Write(QStringLiteral("v0.tnv"), OracleWriteTnv(rich, 0)));
     EXPECT_EQ(CopyDocument(*o->doc).document.schemaDrawList, (std::vector<int>{0, 1, 2, 3}));
