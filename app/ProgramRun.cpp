@@ -84,7 +84,6 @@ int TProgramRun::Run(const TWindowsFactory& createWindows)
         Finish();
         return 0;
     }
-    QGuiApplication::setApplicationDisplayName(ProgramCaption());
     std::unique_ptr<QObject> windows = createWindows ? createWindows(*this) : nullptr;
     const int code = QCoreApplication::exec();
     Finish();

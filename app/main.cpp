@@ -1,20 +1,58 @@
+#include "Application.h"
+#include "DdeServer.h"
+#include "Help.h"
+#include "MainUnit.h"
+#include "MessageService.h"
 #include "ProgramRun.h"
 #include "QtMessageService.h"
+#include "SelectColorUnit.h"
 
-#include <QApplication>
-#include <QMainWindow>
+#include <memory>
+
+namespace {
+
+// The windows of one run. Destroyed after the settings are written: the
+// frame then writes its toolbar layout.
+class TProgramWindows : public QObject {
+public:
+    TProgramWindows(TProgramRun& run, IMessageService& messages)
+    {
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.LayoutStore = [] { return SettingsLayoutStore(); };
+        const TCommandLine commandLine = run.CommandLine();
+        hooks.FirstShown = [commandLine](TMainForm& frame) {
+            frame.OpenAtStartup(commandLine.Files, commandLine.Dde);
+        };
+        m_frame = std::make_unique<TMainForm>(std::move(hooks));
+        SelectColorDialog();
+
+        auto* server = new TDdeServer(m_frame.get());
+        m_frame->AttachDdeServer(server);
+        server->start();
+
+        m_frame->show();
+    }
+    ~TProgramWindows() override
+    {
+        m_frame.reset();
+        FreeSelectColorDialog();
+    }
+
+private:
+    std::unique_ptr<TMainForm> m_frame;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
+    app.installEventFilter(new THelpKeyFilter(&app));
     TQtMessageService messages;
+    SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
-    return run.Run([](TProgramRun&) {
-        // Stands in for the frame window until it exists.
-        auto frame = std::make_unique<QMainWindow>();
-        frame->setWindowTitle(ProgramCaption());
-        frame->resize(800, 600);
-        frame->show();
-        return frame;
-    });
+    const int code = run.Run([&messages](TProgramRun& r) { return std::make_unique<TProgramWindows>(r, messages); });
+    SetExceptionReporter({});
+    return code;
 }

@@ -18,18 +18,35 @@ constexpr int kBranchRecordMax = 55;
 constexpr double kDegreesPerRadian = 57.295779513082320877;
 } // namespace
 
-void TMine::TIndex::AddEnds(TBranch* B)
+void TMine::TIndex::UpdateDangling(TBranch* B)
 {
-    ends.Add(B->BeginNumber(), B);
-    if (B->EndNumber() != B->BeginNumber())
-        ends.Add(B->EndNumber(), B);
+    std::int32_t keys[2];
+    std::uint8_t count = 0;
+    if (B->m_indexed) {
+        if (!B->m_beginNode)
+            keys[count++] = B->m_beginNumber;
+        if (!B->m_endNode && !(count == 1 && keys[0] == B->m_endNumber))
+            keys[count++] = B->m_endNumber;
+    }
+    auto has = [](const std::int32_t* k, std::uint8_t n, std::int32_t key) {
+        return (n > 0 && k[0] == key) || (n > 1 && k[1] == key);
+    };
+    for (std::uint8_t i = 0; i < B->m_danglingCount; ++i)
+        if (!has(keys, count, B->m_danglingKeys[i]))
+            dangling.Remove(B->m_danglingKeys[i], B);
+    for (std::uint8_t i = 0; i < count; ++i)
+        if (!has(B->m_danglingKeys, B->m_danglingCount, keys[i]))
+            dangling.Add(keys[i], B);
+    B->m_danglingCount = count;
+    B->m_danglingKeys[0] = count > 0 ? keys[0] : 0;
+    B->m_danglingKeys[1] = count > 1 ? keys[1] : 0;
 }
 
-void TMine::TIndex::RemoveEnds(TBranch* B)
+void TMine::TIndex::DropDangling(TBranch* B)
 {
-    ends.Remove(B->BeginNumber(), B);
-    if (B->EndNumber() != B->BeginNumber())
-        ends.Remove(B->EndNumber(), B);
+    for (std::uint8_t i = 0; i < B->m_danglingCount; ++i)
+        dangling.Remove(B->m_danglingKeys[i], B);
+    B->m_danglingCount = 0;
 }
 
 TBranch::TBranch(TMine* Mine, int Number, int BeginNumber, int EndNumber)
@@ -68,6 +85,8 @@ void TBranch::LinkNodes()
         m_endNode = e;
         e->m_branches.Add(this);
     }
+    if (m_indexed)
+        mine->m_index->UpdateDangling(this);
     if (m_beginNode && m_endNode)
         EndsLinked();
 }
@@ -87,6 +106,8 @@ void TBranch::UnlinkNodes()
         m_endNode->m_branches.ExtractLast(this);
     m_beginNode = nullptr;
     m_endNode = nullptr;
+    if (m_indexed)
+        Mine()->m_index->UpdateDangling(this);
 }
 
 void TBranch::PlaceNumberLabel()
@@ -100,13 +121,7 @@ void TBranch::SetEndNumberOf(bool Begin, int Value)
     if (Value == field)
         return;
     UnlinkNodes();
-    TMine* mine = Mine();
-    const bool indexed = !mine->Destroying() && mine->Branches().IndexOf(this) >= 0;
-    if (indexed)
-        mine->m_index->RemoveEnds(this);
     field = Value;
-    if (indexed)
-        mine->m_index->AddEnds(this);
     LinkNodes();
     Changed(ckNetwork);
 }
@@ -119,13 +134,11 @@ void TBranch::SetNumber(int Value)
     const int old = Number();
     if (Value == old)
         return;
-    TMine* mine = Mine();
-    const bool indexed = mine->Branches().IndexOf(this) >= 0;
-    if (indexed)
-        mine->m_index->branches.Remove(old, this);
+    if (m_indexed)
+        Mine()->m_index->branches.Remove(old, this);
     AssignNumber(Value);
-    if (indexed)
-        mine->m_index->branches.Add(Value, this);
+    if (m_indexed)
+        Mine()->m_index->branches.Add(Value, this);
     Changed(ckNetwork);
 }
 

@@ -91,6 +91,7 @@ public:
 private:
     friend class TUzel;
     friend class TMine;
+    friend class TBranchList;
     void SetEndNumberOf(bool Begin, int Value);
     void EndsLinked();
 
@@ -108,6 +109,11 @@ private:
     bool m_labelAuto = true;
     double m_labelAngle = 90;
     double m_labelDist = 15;
+    // Bookkeeping of the mine's indexes: in Branches, and the numbers of the
+    // unlinked ends it is filed under.
+    bool m_indexed = false;
+    std::uint8_t m_danglingCount = 0;
+    std::int32_t m_danglingKeys[2] = {0, 0};
 };
 
 // Where the pipes plug into the working record. Defined with the pipes.

@@ -174,9 +174,12 @@ void TDevice::SetBranch(TBranch* B)
         throw EOwnerError();
     if (B == m_branch)
         return;
-    const int index = DetachFromPipe();
+    // The pipe of the same index, found first: a working without it leaves
+    // the device where it was.
+    TPipe* target = m_pipe ? B->Pipes()[m_pipe->IndexInBranch()] : nullptr;
+    DetachFromPipe();
     m_branch = B;
-    AttachToPipe(index >= 0 ? B->Pipes()[index] : nullptr);
+    AttachToPipe(target);
 }
 
 void TDevice::SetPosition(double Value)

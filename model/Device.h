@@ -89,7 +89,8 @@ public:
 
     TBranch* Branch() const { return m_branch; }
     // Moves the device to the pipe of the same index on B, keeping its
-    // position. Throws EOwnerError on null.
+    // position. Throws EOwnerError on null, EListError (and stays) when B
+    // has no pipe of that index.
     void SetBranch(TBranch* B);
     TPipe* Pipe() const { return m_pipe; }
     void SetPipe(TPipe* P);

@@ -1,43 +1,50 @@
 #include "MineIndex.h"
 
-TBoundsTracker::TBox TBoundsTracker::Leaf(double X, double Y, double Z)
+#include "Branch.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr int kFan = 8;
+}
+
+void TBoundsTracker::Refresh(int Slot)
 {
-    TBox box;
-    const double v[3] = {X, Y, Z};
-    for (int a = 0; a < 3; ++a) {
-        // The comparisons of a scan: NaN and values past the limits leave them.
-        box.mn[a] = v[a] < Hi ? v[a] : Hi;
-        box.mx[a] = v[a] > Lo ? v[a] : Lo;
+    // The box of eight points, then each box above from its eight.
+    std::size_t child = std::size_t(Slot) / kFan;
+    {
+        TBox box;
+        const std::size_t from = child * kFan;
+        const std::size_t to = std::min(from + kFan, m_points.size());
+        for (std::size_t i = from; i < to; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                const double v = m_points[i][a];
+                if (v < box.mn[a])
+                    box.mn[a] = v;
+                if (v > box.mx[a])
+                    box.mx[a] = v;
+            }
+        }
+        m_levels[0][child] = box;
     }
-    return box;
-}
-
-void TBoundsTracker::Combine(TBox& Out, const TBox& A, const TBox& B)
-{
-    for (int a = 0; a < 3; ++a) {
-        Out.mn[a] = B.mn[a] < A.mn[a] ? B.mn[a] : A.mn[a];
-        Out.mx[a] = B.mx[a] > A.mx[a] ? B.mx[a] : A.mx[a];
+    for (std::size_t level = 1; level < m_levels.size(); ++level) {
+        const auto& below = m_levels[level - 1];
+        const std::size_t parent = child / kFan;
+        TBox box;
+        const std::size_t from = parent * kFan;
+        const std::size_t to = std::min(from + kFan, below.size());
+        for (std::size_t i = from; i < to; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                if (below[i].mn[a] < box.mn[a])
+                    box.mn[a] = below[i].mn[a];
+                if (below[i].mx[a] > box.mx[a])
+                    box.mx[a] = below[i].mx[a];
+            }
+        }
+        m_levels[level][parent] = box;
+        child = parent;
     }
-}
-
-void TBoundsTracker::Grow()
-{
-    const int cap = m_cap == 0 ? 64 : m_cap * 2;
-    std::vector<TBox> tree(std::size_t(2) * cap);
-    for (int i = 0; i < m_cap; ++i)
-        tree[std::size_t(cap) + i] = m_tree[std::size_t(m_cap) + i];
-    for (int i = cap - 1; i >= 1; --i)
-        Combine(tree[i], tree[2 * i], tree[2 * i + 1]);
-    m_tree.swap(tree);
-    m_cap = cap;
-}
-
-void TBoundsTracker::Set(int Slot, const TBox& Box)
-{
-    int i = m_cap + Slot;
-    m_tree[i] = Box;
-    for (i /= 2; i >= 1; i /= 2)
-        Combine(m_tree[i], m_tree[2 * i], m_tree[2 * i + 1]);
 }
 
 int TBoundsTracker::Add(double X, double Y, double Z)
@@ -46,37 +53,50 @@ int TBoundsTracker::Add(double X, double Y, double Z)
     if (!m_free.empty()) {
         slot = m_free.back();
         m_free.pop_back();
+        m_points[slot] = {X, Y, Z};
     } else {
-        if (m_fresh == m_cap)
-            Grow();
-        slot = m_fresh++;
+        slot = int(m_points.size());
+        m_points.push_back({X, Y, Z});
+        // Every level holds the boxes of the one below; a new point is the
+        // last of all, so only the last box of each level is new.
+        std::size_t n = m_points.size();
+        std::size_t level = 0;
+        do {
+            n = (n + kFan - 1) / kFan;
+            if (m_levels.size() <= level)
+                m_levels.emplace_back();
+            m_levels[level].resize(n);
+            ++level;
+        } while (n > 1);
     }
-    Set(slot, Leaf(X, Y, Z));
+    Refresh(slot);
     return slot;
 }
 
 void TBoundsTracker::Update(int Slot, double X, double Y, double Z)
 {
-    Set(Slot, Leaf(X, Y, Z));
+    m_points[Slot] = {X, Y, Z};
+    Refresh(Slot);
 }
 
 void TBoundsTracker::Remove(int Slot)
 {
-    Set(Slot, TBox{});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    m_points[Slot] = {nan, nan, nan};
+    Refresh(Slot);
     m_free.push_back(Slot);
 }
 
 void TBoundsTracker::Clear()
 {
-    m_tree.clear();
-    m_cap = 0;
-    m_fresh = 0;
+    m_points.clear();
+    m_levels.clear();
     m_free.clear();
 }
 
 void TBoundsTracker::Root(std::array<double, 3>& Min, std::array<double, 3>& Max) const
 {
-    const TBox root = m_cap == 0 ? TBox{} : m_tree[1];
+    const TBox root = m_levels.empty() ? TBox{} : m_levels.back()[0];
     for (int a = 0; a < 3; ++a) {
         Min[a] = root.mn[a];
         Max[a] = root.mx[a];

@@ -6,23 +6,33 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 // Objects grouped by a number, each group in the order of the owning list
 // (by GetIndex), so that the first of a group is the first in list order.
+// An open-addressing table: a group of one lives in its slot, larger groups
+// in a vector of their own.
 template <class T>
 class TNumberGroups {
 public:
+    TNumberGroups() = default;
+    TNumberGroups(const TNumberGroups&) = delete;
+    TNumberGroups& operator=(const TNumberGroups&) = delete;
+    ~TNumberGroups() { Clear(); }
+
     void Add(int Key, T* Obj)
     {
-        TGroup& g = m_groups[Key];
-        if (g.Empty()) {
-            g.solo = Obj;
+        TSlot& s = FindOrInsert(Key);
+        if (!s.solo && !s.many) {
+            s.solo = Obj;
             return;
         }
-        g.Spill();
-        auto& v = g.many;
+        if (s.solo) {
+            s.many = new std::vector<T*>{s.solo};
+            s.solo = nullptr;
+        }
+        std::vector<T*>& v = *s.many;
         if (m_unordered || v.back()->GetIndex() < Obj->GetIndex()) {
             v.push_back(Obj);
             return;
@@ -35,16 +45,16 @@ public:
 
     void Remove(int Key, T* Obj)
     {
-        auto it = m_groups.find(Key);
-        if (it == m_groups.end())
+        const std::size_t i = Find(Key);
+        if (i == kNone)
             return;
-        TGroup& g = it->second;
-        if (g.solo) {
-            if (g.solo == Obj)
-                m_groups.erase(it);
+        TSlot& s = m_slots[i];
+        if (s.solo) {
+            if (s.solo == Obj)
+                Erase(i);
             return;
         }
-        auto& v = g.many;
+        std::vector<T*>& v = *s.many;
         // Usually the object just added: search from the back.
         for (auto r = v.rbegin(); r != v.rend(); ++r) {
             if (*r == Obj) {
@@ -53,98 +63,180 @@ public:
             }
         }
         if (v.size() == 1) {
-            g.solo = v.front();
-            std::vector<T*>().swap(v);
+            s.solo = v.front();
+            delete s.many;
+            s.many = nullptr;
         } else if (v.empty()) {
-            m_groups.erase(it);
+            Erase(i);
         }
     }
 
     T* Front(int Key) const
     {
-        auto it = m_groups.find(Key);
-        if (it == m_groups.end())
+        const std::size_t i = Find(Key);
+        if (i == kNone)
             return nullptr;
-        if (it->second.solo)
-            return it->second.solo;
+        const TSlot& s = m_slots[i];
+        if (s.solo)
+            return s.solo;
         Order();
-        return it->second.many.front();
+        return s.many->front();
     }
 
     // The first member whose list index is at least Start; null if none.
     T* FirstAtOrAfter(int Key, int Start) const
     {
-        auto it = m_groups.find(Key);
-        if (it == m_groups.end())
+        const std::size_t i = Find(Key);
+        if (i == kNone)
             return nullptr;
-        if (it->second.solo)
-            return it->second.solo->GetIndex() >= Start ? it->second.solo : nullptr;
+        const TSlot& s = m_slots[i];
+        if (s.solo)
+            return s.solo->GetIndex() >= Start ? s.solo : nullptr;
         Order();
-        const auto& v = it->second.many;
+        const auto& v = *s.many;
         auto at = std::lower_bound(v.begin(), v.end(), Start,
-                                   [](const T* o, int s) { return o->GetIndex() < s; });
+                                   [](const T* o, int st) { return o->GetIndex() < st; });
         return at == v.end() ? nullptr : *at;
     }
 
-    // Calls F for each member of the group in list order; F must not change
-    // the group.
-    template <class F>
-    void ForEach(int Key, F&& Fn) const
+    // The members in list order, copied (the caller may change the groups).
+    void Members(int Key, std::vector<T*>& Out) const
     {
-        auto it = m_groups.find(Key);
-        if (it == m_groups.end())
+        Out.clear();
+        const std::size_t i = Find(Key);
+        if (i == kNone)
             return;
-        if (it->second.solo) {
-            Fn(it->second.solo);
+        const TSlot& s = m_slots[i];
+        if (s.solo) {
+            Out.push_back(s.solo);
             return;
         }
         Order();
-        for (T* o : it->second.many)
-            Fn(o);
+        Out = *s.many;
     }
 
     // The owning list was reordered: groups are re-sorted when next asked.
     void MarkUnordered() { m_unordered = true; }
-    void Clear() { m_groups.clear(); m_unordered = false; }
-    std::size_t KeyCount() const { return m_groups.size(); }
+
+    void Clear()
+    {
+        for (TSlot& s : m_slots)
+            delete s.many;
+        m_slots.clear();
+        m_count = 0;
+        m_unordered = false;
+    }
+
+    std::size_t KeyCount() const { return m_count; }
 
 private:
-    struct TGroup {
+    struct TSlot {
         T* solo = nullptr;
-        std::vector<T*> many;
-        bool Empty() const { return !solo && many.empty(); }
-        void Spill()
-        {
-            if (solo) {
-                many.reserve(2);
-                many.push_back(solo);
-                solo = nullptr;
+        std::vector<T*>* many = nullptr;
+        std::int32_t key = 0;
+        bool Used() const { return solo || many; }
+    };
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    std::size_t Home(std::int32_t Key) const
+    {
+        // Fibonacci hashing: runs of numbers spread evenly over the table.
+        return std::size_t((std::uint64_t(std::uint32_t(Key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    std::size_t Find(std::int32_t Key) const
+    {
+        if (m_slots.empty())
+            return kNone;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Home(Key);; i = (i + 1) & mask) {
+            const TSlot& s = m_slots[i];
+            if (!s.Used())
+                return kNone;
+            if (s.key == Key)
+                return i;
+        }
+    }
+
+    TSlot& FindOrInsert(std::int32_t Key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = Home(Key);; i = (i + 1) & mask) {
+            TSlot& s = m_slots[i];
+            if (!s.Used()) {
+                s.key = Key;
+                ++m_count;
+                return s;
+            }
+            if (s.key == Key)
+                return s;
+        }
+    }
+
+    // Backward-shift deletion keeps every probe run unbroken.
+    void Erase(std::size_t i)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        delete m_slots[i].many;
+        m_slots[i] = TSlot{};
+        --m_count;
+        for (std::size_t j = (i + 1) & mask; m_slots[j].Used(); j = (j + 1) & mask) {
+            const std::size_t h = Home(m_slots[j].key);
+            // Move slot j into the hole when its home does not lie in (i, j].
+            const bool between = i <= j ? (h > i && h <= j) : (h > i || h <= j);
+            if (!between) {
+                m_slots[i] = m_slots[j];
+                m_slots[j] = TSlot{};
+                i = j;
             }
         }
-    };
+    }
+
+    void Rehash(std::size_t Size)
+    {
+        std::vector<TSlot> old;
+        old.swap(m_slots);
+        m_slots.assign(Size, TSlot{});
+        m_shift = 64;
+        for (std::size_t s = Size; s > 1; s >>= 1)
+            --m_shift;
+        const std::size_t mask = Size - 1;
+        for (const TSlot& s : old) {
+            if (!s.Used())
+                continue;
+            std::size_t i = Home(s.key);
+            while (m_slots[i].Used())
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
 
     void Order() const
     {
         if (!m_unordered)
             return;
-        for (auto& [key, g] : m_groups) {
-            if (g.many.size() > 1)
-                std::stable_sort(g.many.begin(), g.many.end(), [](const T* a, const T* b) {
+        for (const TSlot& s : m_slots)
+            if (s.many)
+                std::stable_sort(s.many->begin(), s.many->end(), [](const T* a, const T* b) {
                     return a->GetIndex() < b->GetIndex();
                 });
-        }
         m_unordered = false;
     }
 
-    mutable std::unordered_map<int, TGroup> m_groups;
+    std::vector<TSlot> m_slots;
+    std::size_t m_count = 0;
+    int m_shift = 64;
     mutable bool m_unordered = false;
 };
 
-// Minimum and maximum of every axis over a changing set of points, as a
-// tournament tree over slots: O(log n) per change, O(1) per query. A leaf
-// holds what a scan starting at 3.4e38 / -3.4e38 would take from the point
-// (NaN and values beyond those limits leave them), so the root is exactly
-// that scan's result, also for an empty set.
+// Minimum and maximum of every axis over a changing set of points: the
+// points in slots, eight to a box, eight boxes to a box above, so that a
+// change costs a few dozen comparisons and a query none. A point contributes
+// what a scan starting at 3.4e38 / -3.4e38 would take from it (NaN and values
+// beyond those limits leave them), so the root is exactly that scan's result,
+// also for an empty set. A free slot holds NaN.
 class TBoundsTracker {
 public:
     static constexpr double Lo = -3.4e38;
@@ -161,23 +253,23 @@ private:
         double mn[3] = {Hi, Hi, Hi};
         double mx[3] = {Lo, Lo, Lo};
     };
-    static TBox Leaf(double X, double Y, double Z);
-    static void Combine(TBox& Out, const TBox& A, const TBox& B);
-    void Set(int Slot, const TBox& Box);
-    void Grow();
+    void Refresh(int Slot);
 
-    std::vector<TBox> m_tree; // 2 * m_cap entries, leaves from m_cap
-    int m_cap = 0;
-    int m_fresh = 0; // slots below this have been handed out
+    std::vector<std::array<double, 3>> m_points;
+    std::vector<std::vector<TBox>> m_levels; // m_levels[0] boxes eight points
     std::vector<int> m_free;
 };
 
 struct TMine::TIndex {
-    TNumberGroups<TUzel> uzels;       // nodes of Uzels by number
-    TNumberGroups<TBranch> ends;      // workings of Branches by each end number
-    TNumberGroups<TBranch> branches;  // workings of Branches by number
-    TBoundsTracker bounds;            // nodes of Uzels
+    TNumberGroups<TUzel> uzels;     // nodes of Uzels by number
+    TNumberGroups<TBranch> branches; // workings of Branches by number
+    // Workings of Branches with an unlinked end, by that end's number: the
+    // only ones a node can claim.
+    TNumberGroups<TBranch> dangling;
+    TBoundsTracker bounds;           // nodes of Uzels
 
-    void AddEnds(TBranch* B);
-    void RemoveEnds(TBranch* B);
+    // Brings a working's entries in `dangling` in line with its ends and
+    // its membership of Branches.
+    void UpdateDangling(TBranch* B);
+    void DropDangling(TBranch* B);
 };

@@ -54,6 +54,8 @@ TMineObject* TMineObjectList::Items(int Index) const
 
 int TMineObjectList::Add(TMineObject* Item)
 {
+    if (m_items.capacity() == 0)
+        m_items.reserve(4); // most lists are a node's few workings
     m_items.push_back(Item);
     const int index = Count() - 1;
     if (m_slots != TSlotKind::None && Item && m_validSlots == index) {
@@ -437,11 +439,13 @@ void TBranchList::Notify(TMineObject* Item, TListNotification Action)
     if (mine->m_branches == this) {
         if (auto* b = dynamic_cast<TBranch*>(Item)) {
             if (Action == lnAdded) {
+                b->m_indexed = true;
                 mine->m_index->branches.Add(b->Number(), b);
-                mine->m_index->AddEnds(b);
+                mine->m_index->UpdateDangling(b);
             } else {
+                b->m_indexed = false;
                 mine->m_index->branches.Remove(b->Number(), b);
-                mine->m_index->RemoveEnds(b);
+                mine->m_index->DropDangling(b);
             }
         }
     }
@@ -452,7 +456,7 @@ void TBranchList::OrderChanged()
 {
     if (Mine()->m_branches == this) {
         Mine()->m_index->branches.MarkUnordered();
-        Mine()->m_index->ends.MarkUnordered();
+        Mine()->m_index->dangling.MarkUnordered();
     }
 }
 

@@ -134,11 +134,14 @@ double TPipePart::HeightDifference() const { return std::fabs(GetCoord(3) - GetC
 
 TWaterPipePart::~TWaterPipePart() = default;
 
-TWaterPipePart::TResults& TWaterPipePart::Results()
+void TWaterPipePart::SetResult(double TResults::*Field, double Value)
 {
-    if (!m_results)
+    if (!m_results) {
+        if (Value == 0)
+            return; // reads 0 already
         m_results = std::make_unique<TResults>();
-    return *m_results;
+    }
+    (*m_results).*Field = Value;
 }
 
 double TWaterPipePart::ReducedLength() const

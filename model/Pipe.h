@@ -73,11 +73,11 @@ public:
     double H() const { return m_results ? m_results->H : 0; }
     double PStart() const { return m_results ? m_results->PStart : 0; }
     double PEnd() const { return m_results ? m_results->PEnd : 0; }
-    void SetQ(double Value) { Results().Q = Value; }
-    void SetR(double Value) { Results().R = Value; }
-    void SetH(double Value) { Results().H = Value; }
-    void SetPStart(double Value) { Results().PStart = Value; }
-    void SetPEnd(double Value) { Results().PEnd = Value; }
+    void SetQ(double Value) { SetResult(&TResults::Q, Value); }
+    void SetR(double Value) { SetResult(&TResults::R, Value); }
+    void SetH(double Value) { SetResult(&TResults::H, Value); }
+    void SetPStart(double Value) { SetResult(&TResults::PStart, Value); }
+    void SetPEnd(double Value) { SetResult(&TResults::PEnd, Value); }
 
     const TFloatPoint& CaptionOffset() const { return m_captionOffset; }
     void SetCaptionOffset(const TFloatPoint& Value) { m_captionOffset = Value; }
@@ -106,7 +106,7 @@ private:
     struct TResults {
         double Q = 0, R = 0, H = 0, PStart = 0, PEnd = 0;
     };
-    TResults& Results();
+    void SetResult(double TResults::*Field, double Value);
 
     std::unique_ptr<TResults> m_results;
     TFloatPoint m_captionOffset;

@@ -67,8 +67,13 @@ void TUzel::SetResultShown(bool Value)
 
 void TUzel::LinkBranches()
 {
+    // Only a working with an unlinked end can be claimed: the index files
+    // them by that end's number, in the order of the working list.
     const int n = Number();
-    Mine()->m_index->ends.ForEach(n, [&](TBranch* b) {
+    TMine::TIndex& index = *Mine()->m_index;
+    std::vector<TBranch*> candidates;
+    index.dangling.Members(n, candidates);
+    for (TBranch* b : candidates) {
         if (b->m_beginNumber == n && !b->m_beginNode) {
             b->m_beginNode = this;
             m_branches.Add(b);
@@ -77,12 +82,16 @@ void TUzel::LinkBranches()
             b->m_endNode = this;
             m_branches.Add(b);
         }
-    });
+        index.UpdateDangling(b);
+    }
 }
 
 void TUzel::UnlinkBranches()
 {
-    for (TMineObject* o : m_branches) {
+    if (m_branches.IsEmpty())
+        return;
+    std::vector<TMineObject*> incident(m_branches.begin(), m_branches.end());
+    for (TMineObject* o : incident) {
         auto* b = static_cast<TBranch*>(o);
         if (b->m_beginNode == this)
             b->m_beginNode = nullptr;
@@ -90,6 +99,10 @@ void TUzel::UnlinkBranches()
             b->m_endNode = nullptr;
     }
     m_branches.Clear();
+    TMine::TIndex& index = *Mine()->m_index;
+    for (TMineObject* o : incident)
+        if (static_cast<TBranch*>(o)->m_indexed)
+            index.UpdateDangling(static_cast<TBranch*>(o));
 }
 
 void TUzel::RelinkNumber(int OldNumber)

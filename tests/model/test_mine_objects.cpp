@@ -158,17 +158,26 @@ TEST(MineLinking, IndexesAgreeWithAScanAfterRandomEdits)
         ASSERT_EQ(mine.Branches().IndexOfNumber(n, 2),
                   mine.Branches().TMineObjectList::IndexOfNumber(n, 2));
     }
-    // Every linked end is a node with that number; the first such node in
-    // the list may only differ when the working was linked before it came.
+    // Every linked end is a node with that number and lists the working; an
+    // unlinked end names a number no node has (one would have claimed it).
     for (const TMineObject* o : mine.Branches()) {
         const auto* b = static_cast<const TBranch*>(o);
-        if (b->BeginNode())
-            ASSERT_EQ(b->BeginNode()->Number(), b->BeginNumber());
-        if (b->EndNode())
-            ASSERT_EQ(b->EndNode()->Number(), b->EndNumber());
-        if (!b->BeginNode())
-            ASSERT_EQ(mine.FindUzel(b->BeginNumber()), nullptr);
+        for (int side = 0; side < 2; ++side) {
+            const TUzel* end = side == 0 ? b->BeginNode() : b->EndNode();
+            const int number = side == 0 ? b->BeginNumber() : b->EndNumber();
+            if (end) {
+                ASSERT_EQ(end->Number(), number);
+                ASSERT_TRUE(end->Branches().Contains(b));
+            } else {
+                ASSERT_EQ(mine.FindUzel(number), nullptr);
+            }
+        }
     }
+    for (int i = 0; i < uzels.Count(); ++i)
+        for (const TMineObject* o : uzels[i]->Branches()) {
+            const auto* b = static_cast<const TBranch*>(o);
+            ASSERT_TRUE(b->BeginNode() == uzels[i] || b->EndNode() == uzels[i]);
+        }
 }
 
 // ---- coordinates and bounds ----------------------------------------------------

@@ -1,0 +1,96 @@
+#pragma once
+// What the frame window asks of a document window and what its commands tell
+// one to do. The document window implements it; the frame only ever sees the
+// active document through it.
+#include <QString>
+
+class QWidget;
+
+enum class TDocumentGrid { None, Nodes, Branches, Other };
+enum class TNodeFilter { All, Surface };
+enum class TBranchFilter { All, Incident };
+enum class TOpenResult {
+    Read,          // the file was read into the document
+    NotRead,       // missing, wrong extension or a read error: the window stays, untitled
+    UnknownFormat  // the signature is unknown: the window must close and the request ends
+};
+
+class IFrameDocument {
+public:
+    virtual ~IFrameDocument() = default;
+
+    // The widget the frame puts into its MDI area (one per document).
+    virtual QWidget* DocumentWidget() = 0;
+
+    // State shown in the status bar.
+    virtual QString MineName() const = 0;
+    virtual int NodeGridRow() const = 0;   // current data row from 1
+    virtual int NodeCount() const = 0;     // nodes of the mine
+    virtual int BranchGridRow() const = 0;
+    virtual int BranchCount() const = 0;   // workings of the mine
+    virtual bool Modified() const = 0;
+
+    // File and locking.
+    virtual int BusyCount() const = 0;
+    virtual bool HasFile() const = 0;
+    virtual QString FileName() const = 0;
+
+    // What the action rules look at.
+    virtual int PageIndex() const = 0;     // 0 topology, 1 results
+    virtual bool HasResults() const = 0;
+    virtual TDocumentGrid ActiveGrid() const = 0;
+    virtual bool ActiveGridEditing() const = 0;
+    virtual int ShownNodeCount() const = 0;   // rows of the node grid's list
+    virtual int ShownBranchCount() const = 0; // rows of the working grid's list
+    virtual int SelectedNodeCount() const = 0;
+    virtual int SelectedBranchCount() const = 0;
+    virtual bool CurrentNodeIsSurface() const = 0;
+    virtual TNodeFilter NodeFilter() const = 0;
+    virtual TBranchFilter BranchFilter() const = 0;
+    virtual bool NodeGridVisible() const = 0;
+    virtual bool BranchGridVisible() const = 0;
+    virtual bool MessagePanelVisible() const = 0;
+    virtual bool WashersGridVisible() const = 0;
+    virtual int BranchColorMode() const = 0;  // 0 none, 1 by seam, 2 by plan position
+    virtual bool UseProjectedPipes() const = 0;
+
+    // Files.
+    virtual TOpenResult OpenFile(const QString& path) = 0;
+    virtual bool Save(bool asNew) = 0;
+    // May the window close now: not busy, and the save question agrees.
+    virtual bool CloseQuery() = 0;
+
+    // Grid and view commands.
+    virtual void ToggleEditorMode() = 0;
+    virtual void SetNodeFilter(TNodeFilter filter) = 0;
+    virtual void SetBranchFilter(TBranchFilter filter) = 0;
+    virtual void SortNodes(int key) = 0;
+    virtual void SortBranches(int key) = 0;
+    virtual void ToggleNodeGrid() = 0;
+    virtual void ToggleBranchGrid() = 0;
+    virtual void ToggleMessagePanel() = 0;
+    virtual void ToggleWashersGrid() = 0;
+    virtual void SetBranchColorMode(int mode) = 0;
+    virtual void SetUseProjectedPipes(bool value) = 0;
+
+    // Editing commands.
+    virtual void CutToClipboard() = 0;
+    virtual void CopyToClipboard() = 0;
+    virtual void PasteFromClipboard() = 0;
+    virtual void FindObject() = 0;
+    virtual void AddNode() = 0;
+    virtual void DeleteNode() = 0;
+    virtual void ToggleSurfaceNode() = 0;
+    virtual void AddBranch() = 0;
+    virtual void DeleteBranch() = 0;
+
+    // Settings: an edit in progress ends keeping the typed value; changed
+    // settings reach the grids and the mine.
+    virtual void CommitGridEdit() = 0;
+    virtual void ApplySettings() = 0;
+
+    // Checks.
+    virtual void CheckTopology() = 0;
+    virtual void CheckWaterPipes() = 0;
+    virtual void FindFreeNumbers() = 0;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The frame's toolbar and menu pictures, drawn by code at 16 and 32 pixels.
+#include <QIcon>
+#include <QString>
+
+// Known names: new, open, save, print, cut, copy, paste, find, addnode,
+// delnode, surfnode, addbranch, delbranch, pipe, alldevices, checktopology,
+// schema3d, schema2d, freenumbers, checkpipes, calculator, bird.
+// An unknown name gives a null icon.
+QIcon ToolIcon(const QString& name);

@@ -1,0 +1,190 @@
+#include "BenchSupport.h"
+
+#include "Branch.h"
+#include "ByteStream.h"
+#include "Mine.h"
+#include "Uzel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
+
+// A mine of n nodes and 1.5 n workings made through the public constructors
+// and setters, as a reader or an editor makes them. Each working joins a node
+// to one of the next three made, as workings join neighbours in real mines.
+// Orders (second argument): 0 numbers of nodes and workings shuffled;
+// 1 numbers and coordinates rising (every new X widens the bounds); 2 also
+// the workings' ends chosen at random over the whole mine, so that nearly
+// every link touches memory far from the last one (a worst case that
+// measures the memory system more than the model).
+namespace {
+
+enum TOrder { kShuffled = 0, kSorted = 1, kScattered = 2 };
+
+struct TPlan {
+    std::vector<int> nodeNumbers;
+    std::vector<double> x, y, z;
+    std::vector<int> branchNumbers, begins, ends;
+};
+
+TPlan MakePlan(long nodes, int order)
+{
+    const bool sorted = order == kSorted;
+    TPlan p;
+    std::mt19937 rng(12345);
+    p.nodeNumbers.resize(nodes);
+    std::iota(p.nodeNumbers.begin(), p.nodeNumbers.end(), 1);
+    const long branches = nodes * 3 / 2;
+    p.branchNumbers.resize(branches);
+    std::iota(p.branchNumbers.begin(), p.branchNumbers.end(), 1);
+    if (!sorted) {
+        std::shuffle(p.nodeNumbers.begin(), p.nodeNumbers.end(), rng);
+        std::shuffle(p.branchNumbers.begin(), p.branchNumbers.end(), rng);
+    }
+    std::uniform_real_distribution<double> coord(-5000, 5000);
+    for (long i = 0; i < nodes; ++i) {
+        p.x.push_back(sorted ? double(i) * 3 : coord(rng));
+        p.y.push_back(sorted ? double(i) : coord(rng));
+        p.z.push_back(sorted ? -double(i) / 10 : coord(rng) / 10);
+    }
+    for (long i = 0; i < branches; ++i) {
+        const long a = order == kScattered ? long(rng() % nodes) : i * 2 / 3;
+        const long b = std::min(nodes - 1, a + 1 + long(rng() % 3));
+        p.begins.push_back(p.nodeNumbers[a]);
+        p.ends.push_back(p.nodeNumbers[b]);
+    }
+    return p;
+}
+
+void Build(TMine& mine, const TPlan& p)
+{
+    for (size_t i = 0; i < p.nodeNumbers.size(); ++i) {
+        auto* u = new TUzel(&mine, p.nodeNumbers[i]);
+        u->SetX(p.x[i]);
+        u->SetY(p.y[i]);
+        u->SetZ(p.z[i]);
+    }
+    for (size_t i = 0; i < p.branchNumbers.size(); ++i) {
+        auto* b = new TBranch(&mine, p.branchNumbers[i], 0, 0);
+        b->SetBeginNumber(p.begins[i]);
+        b->SetEndNumber(p.ends[i]);
+    }
+}
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_BuildMine(benchmark::State& state)
+{
+    const long nodes = BenchSize(state.range(0), 20);
+    const TPlan plan = MakePlan(nodes, int(state.range(1)));
+    for (auto _ : state) {
+        auto mine = std::make_unique<TMine>(QStringLiteral("bench"));
+        Build(*mine, plan);
+        benchmark::DoNotOptimize(mine->MaxX());
+        state.PauseTiming();
+        mine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = double(nodes);
+    state.counters["workings"] = double(nodes * 3 / 2);
+}
+
+void BM_FreeMine(benchmark::State& state)
+{
+    const long nodes = BenchSize(state.range(0), 20);
+    const TPlan plan = MakePlan(nodes, kShuffled);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mine = std::make_unique<TMine>(QStringLiteral("bench"));
+        Build(*mine, plan);
+        state.ResumeTiming();
+        mine.reset();
+    }
+}
+
+void BM_WriteMine(benchmark::State& state)
+{
+    const long nodes = BenchSize(state.range(0), 20);
+    TMine mine(QStringLiteral("bench"));
+    Build(mine, MakePlan(nodes, int(state.range(1))));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        TByteWriter w;
+        mine.SaveToStream(w, 17);
+        size = w.Size();
+        benchmark::DoNotOptimize(w.Data().constData());
+    }
+    state.counters["bytes"] = double(size);
+}
+
+void BM_ReadMine(benchmark::State& state)
+{
+    const long nodes = BenchSize(state.range(0), 20);
+    TMine source(QStringLiteral("bench"));
+    Build(source, MakePlan(nodes, int(state.range(1))));
+    TByteWriter w;
+    source.SaveToStream(w, 17);
+    for (auto _ : state) {
+        auto mine = std::make_unique<TMine>();
+        TByteReader r(w.Data());
+        mine->LoadFromStream(r, 17);
+        benchmark::DoNotOptimize(mine->Branches().Count());
+        state.PauseTiming();
+        mine.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Heap bytes per node and per working of a built mine.
+void BM_MemoryPerObject(benchmark::State& state)
+{
+    const long nodes = BenchSize(state.range(0), 20);
+    const TPlan plan = MakePlan(nodes, kShuffled);
+    double perNode = 0;
+    double perWorking = 0;
+    for (auto _ : state) {
+        const std::size_t before = HeapInUse();
+        auto mine = std::make_unique<TMine>();
+        TPlan onlyNodes = plan;
+        onlyNodes.branchNumbers.clear();
+        Build(*mine, onlyNodes);
+        const std::size_t withNodes = HeapInUse();
+        for (size_t i = 0; i < plan.branchNumbers.size(); ++i) {
+            auto* b = new TBranch(mine.get(), plan.branchNumbers[i], 0, 0);
+            b->SetBeginNumber(plan.begins[i]);
+            b->SetEndNumber(plan.ends[i]);
+        }
+        const std::size_t withAll = HeapInUse();
+        perNode = double(withNodes - before) / double(nodes);
+        perWorking = double(withAll - withNodes) / double(plan.branchNumbers.size());
+    }
+    state.counters["bytes_per_node"] = perNode;
+    state.counters["bytes_per_working"] = perWorking;
+}
+
+} // namespace
+
+// Arguments: node count (workings 1.5 times as many), order.
+static void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int order : {kShuffled, kSorted, kScattered})
+        for (long n : {10000L, 100000L})
+            b->Args({n, order});
+    b->Unit(benchmark::kMillisecond)->MinTime(BenchTiny() ? 1e-6 : 1.0);
+}
+BENCHMARK(BM_BuildMine)->Apply(Sizes);
+BENCHMARK(BM_FreeMine)->Args({10000})->Args({100000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteMine)->Apply(Sizes);
+BENCHMARK(BM_ReadMine)->Apply(Sizes);
+BENCHMARK(BM_MemoryPerObject)->Args({100000})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

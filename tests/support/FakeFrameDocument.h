@@ -1,0 +1,156 @@
+#pragma once
+// A document window as the frame sees it: every answer is a public field,
+// every command is recorded by name.
+#include "FrameDocument.h"
+
+#include <QCloseEvent>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class TFakeFrameDocument : public QWidget, public IFrameDocument {
+public:
+    explicit TFakeFrameDocument(const QString& title = QStringLiteral("Без названия.tnv"))
+    {
+        setWindowTitle(title);
+        resize(300, 200);
+    }
+
+    QWidget* DocumentWidget() override { return this; }
+
+    QString Mine = QStringLiteral("(без названия)");
+    int NodeRow = 1, Nodes = 0, BranchRow = 1, Branches = 0;
+    bool IsModified = false;
+    int Busy = 0;
+    bool File = false;
+    QString Path = QStringLiteral("Без названия.tnv");
+    int Page = 0;
+    bool Results = false;
+    TDocumentGrid Grid = TDocumentGrid::None;
+    bool Editing = false;
+    int ShownNodes = 0, ShownBranches = 0, SelectedNodes = 0, SelectedBranches = 0;
+    bool SurfaceNode = false;
+    TNodeFilter NodesFilter = TNodeFilter::All;
+    TBranchFilter BranchesFilter = TBranchFilter::All;
+    bool NodeGrid = true, BranchGrid = true, MessagePanel = false, WashersGrid = false;
+    int ColorMode = 0;
+    bool ProjectedPipes = false;
+    bool AgreeToClose = true;
+    TOpenResult OpenResult = TOpenResult::Read;
+    bool SaveResult = true;
+    QStringList Calls;
+    std::function<void(const QString&)> OnCall;
+
+    QString MineName() const override { return Mine; }
+    int NodeGridRow() const override { return NodeRow; }
+    int NodeCount() const override { return Nodes; }
+    int BranchGridRow() const override { return BranchRow; }
+    int BranchCount() const override { return Branches; }
+    bool Modified() const override { return IsModified; }
+    int BusyCount() const override { return Busy; }
+    bool HasFile() const override { return File; }
+    QString FileName() const override { return Path; }
+    int PageIndex() const override { return Page; }
+    bool HasResults() const override { return Results; }
+    TDocumentGrid ActiveGrid() const override { return Grid; }
+    bool ActiveGridEditing() const override { return Editing; }
+    int ShownNodeCount() const override { return ShownNodes; }
+    int ShownBranchCount() const override { return ShownBranches; }
+    int SelectedNodeCount() const override { return SelectedNodes; }
+    int SelectedBranchCount() const override { return SelectedBranches; }
+    bool CurrentNodeIsSurface() const override { return SurfaceNode; }
+    TNodeFilter NodeFilter() const override { return NodesFilter; }
+    TBranchFilter BranchFilter() const override { return BranchesFilter; }
+    bool NodeGridVisible() const override { return NodeGrid; }
+    bool BranchGridVisible() const override { return BranchGrid; }
+    bool MessagePanelVisible() const override { return MessagePanel; }
+    bool WashersGridVisible() const override { return WashersGrid; }
+    int BranchColorMode() const override { return ColorMode; }
+    bool UseProjectedPipes() const override { return ProjectedPipes; }
+
+    TOpenResult OpenFile(const QString& path) override
+    {
+        Call(QStringLiteral("OpenFile ") + path);
+        if (OpenResult == TOpenResult::Read) {
+            Path = path;
+            File = true;
+            setWindowTitle(path.section(u'/', -1));
+        }
+        return OpenResult;
+    }
+    bool Save(bool asNew) override
+    {
+        Call(asNew ? QStringLiteral("SaveAs") : QStringLiteral("Save"));
+        return SaveResult;
+    }
+    bool CloseQuery() override
+    {
+        Call(QStringLiteral("CloseQuery"));
+        return Busy == 0 && AgreeToClose;
+    }
+
+    void ToggleEditorMode() override { Call("ToggleEditorMode"); }
+    void SetNodeFilter(TNodeFilter f) override
+    {
+        NodesFilter = f;
+        Call(f == TNodeFilter::All ? "NodeFilter All" : "NodeFilter Surface");
+    }
+    void SetBranchFilter(TBranchFilter f) override
+    {
+        BranchesFilter = f;
+        Call(f == TBranchFilter::All ? "BranchFilter All" : "BranchFilter Incident");
+    }
+    void SortNodes(int key) override { Call(QStringLiteral("SortNodes %1").arg(key)); }
+    void SortBranches(int key) override { Call(QStringLiteral("SortBranches %1").arg(key)); }
+    void ToggleNodeGrid() override { Call("ToggleNodeGrid"); }
+    void ToggleBranchGrid() override { Call("ToggleBranchGrid"); }
+    void ToggleMessagePanel() override
+    {
+        MessagePanel = !MessagePanel;
+        Call("ToggleMessagePanel");
+    }
+    void ToggleWashersGrid() override { Call("ToggleWashersGrid"); }
+    void SetBranchColorMode(int mode) override
+    {
+        ColorMode = mode;
+        Call(QStringLiteral("ColorMode %1").arg(mode));
+    }
+    void SetUseProjectedPipes(bool value) override
+    {
+        ProjectedPipes = value;
+        Call(QStringLiteral("UseProjectedPipes %1").arg(value));
+    }
+    void CutToClipboard() override { Call("Cut"); }
+    void CopyToClipboard() override { Call("Copy"); }
+    void PasteFromClipboard() override { Call("Paste"); }
+    void FindObject() override { Call("Find"); }
+    void AddNode() override { Call("AddNode"); }
+    void DeleteNode() override { Call("DeleteNode"); }
+    void ToggleSurfaceNode() override { Call("ToggleSurfaceNode"); }
+    void AddBranch() override { Call("AddBranch"); }
+    void DeleteBranch() override { Call("DeleteBranch"); }
+    void CommitGridEdit() override { Call("CommitGridEdit"); }
+    void ApplySettings() override { Call("ApplySettings"); }
+    void CheckTopology() override { Call("CheckTopology"); }
+    void CheckWaterPipes() override { Call("CheckWaterPipes"); }
+    void FindFreeNumbers() override { Call("FindFreeNumbers"); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (CloseQuery())
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    void Call(const QString& what)
+    {
+        Calls << what;
+        if (OnCall)
+            OnCall(what);
+    }
+    void Call(const char* what) { Call(QString::fromUtf8(what)); }
+};
