@@ -2,10 +2,13 @@
 //   tnvtool info FILE                 format and counts
 //   tnvtool convert IN OUT 1.16|1.17  reads IN, saves OUT in that format
 //   tnvtool dump FILE                 every stored field, one per line
+//   tnvtool export-mdf IN.tnv OUT.mdf the mine's topology as a sibling file
+//   tnvtool import-mdf IN.mdf OUT.tnv a sibling file saved as 1.17
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "Branch.h"
 #include "Device.h"
 #include "DocumentState.h"
+#include "ExchangeCommands.h"
 #include "FormatVersions.h"
 #include "Layers.h"
 #include "MessageService.h"
@@ -36,7 +39,9 @@ int Usage()
 {
     std::fprintf(stderr, "usage: tnvtool info FILE\n"
                          "       tnvtool convert IN OUT 1.16|1.17\n"
-                         "       tnvtool dump FILE\n");
+                         "       tnvtool dump FILE\n"
+                         "       tnvtool export-mdf IN.tnv OUT.mdf\n"
+                         "       tnvtool import-mdf IN.mdf OUT.tnv\n");
     return 2;
 }
 
@@ -116,5 +121,10 @@ int main(int argc, char** argv)
         return Convert(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == QLatin1String("dump"))
         return Dump(args[1]);
+    TStderrMessages messages;
+    if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
+        return ExportMdfCommand(args[1], args[2], messages);
+    if (args.size() == 3 && args[0] == QLatin1String("import-mdf"))
+        return ImportMdfCommand(args[1], args[2], messages);
     return Usage();
 }

@@ -55,6 +55,15 @@ TEST(Tnvtool, InfoConvertAndDump)
         "\nworking[0].pipe[0].device[0] kind=1 number=201 position=0.10000000000000001 "
         "model=\"ЦНС 300-120\" ppz=\"\"")))
         << before.toStdString();
+
+    // The sibling-file commands go through the same reader and writer.
+    const QString mdf = dir.filePath(QStringLiteral("mine.mdf"));
+    const QString back = dir.filePath(QStringLiteral("back.tnv"));
+    EXPECT_EQ(Tool({QStringLiteral("export-mdf"), v12, mdf}).code, 0);
+    EXPECT_EQ(Tool({QStringLiteral("import-mdf"), mdf, back}).code, 0);
+    r = Tool({QStringLiteral("info"), back});
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("format 1.17\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nworkings 4\n"))) << r.out.toStdString();
 }
 
 TEST(Tnvtool, FailuresPrintTheProgramsMessage)
