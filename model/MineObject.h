@@ -80,6 +80,7 @@ private:
 
     TMine* m_mine = nullptr;
     bool m_selected = false;
+    bool m_selectedAsUzel = false; // which selection counter holds it
     int m_order = 0;
     std::uint8_t m_labelHidden = 0;
     int m_number = 0;

@@ -75,6 +75,14 @@ public:
 
     const TProfileFont& Font() const { return m_font; }
     TProfileFont& Font() { return m_font; }
+    // A non-empty name becomes the font's; measures in any case.
+    void SetFontName(const QString& Name);
+    // Colours, flags and font from the current profile again, angle 0.
+    void ResetStyle();
+    // Everything but the selection, the drag state and the list.
+    void Assign(const TTextBlock2D& Source);
+    // X and Y move by the rounded distances, the centre by the exact ones.
+    void MoveBy(double DX, double DY);
 
     // Re-measures with the list's canvas; without one nothing changes.
     void Measure();
