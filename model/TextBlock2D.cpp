@@ -1,5 +1,7 @@
 #include "TextBlock2D.h"
 
+#include "MathUtils.h"
+
 #include "ByteStream.h"
 #include "MineErrors.h"
 #include "Numbers.h"
@@ -67,13 +69,7 @@ void TTextBlock2D::SetAngle(double Value)
 {
     if (Value == m_angle)
         return;
-    // fmod is exact: 370 gives 10, not 10 plus a rounding error.
-    double a = std::isfinite(Value) ? std::fmod(Value, 360.0) : 0.0;
-    if (a < 0)
-        a += 360;
-    if (a >= 360)
-        a = 0;
-    m_angle = a;
+    m_angle = NormalizeAngle(Value);
     ComputeCorners();
 }
 
