@@ -4,8 +4,11 @@
 //   tnvtool dump FILE                 every stored field, one per line
 //   tnvtool export-mdf IN.tnv OUT.mdf the mine's topology as a sibling file
 //   tnvtool import-mdf IN.mdf OUT.tnv a sibling file saved as 1.17
+//   tnvtool check FILE                the three checks, message lines as listed
+//   tnvtool free FILE                 the free-number search, message lines
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "Branch.h"
+#include "CheckCommands.h"
 #include "Device.h"
 #include "DocumentState.h"
 #include "ExchangeCommands.h"
@@ -41,7 +44,9 @@ int Usage()
                          "       tnvtool convert IN OUT 1.16|1.17\n"
                          "       tnvtool dump FILE\n"
                          "       tnvtool export-mdf IN.tnv OUT.mdf\n"
-                         "       tnvtool import-mdf IN.mdf OUT.tnv\n");
+                         "       tnvtool import-mdf IN.mdf OUT.tnv\n"
+                         "       tnvtool check FILE\n"
+                         "       tnvtool free FILE\n");
     return 2;
 }
 
@@ -107,6 +112,20 @@ int Dump(const QString& fileName)
     return 0;
 }
 
+// Faults found by a check are not a failure of the tool: exit 0 either way.
+int Check(const QString& fileName, bool freeNumbers)
+{
+    TDocumentState doc;
+    if (!Load(doc, fileName))
+        return 1;
+    const QStringList lines = freeNumbers
+        ? RunFreeNumbersCommand(doc.Mine())
+        : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+    for (const QString& line : lines)
+        Print(line);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +140,10 @@ int main(int argc, char** argv)
         return Convert(args[1], args[2], args[3]);
     if (args.size() == 2 && args[0] == QLatin1String("dump"))
         return Dump(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("check"))
+        return Check(args[1], false);
+    if (args.size() == 2 && args[0] == QLatin1String("free"))
+        return Check(args[1], true);
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

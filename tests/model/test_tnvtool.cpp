@@ -1,6 +1,11 @@
 // The command-line tool: counts, conversion, dump and its failures.
 #include "ModelFileSupport.h"
 
+#include "CheckCommands.h"
+#include "DocumentState.h"
+#include "ModelFile.h"
+#include "../support/FakeMessageService.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -104,4 +109,38 @@ TEST(Tnvtool, FailuresPrintTheProgramsMessage)
             EXPECT_EQ(r.err, c.err);
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// The check commands print the message list exactly as the document shows it.
+TEST(Tnvtool, CheckAndFreeNumbersPrintTheMessageLines)
+{
+    QTemporaryDir dir;
+    const QString rich = dir.filePath(QStringLiteral("rich.tnv"));
+    ASSERT_TRUE(WriteWholeFile(rich, OracleWriteTnv(MakeRichOracleMine(), 17)));
+    TDocumentState doc;
+    TFakeMessageService messages;
+    ASSERT_EQ(LoadFromFile(doc, rich, messages, TSchemaScale{}), TLoadResult::Loaded);
+
+    for (const bool freeNumbers : {false, true}) {
+        const QStringList expected = freeNumbers
+            ? RunFreeNumbersCommand(doc.Mine())
+            : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+        ASSERT_FALSE(expected.isEmpty());
+        const TRun r = Tool({freeNumbers ? QStringLiteral("free") : QStringLiteral("check"), rich});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // An empty mine has no topology: the one error, and still exit 0.
+    TDocumentState empty;
+    const QString blank = dir.filePath(QStringLiteral("blank.tnv"));
+    ASSERT_TRUE(SaveToFile(empty, blank, messages));
+    const TRun r = Tool({QStringLiteral("check"), blank});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Топология шахты определена не полностью")))
+        << r.out.toStdString();
+
+    const TRun missing = Tool({QStringLiteral("check"), dir.filePath(QStringLiteral("none.tnv"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, QStringLiteral("Ошибка при открытии файла none.tnv\n"));
 }
