@@ -1,6 +1,9 @@
 #include "FuzzEntries.h"
 
 #include "ByteStream.h"
+#include "Clipboard.h"
+#include "ImpExpKromvital.h"
+#include "StateExchangeDocument.h"
 #include "DocumentState.h"
 #include "FormatVersions.h"
 #include "Mine.h"
@@ -83,5 +86,35 @@ bool FuzzReducerFile(const std::uint8_t* data, std::size_t size)
     } catch (const std::exception&) {
         return false;
     }
+    return true;
+}
+
+bool FuzzMdfFile(const std::uint8_t* data, std::size_t size)
+{
+    TDocumentState doc;
+    TStateExchangeDocument exchange(doc);
+    try {
+        ImportMdfFromBytes(Bytes(data, size), exchange);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // What was imported must also export.
+    return !SiblingFileBytes(doc.Mine()).isEmpty();
+}
+
+bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const TClipboardFormat format =
+        (data[0] & 1) ? TClipboardFormat::Branches : TClipboardFormat::Uzels;
+    TMine mine;
+    try {
+        PasteBlockFromBytes(mine, format, Bytes(data + 1, size - 1), true);
+    } catch (const std::exception&) {
+        return false;
+    }
+    TByteWriter out;
+    mine.SaveToStream(out, CurrentFormatVersion);
     return true;
 }

@@ -14,3 +14,8 @@ bool FuzzModelFile(const std::uint8_t* data, std::size_t size);
 bool FuzzModelStream(const std::uint8_t* data, std::size_t size);
 // A whole ".rdc" file.
 bool FuzzReducerFile(const std::uint8_t* data, std::size_t size);
+// A whole sibling-program ".mdf" file imported into a fresh document.
+bool FuzzMdfFile(const std::uint8_t* data, std::size_t size);
+// A clipboard block: the first byte picks nodes (even) or workings (odd),
+// the rest is the block pasted into a fresh mine.
+bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size);

@@ -7,6 +7,11 @@
 #include "oracle_mine.h"
 
 #include "ByteStream.h"
+#include "Branch.h"
+#include "Clipboard.h"
+#include "ImpExpKromvital.h"
+#include "Mine.h"
+#include "Uzel.h"
 #include "ReducerChar.h"
 
 #include <QByteArray>
@@ -179,6 +184,59 @@ std::vector<Seed> ReducerSeeds()
     return seeds;
 }
 
+// A small mine of a few nodes and workings, for the exchange formats.
+void FillExchangeMine(TMine& mine)
+{
+    for (int i = 1; i <= 4; ++i) {
+        auto* u = new TUzel(&mine, i);
+        u->SetX(i * 100.5);
+        u->SetY(-i * 20.25);
+        u->SetZ(-300 - i);
+    }
+    mine.Uzels()[0]->SetSurface(true);
+    for (int i = 1; i <= 3; ++i)
+        new TBranch(&mine, i, i, i + 1);
+}
+
+void AddDamaged(std::vector<Seed>& seeds, const QByteArray& valid, qsizetype keepFrom,
+                unsigned seed)
+{
+    std::mt19937 rng(seed);
+    seeds.push_back({valid, true});
+    for (qsizetype cut : {qsizetype(0), qsizetype(9), keepFrom, valid.size() / 2, valid.size() - 1})
+        seeds.push_back({valid.left(cut)});
+    for (int i = 0; i < 24; ++i) {
+        QByteArray damaged = valid;
+        Mutate(damaged, rng, keepFrom);
+        seeds.push_back({damaged});
+    }
+}
+
+std::vector<Seed> MdfSeeds()
+{
+    std::vector<Seed> seeds;
+    TMine mine;
+    FillExchangeMine(mine);
+    AddDamaged(seeds, SiblingFileBytes(mine), 15, 11);
+    seeds.push_back({QByteArray("Kromvital")});
+    return seeds;
+}
+
+std::vector<Seed> ClipboardSeeds()
+{
+    std::vector<Seed> seeds;
+    TMine mine;
+    FillExchangeMine(mine);
+    TClipboardFormat format = TClipboardFormat::None;
+    const QByteArray nodes = CopyBlock(mine.Uzels(), 0, mine.Uzels().Count() - 1, format);
+    AddDamaged(seeds, QByteArray(1, '\0') + nodes, 1, 12);
+    const QByteArray branches = CopyBlock(mine.Branches(), 0, mine.Branches().Count() - 1, format);
+    AddDamaged(seeds, QByteArray(1, '\1') + branches, 1, 13);
+    // A count far beyond the block.
+    seeds.push_back({QByteArray("\0\xff\xff\xff\x7f", 5)});
+    return seeds;
+}
+
 int Replay(const char* name, Entry entry, const std::vector<Seed>& seeds)
 {
     int failures = 0;
@@ -237,23 +295,31 @@ int main(int argc, char** argv)
     const std::vector<Seed> files = ModelFileSeeds();
     const std::vector<Seed> streams = ModelStreamSeeds();
     const std::vector<Seed> reducers = ReducerSeeds();
+    const std::vector<Seed> mdfs = MdfSeeds();
+    const std::vector<Seed> blocks = ClipboardSeeds();
 
     if (args.size() == 2 && args[0] == QLatin1String("--write")) {
         const QDir out(args[1]);
         const bool ok = WriteSeeds(out.filePath(QStringLiteral("model_file")), files) &&
                         WriteSeeds(out.filePath(QStringLiteral("model_stream")), streams) &&
-                        WriteSeeds(out.filePath(QStringLiteral("reducer_file")), reducers);
+                        WriteSeeds(out.filePath(QStringLiteral("reducer_file")), reducers) &&
+                        WriteSeeds(out.filePath(QStringLiteral("mdf_file")), mdfs) &&
+                        WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks);
         return ok ? 0 : 1;
     }
 
     int failures = Replay("model_file", FuzzModelFile, files) +
                    Replay("model_stream", FuzzModelStream, streams) +
-                   Replay("reducer_file", FuzzReducerFile, reducers);
+                   Replay("reducer_file", FuzzReducerFile, reducers) +
+                   Replay("mdf_file", FuzzMdfFile, mdfs) +
+                   Replay("clipboard_block", FuzzClipboardBlock, blocks);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
     for (const QString& dir : args) {
         const std::pair<const char*, Entry> entries[] = {{"model_file", FuzzModelFile},
                                                          {"model_stream", FuzzModelStream},
-                                                         {"reducer_file", FuzzReducerFile}};
+                                                         {"reducer_file", FuzzReducerFile},
+                                                         {"mdf_file", FuzzMdfFile},
+                                                         {"clipboard_block", FuzzClipboardBlock}};
         for (const auto& [name, entry] : entries) {
             const QString sub = QDir(dir).filePath(QString::fromLatin1(name));
             if (QFileInfo::exists(sub))
