@@ -49,11 +49,12 @@ double NormalizeAngle(double A)
 {
     if (!std::isfinite(A))
         return 0;
-    const double q = A / 360;
-    double r = (q - std::trunc(q)) * 360;
+    // fmod is exact, where the fraction of A / 360 times 360 drifts in the
+    // last bits (370 would give 10.000000000000009).
+    double r = std::fmod(A, 360.0);
     if (r < 0)
         r += 360;
-    return r;
+    return r >= 360 ? 0 : r;
 }
 
 double CosDeg(double A) { return CosTable[std::size_t(TableIndex(A))]; }

@@ -124,24 +124,30 @@ void TMine::ValidateGroupIndices()
 
 void TMine::LoadFromStream(TByteReader& Stream, int Version)
 {
-    // Whatever happens, the mine leaves loading consistent: versions and
-    // flags restored, group references valid, colours and bounds from what
-    // was read.
-    struct TFinish {
-        TMine* mine;
-        ~TFinish()
-        {
-            mine->m_loading = false;
-            mine->m_version = CurrentFormatVersion;
-            mine->ValidateGroupIndices();
-            mine->m_diamColors->RebuildFromPipes();
-            mine->RecalcBounds();
-        }
-    };
     m_loading = true;
     m_version = Version;
-    TFinish finish{this};
+    try {
+        ReadStream(Stream, Version);
+    } catch (...) {
+        FinishLoading();
+        throw;
+    }
+    FinishLoading();
+}
 
+void TMine::FinishLoading()
+{
+    // Also after a failure the mine is left consistent: version and flag
+    // restored, group references valid, colours and bounds from what was read.
+    m_loading = false;
+    m_version = CurrentFormatVersion;
+    ValidateGroupIndices();
+    m_diamColors->RebuildFromPipes();
+    RecalcBounds();
+}
+
+void TMine::ReadStream(TByteReader& Stream, int Version)
+{
     if (Version >= 9)
         m_id = Stream.ReadGuid();
     m_name = Stream.ReadStreamString();

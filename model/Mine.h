@@ -114,6 +114,8 @@ private:
     double CoordMin(int Axis) const { return m_min[Axis]; }
     double CoordMax(int Axis) const { return m_max[Axis]; }
     void ValidateGroupIndices();
+    void ReadStream(TByteReader& Stream, int Version);
+    void FinishLoading();
 
     QUuid m_id;
     QString m_name;

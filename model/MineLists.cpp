@@ -495,13 +495,15 @@ void TSelectionList::Notify(TMineObject* Item, TListNotification Action)
 {
     if (Mine()->Destroying())
         return;
-    const bool isUzel = dynamic_cast<TUzel*>(Item) != nullptr;
+    // The class is taken on addition: an object leaving from its base
+    // destructor is no longer a node to dynamic_cast.
     if (Action == lnAdded) {
         Item->m_selected = true;
-        ++(isUzel ? m_uzelCount : m_otherCount);
+        Item->m_selectedAsUzel = dynamic_cast<TUzel*>(Item) != nullptr;
+        ++(Item->m_selectedAsUzel ? m_uzelCount : m_otherCount);
     } else {
         Item->m_selected = false;
-        --(isUzel ? m_uzelCount : m_otherCount);
+        --(Item->m_selectedAsUzel ? m_uzelCount : m_otherCount);
     }
 }
 

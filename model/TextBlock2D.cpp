@@ -1,7 +1,10 @@
 #include "TextBlock2D.h"
 
+#include "MathUtils.h"
+
 #include "ByteStream.h"
 #include "MineErrors.h"
+#include "Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +69,54 @@ void TTextBlock2D::SetAngle(double Value)
 {
     if (Value == m_angle)
         return;
-    // fmod is exact: 370 gives 10, not 10 plus a rounding error.
-    double a = std::isfinite(Value) ? std::fmod(Value, 360.0) : 0.0;
-    if (a < 0)
-        a += 360;
-    if (a >= 360)
-        a = 0;
-    m_angle = a;
+    m_angle = NormalizeAngle(Value);
     ComputeCorners();
+}
+
+void TTextBlock2D::SetFontName(const QString& Name)
+{
+    if (!Name.isEmpty())
+        m_font.Name = Name;
+    Measure();
+}
+
+void TTextBlock2D::ResetStyle()
+{
+    ApplyProfile();
+    m_angle = 0;
+    Measure();
+}
+
+void TTextBlock2D::Assign(const TTextBlock2D& Source)
+{
+    if (&Source == this)
+        return;
+    m_x = Source.m_x;
+    m_y = Source.m_y;
+    m_width = Source.m_width;
+    m_height = Source.m_height;
+    m_text = Source.m_text;
+    m_lines = Source.m_lines;
+    m_backColor = Source.m_backColor;
+    m_transparent = Source.m_transparent;
+    m_frameColor = Source.m_frameColor;
+    m_noFrame = Source.m_noFrame;
+    m_marginX = Source.m_marginX;
+    m_marginY = Source.m_marginY;
+    m_centre = Source.m_centre;
+    m_textCorners = Source.m_textCorners;
+    m_frameCorners = Source.m_frameCorners;
+    m_angle = Source.m_angle;
+    m_handleSize = Source.m_handleSize;
+    m_font = Source.m_font;
+}
+
+void TTextBlock2D::MoveBy(double DX, double DY)
+{
+    m_x += RoundInt(DX);
+    m_y += RoundInt(DY);
+    m_centre.X += DX;
+    m_centre.Y += DY;
 }
 
 void TTextBlock2D::SaveToStream(TByteWriter& Stream) const

@@ -30,6 +30,9 @@ TEST(Angles, NormalizeAngle)
                           {405, 45},  {-360.5, 359.5}, {std::nan(""), 0}, {kInf, 0}, {-kInf, 0}};
     for (const auto& c : cases)
         EXPECT_NEAR(NormalizeAngle(c.in), c.out, 1e-12) << c.in;
+    // Whole angles reduce exactly, so stored angles compare equal.
+    EXPECT_EQ(NormalizeAngle(370), 10.0);
+    EXPECT_EQ(NormalizeAngle(-1e-300), 0.0);
 }
 
 TEST(Angles, TableFunctionsReadWholeDegrees)

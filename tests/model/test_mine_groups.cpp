@@ -124,6 +124,22 @@ TEST(MineTextBlocks, LinesAnglesAndTheRecord)
     read.SaveToStream(back);
     EXPECT_EQ(back.Data(), w.Data());
 
+    block.MoveBy(2.5, -1.5);
+    EXPECT_EQ(block.X(), 7); // Round(2.5) = 2, half to even
+    EXPECT_EQ(block.Y(), 4);
+    EXPECT_EQ(block.Centre().X, 2.5);
+    TTextBlock2D copy(&mine.TextBlocks(), TPoint{0, 0}, QString());
+    copy.SetSelected(true);
+    copy.Assign(read);
+    EXPECT_EQ(copy.Text(), read.Text());
+    EXPECT_EQ(copy.Angle(), -45.5);
+    EXPECT_TRUE(copy.Selected());
+    copy.SetFontName(QString());
+    EXPECT_EQ(copy.Font().Name, QStringLiteral("Arial"));
+    copy.ResetStyle();
+    EXPECT_EQ(copy.Angle(), 0);
+    EXPECT_EQ(copy.Font().Name, TColors2D().TextBlock.Font.Name);
+
     // The block joins no list by itself and leaves its list when freed.
     auto* added = new TTextBlock2D(&mine.TextBlocks(), TPoint{0, 0}, QString());
     EXPECT_EQ(mine.TextBlocks().Count(), 0);

@@ -166,6 +166,12 @@ TEST(MineSelection, CountsFlagsAndClasses)
 
     delete w2; // leaves the selection
     EXPECT_EQ(mine.Selection().OtherCount(), 1);
+    TUzel* extra = new TUzel(&mine, 9);
+    extra->SetSelected(true);
+    EXPECT_EQ(mine.Selection().UzelCount(), 4);
+    delete extra;
+    EXPECT_EQ(mine.Selection().UzelCount(), 3);
+    EXPECT_EQ(mine.Selection().OtherCount(), 1);
     EXPECT_EQ(mine.Selection().RemoveClass<TUzel>(), 3);
     EXPECT_EQ(mine.Selection().UzelCount(), 0);
     EXPECT_EQ(mine.Selection().OtherCount(), 1);
@@ -176,5 +182,5 @@ TEST(MineSelection, CountsFlagsAndClasses)
     EXPECT_FALSE(w1->Selected());
     EXPECT_EQ(mine.Selection().OtherCount(), 0);
     // Selection changes the model in no way the document cares about.
-    EXPECT_EQ(log.Take(), std::vector<int>{0}); // only the working's removal
+    EXPECT_EQ(log.Take(), (std::vector<int>{0, 0, 0})); // only list membership
 }

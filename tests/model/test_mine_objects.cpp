@@ -398,3 +398,18 @@ TEST(MineWorkings, GeometryFromTheEndNodes)
     EXPECT_EQ(placed->LabelAngle(), 90);
     EXPECT_EQ(placed->LabelDist(), 15);
 }
+
+TEST(MineObjects, CopyingThroughTheRecordLinksInTheDestination)
+{
+    TMine from, to;
+    TUzel* src = Node(from, 8, 1.5, 2.5, -3);
+    src->SetSurface(true);
+    TBranch* waiting = new TBranch(&to, 1, 8, 9);
+    TUzel* dst = new TUzel(&to, 0);
+    CopyMineObject(dst, src);
+    EXPECT_EQ(dst->Number(), 8);
+    EXPECT_EQ(dst->GetY(), 2.5);
+    EXPECT_TRUE(dst->Surface());
+    EXPECT_EQ(waiting->BeginNode(), dst);
+    EXPECT_EQ(to.SurfaceUzels().Count(), 1);
+}
