@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
 #include "DocumentState.h"
+#include "GeneratedMines.h"
 #include "Mine.h"
-#include "MineGenerator.h"
 #include "ModelFile.h"
 
 #include <QBuffer>

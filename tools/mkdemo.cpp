@@ -7,7 +7,7 @@
 #include "DocumentState.h"
 #include "MessageService.h"
 #include "Mine.h"
-#include "MineGenerator.h"
+#include "GeneratedMines.h"
 #include "ModelFile.h"
 #include "Pipe.h"
 

@@ -3,11 +3,12 @@
 #include "../support/FakeMessageService.h"
 
 #include "Branch.h"
+#include "CheckCommands.h"
 #include "DeviceKinds.h"
 #include "DocumentState.h"
+#include "GeneratedMines.h"
 #include "Layers.h"
 #include "Mine.h"
-#include "MineGenerator.h"
 #include "ModelFile.h"
 #include "Pipe.h"
 #include "TextBlock2D.h"
@@ -87,6 +88,24 @@ const TBranch* FindWorking(const TMine& mine, const QString& remark)
         if (static_cast<const TBranch*>(o)->Remark() == remark)
             return static_cast<const TBranch*>(o);
     return nullptr;
+}
+
+// The pipeline check (with the topology and device-number checks, warnings
+// on) and the free-number search find nothing to say.
+void ExpectHealthy(TMine& mine)
+{
+    const QStringList expected{
+        QStringLiteral("Проверка номеров узлов ... Ok"),
+        QStringLiteral("Проверка номеров выработок ... Ok"),
+        QStringLiteral("Проверка топологической сети ... Ok"),
+        QStringLiteral("Проверка номеров устройств ... Ok"),
+        QStringLiteral("Проверка пожарно-оросительного трубопровода ... Ok"),
+        QStringLiteral("Номера узлов ... .. разрывов в нумерации не найдено"),
+        QStringLiteral("Номера ветвей ... .. разрывов в нумерации не найдено"),
+        QString(),
+    };
+    const QStringList lines = RunCheckCommand(mine, false) + RunFreeNumbersCommand(mine);
+    EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
@@ -170,6 +189,7 @@ TEST(DemoMine, ThroughTheModelFileAndBack)
     const TInfoBranchList& order = doc->SchemaBranches();
     EXPECT_LT(order[0]->PointAt(0.5).Z, order[order.Count() - 1]->PointAt(0.5).Z);
 
+    ExpectHealthy(doc->Mine());
     // What was read writes the same bytes as what was generated.
     EXPECT_EQ(BuildModelBody(*doc, 17), BuildModelBody(fresh, 17));
     EXPECT_FLOAT_EQ(doc->SchemaOffsetX(), fresh.SchemaOffsetX());
@@ -196,8 +216,10 @@ TEST(LargeMine, AskedSizeSameForSameSeed)
         GenerateLargeDocument(b, workings, 11);
         ASSERT_EQ(a.Mine().Branches().Count(), workings);
         EXPECT_EQ(a.SchemaBranches().Count(), workings);
-        if (workings > 1)
+        if (workings > 1) {
             ExpectSoundNumbering(a.Mine());
+            ExpectHealthy(a.Mine());
+        }
         EXPECT_TRUE(BuildModelBody(a, 17) == BuildModelBody(b, 17));
     }
     TDocumentState a, b;

@@ -1,4 +1,4 @@
-#include "MineGenerator.h"
+#include "GeneratedMines.h"
 
 #include "Branch.h"
 #include "DeviceKinds.h"
