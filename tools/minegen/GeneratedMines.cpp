@@ -590,7 +590,9 @@ void TDemoBuilder::Level(int k)
     double fromY = cy;
     double z0 = z + 0.3;
     for (int s = 0; s < kSeamsOnLevel[k]; ++s) {
-        const double y = kShaftY + 250 + 440 * k + 250 * s;
+        // The seams dip away from the shaft, about 16 degrees: each level
+        // meets them 560 m further out.
+        const double y = kShaftY + 250 + 560 * k + 200 * s;
         const double zs = z0 + kGrade * (y - fromY);
         const int cross = Node(cx, y, zs);
         TWorkingSpec& w = Working(from, cross,
@@ -839,7 +841,7 @@ void TDemoBuilder::Decline()
         QStringLiteral("Уклон №1 пл. %1, %2").arg(SeamName(1), Horizon(kLevelZ[2]));
     int prev = from;
     for (int i = 1; i <= 3; ++i) {
-        const int node = Node(f.X + Wobble(4), f.Y + 130 * i, f.Z - 35 * i);
+        const int node = Node(f.X + Wobble(4), f.Y + 110 * i, f.Z - 30 * i);
         TWorkingSpec& w = Working(prev, node,
             QStringLiteral("%1, уч. %2%3")
                 .arg(name)
@@ -931,14 +933,21 @@ void TDemoBuilder::Texts()
     vent.Back = paper;
     bp.Texts.push_back(vent);
 
+    // Below the whole plan, at its left edge.
+    double left = s.X, bottom = s.Y;
+    for (const TNodeSpec& n : bp.Nodes) {
+        left = std::min(left, n.X);
+        bottom = std::max(bottom, n.Y);
+    }
     TTextSpec notes;
-    notes.X = s.X - 700;
-    notes.Y = s.Y + 1500;
-    notes.Text = QStringLiteral("Примечания:\r\n"
-                                "1. Давление в ставе после гидроредукторов не более 1,6 МПа.\r\n"
-                                "2. Пожарные краны установлены в выработках через 150-200 м.\r\n"
-                                "3. Водяные завесы - у сопряжений с лавами и в камерах.\r\n"
-                                "4. Дегазационный трубопровод Ду 325 мм, газопровод №1.");
+    notes.X = left;
+    notes.Y = bottom + 60;
+    notes.Text =
+        QStringLiteral("Примечания:\r\n"
+                       "1. Давление в ставе после гидроредукторов не более 1,6 МПа.\r\n"
+                       "2. Пожарные краны установлены в выработках через 150-200 м.\r\n"
+                       "3. Водяные завесы - у сопряжений с лавами и в камерах.\r\n"
+                       "4. Дегазационный трубопровод (газопровод №1): трубы 325х8 и 273х7 мм.");
     notes.Size = 9;
     notes.Back = paper;
     bp.Texts.push_back(notes);
