@@ -6,9 +6,9 @@
 #include "FileErrors.h"
 #include "Numbers.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 TColors2D* Colors2D = nullptr;
 TParams2D* Params2D = nullptr;
@@ -389,12 +389,7 @@ void TColors2D::LoadFromFile(const QString& fileName)
 
 void TColors2D::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName, f.errorString());
-    f.write(ProfileBytes());
-    if (!f.commit())
-        throw EFCreateError(fileName, f.errorString());
+    SaveWholeFile(fileName, ProfileBytes());
 }
 
 // ---- view parameters ----------------------------------------------------------------
