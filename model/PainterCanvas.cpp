@@ -438,6 +438,25 @@ void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic
 
 // ---- canvases ---------------------------------------------------------------------------
 
+void AssignQFont(TFont& Font, const QFont& Source)
+{
+    Font.Name = Source.family();
+    if (Source.pointSizeF() > 0)
+        Font.SetSize(std::max(1, RoundInt(Source.pointSizeF())));
+    else
+        Font.SetHeight(-std::max(1, Source.pixelSize()));
+    TFontStyles style = 0;
+    if (Source.bold())
+        style |= FontStyle::Bold;
+    if (Source.italic())
+        style |= FontStyle::Italic;
+    if (Source.underline())
+        style |= FontStyle::Underline;
+    if (Source.strikeOut())
+        style |= FontStyle::StrikeOut;
+    Font.Style = style;
+}
+
 TPainterCanvas::TPainterCanvas(QPainter& Painter, int FontPixelsPerInch)
     : TCanvas(std::make_unique<TPainterBackend>(&Painter), FontPixelsPerInch)
 {
