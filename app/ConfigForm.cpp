@@ -1,6 +1,7 @@
 #include "ConfigForm.h"
 
 #include "MessageService.h"
+#include "Utils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,28 +47,6 @@ QString NumberError()
     return QStringLiteral("Неверно указано число");
 }
 
-// 0x00BBGGRR; a top byte of 0xFF names a system colour, taken from the palette.
-QColor ToQColor(TColor c)
-{
-    if ((c >> 24) == 0xFF) {
-        const QPalette p = QApplication::palette();
-        switch (c & 0xFF) {
-        case 5: return p.color(QPalette::Base);
-        case 8: return p.color(QPalette::Text);
-        case 13: return p.color(QPalette::Highlight);
-        case 14: return p.color(QPalette::HighlightedText);
-        case 18: return p.color(QPalette::ButtonText);
-        default: return p.color(QPalette::Button);
-        }
-    }
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-TColor FromQColor(const QColor& c)
-{
-    return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16;
-}
-
 QFont CellFont(const TConfig& config, TFontStyles style)
 {
     QFont f(config.Font);
@@ -85,7 +64,7 @@ QIcon ColorGlyph(TColor color)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setPen(Qt::black);
-    p.setBrush(ToQColor(color));
+    p.setBrush(ColorToQColor(color));
     p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
     return QIcon(pm);
 }
@@ -145,8 +124,8 @@ void TConfigSampleGrid::paintEvent(QPaintEvent*)
                     text = QString::number(row);
             } else {
                 const TCellStyle& s = *styles[row - 1];
-                p.fillRect(cell, ToQColor(s.Background));
-                p.setPen(ToQColor(s.FontColor));
+                p.fillRect(cell, ColorToQColor(s.Background));
+                p.setPen(ColorToQColor(s.FontColor));
                 p.setFont(CellFont(m_config, s.Style));
                 text = QString::fromUtf8(kElementNames[row - 1]);
             }
@@ -190,10 +169,10 @@ TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget*
         };
     if (!m_services.ChooseColor)
         m_services.ChooseColor = [](QWidget* parent, QPoint, TColor current) -> std::optional<TColor> {
-            const QColor c = QColorDialog::getColor(ToQColor(current), parent);
+            const QColor c = QColorDialog::getColor(ColorToQColor(current), parent);
             if (!c.isValid())
                 return std::nullopt;
-            return FromQColor(c);
+            return QColorToColor(c);
         };
 
     auto* layout = new QVBoxLayout(this);

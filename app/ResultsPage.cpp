@@ -36,12 +36,6 @@ constexpr TColor SysHighlightText = 0xFF00000E;
 constexpr TColor SysActiveCaption = 0xFF000002;
 constexpr TColor SysCaptionText = 0xFF000009;
 
-QColor ToQColor(TColor c)
-{
-    const TColor rgb = ColorToRGB(c);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
 QFont SettingsFont(const TConfig& config, TFontStyles style)
 {
     QFont f(config.Font);
@@ -380,8 +374,8 @@ TResultsPage::TResultsPage(IShellDocument& document, TResultsPageServices servic
         l->setFont(f);
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, ToQColor(SysActiveCaption));
-        pal.setColor(QPalette::WindowText, ToQColor(SysCaptionText));
+        pal.setColor(QPalette::Window, ColorToQColor(SysActiveCaption));
+        pal.setColor(QPalette::WindowText, ColorToQColor(SysCaptionText));
         l->setPalette(pal);
         return l;
     };
