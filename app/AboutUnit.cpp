@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "FileErrors.h"
+#include "QtMessageService.h"
 #include "WholeFile.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -110,8 +110,8 @@ TAboutServices DefaultAboutServices()
                    ? dialog.selectedFiles().constFirst()
                    : QString();
     };
-    s.ShowError = [](QWidget* parent, const QString& message) {
-        QMessageBox::critical(parent, QStringLiteral("Тарнувель"), message);
+    s.ShowError = [](QWidget*, const QString& message) {
+        ProgramMessages().Error(ProgramCaption(), message);
     };
     return s;
 }

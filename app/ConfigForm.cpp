@@ -1,5 +1,6 @@
 #include "ConfigForm.h"
 
+#include "ControlUtils.h"
 #include "MessageService.h"
 #include "Utils.h"
 
@@ -47,17 +48,6 @@ QString NumberError()
     return QStringLiteral("Неверно указано число");
 }
 
-QFont CellFont(const TConfig& config, TFontStyles style)
-{
-    QFont f(config.Font);
-    f.setPointSize(std::max(1, config.Fontsize));
-    f.setBold(style & FontStyle::Bold);
-    f.setItalic(style & FontStyle::Italic);
-    f.setUnderline(style & FontStyle::Underline);
-    f.setStrikeOut(style & FontStyle::StrikeOut);
-    return f;
-}
-
 QIcon ColorGlyph(TColor color)
 {
     QPixmap pm(20, 12);
@@ -80,7 +70,7 @@ TConfigSampleGrid::TConfigSampleGrid(const TConfig& config, QWidget* parent) : Q
 
 int TConfigSampleGrid::RowHeight(int row) const
 {
-    const int h = QFontMetrics(CellFont(m_config, 0)).height() + 6;
+    const int h = QFontMetrics(m_config.GridFont()).height() + 6;
     return row == 0 && m_config.ShowDims ? 2 * h - 6 : h;
 }
 
@@ -117,7 +107,7 @@ void TConfigSampleGrid::paintEvent(QPaintEvent*)
             if (fixed) {
                 p.fillRect(cell, pal.color(QPalette::Button));
                 p.setPen(pal.color(QPalette::WindowText));
-                p.setFont(CellFont(m_config, 0));
+                p.setFont(m_config.GridFont());
                 if (row == 0 && col == 1)
                     text = m_config.ShowDims ? QStringLiteral("Заголовок\n[размерность]") : QStringLiteral("Заголовок");
                 else if (row > 0)
@@ -126,7 +116,7 @@ void TConfigSampleGrid::paintEvent(QPaintEvent*)
                 const TCellStyle& s = *styles[row - 1];
                 p.fillRect(cell, ColorToQColor(s.Background));
                 p.setPen(ColorToQColor(s.FontColor));
-                p.setFont(CellFont(m_config, s.Style));
+                p.setFont(m_config.GridFont(s.Style));
                 text = QString::fromUtf8(kElementNames[row - 1]);
             }
             p.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
@@ -220,16 +210,7 @@ TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget*
         const QSignalBlocker b(m_pages);
         m_pages->setCurrentIndex(std::clamp(Remembered().Page, 0, 2));
     }
-    if (Remembered().Bounds.isValid()) {
-        setGeometry(Remembered().Bounds);
-    } else {
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
-    }
+    RestoreBoundsOrCentre(this, Remembered().Bounds);
 }
 
 TConfigForm::~TConfigForm() = default;

@@ -36,17 +36,6 @@ constexpr TColor SysHighlightText = 0xFF00000E;
 constexpr TColor SysActiveCaption = 0xFF000002;
 constexpr TColor SysCaptionText = 0xFF000009;
 
-QFont SettingsFont(const TConfig& config, TFontStyles style)
-{
-    QFont f(config.Font);
-    f.setPointSize(std::max(1, config.Fontsize));
-    f.setBold(style & FontStyle::Bold);
-    f.setItalic(style & FontStyle::Italic);
-    f.setUnderline(style & FontStyle::Underline);
-    f.setStrikeOut(style & FontStyle::StrikeOut);
-    return f;
-}
-
 TRect CellRect(const QRect& r)
 {
     return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -475,7 +464,7 @@ QTableView* TResultsPage::MakeGrid(QAbstractTableModel* model, bool fixedColumn)
 void TResultsPage::SetGridRowHeights()
 {
     const TConfig& cfg = Settings();
-    const QFont font = SettingsFont(cfg, 0);
+    const QFont font = cfg.GridFont();
     const int row = QFontMetrics(font).boundingRect(QStringLiteral("hy")).height() + 6;
     auto apply = [&](QTableView* grid, int lines, bool settingsFont) {
         auto* h = static_cast<TGridHeaderView*>(grid->horizontalHeader());
