@@ -384,7 +384,7 @@ void TColors2D::LoadFromFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, f.errorString());
-    ReadProfile(f.readAll());
+    ReadProfile(ReadWholeFile(f));
 }
 
 void TColors2D::SaveToFile(const QString& fileName) const
