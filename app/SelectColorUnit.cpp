@@ -45,6 +45,11 @@ void Frame3D(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& b
 
 } // namespace
 
+QColor QColorFromTColor(TColor colour, const QPalette&)
+{
+    return ColorToQColor(colour);
+}
+
 TColor PaletteColor(int column, int row)
 {
     if (column < 1 || column > PaletteColumns || row < 1 || row > PaletteRows)

@@ -19,6 +19,10 @@ constexpr int PaletteRows = 5;
 TColor PaletteColor(int column, int row);
 
 
+// 0x00BBGGRR to QColor, system colours as every painter resolves them; the
+// palette is not consulted.
+QColor QColorFromTColor(TColor colour, const QPalette& palette);
+
 class TColorPaletteBox;
 class TColorSample;
 
