@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QFileDevice>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -362,7 +363,14 @@ bool WriteStore(QIODevice& device, const QSettings::SettingsMap& map)
         }
     }
     const QByteArray bytes = out.toUtf8();
-    return device.write(bytes) == bytes.size();
+    if (device.write(bytes) != bytes.size())
+        return false;
+    // QSettings commits its QSaveFile even when the buffered bytes fail to
+    // reach the disk inside commit(); flushing here makes such a failure
+    // refuse the save, so the old file stays.
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        return file->flush();
+    return true;
 }
 
 QSettings::Format StoreFormat()
