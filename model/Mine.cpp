@@ -126,6 +126,7 @@ void TMine::LoadFromStream(TByteReader& Stream, int Version)
 {
     m_loading = true;
     m_version = Version;
+    m_index->bounds.SetDeferred(true);
     try {
         ReadStream(Stream, Version);
     } catch (...) {
@@ -141,6 +142,7 @@ void TMine::FinishLoading()
     // restored, group references valid, colours and bounds from what was read.
     m_loading = false;
     m_version = CurrentFormatVersion;
+    m_index->bounds.SetDeferred(false);
     ValidateGroupIndices();
     m_diamColors->RebuildFromPipes();
     RecalcBounds();

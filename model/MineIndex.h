@@ -247,6 +247,10 @@ public:
     void Remove(int Slot);
     void Clear();
     void Root(std::array<double, 3>& Min, std::array<double, 3>& Max) const;
+    // While deferred, changes only store the points; the boxes are rebuilt
+    // in one pass when deferring ends (a mine being read).
+    void SetDeferred(bool Value);
+    void Reserve(std::size_t Points) { m_points.reserve(Points); }
 
 private:
     struct TBox {
@@ -254,10 +258,12 @@ private:
         double mx[3] = {Lo, Lo, Lo};
     };
     void Refresh(int Slot);
+    void RefreshAll();
 
     std::vector<std::array<double, 3>> m_points;
     std::vector<std::vector<TBox>> m_levels; // m_levels[0] boxes eight points
     std::vector<int> m_free;
+    bool m_deferred = false;
 };
 
 struct TMine::TIndex {
