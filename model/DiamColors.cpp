@@ -6,6 +6,7 @@
 #include "Utils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -131,22 +132,34 @@ TColor TDiamColorController::ColorOf(int Diameter)
 void TDiamColorController::RebuildFromPipes()
 {
     Clear();
-    const TBranchList& branches = m_mine->Branches();
-    for (TMineObject* o : branches) {
-        const TPipeList& pipes = static_cast<TBranch*>(o)->Pipes();
-        if (pipes.Count() > 0)
-            Register(pipes[0], true);
-    }
     // Diameters that only drainage or air pipes have keep the colour of the
-    // first such pipe for new pipes of that diameter.
-    for (TMineObject* o : branches) {
+    // first such pipe for new pipes of that diameter. One pass over the
+    // pipes: the first drainage or air pipe of each diameter is noted, and
+    // those of diameters that no fire pipe has go to the spares afterwards,
+    // in the order met.
+    std::vector<std::pair<int, TColor>> firsts;
+    std::unordered_set<int> noted;
+    int lastNoted = 0;
+    bool anyNoted = false;
+    for (TMineObject* o : m_mine->Branches()) {
         const TPipeList& pipes = static_cast<TBranch*>(o)->Pipes();
-        for (int k = 1; k < 3 && k < pipes.Count(); ++k) {
+        const int n = std::min(pipes.Count(), 3);
+        if (n > 0)
+            Register(pipes[0], true);
+        for (int k = 1; k < n; ++k) {
             const TPipe* p = pipes[k];
-            if (!Find(p->Diameter()))
-                m_spare.try_emplace(p->Diameter(), Visible(p->Color()));
+            const int d = p->Diameter();
+            if (anyNoted && d == lastNoted)
+                continue;
+            if (noted.insert(d).second)
+                firsts.emplace_back(d, Visible(p->Color()));
+            lastNoted = d;
+            anyNoted = true;
         }
     }
+    for (const auto& [d, color] : firsts)
+        if (!Find(d))
+            m_spare.try_emplace(d, color);
 }
 
 void TDiamColorController::Sort()

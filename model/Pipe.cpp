@@ -543,7 +543,10 @@ void TGasPipe::SaveOwnFields(TByteWriter& Stream) const
 
 // ---- TPipeList -----------------------------------------------------------------------
 
-TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch)) {}
+TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch))
+{
+    m_items.reserve(3); // the water pipes; gas pipes are rare
+}
 
 TPipeList::~TPipeList()
 {
