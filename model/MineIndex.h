@@ -129,6 +129,16 @@ public:
 
     std::size_t KeyCount() const { return m_count; }
 
+    // Room for Keys numbers without growing.
+    void Reserve(std::size_t Keys)
+    {
+        std::size_t size = m_slots.empty() ? 16 : m_slots.size();
+        while ((Keys + 1) * 2 > size)
+            size *= 2;
+        if (size != m_slots.size())
+            Rehash(size);
+    }
+
 private:
     struct TSlot {
         T* solo = nullptr;
@@ -140,8 +150,13 @@ private:
 
     std::size_t Home(std::int32_t Key) const
     {
-        // Fibonacci hashing: runs of numbers spread evenly over the table.
-        return std::size_t((std::uint64_t(std::uint32_t(Key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        // Fibonacci hashing of the number less its low three bits, which
+        // pick the slot within a run of eight: blocks of eight numbers
+        // spread evenly over the table, and numbers close together (as
+        // workings name their nodes) share cache lines.
+        const std::uint32_t k = std::uint32_t(Key);
+        const std::uint64_t block = (std::uint64_t(k >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3);
+        return std::size_t(block << 3) | (k & 7u);
     }
 
     std::size_t Find(std::int32_t Key) const
