@@ -141,8 +141,22 @@ void TDiamColorController::RebuildFromPipes()
     std::unordered_set<int> noted;
     int lastNoted = 0;
     bool anyNoted = false;
-    for (TMineObject* o : m_mine->Branches()) {
-        const TPipeList& pipes = static_cast<TBranch*>(o)->Pipes();
+    const std::vector<TMineObject*>& branches = m_mine->Branches().Raw();
+    const std::size_t count = branches.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The walk goes working, pipe list, its items, the pipes: each a
+        // load from memory the one before names. Asking for them some
+        // workings ahead lets those loads overlap.
+        if (i + 16 < count)
+            __builtin_prefetch(branches[i + 16]);
+        if (i + 8 < count)
+            __builtin_prefetch(&static_cast<const TBranch*>(branches[i + 8])->Pipes());
+        if (i + 4 < count) {
+            const TPipeList& ahead = static_cast<const TBranch*>(branches[i + 4])->Pipes();
+            if (ahead.Count() > 0)
+                __builtin_prefetch(*ahead.begin());
+        }
+        const TPipeList& pipes = static_cast<TBranch*>(branches[i])->Pipes();
         const int n = std::min(pipes.Count(), 3);
         if (n > 0)
             Register(pipes[0], true);
