@@ -210,22 +210,33 @@ bool ParseValueData(const QString& text, TStoreValue& value)
     return false;
 }
 
-void PutKey(QSettings::SettingsMap& map, const QString& path)
+// The path of every key from the top down to `path` itself.
+QStringList KeyChain(const QString& path)
 {
-    const QStringList parts = SplitPath(path);
+    QStringList chain;
     QString prefix;
-    for (const QString& part : parts) {
+    for (const QString& part : SplitPath(path)) {
         if (!prefix.isEmpty())
             prefix += u'\\';
         prefix += part;
-        const QString mapName = KeyMapName(prefix);
-        if (!map.contains(mapName)) {
-            TStoreItem item;
-            item.ItemKind = TStoreItem::Key;
-            item.Path = prefix;
-            map.insert(mapName, QVariant::fromValue(item));
-        }
+        chain << prefix;
     }
+    return chain;
+}
+
+QVariant KeyItem(const QString& path)
+{
+    TStoreItem item;
+    item.ItemKind = TStoreItem::Key;
+    item.Path = path;
+    return QVariant::fromValue(item);
+}
+
+void PutKey(QSettings::SettingsMap& map, const QString& path)
+{
+    for (const QString& key : KeyChain(path))
+        if (const QString mapName = KeyMapName(key); !map.contains(mapName))
+            map.insert(mapName, KeyItem(key));
 }
 
 bool ParseStore(const QByteArray& bytes, QSettings::SettingsMap& map)
@@ -458,20 +469,9 @@ bool TSettingsStore::CreateKey(const QString& path)
 {
     if (m_readOnly)
         return false;
-    const QStringList parts = SplitPath(path);
-    QString prefix;
-    for (const QString& part : parts) {
-        if (!prefix.isEmpty())
-            prefix += u'\\';
-        prefix += part;
-        const QString mapName = KeyMapName(prefix);
-        if (!m_settings->contains(mapName)) {
-            TStoreItem item;
-            item.ItemKind = TStoreItem::Key;
-            item.Path = prefix;
-            m_settings->setValue(mapName, QVariant::fromValue(item));
-        }
-    }
+    for (const QString& key : KeyChain(path))
+        if (const QString mapName = KeyMapName(key); !m_settings->contains(mapName))
+            m_settings->setValue(mapName, KeyItem(key));
     return true;
 }
 
