@@ -1,26 +1,28 @@
 #pragma once
-// The two cell painters of the owner-drawn grids, on a QPainter. Rectangles
-// are cell rectangles without the grid line; colours already resolved.
-#include <QColor>
+// The owner-drawn grids paint their cells through the program's canvas and
+// its two cell painters. Rectangles are Qt cell rectangles without the grid
+// line; colours are 0x00BBGGRR values (system colours allowed).
+#include "FontStyle.h"
+#include "Types.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
 
 class QPainter;
+class TCanvas;
 
-// Fills the cell, then the text 2 pixels in from the sides and 1 from top
-// and bottom, aligned 0 left, 1 centre, 2 right; a text of one line is
-// centred vertically; a focused cell gets its dotted focus frame.
+TRect ToTRect(const QRect& rect);
+// The canvas font: the grid font with a style set and a colour.
+void SetCanvasFont(TCanvas& canvas, const QFont& font, TFontStyles style, TColor color);
+
+// A data cell: filled with `background`, the text aligned 0 left, 1 centre,
+// 2 right, the focus frame when focused.
 void PaintTextCell(QPainter& painter, const QRect& rect, const QString& text, bool focused, int alignment,
-                   const QFont& font, const QColor& textColor, const QColor& background);
+                   const QFont& font, TFontStyles style, TColor textColor, TColor background);
 
-// A header cell: filled, a raised one-pixel frame on the cell grown by one
-// pixel to the right and bottom, the text centred line by line (CR LF
-// breaks lines).
-void PaintHeaderCell(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
-                     const QColor& textColor, const QColor& background, const QColor& highlight,
-                     const QColor& shadow);
+// A header cell on the button face, raised, the text centred line by line.
+void PaintHeaderCell(QPainter& painter, const QRect& rect, const QString& text, const QFont& font);
 
 // A flat check box in `square`.
-void PaintFlatCheckBox(QPainter& painter, const QRect& square, bool checked, const QColor& frame,
-                       const QColor& background, const QColor& mark);
+void PaintFlatCheckBox(QPainter& painter, const QRect& square, bool checked);

@@ -8,8 +8,8 @@
 #include "GridPaint.h"
 #include "Layers.h"
 #include "Mine.h"
+#include "PainterCanvas.h"
 #include "Pipe.h"
-#include "SelectColorUnit.h"
 #include "ToolIcons.h"
 #include "Utils.h"
 #include "Uzel.h"
@@ -45,26 +45,10 @@ QString PipeSizeErrorText()
     return QStringLiteral("Неверно указан диаметр трубы или толщина стенки");
 }
 
-QColor ToQColor(TColor c, const QPalette& palette)
+// Read-only cells are drawn darker.
+TColor Darker20(TColor c)
 {
-    return QColorFromTColor(c, palette);
-}
-
-QColor Darker20(const QColor& c)
-{
-    const TColor rgb = RGBColor(c.red(), c.green(), c.blue());
-    const TColor d = ColorAdjust(rgb, -20);
-    return QColor(GetRValue(d), GetGValue(d), GetBValue(d));
-}
-
-QFont StyledFont(const QFont& base, TFontStyles style)
-{
-    QFont f = base;
-    f.setBold(style & FontStyle::Bold);
-    f.setItalic(style & FontStyle::Italic);
-    f.setUnderline(style & FontStyle::Underline);
-    f.setStrikeOut(style & FontStyle::StrikeOut);
-    return f;
+    return ColorAdjust(ColorToRGB(c), -20);
 }
 
 TWaterPipe* FireOf(const TBranch* w)
@@ -1212,16 +1196,12 @@ void TMineGrid::FreeNumButtonClick()
 
 void TMineGrid::PaintColumnHeader(QPainter& painter, const QRect& rect, int col) const
 {
-    const QPalette& pal = palette();
-    PaintHeaderCell(painter, rect.adjusted(0, 0, -1, -1), HeaderText(col), GridFont(), pal.color(QPalette::WindowText),
-                    pal.color(QPalette::Button), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+    PaintHeaderCell(painter, rect, HeaderText(col), GridFont());
 }
 
 void TMineGrid::PaintRowHeader(QPainter& painter, const QRect& rect, int) const
 {
-    const QPalette& pal = palette();
-    PaintHeaderCell(painter, rect.adjusted(0, 0, -1, -1), QString(), GridFont(), pal.color(QPalette::WindowText),
-                    pal.color(QPalette::Button), pal.color(QPalette::Light), pal.color(QPalette::Dark));
+    PaintHeaderCell(painter, rect, QString(), GridFont());
 }
 
 QString TMineGrid::CellText(int row, int col) const
@@ -1344,7 +1324,6 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
     if (!rec)
         return;
     const TConfig& cfg = GridConfig();
-    const QPalette& pal = palette();
     auto* u = static_cast<TUzel*>(ObjectAt(row));
     const bool current = row == Row() && col == Col();
     TCellStyle style;
@@ -1352,7 +1331,7 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
     if (current) {
         style = cfg.CurCell;
     } else if (!u) {
-        style = TCellStyle{0, 0xFF00000F, 0xFF00000F};
+        style = TCellStyle{0, clBtnFace, clBtnFace};
     } else if (u->Selected()) {
         style = cfg.SelCell;
         selected = true;
@@ -1362,8 +1341,8 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
     if (!selected && u && rec->Editable && u->Surface())
         style = cfg.SurfacedCell;
     const QString text = u ? UzelCellText(*u, *rec) : QString();
-    PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment,
-                  StyledFont(GridFont(), style.Style), ToQColor(style.FontColor, pal), ToQColor(style.Background, pal));
+    PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment, GridFont(), style.Style,
+                  style.FontColor, style.Background);
 }
 
 // ---------------------------------------------------------------- working grid
@@ -1601,27 +1580,38 @@ void TBranchGrid::PaintRowHeader(QPainter& painter, const QRect& rect, int row) 
     auto* w = static_cast<TBranch*>(ObjectAt(row));
     if (!w)
         return;
-    const QPalette& pal = palette();
-    painter.save();
+    TPainterCanvas canvas(painter);
+    canvas.Pen.Width = 2;
     const TPipeList& pipes = w->Pipes();
+    const int top = rect.top(), bottom = rect.top() + rect.height();
     for (int i = 0; i < 3 && i < pipes.Count(); ++i) {
         const auto* pipe = static_cast<const TWaterPipe*>(pipes[i]);
         if (!pipe->Present())
             continue;
-        QPen pen(ToQColor(pipe->Color(), pal));
-        pen.setWidth(2);
-        pen.setStyle(pipe->Projected() ? Qt::DotLine : Qt::SolidLine);
-        painter.setPen(pen);
+        canvas.Pen.Color = pipe->Color();
         const int x = rect.left() + 5 + 6 * i;
-        painter.drawLine(x, rect.top(), x, rect.bottom());
+        if (pipe->Projected()) {
+            // A wide pen draws solid whatever its style: a projected pipe
+            // gets two dotted lines of one pixel side by side.
+            canvas.Pen.Width = 1;
+            canvas.Pen.Style = psDot;
+            for (int dx : {-1, 0}) {
+                canvas.MoveTo(x + dx, top);
+                canvas.LineTo(x + dx, bottom);
+            }
+            canvas.Pen.Width = 2;
+            canvas.Pen.Style = psSolid;
+            continue;
+        }
+        canvas.MoveTo(x, top);
+        canvas.LineTo(x, bottom);
     }
     if (pipes.Count() > 3) {
-        QPen pen(pal.color(QPalette::Base));
-        pen.setWidth(2);
-        painter.setPen(pen);
-        painter.drawLine(rect.left() + 23, rect.top(), rect.left() + 23, rect.bottom());
+        // Gas pipes: one line in the grid's own colour.
+        canvas.Pen.Color = clWindow;
+        canvas.MoveTo(rect.left() + 23, top);
+        canvas.LineTo(rect.left() + 23, bottom);
     }
-    painter.restore();
 }
 
 void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col) const
@@ -1630,7 +1620,6 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     if (!rec)
         return;
     const TConfig& cfg = GridConfig();
-    const QPalette& pal = palette();
     auto* w = static_cast<TBranch*>(ObjectAt(row));
     const bool current = row == Row() && col == Col();
     TCellStyle style;
@@ -1638,15 +1627,15 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     if (current) {
         style = cfg.CurCell;
     } else if (!w) {
-        style = TCellStyle{0, 0xFF00000F, 0xFF00000F};
+        style = TCellStyle{0, clBtnFace, clBtnFace};
     } else if (w->Selected()) {
         style = cfg.SelCell;
         selected = true;
     } else {
         style = cfg.DataCell;
     }
-    QColor fg = ToQColor(style.FontColor, pal);
-    QColor bg = ToQColor(style.Background, pal);
+    TColor fg = style.FontColor;
+    TColor bg = style.Background;
     const TMine& mine = m_doc.Mine();
     auto groupColor = [&](int mode, int index, TColor& colour) {
         if (mode == 1 && index >= 0 && index < mine.Layers().Count() && index <= 255) {
@@ -1663,8 +1652,8 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
         const int mode = m_doc.State().BranchColorMode();
         TColor c = 0;
         if (groupColor(mode, mode == 1 ? w->LayerIndex() : w->PLFIndex(), c)) {
-            bg = ToQColor(c & 0xFFFFFF, pal);
-            fg = ToQColor(0xFFFFFF - (c & 0xFFFFFF), pal);
+            bg = c & 0xFFFFFF;
+            fg = 0xFFFFFF - (c & 0xFFFFFF);
         }
     }
     QString text;
@@ -1673,18 +1662,17 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
         TColor c = 0;
         if ((rec->Param == bpPLF && groupColor(2, w->PLFIndex(), c)) ||
             (rec->Param == bpLayer && groupColor(1, w->LayerIndex(), c))) {
-            bg = ToQColor(c, pal);
-            fg = ToQColor(InvertColor(c), pal);
+            bg = c;
+            fg = InvertColor(c);
         }
     }
     if (!const_cast<TBranchGrid*>(this)->CanEditCell(col, row))
         bg = Darker20(bg);
-    PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment,
-                  StyledFont(GridFont(), style.Style), fg, bg);
+    PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment, GridFont(), style.Style,
+                  fg, bg);
     if (w && rec->Param == bpFirePDiam) {
         const TWaterPipe* fire = FireOf(w);
-        PaintFlatCheckBox(painter, CheckBoxRect(rect), fire && fire->Present(), pal.color(QPalette::Dark),
-                          pal.color(QPalette::Base), pal.color(QPalette::Text));
+        PaintFlatCheckBox(painter, CheckBoxRect(rect), fire && fire->Present());
     }
 }
 
