@@ -319,6 +319,8 @@ void TGotoForm::FillLists(int kind)
     }
     m_numberRadio->setChecked(true);
     m_numBox->setFocus();
+    // As a focused edit: typing replaces the kept text.
+    m_numBox->Edit()->selectAll();
     BoxEdited(nullptr);
 }
 
