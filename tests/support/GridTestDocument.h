@@ -6,9 +6,11 @@
 #include "Branch.h"
 #include "DocumentState.h"
 #include "EditCommands.h"
+#include "EquipmentPanel.h"
 #include "FakeMessageService.h"
 #include "FrameDocument.h"
 #include "GridDocument.h"
+#include "MainUnit.h"
 #include "Mine.h"
 #include "MineGrids.h"
 #include "Pipe.h"
@@ -34,6 +36,8 @@ public:
     int SchemaUpdates = 0; // UpdateSchema calls
     int Redraws = 0;       // schema list changes asking for a redraw
     std::function<void(const QString&)> OnAction;
+    // The frame whose equipment panel shows this document, when there is one.
+    TMainForm* Frame = nullptr;
 
     TGridTestDocument()
     {
@@ -107,6 +111,13 @@ public:
     void ShowBranchDevices(TBranch* w) override
     {
         Events << QStringLiteral("Devices %1").arg(w ? w->Number() : -1);
+        if (Frame)
+            Frame->EquipmentPanel()->ShowBranchDevices(*this, w);
+    }
+    void UpdateRightPanel() override
+    {
+        if (Frame)
+            Frame->EquipmentPanel()->UpdateRightPanel(Branches->Count() > 0);
     }
     void UpdateSchema() override { ++SchemaUpdates; }
     void UzelCoordsChanged(TUzel* u, bool x, bool y) override
@@ -118,6 +129,7 @@ public:
 
     // ---- IFrameDocument
     QWidget* DocumentWidget() override { return this; }
+    TGridDocument* GridDocument() override { return this; }
     QString MineName() const override { return Doc.Mine().Name(); }
     int NodeGridRow() const override { return UGrid->Row(); }
     int NodeCount() const override { return Doc.Mine().Uzels().Count(); }
