@@ -379,3 +379,38 @@ TEST_F(MineGrids, Screenshot)
     QTest::qWait(50);
     D->BGrid->grab().save(QDir(folder).filePath("grids_seams.png"));
 }
+
+TEST_F(MineGrids, CellColours)
+{
+    Sample();
+    auto* seam = new TLayer(&Mine());
+    seam->SetColor(0x2080E0);
+    Mine().FindBranch(3)->SetLayerIndex(0);
+    Mine().FindUzel(2)->SetSelected(true);
+    D->resize(1700, 400);
+    Show();
+    D->Doc.SetBranchColorMode(1);
+    auto pixel = [](TMineGrid* grid, int row, int col) {
+        QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+        grid->viewport()->render(&image);
+        const QRect r = grid->visualRect(grid->model()->index(row - 1, col - 1));
+        const QRgb p = image.pixel(r.right() - 2, r.bottom() - 2);
+        return RGBColor(qRed(p), qGreen(p), qBlue(p));
+    };
+    TMineGrid* b = D->BGrid;
+    TMineGrid* u = D->UGrid;
+    b->MoveCurrent(2, 1);
+    u->MoveCurrent(1, 1);
+    const TConfig defaults{TConfigEnvironment{}};
+    // Without a seam the data cell keeps its colours; read-only cells are darker.
+    EXPECT_EQ(pixel(b, 1, 6), defaults.DataCell.Background);
+    EXPECT_EQ(pixel(b, 1, 4), ColorAdjust(defaults.DataCell.Background, -20));
+    EXPECT_EQ(pixel(b, 3, 6), TColor(0x2080E0));
+    // The seam's own cell, read-only while the fire pipe is not laid.
+    EXPECT_EQ(pixel(b, 3, 14), ColorAdjust(0x2080E0, -20));
+    EXPECT_EQ(pixel(b, 2, 1), defaults.CurCell.Background);
+    // Nodes: selected, surface, plain.
+    EXPECT_EQ(pixel(u, 2, 2), defaults.SelCell.Background);
+    EXPECT_EQ(pixel(u, 3, 2), defaults.SurfacedCell.Background);
+    EXPECT_EQ(pixel(u, 4, 2), defaults.DataCell.Background);
+}
