@@ -1,11 +1,14 @@
 #include "Application.h"
 #include "DdeServer.h"
+#include "DocumentHooks.h"
 #include "Help.h"
 #include "MainUnit.h"
 #include "MessageService.h"
 #include "ProgramRun.h"
 #include "QtMessageService.h"
 #include "SelectColorUnit.h"
+
+#include <QDir>
 
 #include <memory>
 
@@ -15,15 +18,17 @@ namespace {
 // frame then writes its toolbar layout.
 class TProgramWindows : public QObject {
 public:
-    TProgramWindows(TProgramRun& run, IMessageService& messages)
+    TProgramWindows(TProgramRun& run, IMessageService& messages, const QString& startFolder)
     {
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
-        const TCommandLine commandLine = run.CommandLine();
-        hooks.FirstShown = [commandLine](TMainForm& frame) {
-            frame.OpenAtStartup(commandLine.Files, commandLine.Dde);
-        };
+        TDocumentHookServices documents;
+        documents.Child.Messages = &messages;
+        InstallDocumentHooks(hooks, std::move(documents));
+        const QStringList files = run.CommandLine().FilesFrom(startFolder);
+        const bool dde = run.CommandLine().Dde;
+        hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
         m_frame = std::make_unique<TMainForm>(std::move(hooks));
         SelectColorDialog();
 
@@ -51,8 +56,13 @@ int main(int argc, char** argv)
     app.installEventFilter(new THelpKeyFilter(&app));
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
+    // Files named on the command line are relative to where the program was
+    // started, not to the data folder that the settings enter.
+    const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
-    const int code = run.Run([&messages](TProgramRun& r) { return std::make_unique<TProgramWindows>(r, messages); });
+    const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
+        return std::make_unique<TProgramWindows>(r, messages, startFolder);
+    });
     SetExceptionReporter({});
     return code;
 }
