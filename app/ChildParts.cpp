@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
@@ -196,6 +197,19 @@ public:
         for (int i = 0; i < columns.Count(); ++i)
             if (columns[i].Visible)
                 columns[i].Width = columnWidth(shown++);
+    }
+
+    // The node grid is as wide as its columns.
+    QSize sizeHint() const override
+    {
+        QSize size = QTableView::sizeHint();
+        if (m_kind == TChildGridKind::Nodes) {
+            int width = verticalHeader()->sizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                width += columnWidth(c);
+            size.setWidth(width);
+        }
+        return size;
     }
 
 protected:

@@ -134,7 +134,6 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
 {
     setObjectName(QStringLiteral("ChildForm"));
     SetHelpContext(this, HelpContext);
-    resize(560, 380);
 
     // The mine "(без названия)" in the current format, the change handler,
     // the settings' resistance coefficient and the default columns.
@@ -247,7 +246,6 @@ void TChildForm::CreatePieces()
     m_hSplitter->addWidget(branches);
     m_hSplitter->setStretchFactor(0, 0);
     m_hSplitter->setStretchFactor(1, 1);
-    m_hSplitter->setSizes({200, 360});
 
     m_vSplitter = new QSplitter(Qt::Vertical);
     m_vSplitter->setObjectName(QStringLiteral("VSplitter"));
@@ -312,6 +310,14 @@ IMessageService& TChildForm::Messages()
 QWidget* TChildForm::MessagePanel() const
 {
     return m_checks->Widget();
+}
+
+QSize TChildForm::sizeHint() const
+{
+    QSize size(560, 380);
+    if (m_frame)
+        size = size.expandedTo(m_frame->DocumentArea()->viewport()->size() * 2 / 3);
+    return size;
 }
 
 void TChildForm::NotifyFrame()

@@ -236,6 +236,10 @@ public:
     // Something the frame shows of this document changed.
     void NotifyFrame();
 
+    // Two thirds of the frame's document area, and not less than a usual
+    // first size.
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
