@@ -2,6 +2,7 @@
 // The base of every numbered or listed thing of a mine: nodes, workings,
 // devices, pipe parts, seams and plan positions.
 #include "MineErrors.h"
+#include "ObjectLife.h"
 
 #include <QString>
 
@@ -24,6 +25,9 @@ public:
     TMineObject& operator=(const TMineObject&) = delete;
 
     TMine* Mine() const { return m_mine; }
+
+    // A reference that turns null when this object is freed.
+    TMineObjectRef WeakRef() const { return TMineObjectRef(m_life.Cell(const_cast<TMineObject*>(this))); }
 
     bool Selected() const { return m_selected; }
     // Joins or leaves Mine()->Selection(); no change notification.
@@ -87,6 +91,7 @@ private:
     // Position caches kept by the owning list and by the selection.
     mutable int m_ownerSlot = -1;
     mutable int m_selectionSlot = -1;
+    TLifeAnchor m_life;
 };
 
 // Dest takes Src's record: written and read back at the versions their

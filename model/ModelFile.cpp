@@ -21,10 +21,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -74,28 +76,64 @@ float SaneOffset(float value)
     return value >= -kMaxSchemaOffset && value <= kMaxSchemaOffset ? value : 0.0f;
 }
 
+// Workings in the order of their draw indices, equal indices in working
+// order: what sorting the list again after every working gives wherever that
+// is determined. The indices of a file are mostly places 0..n-1 (or -1), so a
+// counting pass does it in linear time; other values take a stable sort.
+std::vector<TMineObject*> SchemaOrder(const std::vector<TMineObject*>& items,
+                                      const std::vector<std::int32_t>& orders)
+{
+    const size_t n = orders.size();
+    std::vector<TMineObject*> sorted;
+    sorted.reserve(n);
+    const bool small = std::all_of(orders.begin(), orders.end(), [n](std::int32_t o) {
+        return o >= -1 && std::int64_t(o) < std::int64_t(n);
+    });
+    if (small) {
+        std::vector<std::uint32_t> start(n + 2, 0);
+        for (std::int32_t o : orders)
+            ++start[size_t(o + 1) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[start[size_t(orders[i] + 1)]++] = items[i];
+        return sorted;
+    }
+    std::vector<std::uint32_t> index(n);
+    for (size_t i = 0; i < n; ++i)
+        index[i] = std::uint32_t(i);
+    std::stable_sort(index.begin(), index.end(),
+                     [&orders](std::uint32_t a, std::uint32_t b) { return orders[a] < orders[b]; });
+    for (std::uint32_t i : index)
+        sorted.push_back(items[i]);
+    return sorted;
+}
+
+// Every working joins the draw list, from version 1 in the order of its
+// stored index (kept as its Order). When the body ends early, the workings
+// whose index was read are on the list, in order, and the read error follows.
 void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
 {
-    TBranchList& branches = doc.Mine().Branches();
-    const int count = branches.Count();
-    // The list is sorted once at the end (also when the body ends early)
-    // instead of after every working; the sort is stable, so equal indices
-    // keep the working order.
-    struct TSortAtExit {
-        TDocumentState& doc;
-        bool sort;
-        ~TSortAtExit()
-        {
-            if (sort)
-                doc.SchemaBranches().Sort(CompareSchemaOrder);
+    const std::vector<TMineObject*>& items = doc.Mine().Branches().Raw();
+    std::vector<TMineObject*> joining;
+    bool cut = false;
+    if (version >= 1) {
+        const size_t readable = std::min(items.size(), size_t(r.Remaining() / 4));
+        cut = readable < items.size();
+        std::vector<std::int32_t> orders(readable);
+        for (size_t i = 0; i < readable; ++i) {
+            orders[i] = r.ReadI32();
+            items[i]->SetOrder(orders[i]);
         }
-    } sortAtExit{doc, version >= 1};
-    for (int i = 0; i < count; ++i) {
-        TBranch* b = branches[i];
-        if (version >= 1)
-            b->SetOrder(r.ReadI32());
-        doc.SetBranchOnSchema(true, b, false);
+        joining = SchemaOrder(items, orders);
+    } else {
+        joining = items;
     }
+    for (TMineObject* b : joining)
+        doc.SetBranchOnSchema(true, static_cast<TBranch*>(b), false);
+    if (cut)
+        throw EReadError();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Free text blocks of the 2D schema: the data and the record. Measuring,
-// drawing, hit tests and handles belong with the schema drawing.
+// Free text blocks of the 2D schema: the data and the record; measuring,
+// drawing, hit tests, handles and rotation in TextBlock2DGeometry.cpp.
 #include "Colors2D.h"
 #include "FloatGeom.h"
 #include "Types.h"
@@ -84,9 +84,33 @@ public:
     // X and Y move by the rounded distances, the centre by the exact ones.
     void MoveBy(double DX, double DY);
 
-    // Re-measures with the list's canvas; without one nothing changes.
+    // Re-measures with the list's canvas (whose font it sets); without one
+    // nothing changes.
     void Measure();
+    // Text and frame corners around the centre, turned by the angle, and
+    // the line origins; angles go through the whole-degree tables.
     void ComputeCorners();
+
+    // Screen point of a point given relative to the centre: zoomed, moved
+    // by the list's origin and, WithDrag, by the drag offset.
+    TFloatPoint ScreenPoint(const TFloatPoint& P, bool WithDrag = true) const;
+    // The frame corners' box grown by twice the handle size, in schema
+    // units and on the screen (drag offset included).
+    TFloatRect GetBounds() const;
+    TFloatRect GetScreenBounds() const;
+    // The screen bounds meet R (touching counts).
+    bool IntersectsRect(const TFloatRect& R) const;
+    // A corner handle of a selected block lies under the screen point.
+    bool HitHandle(const TPoint& P) const;
+    // The screen point lies strictly inside the frame.
+    bool HitTest(const TPoint& P) const;
+    // Turns the block by the angle the pointer swept around the block's
+    // screen centre: clockwise on the screen turns it clockwise.
+    void RotateByDrag(const TPoint& Current, const TPoint& Previous);
+    // Frame, text and, on the screen, the handles of a selected block.
+    // Nothing outside a ClipRect other than (0, 0, 0, 0) unless NoClip, and
+    // nothing when the zoomed font would be under 4 points.
+    void Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, bool NoClip, bool Monochrome);
 
     void SaveToStream(TByteWriter& Stream) const;
     void LoadFromStream(TByteReader& Stream);
@@ -153,6 +177,8 @@ public:
     // Takes the block out; an owning list frees it.
     void Delete(int Index);
     void Clear();
+    // Every block in list order on the list's canvas; nothing without one.
+    void DrawAll(bool Printing, bool Monochrome, bool NoClip, const TRect& ClipRect);
 
 private:
     TMine* m_mine = nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+// "Информация о шахте": counts and lengths of the document's mine in a
+// read-only two-column list, built anew each time the window shows.
+#include <QDialog>
+
+class IShellDocument;
+class QPushButton;
+class QTableWidget;
+
+class TStatisticaForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TStatisticaForm(IShellDocument& document, QWidget* parent = nullptr);
+
+    QTableWidget* List() const { return m_list; }
+    QPushButton* OkButton() const { return m_ok; }
+    void Rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    IShellDocument& m_document;
+    QTableWidget* m_list = nullptr;
+    QPushButton* m_ok = nullptr;
+};
+
+void ShowStatistics(IShellDocument& document, QWidget* parent = nullptr);

@@ -1,0 +1,146 @@
+// Opening and saving model files of generated mines, each beside what zlib
+// alone takes for the same body in the same iteration: inflating it (open)
+// and deflating it at level 9 (save). Counters: the two times in ms, their
+// ratio, file and body sizes, and the peak memory of the process so far.
+#include "BenchSupport.h"
+#include "MineGenerator.h"
+
+#include "MessageService.h"
+#include "ModelFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+class TSilent : public IMessageService {
+public:
+    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons) override
+    {
+        throw std::runtime_error(text.toStdString());
+    }
+};
+
+struct TSample {
+    std::unique_ptr<TDocumentState> doc;
+    QByteArray body;
+    QByteArray file;
+    QString path;
+};
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+TSample& Sample(int workings)
+{
+    static std::map<int, TSample> samples;
+    TSample& s = samples[workings];
+    if (!s.doc) {
+        s.doc = GenerateMine(workings);
+        s.body = BuildModelBody(*s.doc, 17);
+        s.file = PackModelFile(17, s.body);
+        s.path = Folder().filePath(QStringLiteral("mine%1.tnv").arg(workings));
+        QFile f(s.path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(s.file) != s.file.size())
+            throw std::runtime_error("cannot write the sample");
+    }
+    return s;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+double PeakMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void SizeCounters(benchmark::State& state, const TSample& s)
+{
+    state.counters["file_MB"] = double(s.file.size()) / (1 << 20);
+    state.counters["body_MB"] = double(s.body.size()) / (1 << 20);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+} // namespace
+
+static void BM_Open(benchmark::State& state)
+{
+    TSample& s = Sample(int(BenchSize(state.range(0), 50)));
+    TSilent messages;
+    double open = 0, zlib = 0;
+    for (auto _ : state) {
+        auto doc = std::make_unique<TDocumentState>();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (LoadFromFile(*doc, s.path, messages, TSchemaScale{}) != TLoadResult::Loaded)
+            state.SkipWithError("not read");
+        const auto t1 = std::chrono::steady_clock::now();
+        QByteArray out(s.body.size(), Qt::Uninitialized);
+        uLongf size = uLongf(out.size());
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(s.file.constData() + 24), uLong(s.file.size() - 24));
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out.data());
+        open += Seconds(t1 - t0);
+        zlib += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["inflate_ms"] = 1000 * zlib / n;
+    state.counters["x_inflate"] = open / zlib;
+    SizeCounters(state, s);
+}
+BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+static void BM_Save(benchmark::State& state)
+{
+    TSample& s = Sample(int(BenchSize(state.range(0), 50)));
+    TSilent messages;
+    const QString path = Folder().filePath(QStringLiteral("saved.tnv"));
+    double save = 0, zlib = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!SaveToFile(*s.doc, path, messages))
+            state.SkipWithError("not saved");
+        const auto t1 = std::chrono::steady_clock::now();
+        uLongf size = compressBound(uLong(s.body.size()));
+        QByteArray out(qsizetype(size), Qt::Uninitialized);
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(s.body.constData()), uLong(s.body.size()), 9);
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out.data());
+        save += Seconds(t1 - t0);
+        zlib += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    const double n = double(state.iterations());
+    state.counters["deflate_ms"] = 1000 * zlib / n;
+    state.counters["x_deflate"] = save / zlib;
+    SizeCounters(state, s);
+}
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+#include "FuzzEntries.h"
+
+#include "ByteStream.h"
+#include "Clipboard.h"
+#include "ImpExpKromvital.h"
+#include "StateExchangeDocument.h"
+#include "DocumentState.h"
+#include "FormatVersions.h"
+#include "Mine.h"
+#include "ModelFile.h"
+#include "ReducerChar.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <exception>
+
+namespace {
+
+QByteArray Bytes(const std::uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+} // namespace
+
+void FuzzInit(int* argc, char*** argv)
+{
+    if (QCoreApplication::instance())
+        return;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+}
+
+bool FuzzModelFile(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray bytes = Bytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TDocumentState doc;
+    try {
+        ReadModelFile(doc, buffer, TSchemaScale{});
+    } catch (const std::exception&) {
+        return false;
+    }
+    // What was read must also write.
+    const QByteArray body = BuildModelBody(doc, CurrentFormatVersion);
+    return !body.isEmpty();
+}
+
+bool FuzzModelStream(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const int version = data[0] % FormatVersionCount;
+    TByteReader stream(Bytes(data + 1, size - 1));
+    TMine mine;
+    try {
+        mine.LoadFromStream(stream, version);
+    } catch (const std::exception&) {
+        return false;
+    }
+    TByteWriter out;
+    mine.SaveToStream(out, CurrentFormatVersion);
+    return true;
+}
+
+bool FuzzReducerFile(const std::uint8_t* data, std::size_t size)
+{
+    // The reader takes a file name: one scratch file for the whole run.
+    static QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("fuzz.rdc"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    TReducerCharacter c;
+    try {
+        c.LoadFromFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool FuzzMdfFile(const std::uint8_t* data, std::size_t size)
+{
+    TDocumentState doc;
+    TStateExchangeDocument exchange(doc);
+    try {
+        ImportMdfFromBytes(Bytes(data, size), exchange);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // What was imported must also export.
+    return !SiblingFileBytes(doc.Mine()).isEmpty();
+}
+
+bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const TClipboardFormat format =
+        (data[0] & 1) ? TClipboardFormat::Branches : TClipboardFormat::Uzels;
+    TMine mine;
+    try {
+        PasteBlockFromBytes(mine, format, Bytes(data + 1, size - 1), true);
+    } catch (const std::exception&) {
+        return false;
+    }
+    TByteWriter out;
+    mine.SaveToStream(out, CurrentFormatVersion);
+    return true;
+}

@@ -1,0 +1,153 @@
+// tnvtool: reads model files through the program's own reader and writer.
+//   tnvtool info FILE                 format and counts
+//   tnvtool convert IN OUT 1.16|1.17  reads IN, saves OUT in that format
+//   tnvtool dump FILE                 every stored field, one per line
+//   tnvtool export-mdf IN.tnv OUT.mdf the mine's topology as a sibling file
+//   tnvtool import-mdf IN.mdf OUT.tnv a sibling file saved as 1.17
+//   tnvtool check FILE                the three checks, message lines as listed
+//   tnvtool free FILE                 the free-number search, message lines
+// A failure prints the program's message for it and exits 1; wrong use exits 2.
+#include "Branch.h"
+#include "CheckCommands.h"
+#include "Device.h"
+#include "DocumentState.h"
+#include "ExchangeCommands.h"
+#include "FormatVersions.h"
+#include "Layers.h"
+#include "MessageService.h"
+#include "Mine.h"
+#include "ModelDump.h"
+#include "ModelFile.h"
+#include "Pipe.h"
+#include "TextBlock2D.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+class TStderrMessages : public IMessageService {
+public:
+    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon,
+                        TMessageButtons buttons) override
+    {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return buttons == TMessageButtons::Ok ? TMessageAnswer::Ok : TMessageAnswer::No;
+    }
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tnvtool info FILE\n"
+                         "       tnvtool convert IN OUT 1.16|1.17\n"
+                         "       tnvtool dump FILE\n"
+                         "       tnvtool export-mdf IN.tnv OUT.mdf\n"
+                         "       tnvtool import-mdf IN.mdf OUT.tnv\n"
+                         "       tnvtool check FILE\n"
+                         "       tnvtool free FILE\n");
+    return 2;
+}
+
+void Print(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+bool Load(TDocumentState& doc, const QString& fileName)
+{
+    TStderrMessages messages;
+    return LoadFromFile(doc, fileName, messages, TSchemaScale{}) == TLoadResult::Loaded;
+}
+
+int Info(const QString& fileName)
+{
+    TDocumentState doc;
+    if (!Load(doc, fileName))
+        return 1;
+    const TMine& mine = doc.Mine();
+    int pipes = 0;
+    int devices = 0;
+    for (const TMineObject* o : mine.Branches()) {
+        const TPipeList& list = static_cast<const TBranch*>(o)->Pipes();
+        pipes += list.Count();
+        for (int i = 0; i < list.Count(); ++i)
+            devices += list[i]->Devices().Count();
+    }
+    Print(QStringLiteral("format %1").arg(FormatVersionText(doc.FormatVersion())));
+    Print(QStringLiteral("seams %1").arg(mine.Layers().Count()));
+    Print(QStringLiteral("plan positions %1").arg(mine.PLFPositions().Count()));
+    Print(QStringLiteral("nodes %1").arg(mine.Uzels().Count()));
+    Print(QStringLiteral("workings %1").arg(mine.Branches().Count()));
+    Print(QStringLiteral("pipes %1").arg(pipes));
+    Print(QStringLiteral("devices %1").arg(devices));
+    Print(QStringLiteral("text blocks %1").arg(mine.TextBlocks().Count()));
+    return 0;
+}
+
+int Convert(const QString& in, const QString& out, const QString& format)
+{
+    int version = -1;
+    for (int v : {16, CurrentFormatVersion})
+        if (format == FormatVersionText(v))
+            version = v;
+    if (version < 0)
+        return Usage();
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    doc.SetFormatVersion(version);
+    TStderrMessages messages;
+    return SaveToFile(doc, out, messages) ? 0 : 1;
+}
+
+int Dump(const QString& fileName)
+{
+    TDocumentState doc;
+    if (!Load(doc, fileName))
+        return 1;
+    std::fputs(DumpDocument(doc).toUtf8().constData(), stdout);
+    return 0;
+}
+
+// Faults found by a check are not a failure of the tool: exit 0 either way.
+int Check(const QString& fileName, bool freeNumbers)
+{
+    TDocumentState doc;
+    if (!Load(doc, fileName))
+        return 1;
+    const QStringList lines = freeNumbers
+        ? RunFreeNumbersCommand(doc.Mine())
+        : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+    for (const QString& line : lines)
+        Print(line);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("info"))
+        return Info(args[1]);
+    if (args.size() == 4 && args[0] == QLatin1String("convert"))
+        return Convert(args[1], args[2], args[3]);
+    if (args.size() == 2 && args[0] == QLatin1String("dump"))
+        return Dump(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("check"))
+        return Check(args[1], false);
+    if (args.size() == 2 && args[0] == QLatin1String("free"))
+        return Check(args[1], true);
+    TStderrMessages messages;
+    if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
+        return ExportMdfCommand(args[1], args[2], messages);
+    if (args.size() == 3 && args[0] == QLatin1String("import-mdf"))
+        return ImportMdfCommand(args[1], args[2], messages);
+    return Usage();
+}
