@@ -10,14 +10,9 @@
 #include <QAbstractTableModel>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QLabel>
-#include <QListView>
 #include <QLocale>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QTableView>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -226,57 +221,6 @@ private:
     bool m_resetting = false;
 };
 
-// The message list with its narrow strip and button; nothing writes in it.
-class TPlainChecks : public IChildChecks {
-public:
-    TPlainChecks()
-    {
-        m_panel = new QWidget;
-        auto* row = new QHBoxLayout(m_panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto* list = new QListView;
-        list->setObjectName(QStringLiteral("MsgBox"));
-        list->setModel(new QStringListModel(list));
-        row->addWidget(list, 1);
-        auto* small = new QWidget;
-        small->setObjectName(QStringLiteral("SmallPanel"));
-        auto* column = new QVBoxLayout(small);
-        column->setContentsMargins(1, 1, 1, 1);
-        auto* button = new QToolButton;
-        button->setObjectName(QStringLiteral("SmallBtn"));
-        button->setAutoRaise(true);
-        column->addWidget(button);
-        column->addStretch(1);
-        row->addWidget(small);
-    }
-    QWidget* Widget() override { return m_panel; }
-
-private:
-    QWidget* m_panel = nullptr;
-};
-
-// The results page without results: its title and an empty table.
-class TPlainResultsPage : public IChildResultsPage {
-public:
-    TPlainResultsPage()
-    {
-        m_page = new QWidget;
-        m_page->setObjectName(QStringLiteral("ResultsPage"));
-        auto* column = new QVBoxLayout(m_page);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        column->addWidget(new QLabel(QStringLiteral(" Водопроводная сеть")));
-        auto* grid = new QTableView;
-        grid->setObjectName(QStringLiteral("HydroBranchGrid"));
-        column->addWidget(grid, 1);
-    }
-    QWidget* Widget() override { return m_page; }
-
-private:
-    QWidget* m_page = nullptr;
-};
-
 } // namespace
 
 std::unique_ptr<IChildGrid> CreatePlainGrid(TChildForm& form, TChildGridKind kind)
@@ -284,12 +228,3 @@ std::unique_ptr<IChildGrid> CreatePlainGrid(TChildForm& form, TChildGridKind kin
     return std::make_unique<TPlainGrid>(form, kind);
 }
 
-std::unique_ptr<IChildChecks> CreatePlainChecks(TChildForm&)
-{
-    return std::make_unique<TPlainChecks>();
-}
-
-std::unique_ptr<IChildResultsPage> CreatePlainResultsPage(TChildForm&)
-{
-    return std::make_unique<TPlainResultsPage>();
-}

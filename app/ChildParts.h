@@ -60,37 +60,39 @@ public:
     virtual QString IsolatedDeviceNumbers() const { return {}; }
 };
 
-// Page 1 of the notebook: the calculation results.
+// Page 1 of the notebook: the tables of the calculation results, which
+// answer from the document's result lists (TChildForm::Results()).
 class IChildResultsPage {
 public:
     virtual ~IChildResultsPage() = default;
     virtual QWidget* Widget() = 0;
-    virtual bool HasResults() const { return false; }
-    // Frees the result lists (a change of the network outdated them).
-    virtual void ClearResults() {}
-    // Rows and titles again from the result lists.
+    // Rows and titles again from the result lists (after they came or went).
     virtual void UpdateRowCount() {}
+    virtual void Repaint() {}
     virtual void ApplyColumns() {}
     virtual void ReadColumnWidths() {}
     virtual void ApplySettings() { ApplyColumns(); }
     virtual bool WashersGridVisible() const { return false; }
     virtual void ToggleWashersGrid() {}
-    // Null while there are no results.
+    // The working of the current result row; null while there are no results.
     virtual TBranch* CurrentBranch() const { return nullptr; }
+    // The first result row of the working becomes current; false when none.
     virtual bool GotoHydroBranch(const TBranch* working) { return false; }
 };
 
 enum class TChildGridKind { Nodes, Branches };
 
-// One function for each piece; an empty one gives the stand-in.
+// One function for each piece; an empty one gives the program's own piece
+// (for the grids, a plain stand-in).
 struct TChildParts {
     std::function<std::unique_ptr<IChildGrid>(TChildForm&, TChildGridKind)> CreateGrid;
     std::function<std::unique_ptr<IChildChecks>(TChildForm&)> CreateChecks;
     std::function<std::unique_ptr<IChildResultsPage>(TChildForm&)> CreateResultsPage;
 };
 
-// The stand-ins: a read-only table of the shown list, an empty message
-// list, and an empty results page.
+// The stand-in grid: a read-only table of the shown list.
 std::unique_ptr<IChildGrid> CreatePlainGrid(TChildForm& form, TChildGridKind kind);
-std::unique_ptr<IChildChecks> CreatePlainChecks(TChildForm& form);
-std::unique_ptr<IChildResultsPage> CreatePlainResultsPage(TChildForm& form);
+// The message panel with the checks (ChildMessages.h).
+std::unique_ptr<IChildChecks> CreateMessagePanel(TChildForm& form);
+// The results page (ResultsPage.h).
+std::unique_ptr<IChildResultsPage> CreateResultsPagePart(TChildForm& form);

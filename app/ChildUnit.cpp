@@ -1,5 +1,6 @@
 #include "ChildUnit.h"
 
+#include "AnalizeUnit.h"
 #include "Branch.h"
 #include "Clipboard.h"
 #include "Config.h"
@@ -17,6 +18,7 @@
 #include "ModelFile.h"
 #include "Pipe.h"
 #include "QtMessageService.h"
+#include "ResultLists.h"
 #include "Uzel.h"
 
 #include <QApplication>
@@ -101,7 +103,7 @@ QString SavePresetName(const QString& fileName)
     return fileName.endsWith(suffix) ? fileName.chopped(suffix.size()) : fileName;
 }
 
-QString ChooseSaveFileName(QWidget* parent, const QString& filter, const QString& fileName, int& filterIndex)
+QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QString& fileName, int& filterIndex)
 {
     const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
     QStringList descriptions;
@@ -162,6 +164,7 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     };
 
     m_incidentBranches = std::make_unique<TInfoBranchList>(&Mine());
+    m_resultLists = std::make_unique<TResultLists>();
     m_uzelList = &Mine().Uzels();
     m_branchList = &Mine().Branches();
 
@@ -196,6 +199,8 @@ TChildForm::~TChildForm()
     // Nothing may call back while the pieces and the mine go: the grids'
     // models refer to the mine, so they go first.
     disconnect(qApp, nullptr, this, nullptr);
+    if (AnalizeForm && AnalizeForm->Document() == this)
+        AnalizeForm->SetDocument(nullptr);
     if (m_frame)
         m_frame->DocumentArea()->disconnect(this);
     m_uzelGrid.reset();
@@ -204,6 +209,7 @@ TChildForm::~TChildForm()
     m_results.reset();
     delete m_notebook;
     m_notebook = nullptr;
+    m_resultLists.reset();
     m_incidentBranches.reset();
     m_state.reset();
 }
@@ -219,10 +225,10 @@ void TChildForm::CreatePieces()
         m_branchGrid = CreatePlainGrid(*this, TChildGridKind::Branches);
     m_checks = parts.CreateChecks ? parts.CreateChecks(*this) : nullptr;
     if (!m_checks)
-        m_checks = CreatePlainChecks(*this);
+        m_checks = CreateMessagePanel(*this);
     m_results = parts.CreateResultsPage ? parts.CreateResultsPage(*this) : nullptr;
     if (!m_results)
-        m_results = CreatePlainResultsPage(*this);
+        m_results = CreateResultsPagePart(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -281,9 +287,7 @@ void TChildForm::CreatePieces()
     tabRow->addStretch(1);
     layout->addLayout(tabRow);
 
-    m_uzelGrid->ApplyColumns();
-    m_branchGrid->ApplyColumns();
-    m_results->ApplyColumns();
+    ApplyColumns();
 }
 
 TMainForm* TChildForm::Frame() const
@@ -453,9 +457,25 @@ bool TChildForm::GotoPLFPosition(TPLFPosition* position)
     return false;
 }
 
+void TChildForm::GotoDevice(TDevice* device)
+{
+    if (!device || !GotoBranch(device->Branch(), false))
+        return;
+    GotoHydroBranch(device->Branch(), false);
+    BranchGridClick();
+    if (m_services.EditDevice)
+        m_services.EditDevice(*this, device);
+}
+
+void TChildForm::ShowOnSchema(TMineObject* object, int kind)
+{
+    if (object && m_services.ShowOnSchema)
+        m_services.ShowOnSchema(*this, object, kind);
+}
+
 bool TChildForm::GotoHydroBranch(TBranch* working, bool showPage)
 {
-    if (!m_results->HasResults() || !m_results->GotoHydroBranch(working))
+    if (!HasResults() || !m_results->GotoHydroBranch(working))
         return false;
     if (showPage)
         m_tabSet->setCurrentIndex(1);
@@ -489,14 +509,69 @@ void TChildForm::SetHasFile(bool value)
     m_state->SetHasFile(value);
 }
 
+int TChildForm::DummyZ() const
+{
+    return m_state->DummyZ();
+}
+
 void TChildForm::SetDummyZ(int value)
 {
     m_state->SetDummyZ(value);
 }
 
+float TChildForm::SchemaOffset(int axis) const
+{
+    return axis == 1 ? m_state->SchemaOffsetX() : m_state->SchemaOffsetY();
+}
+
 void TChildForm::SetSchemaOffset(int axis, float value)
 {
     m_state->SetSchemaOffset(axis, value);
+}
+
+TColumnArray& TChildForm::Columns(TColumnGroup group)
+{
+    switch (group) {
+    case TColumnGroup::Uzel: return m_state->UzelCols;
+    case TColumnGroup::Branch: return m_state->BranchCols;
+    default: return m_state->HydroBranchCols;
+    }
+}
+
+void TChildForm::ReadColumnWidths()
+{
+    m_uzelGrid->ReadColumnWidths();
+    m_branchGrid->ReadColumnWidths();
+    m_results->ReadColumnWidths();
+}
+
+void TChildForm::ApplyColumns()
+{
+    m_uzelGrid->ApplyColumns();
+    m_branchGrid->ApplyColumns();
+    m_results->ApplyColumns();
+    m_uzelGrid->Repaint();
+    m_branchGrid->Repaint();
+    m_results->Repaint();
+}
+
+TResultLists& TChildForm::Results()
+{
+    return *m_resultLists;
+}
+
+void TChildForm::ShowBranchInGrid(TBranch* working)
+{
+    const int index = working ? m_branchList->IndexOf(working) : -1;
+    if (index >= 0) {
+        m_branchGrid->SetCurrentRow(index + 1);
+        m_branchGrid->GridClick();
+    }
+}
+
+QString TChildForm::IsolatedDeviceNumbers() const
+{
+    return m_checks->IsolatedDeviceNumbers();
 }
 
 int TChildForm::FormatVersion() const
@@ -511,8 +586,14 @@ QString TChildForm::Caption() const
 
 void TChildForm::ClearResults()
 {
-    if (m_results)
-        m_results->ClearResults();
+    m_resultLists->Clear();
+    if (!m_results)
+        return;
+    m_results->UpdateRowCount();
+    if (PageIndex() == 1)
+        m_results->Repaint();
+    if (AnalizeForm && AnalizeForm->Document() == this)
+        AnalizeForm->Refresh();
 }
 
 // --- status bar and equipment panel -------------------------------------------------
@@ -573,7 +654,7 @@ void TChildForm::ShowBranchDevices(TBranch* working)
     if (!m_frame)
         return;
     QListWidget* devices = m_frame->DevBox();
-    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : m_results->HasResults();
+    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
     if (working && rows) {
         QStringList lines;
         FillBranchDeviceList(*working, DeviceKindFilter(m_frame), lines);
@@ -594,7 +675,7 @@ void TChildForm::UpdateRightPanel()
 {
     if (!m_frame)
         return;
-    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : m_results->HasResults();
+    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
     for (QWidget* w : m_frame->RightPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         w->setEnabled(rows);
 }
@@ -675,6 +756,8 @@ void TChildForm::FormActivate()
     ShowBranchDevices(GetCurrentBranch());
     UpdateRightPanel();
     ShowSelectionLength();
+    if (AnalizeForm)
+        AnalizeForm->SetDocument(this);
     RunHook(m_services.Activated);
 }
 
@@ -738,8 +821,14 @@ void TChildForm::FormClose()
                 last = false;
     if (m_services.Closing)
         m_services.Closing(*this, last);
-    if (last && m_frame)
+    if (!last)
+        return;
+    if (m_frame)
         m_frame->EnableDevicePanel(false);
+    if (AnalizeForm) {
+        AnalizeForm->SetDocument(nullptr);
+        AnalizeForm->hide();
+    }
 }
 
 // --- files --------------------------------------------------------------------------------
@@ -783,9 +872,7 @@ TOpenResult TChildForm::OpenFile(const QString& given)
             // What a failed read left in the mine is shown too.
             RefreshGrids();
             if (result == TOpenResult::Read) {
-                m_uzelGrid->ApplyColumns();
-                m_branchGrid->ApplyColumns();
-                m_results->ApplyColumns();
+                ApplyColumns();
                 SetModified(false);
                 SetResultsOutdated(false);
                 ShowMineName();
@@ -837,15 +924,13 @@ bool TChildForm::ConfirmSaveFormat(bool asNew)
 
 bool TChildForm::Save(bool asNew)
 {
-    m_uzelGrid->ReadColumnWidths();
-    m_branchGrid->ReadColumnWidths();
-    m_results->ReadColumnWidths();
+    ReadColumnWidths();
 
     int filterIndex = FormatVersion() == CurrentFormatVersion ? 1 : 2;
     QString target = FileName();
     const bool named = !HasFile() || asNew;
     if (named) {
-        const auto& choose = m_services.ChooseSaveFile ? m_services.ChooseSaveFile : ChooseSaveFileName;
+        const auto& choose = m_services.ChooseSaveFile ? m_services.ChooseSaveFile : ChooseModelSaveFile;
         const QString chosen = choose(this, BuildSaveFilter(), SavePresetName(FileName()), filterIndex);
         if (chosen.isEmpty())
             return false;
@@ -876,9 +961,7 @@ bool TChildForm::Save(bool asNew)
 
 void TChildForm::RefreshAfterLoad()
 {
-    m_uzelGrid->ApplyColumns();
-    m_branchGrid->ApplyColumns();
-    m_results->ApplyColumns();
+    ApplyColumns();
     RefreshGrids();
     m_uzelGrid->GridClick();
     m_branchGrid->GridClick();
@@ -935,7 +1018,7 @@ int TChildForm::PageIndex() const
 
 bool TChildForm::HasResults() const
 {
-    return m_results->HasResults();
+    return m_resultLists->HasResults();
 }
 
 bool TChildForm::ActiveGridEditing() const

@@ -7,6 +7,7 @@
 #include "ChildParts.h"
 #include "ExchangeDocument.h"
 #include "FrameDocument.h"
+#include "ShellDocument.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,6 +32,7 @@ class TMine;
 class TMineObject;
 class TMineObjectList;
 class TPLFPosition;
+class TResultLists;
 class TUzel;
 
 // What every document window of a run shares.
@@ -58,6 +60,11 @@ struct TChildServices {
     std::function<void(TChildForm&)> Repaint3D;
     // The 2D schema updates once after several changes.
     std::function<void(TChildForm&)> SchemaChanged;
+    // The device editor on a device of the document.
+    std::function<void(TChildForm&, TDevice* device)> EditDevice;
+    // The 2D schema shown for the document, the object (kind 1 node, 2
+    // working, 3 device) centred and blinking.
+    std::function<void(TChildForm&, TMineObject* object, int kind)> ShowOnSchema;
 };
 
 // The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
@@ -66,10 +73,10 @@ const QString& BuildSaveFilter();
 // The save dialog's preset: the document's file name without its own ".tnv".
 QString SavePresetName(const QString& fileName);
 // The desktop's save dialog for a filter of BuildSaveFilter's kind.
-QString ChooseSaveFileName(QWidget* parent, const QString& filter, const QString& fileName,
+QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QString& fileName,
                            int& filterIndex);
 
-class TChildForm : public QWidget, public IFrameDocument, public IExchangeDocument {
+class TChildForm : public QWidget, public IFrameDocument, public IExchangeDocument, public IShellDocument {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 15;
@@ -80,7 +87,7 @@ public:
     TMainForm* Frame() const;
     TDocumentState& State() { return *m_state; }
     const TDocumentState& State() const { return *m_state; }
-    TMine& Mine();
+    TMine& Mine() override;
     const TMine& Mine() const;
     IMessageService& Messages();
 
@@ -117,6 +124,9 @@ public:
     bool GotoBranch(TBranch* working, bool showPage);
     bool GotoPLFPosition(TPLFPosition* position);
     bool GotoHydroBranch(TBranch* working, bool showPage);
+    // Its working and result rows, then the device editor.
+    void GotoDevice(TDevice* device);
+    void ShowOnSchema(TMineObject* object, int kind);
 
     // ---- state -----------------------------------------------------------------------
     void SetModified(bool value) override;
@@ -124,9 +134,20 @@ public:
     bool ResultsOutdated() const;
     void SetFileName(const QString& name) override;
     void SetHasFile(bool value) override;
-    void SetDummyZ(int value);
-    void SetSchemaOffset(int axis, float value);
-    int FormatVersion() const;
+    int DummyZ() const override;
+    void SetDummyZ(int value) override;
+    float SchemaOffset(int axis) const override;
+    void SetSchemaOffset(int axis, float value) override;
+    int FormatVersion() const override;
+    TColumnArray& Columns(TColumnGroup group) override;
+    // Widths of every grid back into the records, and the records onto
+    // every grid.
+    void ReadColumnWidths() override;
+    void ApplyColumns() override;
+    TResultLists& Results() override;
+    void ShowBranchInGrid(TBranch* working) override;
+    // Of the last pipeline check.
+    QString IsolatedDeviceNumbers() const;
     QString Caption() const;
     // Checks raise this for their whole run.
     int& BusyCounter() { return m_busyCount; }
@@ -258,6 +279,8 @@ private:
     TChildServices m_services;
     std::unique_ptr<TDocumentState> m_state;
     std::unique_ptr<TInfoBranchList> m_incidentBranches;
+    // Its rows refer to the mine's sections: freed before the mine.
+    std::unique_ptr<TResultLists> m_resultLists;
     TCustomUzelList* m_uzelList = nullptr;
     TCustomBranchList* m_branchList = nullptr;
 

@@ -1,11 +1,14 @@
 #include "DocumentHooks.h"
 
 #include "Config.h"
+#include "Help.h"
+#include "ImpExpResults.h"
 #include "ImpExpKromvital.h"
 #include "MainUnit.h"
+#include "ModelFile.h"
+#include "PropertyUnit.h"
+#include "StatisticaUnit.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 
 #include <memory>
 #include <stdexcept>
@@ -37,20 +40,6 @@ private:
     TMainForm& m_frame;
 };
 
-QString DefaultExportFile(QWidget* parent)
-{
-    QFileDialog dialog(parent, QStringLiteral("Экспорт"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("mdf"));
-    dialog.setNameFilter(QStringLiteral("Кромвиталь 1.5 (*.mdf)"));
-    if (Config)
-        dialog.setDirectory(Config->SourcePath.Value);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
-}
-
 } // namespace
 
 TChildForm* ImportIntoNewDocument(TMainForm& frame, const QString& path)
@@ -59,16 +48,6 @@ TChildForm* ImportIntoNewDocument(TMainForm& frame, const QString& path)
     auto* child = dynamic_cast<TChildForm*>(ImportSiblingFile(host, path));
     frame.ScheduleActionUpdate();
     return child;
-}
-
-void ExportDocument(IFrameDocument& document, const QString& path)
-{
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    if (!child)
-        return;
-    if (QFileInfo(path).suffix().toLower() != QLatin1String("mdf"))
-        throw std::runtime_error("Указано неизвестное расширение файла");
-    ExportSiblingFile(child->Mine(), path);
 }
 
 void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
@@ -82,8 +61,28 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
     };
     hooks.ImportFile = [](TMainForm& frame, const QString& path) { ImportIntoNewDocument(frame, path); };
     hooks.Export = [shared](TMainForm& frame, IFrameDocument& document) {
-        const QString path = shared->ChooseExportFile ? shared->ChooseExportFile(&frame) : DefaultExportFile(&frame);
-        if (!path.isEmpty())
-            ExportDocument(document, path);
+        auto* child = dynamic_cast<TChildForm*>(&document);
+        if (!child)
+            return;
+        TExportServices services;
+        if (shared->ChooseExportFile)
+            services.SaveFileName = [shared](QWidget* parent, const QString&, const QString&, const QString&,
+                                             int&) { return shared->ChooseExportFile(parent); };
+        ExecuteExport(*child, &frame, std::move(services));
+    };
+    hooks.MineProperties = [shared](TMainForm& frame, IFrameDocument& document) {
+        auto* child = dynamic_cast<TChildForm*>(&document);
+        if (!child)
+            return;
+        TPropertyFormServices services;
+        services.Messages = shared->Child.Messages ? shared->Child.Messages : frame.Hooks().Messages;
+        services.PixelsPerMetre = [] { return SchemaPixelsPerMetre(TSchemaScale::Current()); };
+        services.ShowHelp = [](int context) { ShowHelp(context); };
+        if (ShowMinePropertiesDialog(*child, &frame, std::move(services)))
+            child->NotifyFrame();
+    };
+    hooks.Statistics = [](TMainForm& frame, IFrameDocument& document) {
+        if (auto* child = dynamic_cast<TChildForm*>(&document))
+            ShowStatistics(*child, &frame);
     };
 }

@@ -16,12 +16,11 @@ struct TDocumentHookServices {
 };
 
 // New documents are TChildForm windows with these services; "Импорт..."
-// reads a Kromvital file into a new one, "Экпорт..." writes the active one.
+// reads a Kromvital file into a new one, "Экпорт..." writes the active one;
+// the mine properties and statistics dialogs open on the active one.
 void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services);
 
 // A new document window of the frame with the file read into it. The
 // import's errors propagate to the caller (the application's error box);
 // the new window is gone then.
 TChildForm* ImportIntoNewDocument(TMainForm& frame, const QString& path);
-// Writes the document's mine to a Kromvital file.
-void ExportDocument(IFrameDocument& document, const QString& path);

@@ -1,7 +1,9 @@
+#include "AnalizeUnit.h"
 #include "Application.h"
 #include "DdeServer.h"
 #include "DocumentHooks.h"
 #include "Help.h"
+#include "ImpExpResults.h"
 #include "MainUnit.h"
 #include "MessageService.h"
 #include "ProgramRun.h"
@@ -31,6 +33,13 @@ public:
         hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
         m_frame = std::make_unique<TMainForm>(std::move(hooks));
         SelectColorDialog();
+        TAnalizeServices analysis;
+        analysis.Messages = &messages;
+        analysis.SaveFileName = ChooseSaveFileName;
+        analysis.ShowHelp = [](int context) { ShowHelp(context); };
+        m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
+        m_analysis->setWindowFlag(Qt::Tool);
+        AnalizeForm = m_analysis.get();
 
         auto* server = new TDdeServer(m_frame.get());
         m_frame->AttachDdeServer(server);
@@ -41,11 +50,14 @@ public:
     ~TProgramWindows() override
     {
         m_frame.reset();
+        AnalizeForm = nullptr;
+        m_analysis.reset();
         FreeSelectColorDialog();
     }
 
 private:
     std::unique_ptr<TMainForm> m_frame;
+    std::unique_ptr<TAnalizeForm> m_analysis;
 };
 
 } // namespace

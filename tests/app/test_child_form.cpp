@@ -5,16 +5,19 @@
 #include "../support/SampleMine.h"
 
 #include "ByteStream.h"
+#include "ChildMessages.h"
 #include "ChildUnit.h"
 #include "Clipboard.h"
 #include "Config.h"
 #include "DocumentHooks.h"
 #include "FormatVersions.h"
 #include "FrameStatusBar.h"
+#include "HydroUnit.h"
 #include "ImpExpKromvital.h"
 #include "MainUnit.h"
 #include "MineLists.h"
 #include "ProgramRun.h"
+#include "ResultLists.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,18 +48,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-// Counts what the document asks of its results page.
-class TCountingResults : public IChildResultsPage {
-public:
-    explicit TCountingResults(int& clears) : m_clears(clears), m_page(new QWidget) {}
-    QWidget* Widget() override { return m_page; }
-    void ClearResults() override { ++m_clears; }
-
-private:
-    int& m_clears;
-    QWidget* m_page;
-};
-
 struct TSaveAsked {
     QString Preset;
     int Filter;
@@ -80,9 +71,6 @@ protected:
             saveAnswers.pop_front();
             index = chosen;
             return path;
-        };
-        services.Child.Parts.CreateResultsPage = [this](TChildForm&) {
-            return std::make_unique<TCountingResults>(resultClears);
         };
         services.ChooseExportFile = [this](QWidget*) { return exportPath; };
         TFrameHooks hooks;
@@ -131,7 +119,6 @@ protected:
     std::deque<std::pair<QString, int>> saveAnswers;
     QStringList openAnswer;
     QString importPath, exportPath;
-    int resultClears = 0;
 };
 
 TEST_F(ChildForm, NewDocumentAndTheChangeFlow)
@@ -151,18 +138,17 @@ TEST_F(ChildForm, NewDocumentAndTheChangeFlow)
     auto* node = new TUzel(&doc->Mine(), 1);
     EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(Panel(3), QStringLiteral("Изменен"));
-    doc->SetResultsOutdated(false);
-    resultClears = 0;
     // A comment keeps the results; a coordinate discards them.
     auto* working = new TBranch(&doc->Mine(), 1, 1, 2);
     doc->SetResultsOutdated(false);
-    resultClears = 0;
+    doc->Results().SetHydroBranches(std::make_unique<THydroBranchList>());
+    ASSERT_TRUE(doc->HasResults());
     working->SetRemark(QStringLiteral("100%"));
     EXPECT_FALSE(doc->ResultsOutdated());
-    EXPECT_EQ(resultClears, 0);
+    EXPECT_TRUE(doc->HasResults());
     node->SetX(5);
     EXPECT_TRUE(doc->ResultsOutdated());
-    EXPECT_EQ(resultClears, 1);
+    EXPECT_FALSE(doc->HasResults());
 
     QStringList lines;
     doc->FillBranchList(lines, true, false);
@@ -501,6 +487,66 @@ TEST_F(ChildForm, ImportMakesAnUntitledDocumentAndExportWritesTheActiveOne)
     EXPECT_THROW(frame->Action("actImport")->trigger(), std::exception);
     Settle();
     EXPECT_EQ(Documents().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChildForm, ChecksWriteIntoTheMessagePanelAndLeadToTheObjects)
+{
+    frame->show();
+    TChildForm* doc = New();
+    TMine& mine = doc->Mine();
+    new TUzel(&mine, 1);
+    new TUzel(&mine, 2);
+    new TUzel(&mine, 2); // a number twice
+    new TBranch(&mine, 1, 1, 2);
+    doc->SetNodeFilter(TNodeFilter::Surface);
+    auto* panel = dynamic_cast<TChildMessagePanel*>(&doc->Checks());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(doc->MessagePanelVisible());
+
+    frame->Action("actCheckTopology")->trigger();
+    EXPECT_EQ(doc->BusyCount(), 0);
+    ASSERT_GT(panel->Lines().ErrorCount(), 0);
+    EXPECT_TRUE(doc->MessagePanelVisible()); // shown for the faults found
+
+    // The first line about a node leads to it, switching the node filter.
+    int row = -1;
+    for (int i = 0; i < panel->Lines().Count() && row < 0; ++i)
+        if (panel->Lines().Message(i) && panel->Lines().Message(i)->Kind == mkUzel)
+            row = i;
+    ASSERT_GE(row, 0);
+    panel->SelectMessageLine(row);
+    panel->UpdateGotoActions();
+    QAction* source = panel->Action(QStringLiteral("actGotoSource"));
+    ASSERT_TRUE(source->isEnabled());
+    source->trigger();
+    EXPECT_EQ(doc->NodeFilter(), TNodeFilter::All);
+    EXPECT_EQ(doc->GetCurrentUzel(), panel->Lines().Message(row)->Obj.Get());
+
+    panel->Action(QStringLiteral("actClearAll"))->trigger();
+    EXPECT_EQ(panel->Lines().Count(), 0);
+    EXPECT_FALSE(source->isEnabled());
+}
+
+TEST_F(ChildForm, WhileACheckRunsTheGridsTakeNoInput)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->OpenFiles({Sample("a.tnv", 10)});
+    TChildForm* doc = Documents()[0];
+    QWidget* grid = doc->BranchGridPart().Widget();
+    grid->setFocus();
+    ASSERT_EQ(doc->BranchGridRow(), 1);
+    doc->BusyCounter() = 1;
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(doc->BranchGridRow(), 1);
+    doc->BusyCounter() = 0;
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(doc->BranchGridRow(), 2);
 }
 
 } // namespace
