@@ -65,6 +65,10 @@ struct TChildServices {
     // The 2D schema shown for the document, the object (kind 1 node, 2
     // working, 3 device) centred and blinking.
     std::function<void(TChildForm&, TMineObject* object, int kind)> ShowOnSchema;
+    // The editing commands of the frame that other units build: find, add
+    // and delete nodes and workings, the surface flag of a node.
+    std::function<void(TChildForm&)> FindObject, AddNode, DeleteNode, ToggleSurfaceNode, AddBranch,
+        DeleteBranch;
 };
 
 // The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
@@ -229,15 +233,13 @@ public:
     void CopyToClipboard() override;
     void PasteFromClipboard() override;
     // The commands below belong to the grids' and editors' units; they
-    // reach them through these hooks (nothing when empty).
-    void FindObject() override { RunHook(FindObjectHook); }
-    void AddNode() override { RunHook(AddNodeHook); }
-    void DeleteNode() override { RunHook(DeleteNodeHook); }
-    void ToggleSurfaceNode() override { RunHook(ToggleSurfaceNodeHook); }
-    void AddBranch() override { RunHook(AddBranchHook); }
-    void DeleteBranch() override { RunHook(DeleteBranchHook); }
-    std::function<void(TChildForm&)> FindObjectHook, AddNodeHook, DeleteNodeHook, ToggleSurfaceNodeHook,
-        AddBranchHook, DeleteBranchHook;
+    // reach them through the services' hooks (nothing when empty).
+    void FindObject() override { RunHook(m_services.FindObject); }
+    void AddNode() override { RunHook(m_services.AddNode); }
+    void DeleteNode() override { RunHook(m_services.DeleteNode); }
+    void ToggleSurfaceNode() override { RunHook(m_services.ToggleSurfaceNode); }
+    void AddBranch() override { RunHook(m_services.AddBranch); }
+    void DeleteBranch() override { RunHook(m_services.DeleteBranch); }
 
     void CommitGridEdit() override;
     void ApplySettings() override;

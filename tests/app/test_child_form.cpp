@@ -153,6 +153,16 @@ TEST_F(ChildForm, NewDocumentAndTheChangeFlow)
     QStringList lines;
     doc->FillBranchList(lines, true, false);
     EXPECT_EQ(lines, QStringList{QStringLiteral("1 - 100%")});
+    auto* gate = new TGate(working, working->Pipes()[0]);
+    gate->SetNumber(11);
+    gate->SetModel(QStringLiteral("ЗКС-100"));
+    new TGate(working, working->Pipes()[1]);
+    doc->FillBranchDeviceList(*working, 0, lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Задвижка \"ЗКС-100\""), QStringLiteral("Задвижка")}));
+    doc->FillPipeDeviceList(*working, 3, true, lines, 0);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Задвижка  11  \"ЗКС-100\"")});
+    doc->FillPipeDeviceList(*working, 4, true, lines, 0);
+    EXPECT_TRUE(lines.isEmpty());
 
     messages.Answers = {TMessageAnswer::No};
     frame->Action("actFileClose")->trigger();
