@@ -1,6 +1,7 @@
 #include "ChildUnit.h"
 
 #include "AnalizeUnit.h"
+#include "Application.h"
 #include "Branch.h"
 #include "Clipboard.h"
 #include "Config.h"
@@ -1276,7 +1277,11 @@ void TChildForm::PasteFromClipboard()
         RefreshEquipmentPanel();
         NotifyFrame();
     });
-    format = ::PasteFromClipboard(Mine(), true, true, [this](TMineObject* o) { PastedBranchAdded(*this, o); });
+    // A damaged block: what was pasted before stays, the error box says why.
+    GuardedCall([&] {
+        format = ::PasteFromClipboard(Mine(), true, true, [this](TMineObject* o) { PastedBranchAdded(*this, o); });
+        return true;
+    });
 }
 
 // --- settings and checks -----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "DocumentHooks.h"
 
+#include "Application.h"
 #include "Config.h"
 #include "Help.h"
 #include "ImpExpResults.h"
@@ -59,7 +60,11 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
             child.Messages = frame.Hooks().Messages;
         return new TChildForm(&frame, std::move(child));
     };
-    hooks.ImportFile = [](TMainForm& frame, const QString& path) { ImportIntoNewDocument(frame, path); };
+    // Their errors go to the error box here: no exception may leave the
+    // frame's slots.
+    hooks.ImportFile = [](TMainForm& frame, const QString& path) {
+        GuardedCall([&] { return ImportIntoNewDocument(frame, path) != nullptr; });
+    };
     hooks.Export = [shared](TMainForm& frame, IFrameDocument& document) {
         auto* child = dynamic_cast<TChildForm*>(&document);
         if (!child)
@@ -68,7 +73,7 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         if (shared->ChooseExportFile)
             services.SaveFileName = [shared](QWidget* parent, const QString&, const QString&, const QString&,
                                              int&) { return shared->ChooseExportFile(parent); };
-        ExecuteExport(*child, &frame, std::move(services));
+        GuardedCall([&] { return ExecuteExport(*child, &frame, std::move(services)); });
     };
     hooks.MineProperties = [shared](TMainForm& frame, IFrameDocument& document) {
         auto* child = dynamic_cast<TChildForm*>(&document);
@@ -78,11 +83,14 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         services.Messages = shared->Child.Messages ? shared->Child.Messages : frame.Hooks().Messages;
         services.PixelsPerMetre = [] { return SchemaPixelsPerMetre(TSchemaScale::Current()); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
-        if (ShowMinePropertiesDialog(*child, &frame, std::move(services)))
+        if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); }))
             child->NotifyFrame();
     };
     hooks.Statistics = [](TMainForm& frame, IFrameDocument& document) {
         if (auto* child = dynamic_cast<TChildForm*>(&document))
-            ShowStatistics(*child, &frame);
+            GuardedCall([&] {
+                ShowStatistics(*child, &frame);
+                return true;
+            });
     };
 }

@@ -4,6 +4,7 @@
 #include "../support/FakeMessageService.h"
 #include "../support/SampleMine.h"
 
+#include "Application.h"
 #include "ByteStream.h"
 #include "ChildMessages.h"
 #include "ChildUnit.h"
@@ -470,6 +471,22 @@ TEST_F(ChildForm, CopyAndPasteBetweenDocuments)
     EXPECT_EQ(source->BranchCount(), 9);
     EXPECT_EQ(source->ShownBranchCount(), 0);
     EXPECT_EQ(source->State().SchemaBranches().Count(), 9);
+
+    // A block that announces more workings than it holds: the error box,
+    // and the grid shows what the mine has.
+    auto* mime = new QMimeData;
+    TByteWriter block;
+    block.WriteI32(1000000);
+    mime->setData(BranchesMimeType(), block.Data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QStringList reported;
+    SetExceptionReporter([&](const QString& text) { reported << text; });
+    frame->ActivateDocument(target);
+    target->PasteFromClipboard();
+    SetExceptionReporter({});
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(target->BranchCount(), 1);
+    EXPECT_EQ(target->ShownBranchCount(), 1);
 }
 
 TEST_F(ChildForm, ImportMakesAnUntitledDocumentAndExportWritesTheActiveOne)
@@ -494,8 +511,12 @@ TEST_F(ChildForm, ImportMakesAnUntitledDocumentAndExportWritesTheActiveOne)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.resize(f.size() - 1);
     f.close();
-    EXPECT_THROW(frame->Action("actImport")->trigger(), std::exception);
+    QStringList reported;
+    SetExceptionReporter([&](const QString& text) { reported << text; });
+    frame->Action("actImport")->trigger();
+    SetExceptionReporter({});
     Settle();
+    EXPECT_EQ(reported, QStringList{SiblingStructureErrorText()});
     EXPECT_EQ(Documents().size(), 2);
 }
 
