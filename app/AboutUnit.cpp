@@ -1,6 +1,9 @@
 #include "AboutUnit.h"
 
 #include "AppVersion.h"
+#include "FileErrors.h"
+#include "QtMessageService.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -8,12 +11,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -80,15 +81,16 @@ QString AboutApplicationLine(const QString& versionText)
 
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error)
 {
-    QSaveFile file(path);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += '\n';
     }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    try {
+        SaveWholeFile(path, bytes);
+    } catch (const EFileStreamError& e) {
         if (error)
-            *error = file.errorString();
+            *error = e.Message();
         return false;
     }
     return true;
@@ -108,8 +110,8 @@ TAboutServices DefaultAboutServices()
                    ? dialog.selectedFiles().constFirst()
                    : QString();
     };
-    s.ShowError = [](QWidget* parent, const QString& message) {
-        QMessageBox::critical(parent, QStringLiteral("Тарнувель"), message);
+    s.ShowError = [](QWidget*, const QString& message) {
+        ProgramMessages().Error(ProgramCaption(), message);
     };
     return s;
 }

@@ -50,7 +50,7 @@ private:
 // "Тарнувель 1.0 (<version>)"
 QString AboutApplicationLine(const QString& versionText);
 
-// Writes the lines as a UTF-8 text file through QSaveFile; false with a reason on failure.
+// Writes the lines as a UTF-8 text file, the old one kept on failure; false with a reason on failure.
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 void ShowAboutBox(QWidget* parent = nullptr);

@@ -24,12 +24,6 @@ constexpr int TextLeft = 25;
 constexpr int TextRightGap = 10;
 constexpr int TextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
-IMessageService& ProgramMessages()
-{
-    static TQtMessageService service;
-    return service;
-}
-
 // The picture in front of each message.
 const QPixmap& ItemPixmap()
 {

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include <QMessageBox>
+#include "QtMessageService.h"
 
 #include <stdexcept>
 
@@ -23,7 +23,7 @@ void ReportException(const QString& text)
         Reporter()(text);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Тарнувель"), text);
+    ProgramMessages().Error(ProgramCaption(), text);
 }
 
 QString CurrentExceptionText()

@@ -1,6 +1,8 @@
 #include "ConfigForm.h"
 
+#include "ControlUtils.h"
 #include "MessageService.h"
+#include "Utils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,46 +48,13 @@ QString NumberError()
     return QStringLiteral("Неверно указано число");
 }
 
-// 0x00BBGGRR; a top byte of 0xFF names a system colour, taken from the palette.
-QColor ToQColor(TColor c)
-{
-    if ((c >> 24) == 0xFF) {
-        const QPalette p = QApplication::palette();
-        switch (c & 0xFF) {
-        case 5: return p.color(QPalette::Base);
-        case 8: return p.color(QPalette::Text);
-        case 13: return p.color(QPalette::Highlight);
-        case 14: return p.color(QPalette::HighlightedText);
-        case 18: return p.color(QPalette::ButtonText);
-        default: return p.color(QPalette::Button);
-        }
-    }
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-TColor FromQColor(const QColor& c)
-{
-    return TColor(c.red()) | TColor(c.green()) << 8 | TColor(c.blue()) << 16;
-}
-
-QFont CellFont(const TConfig& config, TFontStyles style)
-{
-    QFont f(config.Font);
-    f.setPointSize(std::max(1, config.Fontsize));
-    f.setBold(style & FontStyle::Bold);
-    f.setItalic(style & FontStyle::Italic);
-    f.setUnderline(style & FontStyle::Underline);
-    f.setStrikeOut(style & FontStyle::StrikeOut);
-    return f;
-}
-
 QIcon ColorGlyph(TColor color)
 {
     QPixmap pm(20, 12);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setPen(Qt::black);
-    p.setBrush(ToQColor(color));
+    p.setBrush(ColorToQColor(color));
     p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
     return QIcon(pm);
 }
@@ -101,7 +70,7 @@ TConfigSampleGrid::TConfigSampleGrid(const TConfig& config, QWidget* parent) : Q
 
 int TConfigSampleGrid::RowHeight(int row) const
 {
-    const int h = QFontMetrics(CellFont(m_config, 0)).height() + 6;
+    const int h = QFontMetrics(m_config.GridFont()).height() + 6;
     return row == 0 && m_config.ShowDims ? 2 * h - 6 : h;
 }
 
@@ -138,16 +107,16 @@ void TConfigSampleGrid::paintEvent(QPaintEvent*)
             if (fixed) {
                 p.fillRect(cell, pal.color(QPalette::Button));
                 p.setPen(pal.color(QPalette::WindowText));
-                p.setFont(CellFont(m_config, 0));
+                p.setFont(m_config.GridFont());
                 if (row == 0 && col == 1)
                     text = m_config.ShowDims ? QStringLiteral("Заголовок\n[размерность]") : QStringLiteral("Заголовок");
                 else if (row > 0)
                     text = QString::number(row);
             } else {
                 const TCellStyle& s = *styles[row - 1];
-                p.fillRect(cell, ToQColor(s.Background));
-                p.setPen(ToQColor(s.FontColor));
-                p.setFont(CellFont(m_config, s.Style));
+                p.fillRect(cell, ColorToQColor(s.Background));
+                p.setPen(ColorToQColor(s.FontColor));
+                p.setFont(m_config.GridFont(s.Style));
                 text = QString::fromUtf8(kElementNames[row - 1]);
             }
             p.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, text);
@@ -190,10 +159,10 @@ TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget*
         };
     if (!m_services.ChooseColor)
         m_services.ChooseColor = [](QWidget* parent, QPoint, TColor current) -> std::optional<TColor> {
-            const QColor c = QColorDialog::getColor(ToQColor(current), parent);
+            const QColor c = QColorDialog::getColor(ColorToQColor(current), parent);
             if (!c.isValid())
                 return std::nullopt;
-            return FromQColor(c);
+            return QColorToColor(c);
         };
 
     auto* layout = new QVBoxLayout(this);
@@ -241,16 +210,7 @@ TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget*
         const QSignalBlocker b(m_pages);
         m_pages->setCurrentIndex(std::clamp(Remembered().Page, 0, 2));
     }
-    if (Remembered().Bounds.isValid()) {
-        setGeometry(Remembered().Bounds);
-    } else {
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
-    }
+    RestoreBoundsOrCentre(this, Remembered().Bounds);
 }
 
 TConfigForm::~TConfigForm() = default;

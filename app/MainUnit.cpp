@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "ConfigForm.h"
 #include "DdeServer.h"
+#include "Device.h"
 #include "FrameStatusBar.h"
 #include "Help.h"
 #include "ListBoxHints.h"
@@ -55,17 +56,10 @@ QString BranchesMime()
 
 QStringList DevTypeItems()
 {
-    return {QStringLiteral("все оборудование"),
-            QStringLiteral("только насосы"),
-            QStringLiteral("только гидроредукторы"),
-            QStringLiteral("только задвижки"),
-            QStringLiteral("только краны"),
-            QStringLiteral("только резервуары (БРС)"),
-            QStringLiteral("только вакуум-насосы"),
-            QStringLiteral("только дегазационные скважины"),
-            QStringLiteral("только соединения труб"),
-            QStringLiteral("только нумерован. узлы"),
-            QStringLiteral("только пожарные машины")};
+    QStringList items;
+    for (int kind = 0; kind <= DeviceKindCount; ++kind)
+        items << DeviceFilterText(kind);
+    return items;
 }
 
 bool IsUserInput(QEvent::Type type)
@@ -217,8 +211,7 @@ TMainForm::~TMainForm()
 
 IMessageService& TMainForm::Messages()
 {
-    static TQtMessageService qtMessages;
-    return m_hooks.Messages ? *m_hooks.Messages : qtMessages;
+    return m_hooks.Messages ? *m_hooks.Messages : ProgramMessages();
 }
 
 // --- actions -----------------------------------------------------------------

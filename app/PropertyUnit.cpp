@@ -1,5 +1,6 @@
 #include "PropertyUnit.h"
 
+#include "ControlUtils.h"
 #include "Help.h"
 #include "IntSpinEdit.h"
 #include "Mine.h"
@@ -38,12 +39,6 @@ TRemembered& Remembered()
 {
     static TRemembered r;
     return r;
-}
-
-IMessageService& ProgramMessages()
-{
-    static TQtMessageService service;
-    return service;
 }
 
 QString WithoutRefused(const QString& text)
@@ -224,16 +219,7 @@ TPropertyForm::TPropertyForm(IShellDocument& document, TPropertyFormServices ser
     m_viewStack->setCurrentIndex(m_viewPage->currentIndex());
 
     m_pages->setCurrentIndex(std::clamp(Remembered().Page, 0, 1));
-    if (Remembered().Bounds.isValid()) {
-        setGeometry(Remembered().Bounds);
-    } else {
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect r = frameGeometry();
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
-    }
+    RestoreBoundsOrCentre(this, Remembered().Bounds);
 }
 
 TPropertyForm::~TPropertyForm() = default;

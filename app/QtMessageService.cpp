@@ -4,6 +4,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+IMessageService& ProgramMessages()
+{
+    static TQtMessageService service;
+    return service;
+}
+
 TMessageAnswer TQtMessageService::Show(const QString& caption, const QString& text, TMessageIcon icon,
                                        TMessageButtons buttons)
 {

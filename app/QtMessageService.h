@@ -10,3 +10,6 @@ public:
     TMessageAnswer Show(const QString& caption, const QString& text, TMessageIcon icon,
                         TMessageButtons buttons) override;
 };
+
+// The one service of the program's boxes, for forms given none.
+IMessageService& ProgramMessages();

@@ -3,9 +3,12 @@
 #include "Branch.h"
 #include "Config.h"
 #include "Device.h"
+#include "DeviceGlyphs.h"
 #include "DeviceKinds.h"
+#include "GridCells.h"
 #include "HydroUnit.h"
 #include "ModelText.h"
+#include "PainterCanvas.h"
 #include "Pipe.h"
 #include "ResultLists.h"
 #include "ResultValues.h"
@@ -26,8 +29,6 @@ namespace {
 
 // System colours of the grids, as Windows numbers them.
 constexpr TColor SysBtnFace = 0xFF00000F;
-constexpr TColor SysBtnHighlight = 0xFF000014;
-constexpr TColor SysBtnShadow = 0xFF000010;
 constexpr TColor SysWindow = 0xFF000005;
 constexpr TColor SysWindowText = 0xFF000008;
 constexpr TColor SysHighlight = 0xFF00000D;
@@ -35,69 +36,9 @@ constexpr TColor SysHighlightText = 0xFF00000E;
 constexpr TColor SysActiveCaption = 0xFF000002;
 constexpr TColor SysCaptionText = 0xFF000009;
 
-QColor ToQColor(TColor c)
+TRect CellRect(const QRect& r)
 {
-    const TColor rgb = ColorToRGB(c);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
-QFont SettingsFont(const TConfig& config, TFontStyles style)
-{
-    QFont f(config.Font);
-    f.setPointSize(std::max(1, config.Fontsize));
-    f.setBold(style & FontStyle::Bold);
-    f.setItalic(style & FontStyle::Italic);
-    f.setUnderline(style & FontStyle::Underline);
-    f.setStrikeOut(style & FontStyle::StrikeOut);
-    return f;
-}
-
-QString ForDrawing(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
-// ---- cell painters (the grids' conventions: rectangles exclude their right
-// and bottom edges) ---------------------------------------------------------
-
-void PaintHeaderCell(QPainter& p, const QRect& rect, const QString& text, bool down)
-{
-    p.fillRect(rect, p.brush());
-    // The frame lies on the rectangle grown by one pixel to the right and bottom.
-    const QRect f(rect.left(), rect.top(), rect.width() + 1, rect.height() + 1);
-    const QColor top = ToQColor(down ? SysBtnShadow : SysBtnHighlight);
-    const QColor bottom = ToQColor(down ? SysBtnHighlight : SysBtnShadow);
-    p.setPen(top);
-    p.drawLine(f.left(), f.top(), f.right() - 1, f.top());
-    p.drawLine(f.left(), f.top(), f.left(), f.bottom() - 1);
-    p.setPen(bottom);
-    p.drawLine(f.right(), f.top(), f.right(), f.bottom());
-    p.drawLine(f.left(), f.bottom(), f.right(), f.bottom());
-    if (!text.isEmpty()) {
-        p.setPen(ToQColor(SysWindowText));
-        p.drawText(f.adjusted(1, 1, -1, -1), Qt::AlignCenter, ForDrawing(text));
-    }
-}
-
-void PaintTextCell(QPainter& p, const QRect& rect, const QString& text, bool focused,
-                   int alignment, const QColor& textColor)
-{
-    p.fillRect(rect, p.brush());
-    QRect r = rect.adjusted(2, 1, -2, -1);
-    if (!text.isEmpty()) {
-        const Qt::Alignment h = alignment == 2   ? Qt::AlignRight
-                                : alignment == 1 ? Qt::AlignHCenter
-                                                 : Qt::AlignLeft;
-        p.setPen(textColor);
-        p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextExpandTabs), text);
-    }
-    if (focused) {
-        r.adjust(-1, 0, 1, 0);
-        p.setPen(QPen(textColor, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-    }
+    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 const TConfig& FallbackSettings()
@@ -317,14 +258,16 @@ void TGridHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
     if (!rect.isValid())
         return;
     painter->save();
-    painter->setFont(CellFont);
-    painter->setBrush(ToQColor(SysBtnFace));
     const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString()
                                  : QString();
     // Grid lines between cells: the cell is one pixel short on the right and
     // bottom, as in the data area.
     painter->fillRect(rect, palette().color(QPalette::Mid));
-    PaintHeaderCell(*painter, rect.adjusted(0, 0, -2, -2), text, false);
+    TPainterCanvas canvas(*painter);
+    AssignQFont(canvas.Font, CellFont);
+    canvas.Font.Color = SysWindowText;
+    canvas.Brush.Color = SysBtnFace;
+    DrawHeaderCell(canvas, CellRect(rect.adjusted(0, 0, -2, -2)), text, false);
     painter->restore();
 }
 
@@ -364,23 +307,19 @@ void TResultCellDelegate::PaintSectionCell(QPainter& p, const QRect& rect, const
         if (cur && row && row->Branch() == cur->Branch())
             style = &cfg.SelCell;
     }
-    QColor textColor;
-    if (style) {
-        p.setFont(SettingsFont(cfg, style->Style));
-        p.setBrush(ToQColor(style->Background));
-        textColor = ToQColor(style->FontColor);
-    } else {
-        p.setFont(SettingsFont(cfg, 0));
-        p.setBrush(ToQColor(SysBtnFace));
-        textColor = ToQColor(SysBtnFace);
-    }
+    TPainterCanvas canvas(p);
+    canvas.Font.Name = cfg.Font;
+    canvas.Font.SetSize(std::max(1, cfg.Fontsize));
+    canvas.Font.Style = style ? style->Style : 0;
+    canvas.Font.Color = style ? style->FontColor : SysBtnFace;
+    canvas.Brush.Color = style ? style->Background : SysBtnFace;
     const bool focused = hasRows && m_view->hasFocus() && m_view->currentIndex() == index;
-    PaintTextCell(p, rect, hasRows ? index.data(Qt::DisplayRole).toString() : QString(), focused,
-                  hasRows ? index.data(ResultAlignmentRole).toInt() : 0, textColor);
+    DrawTextCell(canvas, CellRect(rect), hasRows ? index.data(Qt::DisplayRole).toString() : QString(),
+                 focused, hasRows ? index.data(ResultAlignmentRole).toInt() : 0);
     if (auto* device = static_cast<TDevice*>(index.data(ResultGlyphRole).value<void*>());
         device && m_services.DrawGlyph) {
-        const QPoint at(rect.left() + rect.width() - 10, (2 * rect.top() + rect.height()) / 2);
-        m_services.DrawGlyph(p, *device, at);
+        const TPoint at{rect.left() + rect.width() - 10, (2 * rect.top() + rect.height()) / 2};
+        m_services.DrawGlyph(canvas, *device, at);
     }
 }
 
@@ -389,16 +328,12 @@ void TResultCellDelegate::PaintCraneCell(QPainter& p, const QRect& rect, const Q
 {
     const bool hasRows = model.HasRows();
     const bool current = hasRows && index.row() == m_view->currentIndex().row();
-    QColor textColor = ToQColor(SysWindowText);
-    p.setFont(m_view->font());
-    if (current) {
-        p.setBrush(ToQColor(SysHighlight));
-        textColor = ToQColor(SysHighlightText);
-    } else {
-        p.setBrush(ToQColor(model.List() ? SysWindow : SysBtnFace));
-    }
+    TPainterCanvas canvas(p);
+    AssignQFont(canvas.Font, m_view->font());
+    canvas.Font.Color = current ? SysHighlightText : SysWindowText;
+    canvas.Brush.Color = current ? SysHighlight : model.List() ? SysWindow : SysBtnFace;
     const bool focused = current && m_view->hasFocus() && m_view->currentIndex() == index;
-    PaintTextCell(p, rect, index.data(Qt::DisplayRole).toString(), focused, 0, textColor);
+    DrawTextCell(canvas, CellRect(rect), index.data(Qt::DisplayRole).toString(), focused, 0);
 }
 
 // ---- the page --------------------------------------------------------------------------
@@ -406,6 +341,10 @@ void TResultCellDelegate::PaintCraneCell(QPainter& p, const QRect& rect, const Q
 TResultsPage::TResultsPage(IShellDocument& document, TResultsPageServices services, QWidget* parent)
     : QWidget(parent), m_document(document), m_services(std::move(services))
 {
+    if (!m_services.DrawGlyph)
+        m_services.DrawGlyph = [](TCanvas& canvas, const TDevice& device, TPoint at) {
+            DrawDeviceGlyph(device, canvas, at, 1, clBlack, 1);
+        };
     m_hydroModel = new THydroBranchModel(m_document, this);
     m_washersModel = new TCraneTableModel(m_document, TCraneTableModel::Washers, this);
     m_lowersModel = new TCraneTableModel(m_document, TCraneTableModel::Lowers, this);
@@ -424,8 +363,8 @@ TResultsPage::TResultsPage(IShellDocument& document, TResultsPageServices servic
         l->setFont(f);
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, ToQColor(SysActiveCaption));
-        pal.setColor(QPalette::WindowText, ToQColor(SysCaptionText));
+        pal.setColor(QPalette::Window, ColorToQColor(SysActiveCaption));
+        pal.setColor(QPalette::WindowText, ColorToQColor(SysCaptionText));
         l->setPalette(pal);
         return l;
     };
@@ -525,7 +464,7 @@ QTableView* TResultsPage::MakeGrid(QAbstractTableModel* model, bool fixedColumn)
 void TResultsPage::SetGridRowHeights()
 {
     const TConfig& cfg = Settings();
-    const QFont font = SettingsFont(cfg, 0);
+    const QFont font = cfg.GridFont();
     const int row = QFontMetrics(font).boundingRect(QStringLiteral("hy")).height() + 6;
     auto apply = [&](QTableView* grid, int lines, bool settingsFont) {
         auto* h = static_cast<TGridHeaderView*>(grid->horizontalHeader());

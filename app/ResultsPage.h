@@ -5,6 +5,7 @@
 // result lists, which stay absent in this program unless something injects
 // them; then each table shows its header and one blank row.
 #include "ColumnModel.h"
+#include "Types.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -19,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPainter;
 class TBranch;
+class TCanvas;
 class TConfig;
 class TCrane;
 class TDevice;
@@ -26,15 +28,16 @@ class THydroBranch;
 class TInfoDeviceList;
 class TWaterPipePart;
 
-// Draws a device's symbol centred at a point (scale 1, black pen, width 1).
-using TGlyphPainter = std::function<void(QPainter& painter, const TDevice& device, QPoint at)>;
+// Draws a device's symbol centred at a point.
+using TGlyphPainter = std::function<void(TCanvas& canvas, const TDevice& device, TPoint at)>;
 
 struct TResultsPageServices {
     // Fonts, colours and the units option; the program settings by default.
     const TConfig* Settings = nullptr;
     // Runs one of the frame window's actions by name (the sort actions).
     std::function<void(const QString& action)> RunAction;
-    // The device symbols in the number columns; none by default.
+    // The device symbols in the number columns; by default the device's
+    // own symbol at scale 1 with a black pen one pixel wide.
     TGlyphPainter DrawGlyph;
     // "Перейти на схему" of the tables' popup menu.
     std::function<void()> ShowOnSchema;

@@ -1,5 +1,7 @@
 #include "SelectColorUnit.h"
 
+#include "Utils.h"
+
 #include <QColorDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -43,29 +45,16 @@ void Frame3D(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& b
 
 } // namespace
 
+QColor QColorFromTColor(TColor colour, const QPalette&)
+{
+    return ColorToQColor(colour);
+}
+
 TColor PaletteColor(int column, int row)
 {
     if (column < 1 || column > PaletteColumns || row < 1 || row > PaletteRows)
         return 0;
     return kPalette[static_cast<std::size_t>((column - 1) * PaletteRows + (row - 1))];
-}
-
-QColor QColorFromTColor(TColor c, const QPalette& pal)
-{
-    if ((c >> 24) == 0xFF) {
-        switch (c & 0xFF) {
-        case 5: return pal.color(QPalette::Base);             // window
-        case 8: return pal.color(QPalette::Text);             // window text
-        case 13: return pal.color(QPalette::Highlight);
-        case 14: return pal.color(QPalette::HighlightedText);
-        case 16: return pal.color(QPalette::Dark);            // button shadow
-        case 18: return pal.color(QPalette::ButtonText);
-        case 20: return pal.color(QPalette::Light);           // button highlight
-        default: return pal.color(QPalette::Button);          // button face and the rest
-        }
-    }
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
 }
 
 // ---------------------------------------------------------------- palette box
@@ -112,7 +101,7 @@ protected:
                     p.fillRect(around, highlight);
                     Frame3D(p, around, shadow, highlight);
                 }
-                p.fillRect(cell, QColorFromTColor(PaletteColor(c, r), pal));
+                p.fillRect(cell, ColorToQColor(PaletteColor(c, r)));
                 p.setPen(QColor(0x80, 0x80, 0x80));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(cell.adjusted(0, 0, -1, -1));
@@ -151,7 +140,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColorFromTColor(Owner->GetColor(), palette()));
+        p.fillRect(rect(), ColorToQColor(Owner->GetColor()));
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
@@ -205,7 +194,7 @@ TSelectColorDialog::TSelectColorDialog(QWidget* parent)
     border->lower();
 
     FColorDialog = [](QWidget* parent, TColor initial) -> std::optional<TColor> {
-        const QColor chosen = QColorDialog::getColor(QColorFromTColor(initial, parent->palette()), parent);
+        const QColor chosen = QColorDialog::getColor(ColorToQColor(initial), parent);
         if (!chosen.isValid())
             return std::nullopt;
         return static_cast<TColor>(chosen.red()) | (static_cast<TColor>(chosen.green()) << 8)

@@ -18,7 +18,9 @@ constexpr int PaletteRows = 5;
 // Column and row from 1; the entries are stored column by column.
 TColor PaletteColor(int column, int row);
 
-// 0x00BBGGRR to QColor; system colours (top byte 0xFF) through the palette.
+
+// 0x00BBGGRR to QColor, system colours as every painter resolves them; the
+// palette is not consulted.
 QColor QColorFromTColor(TColor colour, const QPalette& palette);
 
 class TColorPaletteBox;

@@ -6,9 +6,9 @@
 #include "FileErrors.h"
 #include "Numbers.h"
 #include "SettingsStore.h"
+#include "WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 TColors2D* Colors2D = nullptr;
 TParams2D* Params2D = nullptr;
@@ -384,17 +384,12 @@ void TColors2D::LoadFromFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, f.errorString());
-    ReadProfile(f.readAll());
+    ReadProfile(ReadWholeFile(f));
 }
 
 void TColors2D::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName, f.errorString());
-    f.write(ProfileBytes());
-    if (!f.commit())
-        throw EFCreateError(fileName, f.errorString());
+    SaveWholeFile(fileName, ProfileBytes());
 }
 
 // ---- view parameters ----------------------------------------------------------------

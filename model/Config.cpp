@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 TConfig* Config = nullptr;
@@ -311,6 +312,17 @@ void TConfig::Save(TSettingsStore& store) const
         files.DeleteValue(n);
     for (int i = 0; i < Files.size() && ok; ++i)
         ok = files.WriteString(QString::number(i), Files[i]);
+}
+
+QFont TConfig::GridFont(TFontStyles Style) const
+{
+    QFont f(Font);
+    f.setPointSize(std::max(1, Fontsize));
+    f.setBold(Style & FontStyle::Bold);
+    f.setItalic(Style & FontStyle::Italic);
+    f.setUnderline(Style & FontStyle::Underline);
+    f.setStrikeOut(Style & FontStyle::StrikeOut);
+    return f;
 }
 
 void TConfig::Assign(const TConfig& other)

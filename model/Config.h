@@ -4,6 +4,7 @@
 #include "Types.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +94,8 @@ public:
     TAfterRebootStr HelpPath;
     QString Font;
     int Fontsize = 8;
+    // The grids' font at Fontsize points (at least 1) with the given style.
+    QFont GridFont(TFontStyles Style = 0) const;
     TCellStyle DataCell;
     TCellStyle CurCell;
     TCellStyle SelCell;

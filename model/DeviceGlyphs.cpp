@@ -1,6 +1,7 @@
 #include "DeviceGlyphs.h"
 
 #include "Canvas2D.h"
+#include "DeviceKinds.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -223,4 +224,22 @@ void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPo
     }
     if (painter)
         painter(Canvas, Point.X, Point.Y, PenWidth, fill, PenColor, flag, Scale);
+}
+
+void DrawDeviceGlyph(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,
+                     TColor PenColor, int PenWidth)
+{
+    int method = 0;
+    bool state = false;
+    if (auto* pump = dynamic_cast<const TPump*>(&Device))
+        state = pump->Off();
+    else if (auto* reducer = dynamic_cast<const TReducer*>(&Device))
+        state = reducer->Off();
+    else if (auto* gate = dynamic_cast<const TGate*>(&Device))
+        state = gate->Closed();
+    else if (auto* crane = dynamic_cast<const TCrane*>(&Device)) {
+        state = crane->ConsumptionOn();
+        method = crane->Method();
+    }
+    DrawDeviceGlyph(Device.GetKind(), method, state, Canvas, Point, Scale, PenColor, PenWidth);
 }

@@ -7,6 +7,8 @@
 // draws and leaves it clear.
 #include "Canvas.h"
 
+class TDevice;
+
 // Fill of a switched-off pump or reducer, a closed gate, a crane with its
 // consumption on; the fill otherwise.
 inline constexpr TColor GlyphStateColor = 0xFF5000;
@@ -58,3 +60,7 @@ void DrawPictureSymbol(TCanvas& Canvas, TPoint Point, TGraphic& Graphic, double 
 // methods and unknown kinds draw nothing.
 void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
                      double Scale, TColor PenColor, int PenWidth);
+
+// The same for a device: its kind, crane method and state flag.
+void DrawDeviceGlyph(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,
+                     TColor PenColor, int PenWidth);

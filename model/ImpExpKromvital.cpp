@@ -171,14 +171,6 @@ void ReadBody(TByteReader& r, const TSiblingHeader& h, IExchangeDocument& Docume
     }
 }
 
-QByteArray ReadWholeFile(QFile& File)
-{
-    QByteArray data = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        throw EReadError();
-    return data;
-}
-
 struct TDrawingLock {
     explicit TDrawingLock(IExchangeHost& Host) : host(Host) { host.LockDrawing(); }
     ~TDrawingLock() { host.UnlockDrawing(); }

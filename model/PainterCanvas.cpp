@@ -13,16 +13,6 @@
 
 namespace {
 
-QColor QtColor(TColor Color)
-{
-    const TColor rgb = ColorToRGB(Color);
-    return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
-}
-
-TColor FromQRgb(QRgb c)
-{
-    return TColor(qRed(c)) | (TColor(qGreen(c)) << 8) | (TColor(qBlue(c)) << 16);
-}
 
 bool Dashed(TPenStyle S)
 {
@@ -65,7 +55,7 @@ QPen MakePen(const TPen& Pen, const QPainter& P, const QColor& Color, bool Solid
 
 QBrush MakeBrush(const TBrush& Brush)
 {
-    const QColor c = QtColor(Brush.Color);
+    const QColor c = ColorToQColor(Brush.Color);
     switch (Brush.Style) {
     case bsSolid: return QBrush(c);
     case bsClear: return QBrush(Qt::NoBrush);
@@ -166,11 +156,11 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
     const bool dashed = Dashed(C.Pen.Style) && OnePixel(C.Pen, p);
     if (dashed && C.Brush.Style == bsSolid) {
         // An opaque background fills the gaps of a styled pen.
-        p.setPen(MakePen(C.Pen, p, QtColor(C.Brush.Color), true));
+        p.setPen(MakePen(C.Pen, p, ColorToQColor(C.Brush.Color), true));
         p.setBrush(brush);
         DrawShape(true);
     }
-    p.setPen(MakePen(C.Pen, p, QtColor(C.Pen.Color), false));
+    p.setPen(MakePen(C.Pen, p, ColorToQColor(C.Pen.Color), false));
     p.setBrush(brush);
     DrawShape(true);
 }
@@ -352,9 +342,9 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
     if (C.Font.Escapement != 0)
         p.rotate(-C.Font.Escapement / 10.0);
     if (C.Brush.Style == bsSolid)
-        p.fillRect(QRect(0, 0, m.horizontalAdvance(Text), m.height()), QtColor(C.Brush.Color));
+        p.fillRect(QRect(0, 0, m.horizontalAdvance(Text), m.height()), ColorToQColor(C.Brush.Color));
     p.setFont(f);
-    p.setPen(QtColor(C.Font.Color));
+    p.setPen(ColorToQColor(C.Font.Color));
     p.drawText(QPoint(0, m.ascent()), Text);
     p.restore();
 }
@@ -397,12 +387,12 @@ TColor TPainterBackend::GetPixel(const TCanvas&, int X, int Y)
     const QImage* img = static_cast<const QImage*>(d);
     if (!img->rect().contains(dp))
         return CLR_INVALID;
-    return FromQRgb(img->pixel(dp));
+    return QColorToColor(QColor::fromRgb(img->pixel(dp)));
 }
 
 void TPainterBackend::SetPixel(const TCanvas&, int X, int Y, TColor Color)
 {
-    m_painter->fillRect(QRect(X, Y, 1, 1), QtColor(Color));
+    m_painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
 }
 
 void TPainterBackend::SetClipRect(const TRect* R)
@@ -437,6 +427,25 @@ void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic
 }
 
 // ---- canvases ---------------------------------------------------------------------------
+
+void AssignQFont(TFont& Font, const QFont& Source)
+{
+    Font.Name = Source.family();
+    if (Source.pointSizeF() > 0)
+        Font.SetSize(std::max(1, RoundInt(Source.pointSizeF())));
+    else
+        Font.SetHeight(-std::max(1, Source.pixelSize()));
+    TFontStyles style = 0;
+    if (Source.bold())
+        style |= FontStyle::Bold;
+    if (Source.italic())
+        style |= FontStyle::Italic;
+    if (Source.underline())
+        style |= FontStyle::Underline;
+    if (Source.strikeOut())
+        style |= FontStyle::StrikeOut;
+    Font.Style = style;
+}
 
 TPainterCanvas::TPainterCanvas(QPainter& Painter, int FontPixelsPerInch)
     : TCanvas(std::make_unique<TPainterBackend>(&Painter), FontPixelsPerInch)

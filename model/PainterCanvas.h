@@ -47,6 +47,10 @@ private:
     QFont m_font;
 };
 
+// Name, size (points, or pixels when the font has no point size) and style
+// of a Qt font; colour and escapement stay as they were.
+void AssignQFont(TFont& Font, const QFont& Source);
+
 // A canvas on a painter someone else began (paint event, printer job).
 class TPainterCanvas : public TCanvas {
 public:

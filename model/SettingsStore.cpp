@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
+#include <QFileDevice>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
@@ -210,22 +211,33 @@ bool ParseValueData(const QString& text, TStoreValue& value)
     return false;
 }
 
-void PutKey(QSettings::SettingsMap& map, const QString& path)
+// The path of every key from the top down to `path` itself.
+QStringList KeyChain(const QString& path)
 {
-    const QStringList parts = SplitPath(path);
+    QStringList chain;
     QString prefix;
-    for (const QString& part : parts) {
+    for (const QString& part : SplitPath(path)) {
         if (!prefix.isEmpty())
             prefix += u'\\';
         prefix += part;
-        const QString mapName = KeyMapName(prefix);
-        if (!map.contains(mapName)) {
-            TStoreItem item;
-            item.ItemKind = TStoreItem::Key;
-            item.Path = prefix;
-            map.insert(mapName, QVariant::fromValue(item));
-        }
+        chain << prefix;
     }
+    return chain;
+}
+
+QVariant KeyItem(const QString& path)
+{
+    TStoreItem item;
+    item.ItemKind = TStoreItem::Key;
+    item.Path = path;
+    return QVariant::fromValue(item);
+}
+
+void PutKey(QSettings::SettingsMap& map, const QString& path)
+{
+    for (const QString& key : KeyChain(path))
+        if (const QString mapName = KeyMapName(key); !map.contains(mapName))
+            map.insert(mapName, KeyItem(key));
 }
 
 bool ParseStore(const QByteArray& bytes, QSettings::SettingsMap& map)
@@ -351,7 +363,14 @@ bool WriteStore(QIODevice& device, const QSettings::SettingsMap& map)
         }
     }
     const QByteArray bytes = out.toUtf8();
-    return device.write(bytes) == bytes.size();
+    if (device.write(bytes) != bytes.size())
+        return false;
+    // QSettings commits its QSaveFile even when the buffered bytes fail to
+    // reach the disk inside commit(); flushing here makes such a failure
+    // refuse the save, so the old file stays.
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        return file->flush();
+    return true;
 }
 
 QSettings::Format StoreFormat()
@@ -458,20 +477,9 @@ bool TSettingsStore::CreateKey(const QString& path)
 {
     if (m_readOnly)
         return false;
-    const QStringList parts = SplitPath(path);
-    QString prefix;
-    for (const QString& part : parts) {
-        if (!prefix.isEmpty())
-            prefix += u'\\';
-        prefix += part;
-        const QString mapName = KeyMapName(prefix);
-        if (!m_settings->contains(mapName)) {
-            TStoreItem item;
-            item.ItemKind = TStoreItem::Key;
-            item.Path = prefix;
-            m_settings->setValue(mapName, QVariant::fromValue(item));
-        }
-    }
+    for (const QString& key : KeyChain(path))
+        if (const QString mapName = KeyMapName(key); !m_settings->contains(mapName))
+            m_settings->setValue(mapName, KeyItem(key));
     return true;
 }
 

@@ -127,7 +127,8 @@ protected:
     int m_width = 0;
     int m_height = 0;
     QString m_text;
-    std::vector<TTextBlockLine> m_lines;
+    // The lines of the empty text until a text is set.
+    std::vector<TTextBlockLine> m_lines = SplitLines(QString());
     TColor m_backColor = 0;
     bool m_transparent = false;
     TColor m_frameColor = 0;

@@ -5,6 +5,7 @@
 #include "Types.h"
 
 #include <QChar>
+#include <QColor>
 #include <QLocale>
 #include <QString>
 
@@ -92,6 +93,11 @@ void SetSystemColorLookup(TSystemColorLookup Lookup);
 // A system colour resolved through the lookup; any other value keeps its RGB
 // bytes (the top byte cleared).
 TColor ColorToRGB(TColor Color);
+
+// A colour as Qt draws it, system colours resolved by ColorToRGB.
+QColor ColorToQColor(TColor Color);
+// The RGB bytes of a Qt colour (alpha dropped).
+TColor QColorToColor(const QColor& Color);
 
 inline int GetRValue(TColor C) { return int(C & 0xFF); }
 inline int GetGValue(TColor C) { return int((C >> 8) & 0xFF); }

@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include "ByteStream.h"
 #include "FileErrors.h"
 
 #include <QSaveFile>
@@ -18,4 +19,12 @@ void SaveWholeFile(const QString& fileName, const QByteArray& data)
     }
     if (!file.commit())
         throw EFWriteError(fileName, file.errorString());
+}
+
+QByteArray ReadWholeFile(QFileDevice& File)
+{
+    QByteArray data = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        throw EReadError();
+    return data;
 }

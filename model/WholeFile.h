@@ -3,7 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 // Throws EFCreateError when the file cannot be created, and its descendant
 // EFWriteError when it cannot be written in full or put in place of the old
 // one.
 void SaveWholeFile(const QString& fileName, const QByteArray& data);
+
+// The rest of an open file; throws EReadError when the device reports an
+// error, so that a failed read is never taken for a short file.
+QByteArray ReadWholeFile(QFileDevice& File);

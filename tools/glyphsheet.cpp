@@ -3,11 +3,14 @@
 //   glyphsheet OUT.png [MAGNIFY [SCALE...]]
 #include "Canvas.h"
 #include "DeviceGlyphs.h"
+#include "FileErrors.h"
 #include "FireEnginePicture.h"
 #include "Mine.h"
 #include "PainterCanvas.h"
 #include "TextBlock2D.h"
+#include "WholeFile.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -115,8 +118,17 @@ int main(int argc, char** argv)
     }
     const QImage out = img.scaled(img.width() * magnify, img.height() * magnify,
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!out.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "glyphsheet: cannot write %s\n", argv[1]);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!out.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "glyphsheet: cannot encode the picture\n");
+        return 1;
+    }
+    try {
+        SaveWholeFile(QString::fromLocal8Bit(argv[1]), png);
+    } catch (const EFileStreamError& e) {
+        std::fprintf(stderr, "glyphsheet: %s\n", qPrintable(e.Message()));
         return 1;
     }
     return 0;

@@ -31,7 +31,9 @@ struct TPageFixture {
     {
         TResultsPageServices s;
         s.Settings = &settings;
-        s.DrawGlyph = [this](QPainter&, const TDevice& d, QPoint at) { glyphs.append({d.Number(), at}); };
+        s.DrawGlyph = [this](TCanvas&, const TDevice& d, TPoint at) {
+            glyphs.append({d.Number(), QPoint(at.X, at.Y)});
+        };
         s.RunAction = [this](const QString& a) { actions << a; };
         return s;
     }
@@ -176,6 +178,26 @@ TEST(ResultsPage, InjectedListsShowRowsTextsGlyphsAndTitles)
     EXPECT_EQ(CellColor(grid, 0, 3), Rgb(f.settings.CurCell.Background));
     EXPECT_EQ(CellColor(grid, 1, 3), Rgb(f.settings.SelCell.Background));
     EXPECT_EQ(CellColor(grid, 3, 3), Rgb(f.settings.DataCell.Background));
+}
+
+TEST(ResultsPage, ByDefaultTheNumberCellsShowTheDevicesOwnSymbols)
+{
+    TPageFixture f;
+    TResultFixture r(&f.doc.Mine());
+    f.Inject(r, false);
+    TResultsPageServices services = f.Services();
+    services.DrawGlyph = nullptr;
+    TResultsPage page(f.doc, std::move(services));
+    page.resize(1200, 600);
+    page.show();
+    QTableView* grid = page.HydroBranchGrid();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect c = grid->visualRect(page.HydroModel().index(1, ColumnOf(page.HydroModel(), hbpNumE)));
+    const QPoint at(c.left() + c.width() - 10, (2 * c.top() + c.height()) / 2);
+    // Crane 12 ends the row: a hydrant, a red disc with a black rim.
+    EXPECT_EQ(image.pixelColor(at), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(at + QPoint(3, 0)), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(at + QPoint(5, 0)), Rgb(f.settings.SelCell.Background));
 }
 
 TEST(ResultsPage, CurrentRowFollowsAndLeadsTheWorkingGrid)

@@ -1,4 +1,5 @@
 #include "DeviceGlyphs.h"
+#include "PipeTestSupport.h"
 #include "FireEnginePicture.h"
 #include "PainterCanvas.h"
 #include "RecordingCanvas.h"
@@ -218,6 +219,29 @@ TEST(DeviceGlyphs, DispatcherPicksPainterColourAndDirection)
     c.Clear();
     DrawDeviceGlyph(1, 0, false, c, TPoint{20, 20}, 1, clBlack, 1);
     EXPECT_EQ(c.Calls().at(2).Args.at(0), 16);
+}
+
+TEST(DeviceGlyphs, ADeviceGivesItsKindMethodAndState)
+{
+    TPipeMine m;
+    auto* crane = new TCrane(m.w, m.Fire());
+    crane->SetMethod(1);
+    crane->SetConsumptionOn(true);
+    auto* gate = new TGate(m.w, m.Fire());
+    gate->SetClosed(true);
+    auto* pump = new TPump(m.w, m.Fire());
+    pump->SetOff(true);
+    auto* reducer = new TReducer(m.w, m.Fire());
+    const TDevice* devices[] = {crane, gate, pump, reducer};
+    for (const TDevice* d : devices) {
+        SCOPED_TRACE(d->GetKind());
+        TRecordingCanvas byDevice, byKind;
+        DrawDeviceGlyph(*d, byDevice, TPoint{20, 20}, 1, clBlack, 1);
+        const int method = d == crane ? 1 : 0;
+        DrawDeviceGlyph(d->GetKind(), method, d != reducer, byKind, TPoint{20, 20}, 1, clBlack, 1);
+        EXPECT_EQ(LogOf(byDevice), LogOf(byKind));
+        EXPECT_FALSE(byDevice.Log().isEmpty());
+    }
 }
 
 TEST(DeviceGlyphs, SurfaceNodeAndPictureSymbols)

@@ -87,6 +87,10 @@ TEST(MineTextBlocks, LinesAnglesAndTheRecord)
     }
 
     TMine mine;
+    // A block made with no text still has its one empty line.
+    TTextBlock2D empty(&mine.TextBlocks(), TPoint{5, 6}, QString());
+    ASSERT_EQ(empty.Lines().size(), 1u);
+    EXPECT_EQ(empty.Lines()[0].Text, QString());
     TTextBlock2D block(&mine.TextBlocks(), TPoint{5, 6}, QStringLiteral("Текст"));
     EXPECT_FALSE(block.Selected()); // no canvas
     EXPECT_EQ(block.MarginX(), 5);

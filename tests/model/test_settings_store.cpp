@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString kKey = QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0");
@@ -43,6 +46,42 @@ TEST(SettingsStore, KeepsTypesOrderAndKeysAcrossAFile)
     EXPECT_TRUE(again.KeyExists(QStringLiteral("Software")));
     EXPECT_EQ(again.SubKeyNames(kKey), (QStringList{"Empty", "Files"}));
     EXPECT_FALSE(again.IsDamaged());
+}
+
+// A write that fails on the disk (here a file-size limit, which stops root
+// too) must not replace the old file with a cut one.
+TEST(SettingsStore, FailedFlushKeepsTheOldFile)
+{
+    TStoreDirs dirs;
+    {
+        TSettingsStore store;
+        TStoreKey key(store, kKey);
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.WriteString(QStringLiteral("Small"), QStringLiteral("x")));
+        ASSERT_TRUE(store.Flush());
+    }
+    const QByteArray old = TStoreDirs::ReadText(dirs.UserFile());
+    ASSERT_FALSE(old.isEmpty());
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool flushed = true;
+    {
+        TSettingsStore store;
+        TStoreKey key(store, kKey);
+        ASSERT_TRUE(key.WriteString(QStringLiteral("Big"), QString(5000, QLatin1Char('a'))));
+        rlimit small = saved;
+        small.rlim_cur = 2000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        flushed = store.Flush();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        // Whatever the destructor tries again now succeeds with the limit lifted;
+        // what matters is that the failed attempt left the old file.
+        EXPECT_EQ(TStoreDirs::ReadText(dirs.UserFile()), old);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(flushed);
 }
 
 TEST(SettingsStore, StrictReadsTellMissingFromWrongType)
