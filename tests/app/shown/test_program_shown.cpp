@@ -1,6 +1,7 @@
-// Starts the real program on an X display with a sample mine and waits for
-// its main window to be mapped. Exit 77 (skipped) without a display. With
-// TNV_SCREENSHOT_DIR set, the screen is saved there as program.png.
+// Starts the real program on an X display with a sample mine (or the model
+// file given as the argument) and waits for its main window to be mapped.
+// Exit 77 (skipped) without a display. With TNV_SCREENSHOT_DIR set, the
+// screen is saved there as program.png.
 #include "../../support/SampleMine.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,8 +102,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir config, runtime, home, data;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString mine = data.filePath(QStringLiteral("demo.tnv"));
-    if (!WriteSampleMine(mine, 60)) {
+    const QString mine = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
+                                  : data.filePath(QStringLiteral("demo.tnv"));
+    if (argc <= 1 && !WriteSampleMine(mine, 60)) {
         std::fprintf(stderr, "cannot write the sample mine\n");
         return 1;
     }
