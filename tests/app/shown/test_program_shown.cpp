@@ -42,14 +42,15 @@ QString WindowName(Display* display, Window window)
     return name;
 }
 
-// A viewable window anywhere under `window` with the title.
+// A viewable window anywhere under `window` with the title and at least the
+// frame's first size (a message box of the program has the same title).
 bool FindViewable(Display* display, Window window, const QString& title, int depth = 0)
 {
     if (depth > 8)
         return false;
     XWindowAttributes attributes;
     if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes)
-        && attributes.map_state == IsViewable)
+        && attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 480)
         return true;
     Window root = 0, parent = 0;
     Window* children = nullptr;
