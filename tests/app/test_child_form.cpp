@@ -416,6 +416,13 @@ TEST_F(ChildForm, ClosingAsksAndShutdownStopsAtTheFirstCancel)
         modified += d->Modified() ? 1 : 0;
     EXPECT_EQ(modified, 2);
 
+    // A running check refuses the end without any question.
+    messages.Asked.clear();
+    Documents()[2]->BusyCounter() = 1;
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(messages.Asked.isEmpty());
+    Documents()[2]->BusyCounter() = 0;
+
     messages.Answers = {TMessageAnswer::No, TMessageAnswer::No};
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(config.WasOpened);
