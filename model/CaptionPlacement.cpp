@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -28,10 +29,23 @@ struct TSegment {
 
 TSegment SegmentOf(const TUzel* b, const TUzel* e, double dX1, double dY1, double dX2, double dY2)
 {
-    const double x1 = double(b->GetX2D()) + dX1;
-    const double y1 = double(b->GetY2D()) + dY1;
-    const double x2 = double(e->GetX2D()) + dX2;
-    const double y2 = double(e->GetY2D()) + dY2;
+    const double ends[4] = {double(b->GetX2D()) + dX1, double(b->GetY2D()) + dY1,
+                            double(e->GetX2D()) + dX2, double(e->GetY2D()) + dY2};
+    // A working's label and its pipe captions ask for the same segment in a
+    // row (above all while a mine is read): the last one is kept, keyed by
+    // the exact bits of its ends.
+    struct TLast {
+        double ends[4];
+        TSegment seg;
+        bool valid = false;
+    };
+    thread_local TLast last;
+    if (last.valid && std::memcmp(last.ends, ends, sizeof ends) == 0)
+        return last.seg;
+    const double x1 = ends[0];
+    const double y1 = ends[1];
+    const double x2 = ends[2];
+    const double y2 = ends[3];
     const double len = std::hypot(x2 - x1, y2 - y1);
     TSegment seg;
     seg.c = SafeRatio2(x1, x2, len);
@@ -39,6 +53,9 @@ TSegment SegmentOf(const TUzel* b, const TUzel* e, double dX1, double dY1, doubl
     seg.phi = AcosDeg(seg.c);
     if (seg.s > 0)
         seg.phi = 360 - seg.phi;
+    std::memcpy(last.ends, ends, sizeof ends);
+    last.seg = seg;
+    last.valid = true;
     return seg;
 }
 

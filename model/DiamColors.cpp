@@ -6,6 +6,7 @@
 #include "Utils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -131,22 +132,48 @@ TColor TDiamColorController::ColorOf(int Diameter)
 void TDiamColorController::RebuildFromPipes()
 {
     Clear();
-    const TBranchList& branches = m_mine->Branches();
-    for (TMineObject* o : branches) {
-        const TPipeList& pipes = static_cast<TBranch*>(o)->Pipes();
-        if (pipes.Count() > 0)
-            Register(pipes[0], true);
-    }
     // Diameters that only drainage or air pipes have keep the colour of the
-    // first such pipe for new pipes of that diameter.
-    for (TMineObject* o : branches) {
-        const TPipeList& pipes = static_cast<TBranch*>(o)->Pipes();
-        for (int k = 1; k < 3 && k < pipes.Count(); ++k) {
+    // first such pipe for new pipes of that diameter. One pass over the
+    // pipes: the first drainage or air pipe of each diameter is noted, and
+    // those of diameters that no fire pipe has go to the spares afterwards,
+    // in the order met.
+    std::vector<std::pair<int, TColor>> firsts;
+    std::unordered_set<int> noted;
+    int lastNoted = 0;
+    bool anyNoted = false;
+    const std::vector<TMineObject*>& branches = m_mine->Branches().Raw();
+    const std::size_t count = branches.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The walk goes working, pipe list, its items, the pipes: each a
+        // load from memory the one before names. Asking for them some
+        // workings ahead lets those loads overlap.
+        if (i + 16 < count)
+            __builtin_prefetch(branches[i + 16]);
+        if (i + 8 < count)
+            __builtin_prefetch(&static_cast<const TBranch*>(branches[i + 8])->Pipes());
+        if (i + 4 < count) {
+            const TPipeList& ahead = static_cast<const TBranch*>(branches[i + 4])->Pipes();
+            if (ahead.Count() > 0)
+                __builtin_prefetch(*ahead.begin());
+        }
+        const TPipeList& pipes = static_cast<TBranch*>(branches[i])->Pipes();
+        const int n = std::min(pipes.Count(), 3);
+        if (n > 0)
+            Register(pipes[0], true);
+        for (int k = 1; k < n; ++k) {
             const TPipe* p = pipes[k];
-            if (!Find(p->Diameter()))
-                m_spare.try_emplace(p->Diameter(), Visible(p->Color()));
+            const int d = p->Diameter();
+            if (anyNoted && d == lastNoted)
+                continue;
+            if (noted.insert(d).second)
+                firsts.emplace_back(d, Visible(p->Color()));
+            lastNoted = d;
+            anyNoted = true;
         }
     }
+    for (const auto& [d, color] : firsts)
+        if (!Find(d))
+            m_spare.try_emplace(d, color);
 }
 
 void TDiamColorController::Sort()

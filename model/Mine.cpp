@@ -10,6 +10,7 @@
 #include "TextBlock2D.h"
 #include "Uzel.h"
 
+#include <algorithm>
 #include <memory>
 
 TMine::TMine(const QString& Name)
@@ -126,6 +127,7 @@ void TMine::LoadFromStream(TByteReader& Stream, int Version)
 {
     m_loading = true;
     m_version = Version;
+    m_index->bounds.SetDeferred(true);
     try {
         ReadStream(Stream, Version);
     } catch (...) {
@@ -141,10 +143,25 @@ void TMine::FinishLoading()
     // restored, group references valid, colours and bounds from what was read.
     m_loading = false;
     m_version = CurrentFormatVersion;
+    m_index->bounds.SetDeferred(false);
     ValidateGroupIndices();
     m_diamColors->RebuildFromPipes();
     RecalcBounds();
 }
+
+namespace {
+
+// How many of Count records of at least RecordSize bytes the rest of the
+// stream can hold: the capacity worth reserving for them. A damaged count
+// still ends in the read error where the bytes run out.
+std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSize)
+{
+    if (Count <= 0 || RecordSize <= 0)
+        return 0;
+    return std::size_t(std::min<qint64>(Count, Stream.Remaining() / RecordSize));
+}
+
+} // namespace
 
 void TMine::ReadStream(TByteReader& Stream, int Version)
 {
@@ -167,9 +184,19 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
             (new TPLFPosition(this))->LoadFromStream(Stream);
     }
     n = Stream.ReadI32();
+    if (const std::size_t room = RoomFor(Stream, n, TUzel::RecordSize(Version))) {
+        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(room);
+        m_index->uzels.Reserve(room);
+        m_index->bounds.Reserve(room);
+    }
     while (m_uzels->Count() < n)
         (new TUzel(this, 0))->LoadFromStream(Stream);
     n = Stream.ReadI32();
+    // A working's record, its remark length and its pipe count at least.
+    if (const std::size_t room = RoomFor(Stream, n, TBranch::RecordSize(Version) + 8)) {
+        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(room);
+        m_index->branches.Reserve(room);
+    }
     while (m_branches->Count() < n)
         (new TBranch(this, 0, 0, 0))->LoadFromStream(Stream);
     if (Version >= 16) {

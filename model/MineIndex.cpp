@@ -47,6 +47,54 @@ void TBoundsTracker::Refresh(int Slot)
     }
 }
 
+void TBoundsTracker::RefreshAll()
+{
+    // The same folds as Refresh, box by box, over every level.
+    if (m_levels.empty())
+        return;
+    for (std::size_t child = 0; child < m_levels[0].size(); ++child) {
+        TBox box;
+        const std::size_t from = child * kFan;
+        const std::size_t to = std::min(from + kFan, m_points.size());
+        for (std::size_t i = from; i < to; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                const double v = m_points[i][a];
+                if (v < box.mn[a])
+                    box.mn[a] = v;
+                if (v > box.mx[a])
+                    box.mx[a] = v;
+            }
+        }
+        m_levels[0][child] = box;
+    }
+    for (std::size_t level = 1; level < m_levels.size(); ++level) {
+        const auto& below = m_levels[level - 1];
+        for (std::size_t parent = 0; parent < m_levels[level].size(); ++parent) {
+            TBox box;
+            const std::size_t from = parent * kFan;
+            const std::size_t to = std::min(from + kFan, below.size());
+            for (std::size_t i = from; i < to; ++i) {
+                for (int a = 0; a < 3; ++a) {
+                    if (below[i].mn[a] < box.mn[a])
+                        box.mn[a] = below[i].mn[a];
+                    if (below[i].mx[a] > box.mx[a])
+                        box.mx[a] = below[i].mx[a];
+                }
+            }
+            m_levels[level][parent] = box;
+        }
+    }
+}
+
+void TBoundsTracker::SetDeferred(bool Value)
+{
+    if (m_deferred == Value)
+        return;
+    m_deferred = Value;
+    if (!Value)
+        RefreshAll();
+}
+
 int TBoundsTracker::Add(double X, double Y, double Z)
 {
     int slot;
@@ -69,21 +117,24 @@ int TBoundsTracker::Add(double X, double Y, double Z)
             ++level;
         } while (n > 1);
     }
-    Refresh(slot);
+    if (!m_deferred)
+        Refresh(slot);
     return slot;
 }
 
 void TBoundsTracker::Update(int Slot, double X, double Y, double Z)
 {
     m_points[Slot] = {X, Y, Z};
-    Refresh(Slot);
+    if (!m_deferred)
+        Refresh(Slot);
 }
 
 void TBoundsTracker::Remove(int Slot)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     m_points[Slot] = {nan, nan, nan};
-    Refresh(Slot);
+    if (!m_deferred)
+        Refresh(Slot);
     m_free.push_back(Slot);
 }
 

@@ -129,6 +129,16 @@ public:
 
     std::size_t KeyCount() const { return m_count; }
 
+    // Room for Keys numbers without growing.
+    void Reserve(std::size_t Keys)
+    {
+        std::size_t size = m_slots.empty() ? 16 : m_slots.size();
+        while ((Keys + 1) * 2 > size)
+            size *= 2;
+        if (size != m_slots.size())
+            Rehash(size);
+    }
+
 private:
     struct TSlot {
         T* solo = nullptr;
@@ -140,8 +150,13 @@ private:
 
     std::size_t Home(std::int32_t Key) const
     {
-        // Fibonacci hashing: runs of numbers spread evenly over the table.
-        return std::size_t((std::uint64_t(std::uint32_t(Key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        // Fibonacci hashing of the number less its low three bits, which
+        // pick the slot within a run of eight: blocks of eight numbers
+        // spread evenly over the table, and numbers close together (as
+        // workings name their nodes) share cache lines.
+        const std::uint32_t k = std::uint32_t(Key);
+        const std::uint64_t block = (std::uint64_t(k >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3);
+        return std::size_t(block << 3) | (k & 7u);
     }
 
     std::size_t Find(std::int32_t Key) const
@@ -247,6 +262,10 @@ public:
     void Remove(int Slot);
     void Clear();
     void Root(std::array<double, 3>& Min, std::array<double, 3>& Max) const;
+    // While deferred, changes only store the points; the boxes are rebuilt
+    // in one pass when deferring ends (a mine being read).
+    void SetDeferred(bool Value);
+    void Reserve(std::size_t Points) { m_points.reserve(Points); }
 
 private:
     struct TBox {
@@ -254,10 +273,12 @@ private:
         double mx[3] = {Lo, Lo, Lo};
     };
     void Refresh(int Slot);
+    void RefreshAll();
 
     std::vector<std::array<double, 3>> m_points;
     std::vector<std::vector<TBox>> m_levels; // m_levels[0] boxes eight points
     std::vector<int> m_free;
+    bool m_deferred = false;
 };
 
 struct TMine::TIndex {

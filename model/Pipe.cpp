@@ -7,6 +7,7 @@
 #include "Mine.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <stdexcept>
 
@@ -543,7 +544,10 @@ void TGasPipe::SaveOwnFields(TByteWriter& Stream) const
 
 // ---- TPipeList -----------------------------------------------------------------------
 
-TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch)) {}
+TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch))
+{
+    m_items.reserve(3); // the water pipes; gas pipes are rare
+}
 
 TPipeList::~TPipeList()
 {
@@ -553,7 +557,7 @@ TPipeList::~TPipeList()
         m_items.pop_back();
         pipe->m_inList = false;
         pipe->m_devices.m_quiet = true;
-        delete pipe;
+        FreePipe(pipe);
     }
 }
 
@@ -582,7 +586,20 @@ void TPipeList::Extract(TPipe* Pipe)
     m_branch->Changed(ckOther);
 }
 
-void TPipeList::Delete(int Index) { delete GetItem(Index); }
+void TPipeList::Delete(int Index) { FreePipe(GetItem(Index)); }
+
+void TPipeList::MakeWaterPipe(std::uint8_t Kind)
+{
+    (new (m_water[Kind]) TWaterPipe(m_branch, Kind))->m_embedded = true;
+}
+
+void TPipeList::FreePipe(TPipe* Pipe)
+{
+    if (Pipe->m_embedded)
+        Pipe->~TPipe(); // the storage goes with the list
+    else
+        delete Pipe;
+}
 
 int TPipeList::IndexOf(const TPipe* Pipe) const
 {
@@ -623,7 +640,7 @@ TPipeList* CreateBranchPipes(TBranch& Branch)
     auto* list = new TPipeList(&Branch);
     Branch.AttachPipeList(list);
     for (std::uint8_t kind = pkFire; kind <= pkAir; ++kind)
-        new TWaterPipe(&Branch, kind);
+        list->MakeWaterPipe(kind);
     return list;
 }
 

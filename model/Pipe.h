@@ -203,6 +203,7 @@ protected:
     bool m_colorCounted = false; // counted in the mine's diameter table
     bool m_tornDown = false;
     bool m_inList = false; // in its working's list
+    bool m_embedded = false; // lives in its list's storage (water pipes)
     int m_diameter = 150;
     int m_wall = 0;
     TColor m_color = 0;
@@ -303,8 +304,16 @@ public:
     const_iterator end() const { return m_items.end(); }
 
 private:
+    friend TPipeList* CreateBranchPipes(TBranch& Branch);
+    // Frees a pipe: the water pipes made with the list live in its storage.
+    static void FreePipe(TPipe* Pipe);
+    void MakeWaterPipe(std::uint8_t Kind);
+
     TBranch* m_branch = nullptr;
     std::vector<TPipe*> m_items;
+    // The three water pipes every working has, made with the list: one
+    // allocation instead of four, and kept beside the list that points to them.
+    alignas(TWaterPipe) unsigned char m_water[3][sizeof(TWaterPipe)];
 };
 
 // A gas pipe, or a water pipe that is laid.
