@@ -1472,15 +1472,16 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    // A running check refuses the end before any document asks its question.
+    if (AnyDocumentBusy()) {
+        event->ignore();
+        return;
+    }
     for (IFrameDocument* doc : DocumentWindows()) {
         if (!doc->CloseQuery()) {
             event->ignore();
             return;
         }
-    }
-    if (AnyDocumentBusy()) {
-        event->ignore();
-        return;
     }
     m_records = CollectToolbars();
     m_recordsCollected = true;

@@ -5,6 +5,7 @@
 #include "SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cfenv>
 
@@ -24,6 +25,15 @@ TCommandLine TCommandLine::Parse(const QStringList& parameters)
             c.Files << p;
     }
     return c;
+}
+
+QStringList TCommandLine::FilesFrom(const QString& folder) const
+{
+    QStringList resolved;
+    const QDir dir(folder);
+    for (const QString& f : Files)
+        resolved << (f.startsWith(u'-') || !QDir::isRelativePath(f) ? f : QDir::cleanPath(dir.absoluteFilePath(f)));
+    return resolved;
 }
 
 TProgramRun::TProgramRun(const QStringList& parameters, IMessageService& messages,

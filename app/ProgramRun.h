@@ -25,6 +25,10 @@ struct TCommandLine {
     // The parameters without the program's own name.
     static TCommandLine Parse(const QStringList& parameters);
     bool NoWindow() const { return Install || Uninstall; }
+    // Files with relative paths taken from `folder` (the folder the program
+    // was started in; the settings later enter the data folder). Unknown
+    // switches stay as they are.
+    QStringList FilesFrom(const QString& folder) const;
 };
 
 class TProgramRun {

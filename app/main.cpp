@@ -1,11 +1,16 @@
+#include "AnalizeUnit.h"
 #include "Application.h"
 #include "DdeServer.h"
+#include "DocumentHooks.h"
 #include "Help.h"
+#include "ImpExpResults.h"
 #include "MainUnit.h"
 #include "MessageService.h"
 #include "ProgramRun.h"
 #include "QtMessageService.h"
 #include "SelectColorUnit.h"
+
+#include <QDir>
 
 #include <memory>
 
@@ -15,17 +20,26 @@ namespace {
 // frame then writes its toolbar layout.
 class TProgramWindows : public QObject {
 public:
-    TProgramWindows(TProgramRun& run, IMessageService& messages)
+    TProgramWindows(TProgramRun& run, IMessageService& messages, const QString& startFolder)
     {
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
-        const TCommandLine commandLine = run.CommandLine();
-        hooks.FirstShown = [commandLine](TMainForm& frame) {
-            frame.OpenAtStartup(commandLine.Files, commandLine.Dde);
-        };
+        TDocumentHookServices documents;
+        documents.Child.Messages = &messages;
+        InstallDocumentHooks(hooks, std::move(documents));
+        const QStringList files = run.CommandLine().FilesFrom(startFolder);
+        const bool dde = run.CommandLine().Dde;
+        hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
         m_frame = std::make_unique<TMainForm>(std::move(hooks));
         SelectColorDialog();
+        TAnalizeServices analysis;
+        analysis.Messages = &messages;
+        analysis.SaveFileName = ChooseSaveFileName;
+        analysis.ShowHelp = [](int context) { ShowHelp(context); };
+        m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
+        m_analysis->setWindowFlag(Qt::Tool);
+        AnalizeForm = m_analysis.get();
 
         auto* server = new TDdeServer(m_frame.get());
         m_frame->AttachDdeServer(server);
@@ -36,11 +50,14 @@ public:
     ~TProgramWindows() override
     {
         m_frame.reset();
+        AnalizeForm = nullptr;
+        m_analysis.reset();
         FreeSelectColorDialog();
     }
 
 private:
     std::unique_ptr<TMainForm> m_frame;
+    std::unique_ptr<TAnalizeForm> m_analysis;
 };
 
 } // namespace
@@ -51,8 +68,13 @@ int main(int argc, char** argv)
     app.installEventFilter(new THelpKeyFilter(&app));
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
+    // Files named on the command line are relative to where the program was
+    // started, not to the data folder that the settings enter.
+    const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
-    const int code = run.Run([&messages](TProgramRun& r) { return std::make_unique<TProgramWindows>(r, messages); });
+    const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
+        return std::make_unique<TProgramWindows>(r, messages, startFolder);
+    });
     SetExceptionReporter({});
     return code;
 }

@@ -3,8 +3,9 @@
 // and deflating it at level 9 (save). Counters: the two times in ms, their
 // ratio, file and body sizes, and the peak memory of the process so far.
 #include "BenchSupport.h"
-#include "MineGenerator.h"
+#include "GeneratedMines.h"
 
+#include "DocumentState.h"
 #include "MessageService.h"
 #include "ModelFile.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -48,7 +50,8 @@ TSample& Sample(int workings)
     static std::map<int, TSample> samples;
     TSample& s = samples[workings];
     if (!s.doc) {
-        s.doc = GenerateMine(workings);
+        s.doc = std::make_unique<TDocumentState>();
+        GenerateLargeDocument(*s.doc, workings, 12345);
         s.body = BuildModelBody(*s.doc, 17);
         s.file = PackModelFile(17, s.body);
         s.path = Folder().filePath(QStringLiteral("mine%1.tnv").arg(workings));

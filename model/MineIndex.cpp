@@ -9,13 +9,11 @@ namespace {
 constexpr int kFan = 8;
 }
 
-void TBoundsTracker::Refresh(int Slot)
+TBoundsTracker::TBox TBoundsTracker::FoldBox(std::size_t Level, std::size_t Index) const
 {
-    // The box of eight points, then each box above from its eight.
-    std::size_t child = std::size_t(Slot) / kFan;
-    {
-        TBox box;
-        const std::size_t from = child * kFan;
+    TBox box;
+    const std::size_t from = Index * kFan;
+    if (Level == 0) {
         const std::size_t to = std::min(from + kFan, m_points.size());
         for (std::size_t i = from; i < to; ++i) {
             for (int a = 0; a < 3; ++a) {
@@ -26,64 +24,37 @@ void TBoundsTracker::Refresh(int Slot)
                     box.mx[a] = v;
             }
         }
-        m_levels[0][child] = box;
+        return box;
     }
-    for (std::size_t level = 1; level < m_levels.size(); ++level) {
-        const auto& below = m_levels[level - 1];
-        const std::size_t parent = child / kFan;
-        TBox box;
-        const std::size_t from = parent * kFan;
-        const std::size_t to = std::min(from + kFan, below.size());
-        for (std::size_t i = from; i < to; ++i) {
-            for (int a = 0; a < 3; ++a) {
-                if (below[i].mn[a] < box.mn[a])
-                    box.mn[a] = below[i].mn[a];
-                if (below[i].mx[a] > box.mx[a])
-                    box.mx[a] = below[i].mx[a];
-            }
+    const auto& below = m_levels[Level - 1];
+    const std::size_t to = std::min(from + kFan, below.size());
+    for (std::size_t i = from; i < to; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            if (below[i].mn[a] < box.mn[a])
+                box.mn[a] = below[i].mn[a];
+            if (below[i].mx[a] > box.mx[a])
+                box.mx[a] = below[i].mx[a];
         }
-        m_levels[level][parent] = box;
-        child = parent;
+    }
+    return box;
+}
+
+void TBoundsTracker::Refresh(int Slot)
+{
+    // The box of the point's eight, then each box above from its eight.
+    std::size_t index = std::size_t(Slot) / kFan;
+    for (std::size_t level = 0; level < m_levels.size(); ++level) {
+        m_levels[level][index] = FoldBox(level, index);
+        index /= kFan;
     }
 }
 
 void TBoundsTracker::RefreshAll()
 {
     // The same folds as Refresh, box by box, over every level.
-    if (m_levels.empty())
-        return;
-    for (std::size_t child = 0; child < m_levels[0].size(); ++child) {
-        TBox box;
-        const std::size_t from = child * kFan;
-        const std::size_t to = std::min(from + kFan, m_points.size());
-        for (std::size_t i = from; i < to; ++i) {
-            for (int a = 0; a < 3; ++a) {
-                const double v = m_points[i][a];
-                if (v < box.mn[a])
-                    box.mn[a] = v;
-                if (v > box.mx[a])
-                    box.mx[a] = v;
-            }
-        }
-        m_levels[0][child] = box;
-    }
-    for (std::size_t level = 1; level < m_levels.size(); ++level) {
-        const auto& below = m_levels[level - 1];
-        for (std::size_t parent = 0; parent < m_levels[level].size(); ++parent) {
-            TBox box;
-            const std::size_t from = parent * kFan;
-            const std::size_t to = std::min(from + kFan, below.size());
-            for (std::size_t i = from; i < to; ++i) {
-                for (int a = 0; a < 3; ++a) {
-                    if (below[i].mn[a] < box.mn[a])
-                        box.mn[a] = below[i].mn[a];
-                    if (below[i].mx[a] > box.mx[a])
-                        box.mx[a] = below[i].mx[a];
-                }
-            }
-            m_levels[level][parent] = box;
-        }
-    }
+    for (std::size_t level = 0; level < m_levels.size(); ++level)
+        for (std::size_t index = 0; index < m_levels[level].size(); ++index)
+            m_levels[level][index] = FoldBox(level, index);
 }
 
 void TBoundsTracker::SetDeferred(bool Value)

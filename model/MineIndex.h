@@ -274,6 +274,9 @@ private:
     };
     void Refresh(int Slot);
     void RefreshAll();
+    // The box of the eight points (level 0) or eight boxes below (level > 0)
+    // that make box `Index` of `Level`.
+    TBox FoldBox(std::size_t Level, std::size_t Index) const;
 
     std::vector<std::array<double, 3>> m_points;
     std::vector<std::vector<TBox>> m_levels; // m_levels[0] boxes eight points
