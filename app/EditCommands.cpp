@@ -81,13 +81,13 @@ bool NodeGridActive(TGridDocument& doc)
 
 void SortUzels(TGridDocument& doc, int key)
 {
-    RememberAndSort(doc, doc.UzelGrid, key, doc.UzelSortKey,
+    RememberAndSort(doc, doc.UzelGrid, key, doc.UzelSortKey(),
                     [&](bool toggle) { doc.UzelList().SortBy(key, toggle); });
 }
 
 void SortBranches(TGridDocument& doc, int key)
 {
-    RememberAndSort(doc, doc.BranchGrid, key, doc.BranchSortKey,
+    RememberAndSort(doc, doc.BranchGrid, key, doc.BranchSortKey(),
                     [&](bool toggle) { doc.BranchList().SortBy(key, toggle); });
 }
 
@@ -278,7 +278,7 @@ void AddUzel(TGridDocument& doc)
     if (node->BranchCount() > 0 && doc.BranchGrid)
         doc.BranchGrid->Refresh();
     doc.UzelAdded(node);
-    doc.UzelSortKey = -1;
+    doc.UzelSortKey() = -1;
     if (!grid)
         return;
     grid->UpdateRowCount(false);
@@ -353,10 +353,10 @@ void AddBranch(TGridDocument& doc)
         number = int(std::min<long long>(last + 1, std::numeric_limits<int>::max()));
     }
     auto* working = new TBranch(&mine, number, 0, 0);
-    working->SetLayerIndex(doc.DefaultLayer);
-    working->SetPLFIndex(doc.DefaultPLF);
+    working->SetLayerIndex(doc.DefaultLayer());
+    working->SetPLFIndex(doc.DefaultPLF());
     doc.State().SetBranchOnSchema(true, working, true);
-    doc.BranchSortKey = -1;
+    doc.BranchSortKey() = -1;
     if (!grid)
         return;
     grid->UpdateRowCount(false);

@@ -185,18 +185,15 @@ void TEquipmentPanel::FillLayerAndPLFCombos(const TMine& mine)
 void TEquipmentPanel::ShowBranchDevices(TGridDocument& doc, TBranch* working)
 {
     const bool hasRows = doc.PageIndex() == 0 ? doc.BranchList().Count() > 0 : working != nullptr;
-    m_doc = &doc;
     QComboBox* layer = m_frame.LayerBox();
     QComboBox* plf = m_frame.PLFBox();
     if (!working || !hasRows) {
-        m_working = nullptr;
         m_frame.DevBox()->clear();
         layer->setCurrentIndex(-1);
         plf->setCurrentIndex(-1);
         return;
     }
-    m_working = working;
-    FillDevices();
+    FillDevices(working);
     auto show = [](QComboBox* box, int index) { box->setCurrentIndex(index + 1 < box->count() ? index + 1 : -1); };
     show(layer, working->LayerIndex());
     show(plf, working->PLFIndex());
@@ -212,10 +209,13 @@ void TEquipmentPanel::UpdateRightPanel(bool pageHasRows)
 
 TBranch* TEquipmentPanel::ShownWorking() const
 {
-    // Only a working of the active document that is still there.
-    if (!m_working || !m_doc || Document() != m_doc || !m_doc->Mine().Branches().Contains(m_working))
+    // The list always shows the current working of the active document.
+    TGridDocument* doc = Document();
+    if (!doc)
         return nullptr;
-    return m_working;
+    if (doc->PageIndex() == 1)
+        return doc->CurrentResultBranch();
+    return doc->BranchGrid ? static_cast<TBranch*>(doc->BranchGrid->CurrentObject()) : nullptr;
 }
 
 TDevice* TEquipmentPanel::DeviceAt(int row) const
@@ -225,11 +225,10 @@ TDevice* TEquipmentPanel::DeviceAt(int row) const
     return w && row >= 0 ? FindBranchDevice(w, kind, row) : nullptr;
 }
 
-void TEquipmentPanel::FillDevices()
+void TEquipmentPanel::FillDevices(const TBranch* w)
 {
     QListWidget* list = m_frame.DevBox();
     list->clear();
-    TBranch* w = ShownWorking();
     if (!w)
         return;
     const int kind = std::max(0, m_frame.DevTypeBox()->currentIndex());
@@ -251,7 +250,7 @@ void TEquipmentPanel::FilterChanged()
         m_frame.DevBox()->clear();
         return;
     }
-    FillDevices();
+    FillDevices(ShownWorking());
 }
 
 void TEquipmentPanel::LayerChosen(int index)
@@ -288,7 +287,7 @@ void TEquipmentPanel::GroupChosen(bool layer, int index)
             w->SetPLFIndex(index - 1);
     }
     QToolButton* lock = layer ? m_frame.LockLayerButton() : m_frame.LockPLFButton();
-    lock->setChecked(index == (layer ? doc->DefaultLayer : doc->DefaultPLF) + 1);
+    lock->setChecked(index == (layer ? doc->DefaultLayer() : doc->DefaultPLF()) + 1);
     if (doc->BranchGrid)
         doc->BranchGrid->Refresh();
 }
@@ -310,7 +309,7 @@ void TEquipmentPanel::LockToggled(bool layer, bool pressed)
         return;
     QComboBox* box = layer ? m_frame.LayerBox() : m_frame.PLFBox();
     const int value = pressed ? std::max(-1, box->currentIndex() - 1) : -1;
-    (layer ? doc->DefaultLayer : doc->DefaultPLF) = value;
+    (layer ? doc->DefaultLayer() : doc->DefaultPLF()) = value;
     box->update();
 }
 
@@ -319,15 +318,11 @@ int TEquipmentPanel::MarkedRow(const QComboBox* box) const
     TGridDocument* doc = Document();
     if (!doc)
         return -1;
-    return (box == m_frame.LayerBox() ? doc->DefaultLayer : doc->DefaultPLF) + 1;
+    return (box == m_frame.LayerBox() ? doc->DefaultLayer() : doc->DefaultPLF()) + 1;
 }
 
 void TEquipmentPanel::DocumentsChanged()
 {
-    if (Document() != m_doc) {
-        m_doc = Document();
-        m_working = nullptr;
-    }
     if (m_frame.DocumentCount() == 0)
         m_frame.EnableDevicePanel(false);
 }

@@ -39,7 +39,8 @@ public:
     // The controls are enabled while the shown page has rows.
     void UpdateRightPanel(bool pageHasRows);
 
-    // The working whose devices the list shows, and the device of a row.
+    // The working whose devices the list shows (the current one of the
+    // active document), and the device of a row.
     TBranch* ShownWorking() const;
     TDevice* DeviceAt(int row) const;
 
@@ -49,8 +50,8 @@ public:
     void LockLayerToggled(bool pressed);
     void LockPLFToggled(bool pressed);
     void FilterChanged();
-    // The documents of the frame changed: the list forgets a working of a
-    // document no longer active; without documents the panel is emptied.
+    // The documents of the frame changed: without documents the panel is
+    // emptied and disabled.
     void DocumentsChanged();
 
     QMenu* PopupMenu() const { return m_menu; }
@@ -67,13 +68,11 @@ protected:
 private:
     void GroupChosen(bool layer, int index);
     void LockToggled(bool layer, bool pressed);
-    void FillDevices();
+    void FillDevices(const TBranch* working);
     void PaintComboFace(QComboBox* box);
 
     TMainForm& m_frame;
     QMenu* m_menu = nullptr;
-    TGridDocument* m_doc = nullptr;
-    TBranch* m_working = nullptr;
 };
 
 // The panel's popup items by object name (actions of the frame).

@@ -90,13 +90,20 @@ public:
     // The node or working grid that last got the focus (the window's active
     // grid); null once it lost it to another control of the window.
     TMineGrid* FocusedGrid = nullptr;
-    // Last sort key of each grid, -1 none.
-    int UzelSortKey = -1;
-    int BranchSortKey = -1;
-    // Seam and plan position of new workings, -1 none.
-    int DefaultLayer = -1;
-    int DefaultPLF = -1;
+    // Last sort key of each grid, -1 none; the seam and plan position of
+    // new workings, -1 none. A document window that keeps them itself
+    // gives its own.
+    virtual int& UzelSortKey() { return m_uzelSortKey; }
+    virtual int& BranchSortKey() { return m_branchSortKey; }
+    virtual int& DefaultLayer() { return m_defaultLayer; }
+    virtual int& DefaultPLF() { return m_defaultPLF; }
     // A key command (Ctrl+A, Ctrl+D) runs: the grid click that follows
     // ignores Shift and Ctrl.
     bool KeyCommandPending = false;
+
+private:
+    int m_uzelSortKey = -1;
+    int m_branchSortKey = -1;
+    int m_defaultLayer = -1;
+    int m_defaultPLF = -1;
 };

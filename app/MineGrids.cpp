@@ -374,7 +374,10 @@ TMineGrid::TMineGrid(TGridDocument& document, TGridKind kind, QWidget* parent)
     setFont(GridFont());
     SetGridRowHeights(2);
     ApplyColumns();
-    UpdateRowCount(false);
+    // Rows from the list; nothing of the document is told while it is
+    // still putting its window together.
+    m_model->SetRows(std::max(ObjectCount(), 1));
+    MoveCurrent(1, 1);
 }
 
 TMineGrid::~TMineGrid()

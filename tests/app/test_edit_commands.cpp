@@ -57,7 +57,7 @@ TEST_F(EditCommands, SortsToggleKeepTheCurrentObjectAndTheSelection)
     EXPECT_EQ(Numbers(Mine().Uzels()), (std::vector<int>{1, 2, 3, 4}));
     SortUzels(*D, 1);
     SortUzels(*D, 2); // another key: ascending
-    EXPECT_EQ(D->UzelSortKey, 2);
+    EXPECT_EQ(D->UzelSortKey(), 2);
     EXPECT_FALSE(Mine().Uzels().Desc());
     EXPECT_TRUE(D->Doc.Modified());
 
@@ -142,7 +142,7 @@ TEST_F(EditCommands, NewNodeTakesTheFirstNumberFreeAmongNodesAndDevices)
     EXPECT_EQ(D->NodeFilter(), TNodeFilter::All);
     EXPECT_EQ(D->UGrid->Row(), 5);
     EXPECT_EQ(D->FocusedGrid, D->UGrid);
-    EXPECT_EQ(D->UzelSortKey, -1);
+    EXPECT_EQ(D->UzelSortKey(), -1);
 }
 
 TEST_F(EditCommands, DeletingANodeWithWorkings)
@@ -201,14 +201,14 @@ TEST_F(EditCommands, AddingAndDeletingWorkings)
     SortBranches(*D, 3);
     EXPECT_EQ(Numbers(Mine().Branches()).front(), 3);
     new TLayer(&Mine());
-    D->DefaultLayer = 0;
-    D->DefaultPLF = -1;
+    D->DefaultLayer() = 0;
+    D->DefaultPLF() = -1;
     AddBranch(*D);
     TBranch* added = static_cast<TBranch*>(Mine().Branches().Last());
     EXPECT_EQ(added->Number(), Numbers(Mine().Branches())[2] + 1);
     EXPECT_EQ(added->LayerIndex(), 0);
     EXPECT_EQ(added->BeginNumber(), 0);
-    EXPECT_EQ(D->BranchSortKey, -1);
+    EXPECT_EQ(D->BranchSortKey(), -1);
     EXPECT_EQ(D->Redraws, 1);
     EXPECT_EQ(D->BGrid->Row(), 4);
 

@@ -83,12 +83,12 @@ TEST_F(EquipmentPanel, SeamBoxAssignsToSelectedWorkingsAndLocksTheDefault)
     // The lock makes the shown seam the default of new workings.
     Frame->LockLayerButton()->click();
     EXPECT_TRUE(Frame->LockLayerButton()->isChecked());
-    EXPECT_EQ(Doc->DefaultLayer, 1);
+    EXPECT_EQ(Doc->DefaultLayer(), 1);
     EXPECT_EQ(Panel().MarkedRow(layers), 2);
     AddBranch(*Doc);
     EXPECT_EQ(static_cast<TBranch*>(Mine().Branches().Last())->LayerIndex(), 1);
     Frame->LockLayerButton()->click();
-    EXPECT_EQ(Doc->DefaultLayer, -1);
+    EXPECT_EQ(Doc->DefaultLayer(), -1);
 
     // "Не определен": no seam. Without a selection the current working.
     Mine().Selection().RemoveClass<TBranch>();
@@ -135,9 +135,10 @@ TEST_F(EquipmentPanel, DeviceListFilterAndPopup)
     EXPECT_EQ(Names(Panel().PopupMenu()), (QStringList{"actEditLayers", "actEditPLF"}));
     EXPECT_EQ(Frame->Action(QStringLiteral("actEditLayers"))->text(), QStringLiteral("&Пласты..."));
 
-    // A working that went away is not shown any more.
+    // The rows follow the current working: a freed one is never reached.
     delete w;
-    EXPECT_EQ(Panel().ShownWorking(), nullptr);
+    Doc->BGrid->UpdateRowCount(true);
+    EXPECT_EQ(Panel().ShownWorking(), Mine().FindBranch(3));
     EXPECT_EQ(Panel().DeviceAt(0), nullptr);
 }
 
