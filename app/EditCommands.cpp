@@ -340,6 +340,18 @@ void DeleteUzel(TGridDocument& doc)
     doc.UpdateSchema();
 }
 
+void ToggleSurfaceUzel(TGridDocument& doc)
+{
+    TMineGrid* grid = doc.UzelGrid;
+    auto* node = grid ? static_cast<TUzel*>(grid->CurrentObject()) : nullptr;
+    if (!node)
+        return;
+    node->SetSurface(!node->Surface());
+    if (&doc.UzelList() == &doc.Mine().SurfaceUzels())
+        grid->UpdateRowCount(false);
+    grid->Refresh();
+}
+
 void AddBranch(TGridDocument& doc)
 {
     doc.ShowAllBranches();

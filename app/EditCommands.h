@@ -33,6 +33,8 @@ bool GotoPLFPosition(TGridDocument& doc, TPLFPosition* position);
 void AddUzel(TGridDocument& doc);
 // Asks first; with workings, whether they go with the node.
 void DeleteUzel(TGridDocument& doc);
+// The current node's surface flag; a grid of the surface nodes follows.
+void ToggleSurfaceUzel(TGridDocument& doc);
 void AddBranch(TGridDocument& doc);
 void DeleteBranch(TGridDocument& doc);
 
