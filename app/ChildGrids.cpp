@@ -10,6 +10,7 @@
 #include "Device.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTabBar>
 
 namespace {
@@ -65,6 +66,7 @@ public:
         m_form.ShowRowPosition(kind == TGridKind::Uzels ? TDocumentGrid::Nodes : TDocumentGrid::Branches);
     }
     void ShowSelectionLength() override { m_form.ShowSelectionLength(); }
+    void ShowGridMenu(TGridKind kind, const QPoint& at) override;
     void ShowBranchDevices(TBranch* working) override { m_form.ShowBranchDevices(working); }
     void UpdateRightPanel() override { m_form.UpdateRightPanel(); }
 
@@ -92,6 +94,36 @@ public:
 private:
     TChildForm& m_form;
 };
+
+// The grids' popup: the node items on the node grid, the working items on
+// the working grid, "Перейти на схему" on both.
+void TChildGridDocument::ShowGridMenu(TGridKind kind, const QPoint& at)
+{
+    TMainForm* frame = m_form.Frame();
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("GridMenu1"));
+    if (frame) {
+        frame->UpdateActions();
+        const QStringList items =
+            kind == TGridKind::Uzels
+                ? QStringList{QStringLiteral("actAddUzel"), QStringLiteral("actDelUzel"),
+                              QStringLiteral("actSurfacedUzel"), QStringLiteral("actTransform")}
+                : QStringList{QStringLiteral("actAddBranch"), QStringLiteral("actDelBranch"),
+                              QStringLiteral("actBranchGrid"), QStringLiteral("actEditPipe"),
+                              QStringLiteral("actEditLayers")};
+        for (const QString& name : items)
+            if (QAction* a = frame->Action(name))
+                menu.addAction(a);
+        menu.addSeparator();
+    }
+    TMineGrid* grid = kind == TGridKind::Uzels ? UzelGrid : BranchGrid;
+    QAction* show = menu.addAction(QStringLiteral("Перейти на схему"));
+    show->setObjectName(QStringLiteral("actShowOnSchema"));
+    show->setEnabled(grid && grid->ObjectCount() > 0);
+    QAction* chosen = menu.exec(at);
+    if (chosen == show && grid)
+        m_form.ShowOnSchema(grid->CurrentObject(), kind == TGridKind::Uzels ? 1 : 2);
+}
 
 // The window drives the grid through this.
 class TMineGridPart : public IChildGrid {

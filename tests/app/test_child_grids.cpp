@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,4 +140,27 @@ TEST_F(ChildGrids, ReadFileFillsTheGridsAndThePanelFollows)
     EXPECT_FALSE(frame->LayerBox()->isEnabled());
     EXPECT_EQ(frame->LayerBox()->count(), 0);
     EXPECT_EQ(frame->DevBox()->count(), 0);
+}
+
+TEST_F(ChildGrids, GridPopupOffersTheItemsOfItsGrid)
+{
+    TChildForm* doc = New();
+    Run("actAddUzel");
+    QStringList seen;
+    auto grab = [&seen] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    seen << a->objectName();
+            menu->close();
+        }
+    };
+    QTimer::singleShot(50, grab);
+    ChildGridDocument(*doc)->ShowGridMenu(TGridKind::Uzels, QPoint(10, 10));
+    EXPECT_EQ(seen, (QStringList{"actAddUzel", "actDelUzel", "actSurfacedUzel", "actTransform", "actShowOnSchema"}));
+    seen.clear();
+    QTimer::singleShot(50, grab);
+    ChildGridDocument(*doc)->ShowGridMenu(TGridKind::Branches, QPoint(10, 10));
+    EXPECT_EQ(seen, (QStringList{"actAddBranch", "actDelBranch", "actBranchGrid", "actEditPipe", "actEditLayers",
+                                 "actShowOnSchema"}));
 }
