@@ -879,6 +879,8 @@ bool TMineGrid::EditorKey(QKeyEvent* event)
     if ((mods & Qt::ControlModifier) && (key == Qt::Key_A || key == Qt::Key_D)) {
         m_doc.KeyCommandPending = true;
         m_doc.RunFrameAction(key == Qt::Key_A ? AddActionName() : DeleteActionName());
+        // Also when the command did not run (nothing to delete).
+        m_doc.KeyCommandPending = false;
         return true;
     }
     if (GridKey(event, true))
@@ -971,6 +973,8 @@ void TMineGrid::keyPressEvent(QKeyEvent* event)
     if (ctrl && (key == Qt::Key_A || key == Qt::Key_D)) {
         m_doc.KeyCommandPending = true;
         m_doc.RunFrameAction(key == Qt::Key_A ? AddActionName() : DeleteActionName());
+        // Also when the command did not run (nothing to delete).
+        m_doc.KeyCommandPending = false;
         return;
     }
     // The item view's own copy and select-all have no place here.
