@@ -47,10 +47,10 @@ void Populate(TMine& mine, long nodes)
     }
 }
 
-std::unique_ptr<TGridTestDocument> BigDocument()
+std::unique_ptr<TGridTestDocument> BigDocument(long nodes = Nodes())
 {
     auto doc = std::make_unique<TGridTestDocument>();
-    Populate(doc->Doc.Mine(), Nodes());
+    Populate(doc->Doc.Mine(), nodes);
     doc->Refill();
     doc->resize(1200, 700);
     return doc;
@@ -159,7 +159,7 @@ BENCHMARK(BM_HeaderSortWorkings)->Arg(0)->Arg(3)->Arg(5)->Arg(6)->Unit(benchmark
 
 void BM_ShiftSelectEveryWorking(benchmark::State& state)
 {
-    auto doc = BigDocument();
+    auto doc = BigDocument(BenchTiny() ? Nodes() : long(state.range(0)));
     TMineGrid* grid = doc->BGrid;
     for (auto _ : state) {
         grid->FocusCell(1, 1);
@@ -168,7 +168,8 @@ void BM_ShiftSelectEveryWorking(benchmark::State& state)
     }
     state.counters["selected"] = double(doc->Doc.Mine().Selection().Count());
 }
-BENCHMARK(BM_ShiftSelectEveryWorking)->Unit(benchmark::kMillisecond);
+// A third of the mine and the whole: the time grows with the rows, no faster.
+BENCHMARK(BM_ShiftSelectEveryWorking)->Arg(33334)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 std::vector<int> UsedNumbers()
 {
