@@ -26,6 +26,7 @@ class TCustomBranchList;
 class TCustomUzelList;
 class TDevice;
 class TDocumentState;
+class TGridDocument;
 class TInfoBranchList;
 class TMainForm;
 class TMine;
@@ -157,6 +158,9 @@ public:
     int& BusyCounter() { return m_busyCount; }
     int UzelSortKey() const { return m_uzelSortKey; }
     int BranchSortKey() const { return m_branchSortKey; }
+    // The grids' unit keeps the keys (adding a node or working resets its
+    // grid's key).
+    int& SortKeyRef(TDocumentGrid grid) { return grid == TDocumentGrid::Nodes ? m_uzelSortKey : m_branchSortKey; }
     int DefaultLayer = -1;
     int DefaultPLF = -1;
 
@@ -187,6 +191,15 @@ public:
     bool CloseQuery() override;
     // Closing without questions (a file of unknown format, a failed import).
     void ForceClose();
+
+    // ---- the grids' unit ----------------------------------------------------------------
+    // The document as the grids, their commands and the equipment panel see
+    // it (ChildGrids.h); null with the plain stand-in grids.
+    TGridDocument* GridDocument() override { return m_gridDocument; }
+    void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
+    // The services' hooks of the 2D schema and the 3D windows.
+    void SchemaChanged() { RunHook(m_services.SchemaChanged); }
+    void Repaint3DWindows() { RunHook(m_services.Repaint3D); }
 
     // ---- IFrameDocument ------------------------------------------------------------------
     QWidget* DocumentWidget() override { return this; }
@@ -288,6 +301,7 @@ private:
 
     std::unique_ptr<IChildGrid> m_uzelGrid;
     std::unique_ptr<IChildGrid> m_branchGrid;
+    TGridDocument* m_gridDocument = nullptr;
     std::unique_ptr<IChildChecks> m_checks;
     std::unique_ptr<IChildResultsPage> m_results;
     QStackedWidget* m_notebook = nullptr;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class TGridDocument;
 
 enum class TDocumentGrid { None, Nodes, Branches, Other };
 enum class TNodeFilter { All, Surface };
@@ -21,6 +22,8 @@ public:
 
     // The widget the frame puts into its MDI area (one per document).
     virtual QWidget* DocumentWidget() = 0;
+    // What the equipment panel works on: the document's grids and mine.
+    virtual TGridDocument* GridDocument() { return nullptr; }
 
     // State shown in the status bar.
     virtual QString MineName() const = 0;

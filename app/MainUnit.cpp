@@ -4,6 +4,7 @@
 #include "Config.h"
 #include "ConfigForm.h"
 #include "DdeServer.h"
+#include "EquipmentPanel.h"
 #include "Device.h"
 #include "FrameStatusBar.h"
 #include "Help.h"
@@ -177,6 +178,7 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     CreateCalculatorItem();
     CreateToolBars();
     ConnectActions();
+    m_equipment = new TEquipmentPanel(*this);
     UpdateRecentFilesMenu();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnDocumentsChanged(); });
@@ -938,6 +940,8 @@ void TMainForm::OnDocumentsChanged()
 {
     if (m_destroying)
         return;
+    if (m_equipment)
+        m_equipment->DocumentsChanged();
     ShowDocumentStatus(GetActiveChild());
     UpdateActions();
 }

@@ -26,6 +26,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class TDdeServer;
+class TEquipmentPanel;
 class TFrameStatusBar;
 class TMainForm;
 
@@ -134,6 +135,8 @@ public:
     QComboBox* DevTypeBox() const { return m_devTypeBox; }
     QListWidget* DevBox() const { return m_devBox; }
     void EnableDevicePanel(bool enable);
+    // What the panel's controls do.
+    TEquipmentPanel* EquipmentPanel() const { return m_equipment; }
 
     // Toolbars by tag (0 to 4) and their layout.
     QToolBar* ToolBar(int tag) const;
@@ -203,6 +206,7 @@ private:
     QToolButton* m_lockPLF = nullptr;
     QComboBox* m_devTypeBox = nullptr;
     QListWidget* m_devBox = nullptr;
+    TEquipmentPanel* m_equipment = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_recentButtonMenu = nullptr;
     QMenu* m_windowMenu = nullptr;

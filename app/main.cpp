@@ -1,5 +1,6 @@
 #include "AnalizeUnit.h"
 #include "Application.h"
+#include "ChildGrids.h"
 #include "DdeServer.h"
 #include "DocumentHooks.h"
 #include "Help.h"
@@ -27,6 +28,7 @@ public:
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
         TDocumentHookServices documents;
         documents.Child.Messages = &messages;
+        InstallGridParts(documents.Child);
         InstallDocumentHooks(hooks, std::move(documents));
         const QStringList files = run.CommandLine().FilesFrom(startFolder);
         const bool dde = run.CommandLine().Dde;

@@ -170,7 +170,8 @@ int PlainTextWidth(const QString& text)
 }
 
 EColumnRangeError::EColumnRangeError(const QString& className)
-    : std::out_of_range("column position out of range"),
+    // what() carries the text too: the error box shows it.
+    : std::out_of_range((className + QStringLiteral(": выход за границы массива")).toStdString()),
       m_message(className + QStringLiteral(": выход за границы массива"))
 {
 }

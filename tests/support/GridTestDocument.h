@@ -1,0 +1,238 @@
+#pragma once
+// A small document window for the grid tests: a real mine and document
+// state, the two grids side by side, the frame actions the grids run wired
+// straight to the editing commands, and every notification recorded. It is
+// also an IFrameDocument, so a frame window can hold it.
+#include "Branch.h"
+#include "DocumentState.h"
+#include "EditCommands.h"
+#include "EquipmentPanel.h"
+#include "FakeMessageService.h"
+#include "FrameDocument.h"
+#include "GridDocument.h"
+#include "MainUnit.h"
+#include "Mine.h"
+#include "MineGrids.h"
+#include "Pipe.h"
+#include "Uzel.h"
+
+#include <QHBoxLayout>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class TGridTestDocument : public QWidget, public TGridDocument, public IFrameDocument {
+public:
+    TDocumentState Doc;
+    TFakeMessageService Box;
+    TInfoBranchList Incident{&Doc.Mine()};
+    TCustomUzelList* Uzels = &Doc.Mine().Uzels();
+    TCustomBranchList* Branches = &Doc.Mine().Branches();
+    TUzelGrid* UGrid = nullptr;
+    TBranchGrid* BGrid = nullptr;
+    QStringList Actions;   // frame actions the grids and commands ran
+    QStringList Events;    // notifications of the document
+    int SchemaUpdates = 0; // UpdateSchema calls
+    int Redraws = 0;       // schema list changes asking for a redraw
+    std::function<void(const QString&)> OnAction;
+    // The frame whose equipment panel shows this document, when there is one.
+    TMainForm* Frame = nullptr;
+
+    TGridTestDocument()
+    {
+        Doc.OnBranchVisibilityChanged = [this](bool, TBranch*, bool redraw) {
+            if (redraw)
+                ++Redraws;
+        };
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        UGrid = CreateUzelGrid(*this, this);
+        BGrid = CreateBranchGrid(*this, this);
+        layout->addWidget(UGrid, 1);
+        layout->addWidget(BGrid, 3);
+        resize(900, 400);
+    }
+    ~TGridTestDocument() override
+    {
+        // The grids go while the mine is whole.
+        delete UGrid;
+        delete BGrid;
+    }
+
+    void Refill()
+    {
+        UGrid->UpdateRowCount(true);
+        BGrid->UpdateRowCount(true);
+    }
+
+    // ---- TGridDocument
+    TDocumentState& State() override { return Doc; }
+    IMessageService& Messages() override { return Box; }
+    TCustomUzelList& UzelList() override { return *Uzels; }
+    TCustomBranchList& BranchList() override { return *Branches; }
+    TInfoBranchList* IncidentBranches() override { return &Incident; }
+    void RunFrameAction(const QString& name) override
+    {
+        Actions << name;
+        if (OnAction)
+            OnAction(name);
+        static const QStringList nodeSorts{"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ"};
+        static const QStringList branchSorts{"actBranchesByNums",    "actBranchesBySUzels", "actBranchesByEUzels",
+                                             "actBranchesByLength",  "actBranchesByAngle",  "actBranchesByRemarks",
+                                             "actBranchesByDiam",    "actBranchesByWall",   "actBranchesByKoef"};
+        if (name == "actAddUzel")
+            ::AddUzel(*this);
+        else if (name == "actDelUzel")
+            ::DeleteUzel(*this);
+        else if (name == "actAddBranch")
+            ::AddBranch(*this);
+        else if (name == "actDelBranch")
+            ::DeleteBranch(*this);
+        else if (name == "actCopyToClipboard")
+            ::CopySelection(*this);
+        else if (name == "actCutToClipboard")
+            ::CutSelection(*this);
+        else if (name == "actPasteFromClipboard")
+            ::PasteObjects(*this);
+        else if (name == "actFilterAllUzels")
+            SetNodeFilter(TNodeFilter::All);
+        else if (name == "actFilterAllBranches")
+            SetBranchFilter(TBranchFilter::All);
+        else if (nodeSorts.contains(name))
+            ::SortUzels(*this, int(nodeSorts.indexOf(name)));
+        else if (branchSorts.contains(name))
+            ::SortBranches(*this, int(branchSorts.indexOf(name)));
+    }
+    void ShowRowPosition(TGridKind kind) override
+    {
+        Events << QStringLiteral("RowPosition %1").arg(int(kind));
+    }
+    void ShowBranchDevices(TBranch* w) override
+    {
+        Events << QStringLiteral("Devices %1").arg(w ? w->Number() : -1);
+        if (Frame)
+            Frame->EquipmentPanel()->ShowBranchDevices(*this, w);
+    }
+    void UpdateRightPanel() override
+    {
+        if (Frame)
+            Frame->EquipmentPanel()->UpdateRightPanel(Branches->Count() > 0);
+    }
+    void UpdateSchema() override { ++SchemaUpdates; }
+    void UzelCoordsChanged(TUzel* u, bool x, bool y) override
+    {
+        Events << QStringLiteral("UzelCoords %1 %2 %3").arg(u->Number()).arg(x).arg(y);
+    }
+    void BranchChanged(TBranch* w) override { Events << QStringLiteral("BranchChanged %1").arg(w->Number()); }
+    void ClosePipeEditor() override { Events << QStringLiteral("ClosePipeEditor"); }
+
+    // ---- IFrameDocument
+    QWidget* DocumentWidget() override { return this; }
+    TGridDocument* GridDocument() override { return this; }
+    QString MineName() const override { return Doc.Mine().Name(); }
+    int NodeGridRow() const override { return UGrid->Row(); }
+    int NodeCount() const override { return Doc.Mine().Uzels().Count(); }
+    int BranchGridRow() const override { return BGrid->Row(); }
+    int BranchCount() const override { return Doc.Mine().Branches().Count(); }
+    bool Modified() const override { return Doc.Modified(); }
+    int BusyCount() const override { return 0; }
+    bool HasFile() const override { return false; }
+    QString FileName() const override { return Doc.FileName(); }
+    int PageIndex() const override { return 0; }
+    bool HasResults() const override { return false; }
+    TDocumentGrid ActiveGrid() const override
+    {
+        if (!FocusedGrid)
+            return TDocumentGrid::None;
+        return FocusedGrid == UGrid ? TDocumentGrid::Nodes : TDocumentGrid::Branches;
+    }
+    bool ActiveGridEditing() const override { return FocusedGrid && FocusedGrid->Editing(); }
+    int ShownNodeCount() const override { return Uzels->Count(); }
+    int ShownBranchCount() const override { return Branches->Count(); }
+    int SelectedNodeCount() const override { return Doc.Mine().Selection().UzelCount(); }
+    int SelectedBranchCount() const override { return Doc.Mine().Selection().CountClass<TBranch>(); }
+    bool CurrentNodeIsSurface() const override { return false; }
+    TNodeFilter NodeFilter() const override
+    {
+        return Uzels == &Doc.Mine().Uzels() ? TNodeFilter::All : TNodeFilter::Surface;
+    }
+    TBranchFilter BranchFilter() const override
+    {
+        return Branches == &Incident ? TBranchFilter::Incident : TBranchFilter::All;
+    }
+    bool NodeGridVisible() const override { return true; }
+    bool BranchGridVisible() const override { return true; }
+    bool MessagePanelVisible() const override { return false; }
+    bool WashersGridVisible() const override { return false; }
+    int BranchColorMode() const override { return Doc.BranchColorMode(); }
+    bool UseProjectedPipes() const override { return false; }
+    TOpenResult OpenFile(const QString&) override { return TOpenResult::NotRead; }
+    bool Save(bool) override { return true; }
+    bool CloseQuery() override { return true; }
+    void ToggleEditorMode() override
+    {
+        if (FocusedGrid)
+            FocusedGrid->ToggleEditorMode();
+    }
+    void SetNodeFilter(TNodeFilter f) override
+    {
+        Uzels = f == TNodeFilter::All ? static_cast<TCustomUzelList*>(&Doc.Mine().Uzels())
+                                      : static_cast<TCustomUzelList*>(&Doc.Mine().SurfaceUzels());
+        UGrid->UpdateRowCount(true);
+    }
+    void SetBranchFilter(TBranchFilter f) override
+    {
+        if (f == TBranchFilter::All) {
+            Incident.Clear();
+            Branches = &Doc.Mine().Branches();
+        } else {
+            Branches = &Incident;
+            if (auto* u = static_cast<TUzel*>(UGrid->CurrentObject()))
+                u->GetBranches(Incident, true);
+        }
+        BGrid->UpdateRowCount(true);
+    }
+    void SortNodes(int key) override { ::SortUzels(*this, key); }
+    void SortBranches(int key) override { ::SortBranches(*this, key); }
+    void ToggleNodeGrid() override {}
+    void ToggleBranchGrid() override {}
+    void ToggleMessagePanel() override {}
+    void ToggleWashersGrid() override {}
+    void SetBranchColorMode(int mode) override { Doc.SetBranchColorMode(std::uint8_t(mode)); }
+    void SetUseProjectedPipes(bool) override {}
+    void CutToClipboard() override { ::CutSelection(*this); }
+    void CopyToClipboard() override { ::CopySelection(*this); }
+    void PasteFromClipboard() override { ::PasteObjects(*this); }
+    void FindObject() override { ::FindObject(*this); }
+    void AddNode() override { ::AddUzel(*this); }
+    void DeleteNode() override { ::DeleteUzel(*this); }
+    void ToggleSurfaceNode() override {}
+    void AddBranch() override { ::AddBranch(*this); }
+    void DeleteBranch() override { ::DeleteBranch(*this); }
+    void CommitGridEdit() override { ::CommitGridEdit(*this); }
+    void ApplySettings() override { ::ApplyGridSettings(*this); }
+    void CheckTopology() override {}
+    void CheckWaterPipes() override {}
+    void FindFreeNumbers() override {}
+};
+
+// A working with its fire pipe laid.
+inline TBranch* LaidWorking(TMine& mine, int number, int from, int to, int diameter = 150, int wall = 5)
+{
+    auto* w = new TBranch(&mine, number, from, to);
+    auto* fire = w->Pipes().Water(pkFire);
+    fire->SetPresent(true);
+    fire->SetDiameter(diameter);
+    fire->SetWall(wall);
+    return w;
+}
+
+inline TUzel* GridNode(TMine& mine, int number, double x, double y, double z = 0)
+{
+    auto* u = new TUzel(&mine, number);
+    u->SetX(x);
+    u->SetY(y);
+    u->SetZ(z);
+    return u;
+}
