@@ -1,4 +1,5 @@
 #include "GridTestSupport.h"
+#include "ModalSupport.h"
 
 #include "../support/FakeMessageService.h"
 #include "Clipboard.h"
@@ -20,21 +21,6 @@ std::vector<int> Numbers(const TMineObjectList& list)
     for (const TMineObject* o : list)
         n.push_back(o->Number());
     return n;
-}
-
-// Runs `step` on the modal dialog as soon as it is shown.
-template <class T>
-void OnModal(std::function<void(T&)> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            step(*d);
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "FindDialog.h"
 
+#include "ModalSupport.h"
+
 #include "Application.h"
 #include "Branch.h"
 #include "Device.h"
@@ -22,19 +24,6 @@
 #include <memory>
 
 namespace {
-
-void OnDialog(std::function<void(TGotoForm&)> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (auto* d = qobject_cast<TGotoForm*>(QApplication::activeModalWidget())) {
-            step(*d);
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 void Choose(TGotoForm& f, int kind)
 {
@@ -69,7 +58,7 @@ protected:
 
 TEST_F(FindDialog, ListsByKindSortedAsText)
 {
-    OnDialog([](TGotoForm& f) {
+    OnModal<TGotoForm>([](TGotoForm& f) {
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Найти"));
         EXPECT_EQ(f.KindBox()->count(), 5);
         EXPECT_EQ(f.KindBox()->itemText(3), QStringLiteral("устройство на пожарно-оросительном трубопроводе"));
@@ -95,7 +84,7 @@ TEST_F(FindDialog, ListsByKindSortedAsText)
 
 TEST_F(FindDialog, TypingCompletesAndOkPicks)
 {
-    OnDialog([](TGotoForm& f) {
+    OnModal<TGotoForm>([](TGotoForm& f) {
         QLineEdit* edit = f.NumBox()->Edit();
         QTest::keyClicks(edit, "x");
         EXPECT_EQ(f.NumBox()->Text(), QString()); // digits only
@@ -110,7 +99,7 @@ TEST_F(FindDialog, TypingCompletesAndOkPicks)
     EXPECT_EQ(ShowFindDialog(Mine), Mine.FindUzel(10));
 
     // The last kind of a successful OK comes back; a placeholder finds nothing.
-    OnDialog([this](TGotoForm& f) {
+    OnModal<TGotoForm>([this](TGotoForm& f) {
         EXPECT_EQ(f.KindBox()->currentIndex(), TGotoForm::gkUzel);
         Choose(f, TGotoForm::gkBranch);
         QTest::keyClicks(f.NumBox()->Edit(), "5");
@@ -118,7 +107,7 @@ TEST_F(FindDialog, TypingCompletesAndOkPicks)
         EXPECT_TRUE(Errors.isEmpty());
     });
     EXPECT_EQ(ShowFindDialog(Mine), Mine.FindBranch(5));
-    OnDialog([this](TGotoForm& f) {
+    OnModal<TGotoForm>([this](TGotoForm& f) {
         EXPECT_EQ(f.KindBox()->currentIndex(), TGotoForm::gkBranch);
         EXPECT_EQ(f.NumBox()->Text(), QStringLiteral("5")); // kept for the run
         EXPECT_EQ(f.NumBox()->ItemIndex(), 1);
@@ -127,7 +116,7 @@ TEST_F(FindDialog, TypingCompletesAndOkPicks)
     EXPECT_EQ(ShowFindDialog(Mine), nullptr);
 
     TMine empty;
-    OnDialog([this](TGotoForm& f) {
+    OnModal<TGotoForm>([this](TGotoForm& f) {
         EXPECT_EQ(f.NumBox()->Texts(), QStringList{"<номеров нет>"});
         EXPECT_EQ(f.NameBox()->Texts(), QStringList{"<названий нет>"});
         EXPECT_EQ(f.NumBox()->ItemIndex(), 0);

@@ -1,5 +1,7 @@
 #include "FreeNumUnit.h"
 
+#include "ModalSupport.h"
+
 #include "Branch.h"
 #include "Device.h"
 #include "Mine.h"
@@ -25,23 +27,6 @@ QStringList Texts(const std::vector<TFreeNumEntry>& entries)
     for (const TFreeNumEntry& e : entries)
         t << e.Text();
     return t;
-}
-
-// Runs `step` on the popup as soon as it is shown.
-void OnPopup(std::function<void(TFreeNumForm&)> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        QWidget* w = QApplication::activePopupWidget();
-        if (!w)
-            w = QApplication::activeModalWidget();
-        if (auto* f = qobject_cast<TFreeNumForm*>(w)) {
-            step(*f);
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 } // namespace
@@ -114,7 +99,7 @@ TEST(FreeNumbers, PopupPicksCancelsAndStaysOnScreen)
     // Enter on the second entry.
     QStringList shown;
     QRect placed;
-    OnPopup([&](TFreeNumForm& f) {
+    OnModal<TFreeNumForm>([&](TFreeNumForm& f) {
         shown = Texts(f.Entries());
         placed = f.frameGeometry();
         EXPECT_EQ(f.SelectedIndex(), 0);
@@ -128,19 +113,19 @@ TEST(FreeNumbers, PopupPicksCancelsAndStaysOnScreen)
 
     // A double click on a range takes its first number; Escape and the
     // cancel button choose nothing.
-    OnPopup([](TFreeNumForm& f) {
+    OnModal<TFreeNumForm>([](TFreeNumForm& f) {
         const QRect r = f.FreeNumBox()->visualRect(f.FreeNumBox()->model()->index(2, 0));
         QTest::mouseClick(f.FreeNumBox()->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(f.FreeNumBox()->viewport(), Qt::LeftButton, {}, r.center());
     });
     EXPECT_EQ(ChooseFreeNumber({10, 10}, mine, nkUzels, false, true), 6);
-    OnPopup([](TFreeNumForm& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+    OnModal<TFreeNumForm>([](TFreeNumForm& f) { QTest::keyClick(&f, Qt::Key_Escape); });
     EXPECT_EQ(ChooseFreeNumber({10, 10}, mine, nkUzels, false, true), -1);
-    OnPopup([](TFreeNumForm& f) {
+    OnModal<TFreeNumForm>([](TFreeNumForm& f) {
         EXPECT_EQ(f.InsertButton()->text(), QStringLiteral("&Вставить"));
         f.CancelButton()->click();
     });
     EXPECT_EQ(ChooseFreeNumber({10, 10}, mine, nkUzels, false, true), -1);
-    OnPopup([](TFreeNumForm& f) { f.InsertButton()->click(); });
+    OnModal<TFreeNumForm>([](TFreeNumForm& f) { f.InsertButton()->click(); });
     EXPECT_EQ(ChooseFreeNumber({10, 10}, mine, nkUzels, false, true), 3);
 }

@@ -1,7 +1,11 @@
 #include "GridTestSupport.h"
 
 #include "Config.h"
+#include "FreeNumUnit.h"
+#include "ModalSupport.h"
 #include "ModelFile.h"
+
+#include <QPushButton>
 
 #include <QDir>
 #include <QToolButton>
@@ -330,6 +334,16 @@ TEST_F(MineGrids, FreeNumberButtonOfTheNumberColumn)
     ASSERT_TRUE(u->Editing());
     EXPECT_TRUE(u->FreeNumButton()->isVisible());
     EXPECT_EQ(u->PickFreeNumber(true), 5);
+    // The button's list: the node of the row takes the number chosen, and
+    // the editor opens again.
+    OnModal<TFreeNumForm>([](TFreeNumForm& f) {
+        EXPECT_EQ(f.Entries().front().Text(), QStringLiteral("5 и далее ..."));
+        f.InsertButton()->click();
+    });
+    u->FreeNumButton()->click();
+    EXPECT_EQ(Mine().Uzels()[1]->Number(), 5);
+    EXPECT_TRUE(u->Editing());
+    EXPECT_EQ(u->Editor()->text(), QStringLiteral("5"));
     Key(Qt::Key_Escape);
     EXPECT_FALSE(u->FreeNumButton()->isVisible());
     u->MoveCurrent(2, 2);
