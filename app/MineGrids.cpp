@@ -73,6 +73,23 @@ bool AnyWorkingSelected(const TSelectionList& sel)
     return sel.OtherCount() > 0 && sel.CountClass<TBranch>() > 0;
 }
 
+// The style of a cell by the state of its row: current cell, an empty row,
+// a selected object or a plain one.
+TCellStyle RowCellStyle(const TConfig& cfg, bool current, const TMineObject* object,
+                        bool& selected)
+{
+    selected = false;
+    if (current)
+        return cfg.CurCell;
+    if (!object)
+        return TCellStyle{0, clBtnFace, clBtnFace};
+    if (object->Selected()) {
+        selected = true;
+        return cfg.SelCell;
+    }
+    return cfg.DataCell;
+}
+
 } // namespace
 
 const TConfig& GridConfig()
@@ -1333,18 +1350,8 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
     const TConfig& cfg = GridConfig();
     auto* u = static_cast<TUzel*>(ObjectAt(row));
     const bool current = row == Row() && col == Col();
-    TCellStyle style;
     bool selected = false;
-    if (current) {
-        style = cfg.CurCell;
-    } else if (!u) {
-        style = TCellStyle{0, clBtnFace, clBtnFace};
-    } else if (u->Selected()) {
-        style = cfg.SelCell;
-        selected = true;
-    } else {
-        style = cfg.DataCell;
-    }
+    TCellStyle style = RowCellStyle(cfg, current, u, selected);
     if (!selected && u && rec->Editable && u->Surface())
         style = cfg.SurfacedCell;
     const QString text = u ? UzelCellText(*u, *rec) : QString();
@@ -1629,18 +1636,8 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     const TConfig& cfg = GridConfig();
     auto* w = static_cast<TBranch*>(ObjectAt(row));
     const bool current = row == Row() && col == Col();
-    TCellStyle style;
     bool selected = false;
-    if (current) {
-        style = cfg.CurCell;
-    } else if (!w) {
-        style = TCellStyle{0, clBtnFace, clBtnFace};
-    } else if (w->Selected()) {
-        style = cfg.SelCell;
-        selected = true;
-    } else {
-        style = cfg.DataCell;
-    }
+    TCellStyle style = RowCellStyle(cfg, current, w, selected);
     TColor fg = style.FontColor;
     TColor bg = style.Background;
     const TMine& mine = m_doc.Mine();
