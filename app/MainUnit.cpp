@@ -220,19 +220,19 @@ IMessageService& TMainForm::Messages()
 
 void TMainForm::CreateActions()
 {
-    for (const TActionSpec& spec : FrameActionSpecs()) {
-        auto* a = new QAction(spec.Caption, this);
-        a->setObjectName(spec.Name);
-        if (!spec.Keys.isEmpty())
-            a->setShortcut(QKeySequence(spec.Keys, QKeySequence::PortableText));
-        a->setProperty(HintProperty, spec.Hint);
-        a->setToolTip(ShortHint(spec.Hint).isEmpty() ? spec.Caption : ShortHint(spec.Hint));
-        a->setStatusTip(LongHint(spec.Hint));
-        a->setProperty("helpContext", spec.HelpContext);
-        a->setCheckable(spec.Checkable);
-        a->setData(spec.Tag);
+    for (const TActionSpec& action : FrameActionSpecs()) {
+        auto* a = new QAction(action.Caption, this);
+        a->setObjectName(action.Name);
+        if (!action.Keys.isEmpty())
+            a->setShortcut(QKeySequence(action.Keys, QKeySequence::PortableText));
+        a->setProperty(HintProperty, action.Hint);
+        a->setToolTip(ShortHint(action.Hint).isEmpty() ? action.Caption : ShortHint(action.Hint));
+        a->setStatusTip(LongHint(action.Hint));
+        a->setProperty("helpContext", action.HelpContext);
+        a->setCheckable(action.Checkable);
+        a->setData(action.Tag);
         m_actions << a;
-        m_byName.insert(spec.Name, a);
+        m_byName.insert(action.Name, a);
     }
     addActions(m_actions); // shortcuts of actions that no menu shows
 
