@@ -105,8 +105,9 @@ TEST(Tnvtool, FailuresPrintTheProgramsMessage)
          }) {
         const TRun r = Tool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
-        if (!c.err.isEmpty())
+        if (!c.err.isEmpty()) {
             EXPECT_EQ(r.err, c.err);
+        }
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
