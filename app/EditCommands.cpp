@@ -77,6 +77,20 @@ bool NodeGridActive(TGridDocument& doc)
     return doc.FocusedGrid && doc.FocusedGrid == doc.UzelGrid;
 }
 
+// A row was added at the end: show it as the current row.
+void ShowNewLastRow(TMineGrid* grid)
+{
+    if (!grid)
+        return;
+    grid->UpdateRowCount(false);
+    const int last = grid->RowCount() - 1;
+    if (grid->Row() == last)
+        grid->GridClick(Qt::NoModifier);
+    else
+        grid->SetRow(last);
+    grid->setFocus();
+}
+
 } // namespace
 
 void SortUzels(TGridDocument& doc, int key)
@@ -279,15 +293,7 @@ void AddUzel(TGridDocument& doc)
         doc.BranchGrid->Refresh();
     doc.UzelAdded(node);
     doc.UzelSortKey() = -1;
-    if (!grid)
-        return;
-    grid->UpdateRowCount(false);
-    const int last = grid->RowCount() - 1;
-    if (grid->Row() == last)
-        grid->GridClick(Qt::NoModifier);
-    else
-        grid->SetRow(last);
-    grid->setFocus();
+    ShowNewLastRow(grid);
 }
 
 void DeleteUzel(TGridDocument& doc)
@@ -369,15 +375,7 @@ void AddBranch(TGridDocument& doc)
     working->SetPLFIndex(doc.DefaultPLF());
     doc.State().SetBranchOnSchema(true, working, true);
     doc.BranchSortKey() = -1;
-    if (!grid)
-        return;
-    grid->UpdateRowCount(false);
-    const int last = grid->RowCount() - 1;
-    if (grid->Row() == last)
-        grid->GridClick(Qt::NoModifier);
-    else
-        grid->SetRow(last);
-    grid->setFocus();
+    ShowNewLastRow(grid);
 }
 
 void DeleteBranch(TGridDocument& doc)

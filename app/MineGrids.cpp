@@ -642,9 +642,9 @@ bool TMineGrid::CanEditCell(int col, int row, bool hideButton)
     return rec && rec->Editable;
 }
 
-bool TMineGrid::NextEditableColumn()
+bool TMineGrid::MoveToEditableColumn(int From, int Step)
 {
-    for (int c = Col() + 1; c < ColCount(); ++c)
+    for (int c = From; c >= 1 && c < ColCount(); c += Step)
         if (CanEditCell(c, Row())) {
             SetCol(c);
             return true;
@@ -652,35 +652,10 @@ bool TMineGrid::NextEditableColumn()
     return false;
 }
 
-bool TMineGrid::PrevEditableColumn()
-{
-    for (int c = Col() - 1; c >= 1; --c)
-        if (CanEditCell(c, Row())) {
-            SetCol(c);
-            return true;
-        }
-    return false;
-}
-
-bool TMineGrid::FirstEditableColumn()
-{
-    for (int c = 1; c < ColCount(); ++c)
-        if (CanEditCell(c, Row())) {
-            SetCol(c);
-            return true;
-        }
-    return false;
-}
-
-bool TMineGrid::LastEditableColumn()
-{
-    for (int c = ColCount() - 1; c >= 1; --c)
-        if (CanEditCell(c, Row())) {
-            SetCol(c);
-            return true;
-        }
-    return false;
-}
+bool TMineGrid::NextEditableColumn() { return MoveToEditableColumn(Col() + 1, 1); }
+bool TMineGrid::PrevEditableColumn() { return MoveToEditableColumn(Col() - 1, -1); }
+bool TMineGrid::FirstEditableColumn() { return MoveToEditableColumn(1, 1); }
+bool TMineGrid::LastEditableColumn() { return MoveToEditableColumn(ColCount() - 1, -1); }
 
 bool TMineGrid::OpenEditor()
 {

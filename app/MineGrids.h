@@ -96,6 +96,9 @@ public:
     // The nearest cell of the current row after or before the current one,
     // the first or the last, that can be edited; false (the column stays)
     // when none.
+    // The first editable column from From on in steps of Step (+1 or -1),
+    // made current; false when there is none.
+    bool MoveToEditableColumn(int From, int Step);
     bool NextEditableColumn();
     bool PrevEditableColumn();
     bool FirstEditableColumn();
