@@ -150,16 +150,20 @@ void CopyColumns(std::array<OracleColumn, N>& to, const TColumnArray& from)
         to[i] = OracleColumn{from[int(i)].Param, from[int(i)].Width, from[int(i)].Visible};
 }
 
-inline OracleMine CopyDocument(const TDocumentState& doc)
+// The fields the mine stream holds, into m (its document part is left as it is).
+inline void CopyMineFields(const TMine& mine, OracleMine& m)
 {
-    const TMine& mine = doc.Mine();
-    OracleMine m;
     m.id = mine.Id();
     m.name = mine.Name();
     m.description = mine.Description();
     m.centralX = mine.CentralX();
     m.centralY = mine.CentralY();
     m.centralZ = mine.CentralZ();
+    m.seams.clear();
+    m.plfPositions.clear();
+    m.nodes.clear();
+    m.workings.clear();
+    m.textBlocks.clear();
     auto group = [](const TCustomLayer* l) {
         OracleLayer o;
         o.visible = l->Visible();
@@ -190,10 +194,8 @@ inline OracleMine CopyDocument(const TDocumentState& doc)
         n.resultShown = u->ResultShown();
         m.nodes.push_back(n);
     }
-    std::unordered_map<const TMineObject*, int> index;
     for (const TMineObject* o : mine.Branches()) {
         const auto* b = static_cast<const TBranch*>(o);
-        index.emplace(b, int(m.workings.size()));
         OracleWorking w;
         w.number = b->Number();
         w.beginNumber = b->BeginNumber();
@@ -209,7 +211,6 @@ inline OracleMine CopyDocument(const TDocumentState& doc)
         for (int p = 0; p < b->Pipes().Count(); ++p)
             w.pipes.push_back(CopyPipe(b->Pipes()[p]));
         m.workings.push_back(w);
-        m.document.schemaOrder.push_back(b->Order());
     }
     for (int i = 0; i < mine.TextBlocks().Count(); ++i) {
         const TTextBlock2D* t = mine.TextBlocks()[i];
@@ -217,6 +218,19 @@ inline OracleMine CopyDocument(const TDocumentState& doc)
                                                t->FrameColor(), t->Transparent(), t->NoFrame(),
                                                t->Angle(), t->Font().Name, t->Font().Size,
                                                t->Font().Style, t->Font().Color});
+    }
+}
+
+inline OracleMine CopyDocument(const TDocumentState& doc)
+{
+    const TMine& mine = doc.Mine();
+    OracleMine m;
+    CopyMineFields(mine, m);
+    std::unordered_map<const TMineObject*, int> index;
+    for (int i = 0; i < mine.Branches().Count(); ++i) {
+        const TBranch* b = mine.Branches()[i];
+        index.emplace(b, i);
+        m.document.schemaOrder.push_back(b->Order());
     }
     OracleDocument& d = m.document;
     CopyColumns(d.nodeColumns, doc.UzelCols);

@@ -1,4 +1,5 @@
 #include "MineTestSupport.h"
+#include "ModelFileSupport.h"
 
 #include "ByteStream.h"
 #include "Cp1251.h"
@@ -260,81 +261,9 @@ TEST(MineStream, EveryVersionReadsWhatTheOracleExpects)
         EXPECT_TRUE(r.AtEnd());
 
         const OracleMine expected = OracleExpectedAfterRead(rich, v);
-        OracleMine actual = expected; // document and pipe contents are not ours
-        actual.id = mine.Id();
-        actual.name = mine.Name();
-        actual.description = mine.Description();
-        actual.centralX = mine.CentralX();
-        actual.centralY = mine.CentralY();
-        actual.centralZ = mine.CentralZ();
-        auto group = [](const TCustomLayer* l) {
-            OracleLayer o;
-            o.visible = l->Visible();
-            o.name = l->Name();
-            o.color = l->Color();
-            if (auto* p = dynamic_cast<const TPLFPosition*>(l))
-                o.extra = p->Extra();
-            return o;
-        };
-        actual.seams.clear();
-        for (const TMineObject* o : mine.Layers())
-            actual.seams.push_back(group(static_cast<const TCustomLayer*>(o)));
-        actual.plfPositions.clear();
-        for (const TMineObject* o : mine.PLFPositions())
-            actual.plfPositions.push_back(group(static_cast<const TCustomLayer*>(o)));
-        actual.nodes.clear();
-        for (const TMineObject* o : mine.Uzels()) {
-            const auto* u = static_cast<const TUzel*>(o);
-            OracleNode n;
-            n.number = u->Number();
-            n.x = u->GetX();
-            n.y = u->GetY();
-            n.z = u->GetZ();
-            n.x2d = u->GetX2D();
-            n.y2d = u->GetY2D();
-            n.surface = u->Surface();
-            n.movedOnSchema = u->MovedOnSchema();
-            n.labelHidden = u->LabelHidden();
-            n.numberLabelOffset = {u->NumberLabelOffset().X, u->NumberLabelOffset().Y};
-            n.resultLabelOffset = {u->ResultLabelOffset().X, u->ResultLabelOffset().Y};
-            n.resultShown = u->ResultShown();
-            actual.nodes.push_back(n);
-        }
-        ASSERT_EQ(mine.Branches().Count(), int(expected.workings.size()));
-        for (int i = 0; i < mine.Branches().Count(); ++i) {
-            const TBranch* b = mine.Branches()[i];
-            OracleWorking& w = actual.workings[i];
-            EXPECT_EQ(b->Pipes().Count(), int(expected.workings[i].pipes.size()));
-            w.number = b->Number();
-            w.beginNumber = b->BeginNumber();
-            w.endNumber = b->EndNumber();
-            w.layerIndex = b->LayerIndex();
-            w.airFlow = b->AirFlow();
-            w.resultShown = b->ResultShown();
-            w.labelHidden = b->LabelHidden();
-            w.numberLabelOffset = OraclePoint{b->NumberLabelOffset().X, b->NumberLabelOffset().Y};
-            w.labelAuto = b->LabelAuto();
-            w.plfIndex = b->PLFIndex();
-            w.remark = b->Remark();
-        }
-        actual.textBlocks.clear();
-        for (int i = 0; i < mine.TextBlocks().Count(); ++i) {
-            const TTextBlock2D* t = mine.TextBlocks()[i];
-            OracleTextBlock o;
-            o.x = t->X();
-            o.y = t->Y();
-            o.text = t->Text();
-            o.backColor = t->BackColor();
-            o.frameColor = t->FrameColor();
-            o.transparent = t->Transparent();
-            o.noFrame = t->NoFrame();
-            o.angle = t->Angle();
-            o.fontName = t->Font().Name;
-            o.fontSize = t->Font().Size;
-            o.fontStyle = t->Font().Style;
-            o.fontColor = t->Font().Color;
-            actual.textBlocks.push_back(o);
-        }
+        EXPECT_EQ(mine.Branches().Count(), int(expected.workings.size()));
+        OracleMine actual = expected; // the document part is not the mine stream's
+        CopyMineFields(mine, actual);
         const QStringList diff = OracleCompare(expected, actual);
         EXPECT_TRUE(diff.isEmpty()) << diff.join(QLatin1Char('\n')).toStdString();
     }
