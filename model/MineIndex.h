@@ -11,8 +11,11 @@
 
 // Objects grouped by a number, each group in the order of the owning list
 // (by GetIndex), so that the first of a group is the first in list order.
-// An open-addressing table: a group of one lives in its slot, larger groups
-// in a vector of their own.
+// A group is one word: the member itself, or (low bit set) a vector of its
+// members. Numbers from 0 up to about twice the number of groups sit in a
+// plain array indexed by the number, as mines mostly number their objects
+// 1..n: a lookup touches one word, and the array of a big mine still fits
+// in the processor's cache. Other numbers go to an open-addressing table.
 template <class T>
 class TNumberGroups {
 public:
@@ -23,16 +26,16 @@ public:
 
     void Add(int Key, T* Obj)
     {
-        TSlot& s = FindOrInsert(Key);
-        if (!s.solo && !s.many) {
-            s.solo = Obj;
+        TEntry& e = Insert(Key);
+        if (!e) {
+            e = reinterpret_cast<TEntry>(Obj);
             return;
         }
-        if (s.solo) {
-            s.many = new std::vector<T*>{s.solo};
-            s.solo = nullptr;
+        if (!(e & kMany)) {
+            auto* v = new std::vector<T*>{Solo(e)};
+            e = reinterpret_cast<TEntry>(v) | kMany;
         }
-        std::vector<T*>& v = *s.many;
+        std::vector<T*>& v = *Many(e);
         if (m_unordered || v.back()->GetIndex() < Obj->GetIndex()) {
             v.push_back(Obj);
             return;
@@ -45,55 +48,54 @@ public:
 
     void Remove(int Key, T* Obj)
     {
-        const std::size_t i = Find(Key);
-        if (i == kNone)
+        TEntry* e = Lookup(Key);
+        if (!e)
             return;
-        TSlot& s = m_slots[i];
-        if (s.solo) {
-            if (s.solo == Obj)
-                Erase(i);
+        if (!(*e & kMany)) {
+            if (Solo(*e) == Obj)
+                EraseKey(Key);
             return;
         }
-        std::vector<T*>& v = *s.many;
+        std::vector<T*>* v = Many(*e);
         // Usually the object just added: search from the back.
-        for (auto r = v.rbegin(); r != v.rend(); ++r) {
+        for (auto r = v->rbegin(); r != v->rend(); ++r) {
             if (*r == Obj) {
-                v.erase(std::next(r).base());
+                v->erase(std::next(r).base());
                 break;
             }
         }
-        if (v.size() == 1) {
-            s.solo = v.front();
-            delete s.many;
-            s.many = nullptr;
-        } else if (v.empty()) {
-            Erase(i);
+        if (v->size() == 1) {
+            *e = reinterpret_cast<TEntry>(v->front());
+            delete v;
+        } else if (v->empty()) {
+            delete v;
+            EraseKey(Key);
         }
     }
 
     T* Front(int Key) const
     {
-        const std::size_t i = Find(Key);
-        if (i == kNone)
+        const TEntry* e = Lookup(Key);
+        if (!e)
             return nullptr;
-        const TSlot& s = m_slots[i];
-        if (s.solo)
-            return s.solo;
+        if (!(*e & kMany))
+            return Solo(*e);
         Order();
-        return s.many->front();
+        return Many(*e)->front();
     }
 
     // The first member whose list index is at least Start; null if none.
     T* FirstAtOrAfter(int Key, int Start) const
     {
-        const std::size_t i = Find(Key);
-        if (i == kNone)
+        const TEntry* e = Lookup(Key);
+        if (!e)
             return nullptr;
-        const TSlot& s = m_slots[i];
-        if (s.solo)
-            return s.solo->GetIndex() >= Start ? s.solo : nullptr;
+        if (!(*e & kMany)) {
+            T* solo = Solo(*e);
+            return solo->GetIndex() >= Start ? solo : nullptr;
+        }
         Order();
-        const auto& v = *s.many;
+        const auto& v = *Many(*e);
         auto at = std::lower_bound(v.begin(), v.end(), Start,
                                    [](const T* o, int st) { return o->GetIndex() < st; });
         return at == v.end() ? nullptr : *at;
@@ -103,16 +105,15 @@ public:
     void Members(int Key, std::vector<T*>& Out) const
     {
         Out.clear();
-        const std::size_t i = Find(Key);
-        if (i == kNone)
+        const TEntry* e = Lookup(Key);
+        if (!e)
             return;
-        const TSlot& s = m_slots[i];
-        if (s.solo) {
-            Out.push_back(s.solo);
+        if (!(*e & kMany)) {
+            Out.push_back(Solo(*e));
             return;
         }
         Order();
-        Out = *s.many;
+        Out = *Many(*e);
     }
 
     // The owning list was reordered: groups are re-sorted when next asked.
@@ -120,40 +121,118 @@ public:
 
     void Clear()
     {
-        for (TSlot& s : m_slots)
-            delete s.many;
+        for (TEntry e : m_dense)
+            if (e & kMany)
+                delete Many(e);
+        for (const TSlot& s : m_slots)
+            if (s.entry & kMany)
+                delete Many(s.entry);
+        m_dense.clear();
+        m_dense.shrink_to_fit();
         m_slots.clear();
+        m_slots.shrink_to_fit();
         m_count = 0;
+        m_hashed = 0;
+        m_expected = 0;
         m_unordered = false;
     }
 
     std::size_t KeyCount() const { return m_count; }
 
-    // Room for Keys numbers without growing.
-    void Reserve(std::size_t Keys)
-    {
-        std::size_t size = m_slots.empty() ? 16 : m_slots.size();
-        while ((Keys + 1) * 2 > size)
-            size *= 2;
-        if (size != m_slots.size())
-            Rehash(size);
-    }
+    // About Keys numbers are coming: the array may reach that far at once.
+    void Reserve(std::size_t Keys) { m_expected = std::max(m_expected, Keys); }
 
 private:
+    using TEntry = std::uintptr_t; // 0 no group
+    static constexpr TEntry kMany = 1;
+    static T* Solo(TEntry e) { return reinterpret_cast<T*>(e); }
+    static std::vector<T*>* Many(TEntry e) { return reinterpret_cast<std::vector<T*>*>(e & ~kMany); }
+
     struct TSlot {
-        T* solo = nullptr;
-        std::vector<T*>* many = nullptr;
+        TEntry entry = 0;
         std::int32_t key = 0;
-        bool Used() const { return solo || many; }
     };
     static constexpr std::size_t kNone = std::size_t(-1);
+
+    // Numbers below this may go into the array: it never grows beyond about
+    // two words per group.
+    std::size_t DenseLimit() const { return 2 * std::max(m_count, m_expected) + 1024; }
+
+    const TEntry* Lookup(std::int32_t Key) const
+    {
+        if (Key >= 0 && std::size_t(Key) < m_dense.size())
+            return m_dense[std::size_t(Key)] ? &m_dense[std::size_t(Key)] : nullptr;
+        const std::size_t i = Find(Key);
+        return i == kNone ? nullptr : &m_slots[i].entry;
+    }
+    TEntry* Lookup(std::int32_t Key)
+    {
+        return const_cast<TEntry*>(static_cast<const TNumberGroups*>(this)->Lookup(Key));
+    }
+
+    // The group's word, 0 for a new group (which the caller fills).
+    TEntry& Insert(std::int32_t Key)
+    {
+        if (Key >= 0 && std::size_t(Key) >= m_dense.size() && std::size_t(Key) < DenseLimit() &&
+            2 * m_dense.size() <= DenseLimit())
+            GrowDense(std::size_t(Key));
+        if (Key >= 0 && std::size_t(Key) < m_dense.size()) {
+            TEntry& e = m_dense[std::size_t(Key)];
+            if (!e)
+                ++m_count;
+            return e;
+        }
+        return FindOrInsert(Key).entry;
+    }
+
+    void EraseKey(std::int32_t Key)
+    {
+        --m_count;
+        if (Key >= 0 && std::size_t(Key) < m_dense.size()) {
+            m_dense[std::size_t(Key)] = 0;
+            return;
+        }
+        Erase(Find(Key));
+    }
+
+    void GrowDense(std::size_t Key)
+    {
+        const std::size_t old = m_dense.size();
+        // At least doubling, so that groups move over from the table a few
+        // times in all, not with every new number.
+        const std::size_t size = std::max({Key + 1, 2 * old, std::size_t(64)});
+        m_dense.resize(size, 0);
+        if (m_hashed == 0)
+            return;
+        // Groups of the table whose numbers the array now covers move into it.
+        std::vector<TSlot> kept;
+        for (const TSlot& s : m_slots) {
+            if (!s.entry)
+                continue;
+            if (s.key >= 0 && std::size_t(s.key) < size)
+                m_dense[std::size_t(s.key)] = s.entry;
+            else
+                kept.push_back(s);
+        }
+        if (kept.size() == m_hashed)
+            return;
+        m_hashed = kept.size();
+        m_slots.assign(m_slots.size(), TSlot{});
+        const std::size_t mask = m_slots.size() - 1;
+        for (const TSlot& s : kept) {
+            std::size_t i = Home(s.key);
+            while (m_slots[i].entry)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
 
     std::size_t Home(std::int32_t Key) const
     {
         // Fibonacci hashing of the number less its low three bits, which
         // pick the slot within a run of eight: blocks of eight numbers
-        // spread evenly over the table, and numbers close together (as
-        // workings name their nodes) share cache lines.
+        // spread evenly over the table, and numbers close together share
+        // cache lines.
         const std::uint32_t k = std::uint32_t(Key);
         const std::uint64_t block = (std::uint64_t(k >> 3) * 0x9E3779B97F4A7C15ull) >> (m_shift + 3);
         return std::size_t(block << 3) | (k & 7u);
@@ -161,12 +240,12 @@ private:
 
     std::size_t Find(std::int32_t Key) const
     {
-        if (m_slots.empty())
+        if (m_hashed == 0)
             return kNone;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Home(Key);; i = (i + 1) & mask) {
             const TSlot& s = m_slots[i];
-            if (!s.Used())
+            if (!s.entry)
                 return kNone;
             if (s.key == Key)
                 return i;
@@ -175,14 +254,15 @@ private:
 
     TSlot& FindOrInsert(std::int32_t Key)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_hashed + 1) * 2 > m_slots.size())
             Rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = Home(Key);; i = (i + 1) & mask) {
             TSlot& s = m_slots[i];
-            if (!s.Used()) {
+            if (!s.entry) {
                 s.key = Key;
                 ++m_count;
+                ++m_hashed;
                 return s;
             }
             if (s.key == Key)
@@ -194,10 +274,9 @@ private:
     void Erase(std::size_t i)
     {
         const std::size_t mask = m_slots.size() - 1;
-        delete m_slots[i].many;
         m_slots[i] = TSlot{};
-        --m_count;
-        for (std::size_t j = (i + 1) & mask; m_slots[j].Used(); j = (j + 1) & mask) {
+        --m_hashed;
+        for (std::size_t j = (i + 1) & mask; m_slots[j].entry; j = (j + 1) & mask) {
             const std::size_t h = Home(m_slots[j].key);
             // Move slot j into the hole when its home does not lie in (i, j].
             const bool between = i <= j ? (h > i && h <= j) : (h > i || h <= j);
@@ -219,29 +298,39 @@ private:
             --m_shift;
         const std::size_t mask = Size - 1;
         for (const TSlot& s : old) {
-            if (!s.Used())
+            if (!s.entry)
                 continue;
             std::size_t i = Home(s.key);
-            while (m_slots[i].Used())
+            while (m_slots[i].entry)
                 i = (i + 1) & mask;
             m_slots[i] = s;
         }
+    }
+
+    static void OrderGroup(TEntry e)
+    {
+        if (e & kMany)
+            std::stable_sort(Many(e)->begin(), Many(e)->end(), [](const T* a, const T* b) {
+                return a->GetIndex() < b->GetIndex();
+            });
     }
 
     void Order() const
     {
         if (!m_unordered)
             return;
+        for (TEntry e : m_dense)
+            OrderGroup(e);
         for (const TSlot& s : m_slots)
-            if (s.many)
-                std::stable_sort(s.many->begin(), s.many->end(), [](const T* a, const T* b) {
-                    return a->GetIndex() < b->GetIndex();
-                });
+            OrderGroup(s.entry);
         m_unordered = false;
     }
 
-    std::vector<TSlot> m_slots;
-    std::size_t m_count = 0;
+    std::vector<TEntry> m_dense;  // groups of the numbers 0..size-1
+    std::vector<TSlot> m_slots;   // the other groups; empty or a power of two
+    std::size_t m_count = 0;      // groups in both
+    std::size_t m_hashed = 0;     // groups in m_slots
+    std::size_t m_expected = 0;
     int m_shift = 64;
     mutable bool m_unordered = false;
 };
