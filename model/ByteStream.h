@@ -5,7 +5,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 // Every short or impossible read of outside bytes ends in this one error.
@@ -18,7 +20,10 @@ public:
 class TByteReader {
 public:
     TByteReader() = default;
-    explicit TByteReader(const QByteArray& data) : m_data(data), m_end(data.size()) {}
+    explicit TByteReader(const QByteArray& data)
+        : m_data(data), m_bytes(m_data.constData()), m_end(m_data.size())
+    {
+    }
     TByteReader(const QByteArray& data, qsizetype begin, qsizetype end);
 
     qsizetype Position() const { return m_pos; }
@@ -32,17 +37,18 @@ public:
     // Throws unless `count` records of `recordSize` bytes can still follow.
     void RequireRecords(qint64 count, qint64 recordSize) const;
 
-    std::uint8_t ReadU8();
+    // The small reads are inline: a big mine is millions of them.
+    std::uint8_t ReadU8() { return static_cast<std::uint8_t>(*take(1)); }
     std::int8_t ReadI8() { return static_cast<std::int8_t>(ReadU8()); }
     bool ReadBool() { return ReadU8() != 0; }
-    std::uint16_t ReadU16();
+    std::uint16_t ReadU16() { return LittleEndian<std::uint16_t>(take(2)); }
     std::int16_t ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
-    std::uint32_t ReadU32();
+    std::uint32_t ReadU32() { return LittleEndian<std::uint32_t>(take(4)); }
     std::int32_t ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
-    std::uint64_t ReadU64();
+    std::uint64_t ReadU64() { return LittleEndian<std::uint64_t>(take(8)); }
     std::int64_t ReadI64() { return static_cast<std::int64_t>(ReadU64()); }
-    float ReadSingle();
-    double ReadDouble();
+    float ReadSingle() { return std::bit_cast<float>(ReadU32()); }
+    double ReadDouble() { return std::bit_cast<double>(ReadU64()); }
     double ReadExtended();
     QUuid ReadGuid();
     QByteArray ReadBytes(qsizetype count);
@@ -55,9 +61,33 @@ public:
     const QByteArray& Data() const { return m_data; }
 
 private:
-    const char* take(qsizetype count);
+    const char* take(qsizetype count)
+    {
+        if (count < 0 || count > m_end - m_pos) [[unlikely]]
+            ThrowShort();
+        const char* p = m_bytes + m_pos;
+        m_pos += count;
+        return p;
+    }
+    [[noreturn]] static void ThrowShort();
+    template <class T> static T LittleEndian(const char* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        if constexpr (std::endian::native == std::endian::big)
+            v = ByteSwapped(v);
+        return v;
+    }
+    template <class T> static T ByteSwapped(T v)
+    {
+        T r = 0;
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            r = T((r << 8) | ((v >> (8 * i)) & 0xFF));
+        return r;
+    }
 
     QByteArray m_data;
+    const char* m_bytes = m_data.constData(); // never changes while read
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
 };

@@ -1,6 +1,7 @@
 #include "Numbers.h"
 
 #include <cfenv>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -82,6 +83,13 @@ double DecodeExtended(const unsigned char in[10])
     if (mantissa == 0)
         return negative ? -0.0 : 0.0;
     const int e = exponent == 0 ? 1 - 16383 - 63 : exponent - 16383 - 63;
+    // Most values scale by a power of two that is itself a normal double:
+    // one exact multiplication gives what ldexp gives.
+    if (e >= -1022 && e <= 1023 - 64) {
+        const double scale = std::bit_cast<double>(std::uint64_t(1023 + e) << 52);
+        const double v = static_cast<double>(mantissa) * scale;
+        return negative ? -v : v;
+    }
     const double v = std::ldexp(static_cast<double>(mantissa), e);
     if (!std::isfinite(v))
         return 0.0;

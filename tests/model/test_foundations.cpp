@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <limits>
 
 TEST(Cp1251, EveryByteRoundTrips)
@@ -96,6 +98,38 @@ TEST(Extended, NonFiniteAndOutOfRangeDecodeToZero)
     // 2^-16382 underflows to zero without trouble.
     const unsigned char tiny[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 1, 0};
     EXPECT_EQ(DecodeExtended(tiny), 0.0);
+}
+
+// Arbitrary 80-bit patterns (unnormal mantissas and every exponent near the
+// double range included) decode to what a plain ldexp of the mantissa gives.
+TEST(Extended, DecodesLikeLdexpOverTheExponentRange)
+{
+    std::mt19937_64 rng(7);
+    for (int exponent = 16383 - 1100; exponent <= 16383 + 1100; ++exponent) {
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t mantissa = rng();
+            if (k == 1)
+                mantissa >>= rng() % 64; // unnormal
+            if (k == 2)
+                mantissa = ~std::uint64_t(0); // rounds up to the next power
+            unsigned char b[10];
+            for (int i = 0; i < 8; ++i)
+                b[i] = std::uint8_t(mantissa >> (8 * i));
+            const unsigned se = unsigned(exponent) | (k % 2 ? 0x8000u : 0u);
+            b[8] = std::uint8_t(se);
+            b[9] = std::uint8_t(se >> 8);
+            double want = std::ldexp(double(mantissa), exponent - 16383 - 63);
+            if (k % 2)
+                want = -want;
+            if (!std::isfinite(want))
+                want = 0; // beyond the double range, either sign
+            if (mantissa == 0)
+                want = k % 2 ? -0.0 : 0.0;
+            const double got = DecodeExtended(b);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+                << exponent << " " << mantissa;
+        }
+    }
 }
 
 TEST(ByteStream, IntegersFloatsAndGuidLittleEndian)
