@@ -126,6 +126,25 @@ void TBranch::SetEndNumberOf(bool Begin, int Value)
     Changed(ckNetwork);
 }
 
+void TBranch::SetEndNumbers(int Begin, int End)
+{
+    // Setting the two one after the other links the working twice, and in
+    // between to the begin and the old end. Where that middle state has
+    // both ends (its labels would be placed there and could stay) the two
+    // setters run; otherwise one relink gives the same result.
+    if (Begin == m_beginNumber || End == m_endNumber || Mine()->FindUzel(m_endNumber)) {
+        SetBeginNumber(Begin);
+        SetEndNumber(End);
+        return;
+    }
+    UnlinkNodes();
+    m_beginNumber = Begin;
+    m_endNumber = End;
+    LinkNodes();
+    Changed(ckNetwork); // the begin
+    Changed(ckNetwork); // the end
+}
+
 void TBranch::SetBeginNumber(int Value) { SetEndNumberOf(true, Value); }
 void TBranch::SetEndNumber(int Value) { SetEndNumberOf(false, Value); }
 
@@ -286,8 +305,7 @@ void TBranch::LoadFromStream(TByteReader& Stream)
     Stream.ReadRaw(buf, RecordSize(version));
     m_remark = Stream.ReadStreamString();
     SetNumber(GetI32(buf + 0));
-    SetBeginNumber(GetI32(buf + 4));
-    SetEndNumber(GetI32(buf + 8));
+    SetEndNumbers(GetI32(buf + 4), GetI32(buf + 8));
     m_layerIndex = GetI32(buf + 12);
     m_airFlow = GetDouble(buf + 16);
     m_resultShown = buf[24] != 0;

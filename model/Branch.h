@@ -20,6 +20,9 @@ public:
     int EndNumber() const { return m_endNumber; }
     void SetBeginNumber(int Value);
     void SetEndNumber(int Value);
+    // SetBeginNumber(Begin), then SetEndNumber(End), in one step where the
+    // outcome is the same.
+    void SetEndNumbers(int Begin, int End);
     TUzel* BeginNode() const { return m_beginNode; }
     TUzel* EndNode() const { return m_endNode; }
 

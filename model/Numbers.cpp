@@ -73,8 +73,12 @@ void EncodeExtended(double value, unsigned char out[10])
 double DecodeExtended(const unsigned char in[10])
 {
     std::uint64_t mantissa = 0;
-    for (int i = 0; i < 8; ++i)
-        mantissa |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&mantissa, in, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            mantissa |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    }
     const unsigned se = in[8] | (unsigned(in[9]) << 8);
     const int exponent = int(se & 0x7FFF);
     const bool negative = (se & 0x8000) != 0;

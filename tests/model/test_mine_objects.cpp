@@ -94,6 +94,66 @@ TEST(MineLinking, WorkingFromANodeToItselfAppearsTwice)
     EXPECT_EQ(Items(six->Branches()), (Objs{late, late}));
 }
 
+// Both ends in one step leave what the two setters leave: links, incident
+// lists, label placement, changes reported and later claims by new nodes,
+// also where a node numbered 0 or the old end exists on the way.
+TEST(MineLinking, BothEndsAtOnceAsTheTwoSetters)
+{
+    struct TCase {
+        const char* name;
+        std::vector<int> nodes;
+        int oldBegin, oldEnd, begin, end;
+    } cases[] = {
+        {"fresh", {1, 2}, 0, 0, 1, 2},
+        {"node zero", {0, 1, 2}, 0, 0, 1, 2},
+        {"end missing after node zero", {0, 1}, 0, 0, 1, 9},
+        {"old end exists", {1, 2, 3}, 3, 3, 1, 2},
+        {"to itself", {4}, 0, 0, 4, 4},
+        {"begin unchanged", {1, 2, 3}, 1, 3, 1, 2},
+        {"nothing linked", {}, 0, 0, 7, 8},
+    };
+    auto state = [](TMine& mine, TBranch* w) {
+        std::vector<double> out{double(w->BeginNode() ? w->BeginNode()->Number() : -1),
+                                double(w->EndNode() ? w->EndNode()->Number() : -1),
+                                w->NumberLabelOffset().X, w->NumberLabelOffset().Y};
+        for (TMineObject* o : mine.Uzels())
+            out.push_back(static_cast<TUzel*>(o)->BranchCount());
+        const TWaterPipePart* part = w->Pipes().Water(pkFire)->FirstWaterPart();
+        out.push_back(part->CaptionOffset().X);
+        out.push_back(part->CaptionOffset().Y);
+        return out;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> results[2];
+        int changes[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            TMine mine;
+            double x = 0;
+            for (int n : c.nodes) {
+                TUzel* u = new TUzel(&mine, n);
+                u->SetX(x += 40);
+                u->SetY(x * x / 50);
+            }
+            TBranch* w = new TBranch(&mine, 1, c.oldBegin, c.oldEnd);
+            mine.SetOnChange([&](TMine*, int) { ++changes[way]; });
+            if (way == 0) {
+                w->SetBeginNumber(c.begin);
+                w->SetEndNumber(c.end);
+            } else {
+                w->SetEndNumbers(c.begin, c.end);
+            }
+            mine.SetOnChange(nullptr);
+            // Nodes made afterwards claim the ends still open.
+            new TUzel(&mine, c.begin);
+            new TUzel(&mine, c.end);
+            results[way] = state(mine, w);
+        }
+        EXPECT_EQ(results[0], results[1]);
+        EXPECT_EQ(changes[0], changes[1]);
+    }
+}
+
 TEST(MineLinking, FirstInListOrderFollowsAReorderedNodeList)
 {
     ResetSortDirections();
