@@ -129,18 +129,53 @@ TColor TDiamColorController::ColorOf(int Diameter)
     return it->second;
 }
 
-void TDiamColorController::RebuildFromPipes()
-{
-    Clear();
-    // Diameters that only drainage or air pipes have keep the colour of the
-    // first such pipe for new pipes of that diameter. One pass over the
-    // pipes: the first drainage or air pipe of each diameter is noted, and
-    // those of diameters that no fire pipe has go to the spares afterwards,
-    // in the order met.
+// Diameters that only drainage or air pipes have keep the colour of the
+// first such pipe for new pipes of that diameter: the first drainage or air
+// pipe of each diameter is noted, and those of diameters that no fire pipe
+// has go to the spares at the end, in the order met.
+struct TDiamColorController::TRebuild {
     std::vector<std::pair<int, TColor>> firsts;
     std::unordered_set<int> noted;
     int lastNoted = 0;
     bool anyNoted = false;
+};
+
+void TDiamColorController::BeginRebuild()
+{
+    Clear();
+    m_rebuild = std::make_unique<TRebuild>();
+}
+
+void TDiamColorController::RebuildBranch(const TBranch& Branch)
+{
+    TRebuild& r = *m_rebuild;
+    const TPipeList& pipes = Branch.Pipes();
+    const int n = std::min(pipes.Count(), 3);
+    if (n > 0)
+        Register(pipes[0], true);
+    for (int k = 1; k < n; ++k) {
+        const TPipe* p = pipes[k];
+        const int d = p->Diameter();
+        if (r.anyNoted && d == r.lastNoted)
+            continue;
+        if (r.noted.insert(d).second)
+            r.firsts.emplace_back(d, Visible(p->Color()));
+        r.lastNoted = d;
+        r.anyNoted = true;
+    }
+}
+
+void TDiamColorController::EndRebuild()
+{
+    for (const auto& [d, color] : m_rebuild->firsts)
+        if (!Find(d))
+            m_spare.try_emplace(d, color);
+    m_rebuild.reset();
+}
+
+void TDiamColorController::RebuildFromPipes()
+{
+    BeginRebuild();
     const std::vector<TMineObject*>& branches = m_mine->Branches().Raw();
     const std::size_t count = branches.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -156,24 +191,9 @@ void TDiamColorController::RebuildFromPipes()
             if (ahead.Count() > 0)
                 __builtin_prefetch(*ahead.begin());
         }
-        const TPipeList& pipes = static_cast<TBranch*>(branches[i])->Pipes();
-        const int n = std::min(pipes.Count(), 3);
-        if (n > 0)
-            Register(pipes[0], true);
-        for (int k = 1; k < n; ++k) {
-            const TPipe* p = pipes[k];
-            const int d = p->Diameter();
-            if (anyNoted && d == lastNoted)
-                continue;
-            if (noted.insert(d).second)
-                firsts.emplace_back(d, Visible(p->Color()));
-            lastNoted = d;
-            anyNoted = true;
-        }
+        RebuildBranch(*static_cast<const TBranch*>(branches[i]));
     }
-    for (const auto& [d, color] : firsts)
-        if (!Find(d))
-            m_spare.try_emplace(d, color);
+    EndRebuild();
 }
 
 void TDiamColorController::Sort()

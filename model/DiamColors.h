@@ -8,9 +8,11 @@
 #include "Types.h"
 
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+class TBranch;
 class TMine;
 class TPipe;
 class TWaterPipe;
@@ -70,6 +72,11 @@ public:
     // Empties the table and counts the fire-fighting pipe of every working,
     // keeping the colours the pipes have.
     void RebuildFromPipes();
+    // The same in steps, as a mine is read: empties the table, then takes
+    // each working in list order, then the spares.
+    void BeginRebuild();
+    void RebuildBranch(const TBranch& Branch);
+    void EndRebuild();
     // By increasing diameter.
     void Sort();
 
@@ -92,4 +99,6 @@ private:
     // Colours of diameters that only pipes outside the table have.
     std::unordered_map<int, TColor> m_spare;
     TRandomSource m_random;
+    struct TRebuild;
+    std::unique_ptr<TRebuild> m_rebuild;
 };

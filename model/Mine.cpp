@@ -112,15 +112,16 @@ TBranch* TMine::FindBranch(int Number) const
 
 void TMine::ValidateGroupIndices()
 {
-    const int layers = m_layers->Count();
-    const int plfs = m_plfPositions->Count();
-    for (TMineObject* o : *m_branches) {
-        auto* b = static_cast<TBranch*>(o);
-        if (b->LayerIndex() < -1 || b->LayerIndex() >= layers)
-            b->AssignLayerIndex(-1);
-        if (b->PLFIndex() < -1 || b->PLFIndex() >= plfs)
-            b->AssignPLFIndex(-1);
-    }
+    for (TMineObject* o : *m_branches)
+        ValidateGroupIndices(static_cast<TBranch*>(o));
+}
+
+void TMine::ValidateGroupIndices(TBranch* B)
+{
+    if (B->LayerIndex() < -1 || B->LayerIndex() >= m_layers->Count())
+        B->AssignLayerIndex(-1);
+    if (B->PLFIndex() < -1 || B->PLFIndex() >= m_plfPositions->Count())
+        B->AssignPLFIndex(-1);
 }
 
 void TMine::LoadFromStream(TByteReader& Stream, int Version)
@@ -128,24 +129,33 @@ void TMine::LoadFromStream(TByteReader& Stream, int Version)
     m_loading = true;
     m_version = Version;
     m_index->bounds.SetDeferred(true);
+    // Older versions take colours from the table while reading.
+    m_checkEachRead = m_branches->IsEmpty() && Version >= 6;
+    if (m_checkEachRead)
+        m_diamColors->BeginRebuild();
     try {
         ReadStream(Stream, Version);
     } catch (...) {
-        FinishLoading();
+        FinishLoading(false);
         throw;
     }
-    FinishLoading();
+    FinishLoading(true);
 }
 
-void TMine::FinishLoading()
+void TMine::FinishLoading(bool Complete)
 {
     // Also after a failure the mine is left consistent: version and flag
     // restored, group references valid, colours and bounds from what was read.
     m_loading = false;
     m_version = CurrentFormatVersion;
     m_index->bounds.SetDeferred(false);
-    ValidateGroupIndices();
-    m_diamColors->RebuildFromPipes();
+    if (Complete && m_checkEachRead) {
+        m_diamColors->EndRebuild();
+    } else {
+        ValidateGroupIndices();
+        m_diamColors->RebuildFromPipes();
+    }
+    m_checkEachRead = false;
     RecalcBounds();
 }
 
@@ -197,8 +207,15 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
         static_cast<TMineObjectList*>(m_branches)->m_items.reserve(room);
         m_index->branches.Reserve(room);
     }
-    while (m_branches->Count() < n)
-        (new TBranch(this, 0, 0, 0))->LoadFromStream(Stream);
+    while (m_branches->Count() < n) {
+        auto* b = new TBranch(this, 0, 0, 0);
+        b->LoadFromStream(Stream);
+        if (m_checkEachRead) {
+            // Seams and plan positions are all read by now.
+            ValidateGroupIndices(b);
+            m_diamColors->RebuildBranch(*b);
+        }
+    }
     if (Version >= 16) {
         n = Stream.ReadI32();
         for (std::int32_t i = 0; i < n; ++i) {

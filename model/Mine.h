@@ -114,8 +114,10 @@ private:
     double CoordMin(int Axis) const { return m_min[Axis]; }
     double CoordMax(int Axis) const { return m_max[Axis]; }
     void ValidateGroupIndices();
+    void ValidateGroupIndices(TBranch* B);
     void ReadStream(TByteReader& Stream, int Version);
-    void FinishLoading();
+    // Complete: the whole stream was read.
+    void FinishLoading(bool Complete);
 
     QUuid m_id;
     QString m_name;
@@ -134,6 +136,10 @@ private:
     std::array<int, 3> m_central{};
     int m_version = 0;
     bool m_loading = false;
+    // Read into a mine without workings from a version with stored pipe
+    // colours: each working is checked and counted as it is read, sparing
+    // a walk over the whole mine at the end.
+    bool m_checkEachRead = false;
     bool m_destroying = false;
     TDiamColorController* m_diamColors = nullptr;
     double m_defaultKoefR = 1.05;

@@ -179,3 +179,40 @@ TEST(DiamColors, ReadingRebuildsTheTableFromTheFirePipesKeepingTheirColours)
             EXPECT_EQ(p->Color(), old.DiamColors().ColorOf(p->Diameter())) << p->Diameter();
         }
 }
+
+// Counted working by working as it is read, the table is the one a rebuild
+// over the finished mine gives, spares included; a read that fails rebuilds
+// over what was read.
+TEST(DiamColors, TableMadeWhileReadingEqualsARebuild)
+{
+    auto snapshot = [](TMine& mine) {
+        std::vector<std::int64_t> out;
+        TDiamColorController& t = mine.DiamColors();
+        for (int i = 0; i < t.Count(); ++i)
+            out.insert(out.end(), {t.Item(i).Diameter(), std::int64_t(t.Item(i).Color()),
+                                   t.Item(i).PresentCount(), t.Item(i).AbsentCount()});
+        // Spares answer without asking the random source.
+        t.SetRandomSource([](int) { return 0; });
+        for (TMineObject* o : mine.Branches())
+            for (int k = 1; k < 3; ++k)
+                out.push_back(std::int64_t(
+                    t.ColorOf(static_cast<TBranch*>(o)->Pipes()[k]->Diameter())));
+        return out;
+    };
+    const OracleMine rich = MakeRichOracleMine();
+    OracleLayout layout;
+    const QByteArray body = OracleWriteBody(rich, 17, &layout);
+    const OracleSpan* span = layout.Find(QStringLiteral("mine")).at(0);
+    for (const qsizetype cut : {qsizetype(0), qsizetype(40)}) {
+        TMine mine;
+        TByteReader r(body, span->offset, span->offset + span->size - cut);
+        if (cut == 0)
+            mine.LoadFromStream(r, 17);
+        else
+            EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError);
+        ASSERT_GT(mine.Branches().Count(), 0);
+        const auto read = snapshot(mine);
+        mine.DiamColors().RebuildFromPipes();
+        EXPECT_EQ(read, snapshot(mine)) << cut;
+    }
+}
