@@ -20,6 +20,9 @@ constexpr double kDegreesPerRadian = 57.295779513082320877;
 
 void TMine::TIndex::UpdateDangling(TBranch* B)
 {
+    // Nothing filed and nothing to file: the usual case of a linked working.
+    if (B->m_danglingCount == 0 && (!B->m_indexed || (B->m_beginNode && B->m_endNode)))
+        return;
     std::int32_t keys[2];
     std::uint8_t count = 0;
     if (B->m_indexed) {

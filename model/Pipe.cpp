@@ -357,8 +357,8 @@ void TPipe::LoadFromStream(TByteReader& Stream)
     else
         TakeDiameterColor();
     if (v >= 10) {
-        if (m_kind == pkFire)
-            ReadPartCaption(m_firstPart, Stream);
+        if (m_kind == pkFire) // a water pipe, whose first part is a water part
+            static_cast<TWaterPipe*>(this)->FirstWaterPart()->ReadCaption(Stream);
         m_resistanceMode = Stream.ReadU8();
         m_oldPipes = Stream.ReadBool();
         m_fixedResistance = Stream.ReadDouble();
