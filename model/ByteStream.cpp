@@ -3,7 +3,9 @@
 #include "Cp1251.h"
 #include "Numbers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 TByteReader::TByteReader(const QByteArray& data, qsizetype begin, qsizetype end)
     : m_data(data), m_bytes(m_data.constData()), m_pos(begin), m_end(end)
@@ -90,44 +92,40 @@ QString TByteReader::ReadFixedString(qsizetype size)
     return Cp1251ToString(p, n);
 }
 
-void TByteWriter::WriteU16(std::uint16_t v)
+void TByteWriter::Grow(qsizetype n)
 {
-    const char b[2] = {char(v & 0xFF), char(v >> 8)};
-    m_data.append(b, 2);
+    // A moved-out array takes what was written with it.
+    if (m_data.size() < m_size)
+        m_size = m_data.size();
+    if (n < 0 || n > std::numeric_limits<qsizetype>::max() / 2 - m_size)
+        throw std::length_error("TByteWriter");
+    qsizetype want = std::max({m_size + n, 2 * m_size, qsizetype(256)});
+    // Room the array already has costs nothing; a shared array is copied.
+    if (m_data.isDetached())
+        want = std::max(want, m_data.capacity());
+    m_data.resize(want); // keeps the bytes written; makes the array our own
+    m_bytes = m_data.data();
+    m_room = m_data.size();
 }
 
-void TByteWriter::WriteU32(std::uint32_t v)
+void TByteWriter::Sync() const
 {
-    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
-                       char((v >> 24) & 0xFF)};
-    m_data.append(b, 4);
+    if (m_data.size() != m_size)
+        m_data.resize(m_size);
+    m_room = m_size;
 }
 
-void TByteWriter::WriteU64(std::uint64_t v)
+void TByteWriter::Reserve(qsizetype n)
 {
-    WriteU32(static_cast<std::uint32_t>(v));
-    WriteU32(static_cast<std::uint32_t>(v >> 32));
-}
-
-void TByteWriter::WriteSingle(float v)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    WriteU32(bits);
-}
-
-void TByteWriter::WriteDouble(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    WriteU64(bits);
+    if (n > m_room)
+        Grow(n - m_size);
 }
 
 void TByteWriter::WriteExtended(double v)
 {
     unsigned char b[10];
     EncodeExtended(v, b);
-    m_data.append(reinterpret_cast<const char*>(b), 10);
+    WriteRaw(b, 10);
 }
 
 void TByteWriter::WriteGuid(const QUuid& id)
@@ -135,35 +133,34 @@ void TByteWriter::WriteGuid(const QUuid& id)
     WriteU32(id.data1);
     WriteU16(id.data2);
     WriteU16(id.data3);
-    m_data.append(reinterpret_cast<const char*>(id.data4), 8);
-}
-
-void TByteWriter::WriteRaw(const void* src, qsizetype count)
-{
-    m_data.append(static_cast<const char*>(src), count);
+    WriteRaw(id.data4, 8);
 }
 
 void TByteWriter::WriteStreamString(const QString& s)
 {
     const QByteArray bytes = StringToCp1251(s);
     WriteI32(static_cast<std::int32_t>(bytes.size()));
-    m_data.append(bytes);
+    WriteBytes(bytes);
 }
 
 void TByteWriter::WriteFixedString(const QString& s, qsizetype size)
 {
     if (size <= 0)
         return;
-    QByteArray bytes = StringToCp1251(s).left(size - 1);
-    bytes.append(size - bytes.size(), '\0');
-    m_data.append(bytes);
+    const QByteArray bytes = StringToCp1251(s).left(size - 1);
+    WriteBytes(bytes);
+    WriteZeros(size - bytes.size());
 }
 
 void TByteWriter::PatchI32(qsizetype pos, std::int32_t v)
 {
+    if (pos < 0 || pos > m_size - 4)
+        throw std::out_of_range("TByteWriter::PatchI32");
+    Sync();
+    char* p = m_data.data(); // our own copy if the array was shared
     const auto u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i)
-        m_data[pos + i] = char((u >> (8 * i)) & 0xFF);
+        p[pos + i] = char((u >> (8 * i)) & 0xFF);
 }
 
 void WriteStreamString(TByteWriter& stream, const QString& s) { stream.WriteStreamString(s); }

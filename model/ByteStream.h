@@ -95,28 +95,64 @@ private:
 class TByteWriter {
 public:
     TByteWriter() = default;
+    // Copies and moves hand over the bytes written; the next write of
+    // either side makes room of its own.
+    TByteWriter(const TByteWriter& Other) : m_data(Other.Data()), m_size(Other.m_size), m_room(m_size) {}
+    TByteWriter(TByteWriter&& Other) noexcept
+        : m_data(std::move(Other.Data())), m_size(Other.m_size), m_room(m_size)
+    {
+        Other.Forget();
+    }
+    TByteWriter& operator=(const TByteWriter& Other)
+    {
+        if (this != &Other) {
+            m_data = Other.Data();
+            TakeSize(Other.m_size);
+        }
+        return *this;
+    }
+    TByteWriter& operator=(TByteWriter&& Other) noexcept
+    {
+        if (this != &Other) {
+            m_data = std::move(Other.Data());
+            TakeSize(Other.m_size);
+            Other.Forget();
+        }
+        return *this;
+    }
 
-    const QByteArray& Data() const { return m_data; }
-    QByteArray& Data() { return m_data; }
-    qsizetype Size() const { return m_data.size(); }
-    void Reserve(qsizetype n) { m_data.reserve(n); }
+    // The bytes written. Writing on after this is fine; moving the array
+    // out leaves the writer empty.
+    const QByteArray& Data() const { Sync(); return m_data; }
+    QByteArray& Data() { Sync(); return m_data; }
+    qsizetype Size() const { return m_size; }
+    void Reserve(qsizetype n);
 
-    void WriteU8(std::uint8_t v) { m_data.append(static_cast<char>(v)); }
+    // The small writes are inline and go straight into the array's room.
+    void WriteU8(std::uint8_t v) { *Room(1) = static_cast<char>(v); }
     void WriteI8(std::int8_t v) { WriteU8(static_cast<std::uint8_t>(v)); }
     void WriteBool(bool v) { WriteU8(v ? 1 : 0); }
-    void WriteU16(std::uint16_t v);
+    void WriteU16(std::uint16_t v) { PutLittleEndian(v); }
     void WriteI16(std::int16_t v) { WriteU16(static_cast<std::uint16_t>(v)); }
-    void WriteU32(std::uint32_t v);
+    void WriteU32(std::uint32_t v) { PutLittleEndian(v); }
     void WriteI32(std::int32_t v) { WriteU32(static_cast<std::uint32_t>(v)); }
-    void WriteU64(std::uint64_t v);
+    void WriteU64(std::uint64_t v) { PutLittleEndian(v); }
     void WriteI64(std::int64_t v) { WriteU64(static_cast<std::uint64_t>(v)); }
-    void WriteSingle(float v);
-    void WriteDouble(double v);
+    void WriteSingle(float v) { WriteU32(std::bit_cast<std::uint32_t>(v)); }
+    void WriteDouble(double v) { WriteU64(std::bit_cast<std::uint64_t>(v)); }
     void WriteExtended(double v);
     void WriteGuid(const QUuid& id);
-    void WriteBytes(const QByteArray& bytes) { m_data.append(bytes); }
-    void WriteRaw(const void* src, qsizetype count);
-    void WriteZeros(qsizetype count) { m_data.append(count, '\0'); }
+    void WriteBytes(const QByteArray& bytes) { WriteRaw(bytes.constData(), bytes.size()); }
+    void WriteRaw(const void* src, qsizetype count)
+    {
+        if (count > 0)
+            std::memcpy(Room(count), src, static_cast<std::size_t>(count));
+    }
+    void WriteZeros(qsizetype count)
+    {
+        if (count > 0)
+            std::memset(Room(count), 0, static_cast<std::size_t>(count));
+    }
     void WriteStreamString(const QString& s);
     // Zero-padded fixed-size field; text longer than size-1 bytes is cut.
     void WriteFixedString(const QString& s, qsizetype size);
@@ -124,7 +160,45 @@ public:
     void PatchI32(qsizetype pos, std::int32_t v);
 
 private:
-    QByteArray m_data;
+    char* Room(qsizetype n)
+    {
+        if (n > m_room - m_size) [[unlikely]]
+            Grow(n);
+        char* p = m_bytes + m_size;
+        m_size += n;
+        return p;
+    }
+    template <class T> void PutLittleEndian(T v)
+    {
+        if constexpr (std::endian::native == std::endian::big) {
+            char* p = Room(sizeof v);
+            for (std::size_t i = 0; i < sizeof v; ++i)
+                p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        } else {
+            std::memcpy(Room(sizeof v), &v, sizeof v);
+        }
+    }
+    void Grow(qsizetype n);
+    void TakeSize(qsizetype Size)
+    {
+        m_bytes = nullptr;
+        m_size = Size;
+        m_room = Size;
+    }
+    void Forget()
+    {
+        m_data = QByteArray();
+        TakeSize(0);
+    }
+    // Trims the array to the bytes written; the next write makes room anew
+    // (the array may have been copied or moved meanwhile).
+    void Sync() const;
+
+    // Sized to the room; the first m_size bytes are written.
+    mutable QByteArray m_data;
+    char* m_bytes = nullptr;
+    qsizetype m_size = 0;
+    mutable qsizetype m_room = 0;
 };
 
 // The pair every versioned record uses for its strings.

@@ -219,3 +219,31 @@ TEST(ByteStream, FixedStrings)
     EXPECT_EQ(r.ReadFixedString(8), "Arial");
     EXPECT_EQ(r.ReadFixedString(4), "Too");
 }
+
+// The writer fills its own room: a copy of what it had written, taken
+// through Data() or by copying the writer, never changes as it writes on or
+// patches; moving the bytes out leaves it empty.
+TEST(ByteStream, WriterKeepsCopiesAndMovesApart)
+{
+    TByteWriter w;
+    w.WriteI32(1);
+    const QByteArray first = w.Data();
+    TByteWriter copy = w;
+    for (int i = 0; i < 1000; ++i)
+        w.WriteU8(std::uint8_t(i));
+    w.PatchI32(0, 7);
+    copy.WriteU8(9);
+    EXPECT_EQ(first, QByteArray::fromHex("01000000"));
+    EXPECT_EQ(copy.Data(), QByteArray::fromHex("0100000009"));
+    ASSERT_EQ(w.Size(), 1004);
+    EXPECT_EQ(w.Data().left(5), QByteArray::fromHex("0700000000"));
+    const QByteArray shared = w.Data();
+    w.PatchI32(4, -1);
+    EXPECT_EQ(shared.mid(4, 4), QByteArray::fromHex("00010203"));
+    EXPECT_EQ(w.Data().mid(4, 4), QByteArray::fromHex("ffffffff"));
+    const QByteArray moved = std::move(w.Data());
+    EXPECT_EQ(moved.size(), 1004);
+    w.WriteU8(5);
+    EXPECT_EQ(w.Data(), QByteArray::fromHex("05"));
+    EXPECT_THROW(w.PatchI32(-1, 0), std::out_of_range);
+}
