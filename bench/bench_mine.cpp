@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -116,13 +117,26 @@ void BM_WriteMine(benchmark::State& state)
     const long nodes = BenchSize(state.range(0), 20);
     TMine mine(QStringLiteral("bench"));
     Build(mine, MakePlan(nodes, int(state.range(1))));
+    // Warm: one buffer for every iteration, as glibc gives the small size
+    // anyway by reusing its heap while the large one is mapped afresh each
+    // time; the counters time a cold write too (a new buffer, first touch
+    // of its pages included).
     qsizetype size = 0;
+    TByteWriter w;
     for (auto _ : state) {
-        TByteWriter w;
+        w.Clear();
         mine.SaveToStream(w, 17);
         size = w.Size();
         benchmark::DoNotOptimize(w.Data().constData());
     }
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        TByteWriter cold;
+        mine.SaveToStream(cold, 17);
+        benchmark::DoNotOptimize(cold.Data().constData());
+    }
+    state.counters["cold_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     state.counters["bytes"] = double(size);
 }
 

@@ -123,6 +123,8 @@ private:
 // Reads the record of pipe Index (0-based, in stream order) of Branch; a
 // gas pipe is appended first when the working has no pipe at that index.
 void ReadPipe(TBranch& Branch, int Index, TByteReader& Stream);
+// Asks the processor for the working's pipes ahead of a walk over a mine.
+void PrefetchBranchPipes(const TBranch& Branch);
 // Writes the pipe count and every pipe's record.
 void WritePipes(const TBranch& Branch, TByteWriter& Stream);
 // Creates the working's pipe list, hands it to Branch.AttachPipeList, then

@@ -127,6 +127,13 @@ public:
     QByteArray& Data() { Sync(); return m_data; }
     qsizetype Size() const { return m_size; }
     void Reserve(qsizetype n);
+    // Starts again from no bytes, keeping the room (a buffer used again).
+    void Clear()
+    {
+        Sync();
+        m_data.resize(0);
+        m_size = 0;
+    }
 
     // The small writes are inline and go straight into the array's room.
     void WriteU8(std::uint8_t v) { *Room(1) = static_cast<char>(v); }

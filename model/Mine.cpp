@@ -253,8 +253,16 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
     for (TMineObject* o : *m_uzels)
         o->SaveToStream(Stream);
     Stream.WriteI32(m_branches->Count());
-    for (TMineObject* o : *m_branches)
-        o->SaveToStream(Stream);
+    // A big mine does not fit the caches: the objects of the workings
+    // some places ahead are asked for while this one is written.
+    const std::vector<TMineObject*>& branches = m_branches->Raw();
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        if (i + 8 < branches.size())
+            __builtin_prefetch(branches[i + 8]);
+        if (i + 4 < branches.size())
+            PrefetchBranchPipes(*static_cast<const TBranch*>(branches[i + 4]));
+        branches[i]->SaveToStream(Stream);
+    }
     if (Version >= 16) {
         Stream.WriteI32(m_textBlocks->Count());
         for (int i = 0; i < m_textBlocks->Count(); ++i)
