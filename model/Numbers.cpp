@@ -56,6 +56,11 @@ void EncodeExtended(double value, unsigned char out[10])
     } else if (std::isinf(value)) {
         exponent = 0x7FFF;
         mantissa = 0x8000000000000000ull;
+    } else if (const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+               (bits >> 52 & 0x7FF) != 0) {
+        // A normal double: its fraction under the explicit integer bit.
+        mantissa = 0x8000000000000000ull | (bits << 11);
+        exponent = int(bits >> 52 & 0x7FF) - 1023 + 16383;
     } else if (value != 0.0) {
         int e = 0;
         const double f = std::frexp(std::fabs(value), &e); // f in [0.5, 1)

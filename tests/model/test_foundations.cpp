@@ -84,6 +84,35 @@ TEST(Extended, RoundTripsDoubles)
     }
 }
 
+// Encoding gives the x87 form: the exact value, explicit integer bit set,
+// for normal and subnormal doubles of both signs.
+TEST(Extended, EncodesTheExactValue)
+{
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        double v = std::bit_cast<double>(rng());
+        if (i % 4 == 0)
+            v = std::bit_cast<double>(rng() >> 12); // subnormal
+        if (!std::isfinite(v))
+            continue;
+        unsigned char b[10];
+        EncodeExtended(v, b);
+        std::uint64_t mantissa = 0;
+        for (int k = 0; k < 8; ++k)
+            mantissa |= std::uint64_t(b[k]) << (8 * k);
+        const int se = b[8] | (b[9] << 8);
+        ASSERT_EQ((se & 0x8000) != 0, std::signbit(v));
+        if (v == 0) {
+            ASSERT_EQ(mantissa, 0u);
+            continue;
+        }
+        ASSERT_TRUE(mantissa >> 63) << v;
+        const long double x = std::ldexp((long double)mantissa, (se & 0x7FFF) - 16383 - 63);
+        ASSERT_EQ(x, std::fabs((long double)v)) << v;
+        ASSERT_EQ(DecodeExtended(b), v);
+    }
+}
+
 TEST(Extended, NonFiniteAndOutOfRangeDecodeToZero)
 {
     unsigned char b[10];
