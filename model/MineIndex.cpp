@@ -3,6 +3,7 @@
 #include "Branch.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -39,12 +40,19 @@ TBoundsTracker::TBox TBoundsTracker::FoldBox(std::size_t Level, std::size_t Inde
     return box;
 }
 
-void TBoundsTracker::Refresh(int Slot)
+void TBoundsTracker::Refresh(int Slot, bool Whole)
 {
     // The box of the point's eight, then each box above from its eight.
+    // A box that comes out bit for bit as it was leaves every box above it
+    // as it was too; a new point may have made new boxes up to a new root,
+    // which all lie on its path.
     std::size_t index = std::size_t(Slot) / kFan;
     for (std::size_t level = 0; level < m_levels.size(); ++level) {
-        m_levels[level][index] = FoldBox(level, index);
+        const TBox box = FoldBox(level, index);
+        TBox& stored = m_levels[level][index];
+        if (!Whole && std::memcmp(&box, &stored, sizeof box) == 0)
+            return;
+        stored = box;
         index /= kFan;
     }
 }
@@ -89,7 +97,7 @@ int TBoundsTracker::Add(double X, double Y, double Z)
         } while (n > 1);
     }
     if (!m_deferred)
-        Refresh(slot);
+        Refresh(slot, true);
     return slot;
 }
 
@@ -97,7 +105,7 @@ void TBoundsTracker::Update(int Slot, double X, double Y, double Z)
 {
     m_points[Slot] = {X, Y, Z};
     if (!m_deferred)
-        Refresh(Slot);
+        Refresh(Slot, false);
 }
 
 void TBoundsTracker::Remove(int Slot)
@@ -105,7 +113,7 @@ void TBoundsTracker::Remove(int Slot)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     m_points[Slot] = {nan, nan, nan};
     if (!m_deferred)
-        Refresh(Slot);
+        Refresh(Slot, false);
     m_free.push_back(Slot);
 }
 

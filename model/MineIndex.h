@@ -361,7 +361,8 @@ private:
         double mn[3] = {Hi, Hi, Hi};
         double mx[3] = {Lo, Lo, Lo};
     };
-    void Refresh(int Slot);
+    // Whole: every box up to the root, also those that come out unchanged.
+    void Refresh(int Slot, bool Whole);
     void RefreshAll();
     // The box of the eight points (level 0) or eight boxes below (level > 0)
     // that make box `Index` of `Level`.

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -114,5 +117,60 @@ TEST(NumberGroups, AgreeWithListScan)
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(groups.KeyCount(),
                   std::size_t(std::unique(numbers.begin(), numbers.end()) - numbers.begin()));
+    }
+}
+
+// The bounds tracker's root against a scan of the live points in slot order,
+// bit for bit (signed zeros and NaN included), through adds across the
+// eight-to-a-box boundaries, moves, removals and reuse of freed slots.
+TEST(BoundsTracker, RootIsTheScanBitForBit)
+{
+    std::mt19937 rng(3);
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 5e38, -5e38, std::nan(""), 3.4e38, -3.4e38, 7.5};
+    auto value = [&]() {
+        return rng() % 3 ? double(int(rng() % 2001) - 1000) : values[rng() % std::size(values)];
+    };
+    TBoundsTracker tracker;
+    std::vector<std::array<double, 3>> points; // by slot; NaN when free
+    std::vector<bool> live;
+    for (int step = 0; step < 5000; ++step) {
+        const unsigned op = rng() % 4;
+        if (op < 2 || points.empty() || step < 600) {
+            std::array<double, 3> p{value(), value(), value()};
+            if (points.size() % 8 == 0 && step < 600) // the first of a new box adds nothing
+                p = {std::nan(""), std::nan(""), std::nan("")};
+            const int slot = tracker.Add(p[0], p[1], p[2]);
+            if (std::size_t(slot) >= points.size()) {
+                points.resize(std::size_t(slot) + 1);
+                live.resize(std::size_t(slot) + 1);
+            }
+            points[std::size_t(slot)] = p;
+            live[std::size_t(slot)] = true;
+        } else {
+            const std::size_t slot = rng() % points.size();
+            if (!live[slot])
+                continue;
+            if (op == 2) {
+                points[slot] = {value(), value(), value()};
+                tracker.Update(int(slot), points[slot][0], points[slot][1], points[slot][2]);
+            } else {
+                tracker.Remove(int(slot));
+                live[slot] = false;
+            }
+        }
+        std::array<double, 3> mn{3.4e38, 3.4e38, 3.4e38}, mx{-3.4e38, -3.4e38, -3.4e38};
+        for (std::size_t s = 0; s < points.size(); ++s)
+            for (int a = 0; live[s] && a < 3; ++a) {
+                if (points[s][a] < mn[a])
+                    mn[a] = points[s][a];
+                if (points[s][a] > mx[a])
+                    mx[a] = points[s][a];
+            }
+        std::array<double, 3> tmn, tmx;
+        tracker.Root(tmn, tmx);
+        for (int a = 0; a < 3; ++a) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(tmn[a]), std::bit_cast<std::uint64_t>(mn[a])) << step;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(tmx[a]), std::bit_cast<std::uint64_t>(mx[a])) << step;
+        }
     }
 }
