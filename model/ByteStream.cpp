@@ -83,47 +83,6 @@ void TByteReader::waitFor(qsizetype count)
         throw EReadError();
 }
 
-std::uint8_t TByteReader::ReadU8()
-{
-    return static_cast<std::uint8_t>(*take(1));
-}
-
-std::uint16_t TByteReader::ReadU16()
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(take(2));
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t TByteReader::ReadU32()
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(take(4));
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
-        | (std::uint32_t(p[3]) << 24);
-}
-
-std::uint64_t TByteReader::ReadU64()
-{
-    const std::uint64_t lo = ReadU32();
-    const std::uint64_t hi = ReadU32();
-    return lo | (hi << 32);
-}
-
-float TByteReader::ReadSingle()
-{
-    const std::uint32_t bits = ReadU32();
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
-double TByteReader::ReadDouble()
-{
-    const std::uint64_t bits = ReadU64();
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
-
 double TByteReader::ReadExtended()
 {
     const auto* p = reinterpret_cast<const unsigned char*>(take(10));

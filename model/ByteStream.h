@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 // Every short or impossible read of outside bytes ends in this one error.
@@ -59,17 +60,43 @@ public:
     // Throws unless `count` records of `recordSize` bytes can still follow.
     void RequireRecords(qint64 count, qint64 recordSize) const;
 
-    std::uint8_t ReadU8();
+    std::uint8_t ReadU8() { return static_cast<std::uint8_t>(*take(1)); }
     std::int8_t ReadI8() { return static_cast<std::int8_t>(ReadU8()); }
     bool ReadBool() { return ReadU8() != 0; }
-    std::uint16_t ReadU16();
+    std::uint16_t ReadU16()
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(take(2));
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
     std::int16_t ReadI16() { return static_cast<std::int16_t>(ReadU16()); }
-    std::uint32_t ReadU32();
+    std::uint32_t ReadU32()
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(take(4));
+        return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+            | (std::uint32_t(p[3]) << 24);
+    }
     std::int32_t ReadI32() { return static_cast<std::int32_t>(ReadU32()); }
-    std::uint64_t ReadU64();
+    std::uint64_t ReadU64()
+    {
+        const std::uint64_t lo = ReadU32();
+        const std::uint64_t hi = ReadU32();
+        return lo | (hi << 32);
+    }
     std::int64_t ReadI64() { return static_cast<std::int64_t>(ReadU64()); }
-    float ReadSingle();
-    double ReadDouble();
+    float ReadSingle()
+    {
+        const std::uint32_t bits = ReadU32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    double ReadDouble()
+    {
+        const std::uint64_t bits = ReadU64();
+        double v;
+        std::memcpy(&v, &bits, 8);
+        return v;
+    }
     double ReadExtended();
     QUuid ReadGuid();
     QByteArray ReadBytes(qsizetype count);

@@ -38,7 +38,9 @@ constexpr int kFirstPackedVersion = 6;
 // Deflate cannot do better than about 1032 to 1; a stated size beyond that
 // cannot be true and is refused before anything is allocated for it.
 constexpr qint64 kMaxInflateRatio = 1040;
-// Output of one inflate call while the body is parsed as it comes.
+// Output of one inflate call while the body is parsed as it comes; the first
+// pieces are smaller so that the parse starts soon.
+constexpr qsizetype kFirstInflatePiece = 16 * 1024;
 constexpr qsizetype kInflatePiece = 256 * 1024;
 constexpr float kMaxSchemaOffset = 1000000.0f;
 
@@ -169,11 +171,13 @@ void InflatePieces(const QByteArray& packed, char* out, qsizetype stated, TFillP
     }
     char spare = 0;
     qsizetype done = 0;
+    qsizetype piece = kFirstInflatePiece;
     bool filled = false;
     while (!stop.stop_requested()) {
         const qsizetype room = stated - done;
         z.next_out = reinterpret_cast<Bytef*>(room > 0 ? out + done : &spare);
-        z.avail_out = room > 0 ? uInt(std::min(room, kInflatePiece)) : 1;
+        z.avail_out = room > 0 ? uInt(std::min(room, piece)) : 1;
+        piece = std::min(piece * 2, kInflatePiece);
         const int rc = inflate(&z, Z_NO_FLUSH);
         if (qint64(z.total_out) > stated)
             break;
