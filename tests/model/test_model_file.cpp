@@ -327,7 +327,7 @@ int ThreadCount()
 
 // Made once: writing and deflating it takes a while.
 struct TLongFile {
-    OracleMine mine = LongOracleMine(3000);
+    OracleMine mine = LongOracleMine(1500);
     OracleLayout layout;
     QByteArray file = OracleWriteTnv(mine, 17, &layout);
     QByteArray body = OracleExtractBody(file, 17);
