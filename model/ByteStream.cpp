@@ -7,8 +7,42 @@
 #include <cstring>
 #include <limits>
 
+void TFillProgress::Publish(qsizetype ready)
+{
+    m_state.store(std::uint64_t(ready) << 2, std::memory_order_release);
+    m_state.notify_all();
+}
+
+void TFillProgress::Finish(qsizetype ready, bool filled)
+{
+    m_state.store(std::uint64_t(ready) << 2 | kEnded | (filled ? kFilled : 0),
+                  std::memory_order_release);
+    m_state.notify_all();
+}
+
+qsizetype TFillProgress::WaitFor(qsizetype need) const
+{
+    for (;;) {
+        const std::uint64_t s = m_state.load(std::memory_order_acquire);
+        const auto ready = qsizetype(s >> 2);
+        if (ready >= need || (s & kEnded))
+            return ready;
+        m_state.wait(s, std::memory_order_acquire);
+    }
+}
+
+bool TFillProgress::WaitFinished() const
+{
+    for (;;) {
+        const std::uint64_t s = m_state.load(std::memory_order_acquire);
+        if (s & kEnded)
+            return (s & kFilled) != 0;
+        m_state.wait(s, std::memory_order_acquire);
+    }
+}
+
 TByteReader::TByteReader(const QByteArray& data, qsizetype begin, qsizetype end)
-    : m_data(data), m_bytes(m_data.constData()), m_pos(begin), m_end(end)
+    : m_data(data), m_bytes(m_data.constData()), m_pos(begin), m_end(end), m_ready(end)
 {
     if (begin < 0 || end < begin || end > data.size())
         throw EReadError();
@@ -41,9 +75,14 @@ void TByteReader::RequireRecords(qint64 count, qint64 recordSize) const
         throw EReadError();
 }
 
-void TByteReader::ThrowShort()
+void TByteReader::WaitFor(qsizetype count)
 {
-    throw EReadError();
+    Require(count);
+    const qsizetype need = m_pos + count;
+    if (m_fill)
+        m_ready = m_fill->WaitFor(need);
+    if (m_ready < need)
+        throw EReadError();
 }
 
 double TByteReader::ReadExtended()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -17,14 +18,41 @@ public:
     explicit EReadError(const char* what) : std::runtime_error(what) {}
 };
 
+// How far another thread has filled a buffer, and whether the rest will
+// come. The filler publishes after each piece; readers wait for what they need.
+class TFillProgress {
+public:
+    // Bytes [0, ready) are final.
+    void Publish(qsizetype ready);
+    // No more bytes come; `filled` when the whole buffer is as it should be.
+    void Finish(qsizetype ready, bool filled);
+    // Waits until `need` bytes are ready or filling has ended; the bytes ready.
+    qsizetype WaitFor(qsizetype need) const;
+    // Waits for the end of filling; true when the buffer was filled.
+    bool WaitFinished() const;
+
+private:
+    static constexpr std::uint64_t kEnded = 1;
+    static constexpr std::uint64_t kFilled = 2;
+    // Bytes ready << 2 | kEnded | kFilled: one word, so one wait sees both.
+    std::atomic<std::uint64_t> m_state{0};
+};
+
 class TByteReader {
 public:
     TByteReader() = default;
     explicit TByteReader(const QByteArray& data)
-        : m_data(data), m_bytes(m_data.constData()), m_end(m_data.size())
+        : m_data(data), m_bytes(m_data.constData()), m_end(m_data.size()), m_ready(m_end)
     {
     }
     TByteReader(const QByteArray& data, qsizetype begin, qsizetype end);
+    // Reads `data` while another thread fills it as `fill` tells. Sizes and
+    // counts are checked against the whole of `data`; a read of bytes that
+    // will never come throws. Data() holds bytes not yet filled.
+    TByteReader(const QByteArray& data, const TFillProgress& fill)
+        : m_data(data), m_bytes(m_data.constData()), m_end(m_data.size()), m_ready(0), m_fill(&fill)
+    {
+    }
 
     qsizetype Position() const { return m_pos; }
     qsizetype Size() const { return m_end; }
@@ -63,13 +91,15 @@ public:
 private:
     const char* take(qsizetype count)
     {
-        if (count < 0 || count > m_end - m_pos) [[unlikely]]
-            ThrowShort();
+        if (count < 0 || count > m_ready - m_pos) [[unlikely]]
+            WaitFor(count);
         const char* p = m_bytes + m_pos;
         m_pos += count;
         return p;
     }
-    [[noreturn]] static void ThrowShort();
+    // Waits for bytes another thread still fills, or throws when they are
+    // not there and will not come.
+    void WaitFor(qsizetype count);
     template <class T> static T LittleEndian(const char* p)
     {
         T v;
@@ -90,6 +120,9 @@ private:
     const char* m_bytes = m_data.constData(); // never changes while read
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
+    // Bytes known to be there: m_end unless another thread still fills them.
+    qsizetype m_ready = 0;
+    const TFillProgress* m_fill = nullptr;
 };
 
 class TByteWriter {

@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +38,10 @@ constexpr int kFirstPackedVersion = 6;
 // Deflate cannot do better than about 1032 to 1; a stated size beyond that
 // cannot be true and is refused before anything is allocated for it.
 constexpr qint64 kMaxInflateRatio = 1040;
+// Output of one inflate call while the body is parsed as it comes; the first
+// pieces are smaller so that the parse starts soon.
+constexpr qsizetype kFirstInflatePiece = 16 * 1024;
+constexpr qsizetype kInflatePiece = 256 * 1024;
 constexpr float kMaxSchemaOffset = 1000000.0f;
 
 QString ErrorCaption()
@@ -122,9 +128,16 @@ void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
         const size_t readable = std::min(items.size(), size_t(r.Remaining() / 4));
         cut = readable < items.size();
         std::vector<std::int32_t> orders(readable);
-        for (size_t i = 0; i < readable; ++i) {
-            orders[i] = r.ReadI32();
-            items[i]->SetOrder(orders[i]);
+        size_t read = 0;
+        try {
+            for (; read < readable; ++read) {
+                orders[read] = r.ReadI32();
+                items[read]->SetOrder(orders[read]);
+            }
+        } catch (const EReadError&) {
+            // The inflating body broke off here.
+            cut = true;
+            orders.resize(read);
         }
         joining = SchemaOrder(items, orders);
     } else {
@@ -133,6 +146,80 @@ void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
     for (TMineObject* b : joining)
         doc.SetBranchOnSchema(true, static_cast<TBranch*>(b), false);
     if (cut)
+        throw EReadError();
+}
+
+void CheckInflateBounds(qint64 size, qint64 statedSize)
+{
+    if (statedSize < 0 || statedSize > MaxModelBodySize || size < 0 ||
+        statedSize > size * kMaxInflateRatio + 64 || size > std::numeric_limits<uInt>::max())
+        throw EReadError();
+}
+
+// Inflates into `out` piece by piece and publishes each piece; filled only
+// when the stream ends exactly at `stated` bytes. Past the stated length
+// there is room for one spare byte: any output there means too long.
+void InflatePieces(const QByteArray& packed, char* out, qsizetype stated, TFillProgress& fill,
+                   std::stop_token stop)
+{
+    z_stream z{};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    z.avail_in = uInt(packed.size());
+    if (inflateInit(&z) != Z_OK) {
+        fill.Finish(0, false);
+        return;
+    }
+    char spare = 0;
+    qsizetype done = 0;
+    qsizetype piece = kFirstInflatePiece;
+    bool filled = false;
+    while (!stop.stop_requested()) {
+        const qsizetype room = stated - done;
+        z.next_out = reinterpret_cast<Bytef*>(room > 0 ? out + done : &spare);
+        z.avail_out = room > 0 ? uInt(std::min(room, piece)) : 1;
+        piece = std::min(piece * 2, kInflatePiece);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (qint64(z.total_out) > stated)
+            break;
+        done = qsizetype(z.total_out);
+        if (rc == Z_STREAM_END) {
+            filled = done == stated;
+            break;
+        }
+        if (rc != Z_OK)
+            break;
+        fill.Publish(done);
+    }
+    inflateEnd(&z);
+    fill.Finish(done, filled);
+}
+
+void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale);
+
+// Parses the body on this thread while a worker inflates it. The worker is
+// asked to stop and joined on every way out, before the buffers go.
+void ReadPackedBody(TDocumentState& doc, const QByteArray& packed, qint64 stated, int version,
+                    const TSchemaScale& scale)
+{
+    CheckInflateBounds(packed.size(), stated);
+    QByteArray body(qsizetype(stated), Qt::Uninitialized);
+    char* out = body.data(); // detached before the reader shares the buffer
+    TFillProgress fill;
+    std::jthread worker;
+    try {
+        worker = std::jthread([&packed, out, stated, &fill](std::stop_token stop) {
+            InflatePieces(packed, out, qsizetype(stated), fill, stop);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: inflate first, then parse.
+        ReadModelBody(doc, InflateModelBody(packed.constData(), packed.size(), stated), version,
+                      scale);
+        return;
+    }
+    TByteReader r(body, fill);
+    ReadBody(doc, r, version, scale);
+    // What was parsed counts only if the whole stream was sound.
+    if (!fill.WaitFinished())
         throw EReadError();
 }
 
@@ -177,9 +264,7 @@ void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale)
 
 QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
 {
-    if (statedSize < 0 || statedSize > MaxModelBodySize || size < 0 ||
-        statedSize > size * kMaxInflateRatio + 64 || size > std::numeric_limits<uInt>::max())
-        throw EReadError();
+    CheckInflateBounds(size, statedSize);
     QByteArray body(qsizetype(statedSize), Qt::Uninitialized);
     char spare = 0; // zlib wants room to write even when nothing is due
     z_stream z{};
@@ -224,6 +309,13 @@ void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
                    const TSchemaScale& scale)
 {
     TByteReader r(body);
+    ReadBody(doc, r, version, scale);
+}
+
+namespace {
+
+void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale)
+{
     ReadColumnRecords(r, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
     // Stored as they are: the document is new and takes its flags afterwards.
     const std::uint8_t colorMode = r.ReadU8();
@@ -246,6 +338,8 @@ void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
     }
 }
 
+} // namespace
+
 void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale)
 {
     const QByteArray signature = ReadExactly(file, kSignatureSize);
@@ -254,12 +348,11 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         throw EUnknownFormat();
     doc.SetFormatVersion(version);
 
-    QByteArray body;
     if (version < kFirstPackedVersion) {
         const qint64 rest = BytesLeft(file);
         if (rest > MaxModelBodySize)
             throw EReadError();
-        body = ReadExactly(file, rest);
+        ReadModelBody(doc, ReadExactly(file, rest), version, scale);
     } else {
         TByteReader lengths(ReadExactly(file, kLengthsSize));
         const std::int32_t stated = lengths.ReadI32();
@@ -267,10 +360,10 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         if (stated < 0 || stated > MaxModelBodySize || packedSize < 0 ||
             packedSize > BytesLeft(file))
             throw EReadError();
+        CheckInflateBounds(packedSize, stated);
         const QByteArray packed = ReadExactly(file, packedSize);
-        body = InflateModelBody(packed.constData(), packed.size(), stated);
+        ReadPackedBody(doc, packed, stated, version, scale);
     }
-    ReadModelBody(doc, body, version, scale);
 }
 
 QByteArray BuildModelBody(TDocumentState& doc, int version)

@@ -61,8 +61,10 @@ public:
 constexpr qint64 MaxModelBodySize = qint64(1) << 30;
 
 // Reads a whole model file from `file` into the document (not its file
-// name). Throws EUnknownFormat, or EReadError for a short, damaged or
-// impossible file; what was read so far stays.
+// name). A packed body is parsed while another thread inflates it, and is
+// good only when the stream ends exactly at its stated length. Throws
+// EUnknownFormat, or EReadError for a short, damaged or impossible file;
+// what was read so far stays.
 void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale);
 // The body of one version, without its framing.
 void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <limits>
+#include <thread>
 
 TEST(Cp1251, EveryByteRoundTrips)
 {
@@ -236,6 +237,45 @@ TEST(ByteStream, SubrangeReaderStopsAtItsEnd)
     EXPECT_EQ(r.ReadBytes(3), QByteArray("234"));
     EXPECT_THROW(r.ReadU8(), EReadError);
     EXPECT_THROW(TByteReader(d, 5, 11), EReadError);
+}
+
+// Values that straddle what is ready wait for the rest; counts are checked
+// against the whole buffer; bytes that never come end in the read error.
+TEST(ByteStream, ReaderOfABufferStillFilling)
+{
+    constexpr int kValues = 3000;
+    QByteArray data(kValues * 4, Qt::Uninitialized);
+    char* out = data.data();
+    TFillProgress fill;
+    std::thread filler([&] {
+        for (int i = 0; i < kValues * 4; ++i) {
+            out[i] = char((i / 4 * 7919) >> (8 * (i % 4)));
+            if (i % 3 == 2)
+                fill.Publish(i + 1);
+        }
+        fill.Finish(kValues * 4, true);
+    });
+    TByteReader r(data, fill);
+    EXPECT_EQ(r.Remaining(), kValues * 4);
+    bool same = true;
+    for (int i = 0; i < kValues; ++i)
+        same = same && r.ReadI32() == i * 7919;
+    filler.join();
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_TRUE(fill.WaitFinished());
+
+    QByteArray part(16, '\x01');
+    TFillProgress broken;
+    broken.Publish(4);
+    broken.Finish(6, false);
+    TByteReader b(part, broken);
+    EXPECT_NO_THROW(b.Require(16));
+    EXPECT_THROW(b.RequireRecords(2, 9), EReadError);
+    EXPECT_EQ(b.ReadU32(), 0x01010101u);
+    EXPECT_EQ(b.ReadU16(), 0x0101);
+    EXPECT_THROW(b.ReadU8(), EReadError);
+    EXPECT_FALSE(broken.WaitFinished());
 }
 
 TEST(ByteStream, FixedStrings)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -267,8 +270,9 @@ TEST_F(ModelFile, DamagedFilesReportTheirError)
         EXPECT_EQ(o->messages.Asked[0].Text, readError);
         EXPECT_FALSE(o->doc->HasFile());
         EXPECT_EQ(o->doc->FileName(), TDocumentState::UntitledFileName());
-        if (c.nodesKept >= 0)
+        if (c.nodesKept >= 0) {
             EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodesKept);
+        }
     }
 
     QByteArray unknown = v17;
@@ -281,6 +285,162 @@ TEST_F(ModelFile, DamagedFilesReportTheirError)
     o = Open(Path(QStringLiteral("missing.tnv")));
     EXPECT_EQ(o->result, TLoadResult::Failed);
     EXPECT_EQ(o->messages.Texts(), QStringList{QStringLiteral("Ошибка при открытии файла missing.tnv")});
+}
+
+namespace {
+
+// The rich mine with its workings repeated: a body of many inflate pieces,
+// so that the parse waits for most of them.
+OracleMine LongOracleMine(int copies)
+{
+    OracleMine m = MakeRichOracleMine();
+    const std::vector<OracleWorking> base = m.workings;
+    for (int k = 1; k <= copies; ++k)
+        for (OracleWorking w : base) {
+            w.number += 1000 * k;
+            m.workings.push_back(w);
+            m.document.schemaOrder.push_back(-1);
+        }
+    return m;
+}
+
+QByteArray Frame(qint64 stated, const QByteArray& packed)
+{
+    TByteWriter w;
+    w.WriteBytes(FormatVersions()[17].SignatureBytes());
+    w.WriteI32(std::int32_t(stated));
+    w.WriteI32(std::int32_t(packed.size()));
+    w.WriteBytes(packed);
+    return w.Data();
+}
+
+int ThreadCount()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// Made once: writing and deflating it takes a while.
+struct TLongFile {
+    OracleMine mine = LongOracleMine(1500);
+    OracleLayout layout;
+    QByteArray file = OracleWriteTnv(mine, 17, &layout);
+    QByteArray body = OracleExtractBody(file, 17);
+};
+
+const TLongFile& LongFile()
+{
+    static const TLongFile f;
+    return f;
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+} // namespace
+
+// A long body reads the same whether it is parsed while it inflates or after.
+TEST_F(ModelFile, LongBodyReadsAsWhenInflatedFirst)
+{
+    const TLongFile& f = LongFile();
+    ASSERT_GT(f.body.size(), 16 * 256 * 1024);
+    const auto o = Open(Write(QStringLiteral("long.tnv"), f.file));
+    ASSERT_EQ(o->result, TLoadResult::Loaded);
+    TDocumentState whole;
+    ReadModelBody(whole, f.body, 17, kScale);
+    const QString diff = Diff(CopyDocument(whole), CopyDocument(*o->doc));
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    EXPECT_TRUE(BuildModelBody(*o->doc, 17) == BuildModelBody(whole, 17));
+}
+
+// Damage the parse may never see, or sees only near the end, still fails
+// the open; what was parsed stays.
+TEST_F(ModelFile, LongBodyDamagedNearItsEndReportsTheReadError)
+{
+    const OracleMine& mine = LongFile().mine;
+    const QByteArray& file = LongFile().file;
+    const QByteArray& body = LongFile().body;
+    const QByteArray packed = file.mid(24);
+    const qsizetype n = packed.size();
+    QByteArray badCheck = file;
+    badCheck[file.size() - 1] = char(badCheck[file.size() - 1] ^ 0x01);
+    QByteArray flipped = packed;
+    flipped[n - n / 20] = char(flipped[n - n / 20] ^ 0x40);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool allParsed; // the parse itself succeeds
+    };
+    for (const Case& c : {Case{"check value damaged", badCheck, true},
+                          Case{"damaged near the end", Frame(body.size(), flipped), false},
+                          Case{"stream cut near the end", Frame(body.size(), packed.left(n - n / 20)), false},
+                          Case{"stated one more", Frame(body.size() + 1, packed), true},
+                          Case{"stated a piece more", Frame(body.size() + 256 * 1024, packed), true},
+                          Case{"stated one less", Frame(body.size() - 1, packed), false},
+                          Case{"stated half", Frame(body.size() / 2, packed), false}}) {
+        SCOPED_TRACE(c.what);
+        const auto o = Open(Write(QStringLiteral("bad.tnv"), c.bytes));
+        EXPECT_EQ(o->result, TLoadResult::Failed);
+        EXPECT_EQ(o->messages.Texts(),
+                  QStringList{QStringLiteral("Ошибка при чтении данных из файла bad.tnv")});
+        EXPECT_FALSE(o->doc->HasFile());
+        EXPECT_EQ(o->doc->Mine().Uzels().Count(), int(mine.nodes.size()));
+        if (c.allParsed) {
+            EXPECT_EQ(o->doc->Mine().Branches().Count(), int(mine.workings.size()));
+        }
+    }
+}
+
+// A parse error near the start does not wait for the rest to inflate, and
+// no worker outlives the open. The parse ends before the bytes behind the
+// mine, which make the body long.
+TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
+{
+    QByteArray body = LongFile().body;
+    body[LongFile().layout.Find(QStringLiteral("device"))[0]->offset] = char(200);
+    body += LongFile().body + LongFile().body;
+    uLongf size = compressBound(uLong(body.size()));
+    QByteArray packed(qsizetype(size), Qt::Uninitialized);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                        reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()), 1),
+              Z_OK);
+    packed.truncate(qsizetype(size));
+    const QString path = Write(QStringLiteral("kind.tnv"), Frame(body.size(), packed));
+
+    // Best of three against a busy machine.
+    double inflate = 1e9, open = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QByteArray inflated = InflateModelBody(packed.constData(), packed.size(), body.size());
+        inflate = std::min(inflate, Milliseconds(std::chrono::steady_clock::now() - t0));
+        ASSERT_EQ(inflated.size(), body.size());
+    }
+    // Counted after the first open: a sanitizer starts a thread of its own.
+    int threads = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto o = Open(path);
+        if (i > 0)
+            open = std::min(open, Milliseconds(std::chrono::steady_clock::now() - t0));
+        EXPECT_EQ(o->result, TLoadResult::Failed);
+        EXPECT_EQ(o->messages.Texts(),
+                  QStringList{QStringLiteral("Ошибка при чтении данных из файла kind.tnv")});
+        EXPECT_EQ(o->doc->Mine().Uzels().Count(), 5);
+        if (i == 0)
+            threads = ThreadCount();
+        EXPECT_EQ(ThreadCount(), threads);
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizers make copying and freeing the long buffers cost more than inflating them.
+    EXPECT_LT(open, inflate / 4) << "open " << open << " ms, inflate " << inflate << " ms";
+#endif
 }
 
 TEST_F(ModelFile, FailedSavesLeaveTheOldFile)
