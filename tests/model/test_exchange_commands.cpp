@@ -102,7 +102,8 @@ TEST(ExchangeCommands, FailuresAreReportedOnce)
         EXPECT_EQ(c.Command(c.In, c.Out, messages), 1);
         ASSERT_EQ(messages.Asked.size(), 1);
         EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
-        if (!c.Text.isEmpty())
+        if (!c.Text.isEmpty()) {
             EXPECT_EQ(messages.Asked[0].Text, c.Text);
+        }
     }
 }
