@@ -5,6 +5,7 @@
 #include "CaptionPlacement.h"
 #include "DiamColors.h"
 #include "Mine.h"
+#include "ObjectPool.h"
 
 #include <cmath>
 #include <new>
@@ -543,6 +544,14 @@ void TGasPipe::SaveOwnFields(TByteWriter& Stream) const
 }
 
 // ---- TPipeList -----------------------------------------------------------------------
+
+namespace {
+constinit TObjectPool g_pipeListPool(sizeof(TPipeList), alignof(TPipeList));
+}
+
+void* TPipeList::operator new(std::size_t Size) { return g_pipeListPool.New(Size); }
+
+void TPipeList::operator delete(void* Block, std::size_t Size) noexcept { g_pipeListPool.Delete(Block, Size); }
 
 TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch))
 {

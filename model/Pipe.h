@@ -9,6 +9,7 @@
 #include "Types.h"
 #include "Utils.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -281,6 +282,10 @@ public:
     // Frees the pipes, last first; run only as the working goes, so the
     // pipes and their device lists leave without reporting.
     ~TPipeList();
+    // Blocks of the class's pool (ObjectPool.h); other sizes, those of
+    // derived classes, come from the global operators.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
     TPipeList(const TPipeList&) = delete;
     TPipeList& operator=(const TPipeList&) = delete;
 
