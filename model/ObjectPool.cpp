@@ -41,11 +41,9 @@ void* MapChunk()
         munmap(p, kChunk);
         p = static_cast<char*>(MapAnonymous(2 * kChunk));
         if (p) {
-            const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
-            if (head)
-                munmap(p, head);
-            if (kChunk - head)
-                munmap(p + head + kChunk, kChunk - head);
+            const std::size_t head = kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1));
+            munmap(p, head);
+            munmap(p + head + kChunk, kChunk - head);
             p += head;
         }
     }
@@ -68,7 +66,32 @@ void UnmapChunk(void* P)
 #endif
 }
 
+// The chunk's memory goes back to the kernel when it needs it; until then
+// carving the chunk again costs no page faults, nor the zeroing of pages.
+void LetGo(void* P)
+{
+#if TNV_POOL_MMAP && defined(MADV_FREE)
+    madvise(P, kChunk, MADV_FREE);
+#else
+    (void)P;
+#endif
+}
+
 } // namespace
+
+TObjectPool::~TObjectPool()
+{
+    if (m_live != 0)
+        return;
+    for (std::size_t i = 0; i < m_chunkCount + m_spareCount; ++i) {
+        UnmapChunk(m_chunks[i]);
+        g_bytesMapped -= kChunk;
+    }
+    std::free(m_chunks);
+    m_chunks = nullptr;
+    m_capacity = m_chunkCount = m_spareCount = 0;
+    m_next = m_end = nullptr;
+}
 
 void* TObjectPool::Allocate()
 {
@@ -87,18 +110,27 @@ void* TObjectPool::Allocate()
 void* TObjectPool::Carve()
 {
     if (m_end - m_next < std::ptrdiff_t(m_blockSize)) {
-        if (m_firstOffset + m_blockSize > kChunk)
+        if (m_blockSize > kChunk)
             throw std::bad_alloc(); // no class is that big; a guard only
-        void* memory = MapChunk();
-        if (!memory)
-            throw std::bad_alloc();
-        auto* chunk = static_cast<TChunk*>(memory);
-        chunk->next = m_chunks;
-        m_chunks = chunk;
-        ++m_chunkCount;
-        g_bytesMapped += kChunk;
-        m_next = static_cast<char*>(memory) + m_firstOffset;
-        m_end = static_cast<char*>(memory) + kChunk;
+        if (m_spareCount > 0) {
+            --m_spareCount; // the first spare follows the chunks in use
+        } else {
+            if (m_chunkCount == m_capacity) {
+                const std::size_t capacity = m_capacity ? 2 * m_capacity : 16;
+                void* table = std::realloc(m_chunks, capacity * sizeof(void*));
+                if (!table)
+                    throw std::bad_alloc();
+                m_chunks = static_cast<void**>(table);
+                m_capacity = capacity;
+            }
+            void* chunk = MapChunk();
+            if (!chunk)
+                throw std::bad_alloc();
+            m_chunks[m_chunkCount] = chunk;
+            g_bytesMapped += kChunk;
+        }
+        m_next = static_cast<char*>(m_chunks[m_chunkCount++]);
+        m_end = m_next + kChunk;
     }
     void* block = m_next;
     m_next += m_blockSize;
@@ -119,22 +151,18 @@ void TObjectPool::Free(void* Block) noexcept
 
 void TObjectPool::ReleaseSpare() noexcept
 {
-    // Keeping one chunk spares a mapping for every small mine made and
-    // freed in turn; a big mine that closes gives the rest back.
-    TChunk* keep = m_chunks;
-    if (!keep)
+    // The first chunk stays as it is, for the many small mines made and
+    // freed in turn; a big mine that closes hands the memory of the others
+    // back, yet the next big mine finds them still mapped.
+    if (m_chunkCount == 0)
         return;
-    for (TChunk* c = keep->next; c;) {
-        TChunk* next = c->next;
-        UnmapChunk(c);
-        g_bytesMapped -= kChunk;
-        --m_chunkCount;
-        c = next;
-    }
-    keep->next = nullptr;
+    for (std::size_t i = 1; i < m_chunkCount; ++i)
+        LetGo(m_chunks[i]);
+    m_spareCount += m_chunkCount - 1;
+    m_chunkCount = 1;
     m_free = nullptr;
-    m_next = reinterpret_cast<char*>(keep) + m_firstOffset;
-    m_end = reinterpret_cast<char*>(keep) + kChunk;
+    m_next = static_cast<char*>(m_chunks[0]);
+    m_end = m_next + kChunk;
 }
 
 std::size_t PoolBytesInUse() { return g_bytesInUse; }

@@ -28,14 +28,15 @@ public:
     static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
     static constexpr bool kPassThrough = TNV_POOL_PASS_THROUGH != 0;
 
-    // Blocks of ObjectSize rounded up to Align. Constant-initialised, and
-    // never destroyed, so objects may come and go during static
-    // construction and destruction.
+    // Blocks of ObjectSize rounded up to Align. Constant-initialised, so
+    // objects may come and go during static construction.
     constexpr TObjectPool(std::size_t ObjectSize, std::size_t Align) noexcept
-        : m_objectSize(ObjectSize), m_blockSize(RoundUp(ObjectSize, Align)),
-          m_firstOffset(RoundUp(sizeof(TChunk), Align))
+        : m_objectSize(ObjectSize), m_blockSize(RoundUp(ObjectSize, Align))
     {
     }
+    // Gives the chunks back only when no block is out: objects that outlive
+    // the pool at exit keep their memory.
+    ~TObjectPool();
     TObjectPool(const TObjectPool&) = delete;
     TObjectPool& operator=(const TObjectPool&) = delete;
 
@@ -63,14 +64,14 @@ public:
     std::size_t ObjectSize() const { return m_objectSize; }
     std::size_t BlockSize() const { return m_blockSize; }
     std::size_t LiveCount() const { return m_live; }
+    // Chunks being carved or holding blocks, and chunks kept for reuse
+    // whose memory the kernel may take back meanwhile.
     std::size_t ChunkCount() const { return m_chunkCount; }
+    std::size_t SpareCount() const { return m_spareCount; }
 
 private:
     struct TFreeBlock {
         TFreeBlock* next;
-    };
-    struct TChunk {
-        TChunk* next;
     };
     static constexpr std::size_t RoundUp(std::size_t N, std::size_t A)
     {
@@ -79,21 +80,25 @@ private:
         return (N + A - 1) / A * A;
     }
     void* Carve();
-    // Every block is free: keeps one chunk and starts carving it afresh.
+    // Every block is free: carving starts afresh in the first chunk, the
+    // others become spares.
     void ReleaseSpare() noexcept;
 
     std::size_t m_objectSize;
     std::size_t m_blockSize;
-    std::size_t m_firstOffset; // of the first block in a chunk
     TFreeBlock* m_free = nullptr;
-    TChunk* m_chunks = nullptr; // newest first; the newest is being carved
+    // The chunks in use (the last one is being carved), then the spares.
+    // Kept apart from the chunks, so that a spare is never written to.
+    void** m_chunks = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_chunkCount = 0;
+    std::size_t m_spareCount = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_live = 0;
-    std::size_t m_chunkCount = 0;
 };
 
 // Bytes of the blocks now handed out by all pools; heap figures add this.
 std::size_t PoolBytesInUse();
-// Bytes of the chunks all pools hold.
+// Bytes of the chunks all pools hold, spares included.
 std::size_t PoolBytesMapped();

@@ -20,59 +20,72 @@ struct TOdd {
 
 } // namespace
 
-TEST(ObjectPool, CarvesInOrderReusesLastFreedAndSpillsIntoNewChunks)
+TEST(ObjectPool, CarvesInOrderReusesLastFreedAndKeepsChunksForReuse)
 {
-    TObjectPool pool(sizeof(TOdd), 8);
-    ASSERT_EQ(pool.BlockSize(), 40u);
+    constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
     const std::size_t inUse = PoolBytesInUse();
-
-    void* a = pool.Allocate();
-    void* b = pool.Allocate();
-    void* c = pool.Allocate();
-    EXPECT_EQ(Address(b) - Address(a), 40u);
-    EXPECT_EQ(Address(c) - Address(b), 40u);
-    EXPECT_LT(Address(a) % TObjectPool::kChunkBytes, 40u); // the chunk starts with the first block
-    EXPECT_EQ(PoolBytesInUse() - inUse, 120u);
-
-    // Last freed, first reused.
-    pool.Free(a);
-    pool.Free(b);
-    EXPECT_EQ(pool.LiveCount(), 1u);
-    EXPECT_EQ(pool.Allocate(), b);
-    EXPECT_EQ(pool.Allocate(), a);
-
-    // Fill more than one chunk: all blocks distinct, aligned, inside chunks.
-    std::vector<void*> blocks{a, b, c};
-    const std::size_t perChunk = TObjectPool::kChunkBytes / 40;
-    while (blocks.size() < perChunk + 10)
-        blocks.push_back(pool.Allocate());
-    EXPECT_EQ(pool.ChunkCount(), 2u);
-    EXPECT_EQ(pool.LiveCount(), blocks.size());
-    std::set<std::uintptr_t> distinct;
-    for (void* p : blocks) {
-        EXPECT_EQ(Address(p) % 8, 0u);
-        const std::uintptr_t offset = Address(p) % TObjectPool::kChunkBytes;
-        EXPECT_LE(offset + 40, TObjectPool::kChunkBytes);
-        distinct.insert(Address(p));
-    }
-    EXPECT_EQ(distinct.size(), blocks.size());
-
-    // The last free keeps one chunk and carving starts over in it.
     const std::size_t mapped = PoolBytesMapped();
-    for (void* p : blocks)
-        pool.Free(p);
-    EXPECT_EQ(pool.LiveCount(), 0u);
-    EXPECT_EQ(pool.ChunkCount(), 1u);
-    EXPECT_EQ(mapped - PoolBytesMapped(), TObjectPool::kChunkBytes);
-    EXPECT_EQ(PoolBytesInUse(), inUse);
-    void* again = pool.Allocate();
-    void* next = pool.Allocate();
-    EXPECT_EQ(Address(next) - Address(again), 40u);
-    EXPECT_EQ(Address(again) % TObjectPool::kChunkBytes, Address(a) % TObjectPool::kChunkBytes);
-    pool.Free(next);
-    pool.Free(again);
-    pool.Free(nullptr);
-    EXPECT_EQ(pool.LiveCount(), 0u);
+    {
+        TObjectPool pool(sizeof(TOdd), 8);
+        ASSERT_EQ(pool.BlockSize(), 40u);
+
+        void* a = pool.Allocate();
+        void* b = pool.Allocate();
+        void* c = pool.Allocate();
+        EXPECT_EQ(Address(a) % kChunk, 0u);
+        EXPECT_EQ(Address(b) - Address(a), 40u);
+        EXPECT_EQ(Address(c) - Address(b), 40u);
+        EXPECT_EQ(PoolBytesInUse() - inUse, 120u);
+        EXPECT_EQ(PoolBytesMapped() - mapped, kChunk);
+
+        // Last freed, first reused.
+        pool.Free(a);
+        pool.Free(b);
+        EXPECT_EQ(pool.LiveCount(), 1u);
+        EXPECT_EQ(pool.Allocate(), b);
+        EXPECT_EQ(pool.Allocate(), a);
+
+        // More than a chunk: every block distinct and inside its chunk.
+        std::vector<void*> blocks{a, b, c};
+        const std::size_t perChunk = kChunk / 40;
+        while (blocks.size() < 2 * perChunk + 10)
+            blocks.push_back(pool.Allocate());
+        EXPECT_EQ(pool.ChunkCount(), 3u);
+        EXPECT_EQ(pool.LiveCount(), blocks.size());
+        std::set<std::uintptr_t> distinct;
+        for (void* p : blocks) {
+            EXPECT_LE(Address(p) % kChunk + 40, kChunk);
+            distinct.insert(Address(p));
+        }
+        EXPECT_EQ(distinct.size(), blocks.size());
+
+        // The last free starts carving over in the first chunk; the others
+        // stay mapped as spares and are carved before anything new is mapped.
+        for (void* p : blocks)
+            pool.Free(p);
+        EXPECT_EQ(pool.LiveCount(), 0u);
+        EXPECT_EQ(pool.ChunkCount(), 1u);
+        EXPECT_EQ(pool.SpareCount(), 2u);
+        EXPECT_EQ(PoolBytesInUse(), inUse);
+        a = pool.Allocate();
+        b = pool.Allocate();
+        EXPECT_EQ(Address(a) % kChunk, 0u);
+        EXPECT_EQ(Address(b), Address(a) + 40);
+        blocks.assign({a, b});
+        while (blocks.size() < perChunk + 1)
+            blocks.push_back(pool.Allocate());
+        EXPECT_EQ(pool.ChunkCount(), 2u);
+        EXPECT_EQ(pool.SpareCount(), 1u);
+        EXPECT_EQ(PoolBytesMapped() - mapped, 3 * kChunk);
+        pool.Free(nullptr);
+        EXPECT_EQ(pool.LiveCount(), blocks.size());
+        for (void* p : blocks)
+            pool.Free(p);
+    }
+    EXPECT_EQ(PoolBytesMapped(), mapped); // an idle pool unmaps all it has
+
+    TObjectPool wide(sizeof(TOdd), 16);
+    EXPECT_EQ(wide.BlockSize(), 48u);
 }
 
 namespace {
