@@ -290,7 +290,7 @@ public:
     TPipeList& operator=(const TPipeList&) = delete;
 
     TBranch* Branch() const { return m_branch; }
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return m_count; }
     // Throws EListError outside 0..Count()-1.
     TPipe* GetItem(int Index) const;
     TPipe* operator[](int Index) const { return GetItem(Index); }
@@ -304,9 +304,9 @@ public:
     TGasPipe* FindGasPipe(int Number) const;
     TWaterPipe* Water(int Kind) const;
 
-    using const_iterator = std::vector<TPipe*>::const_iterator;
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    using const_iterator = TPipe* const*;
+    const_iterator begin() const { return m_items; }
+    const_iterator end() const { return m_items + m_count; }
 
 private:
     friend TPipeList* CreateBranchPipes(TBranch& Branch);
@@ -315,7 +315,13 @@ private:
     void MakeWaterPipe(std::uint8_t Kind);
 
     TBranch* m_branch = nullptr;
-    std::vector<TPipe*> m_items;
+    // The pipes in list order: in the list itself while they fit (the water
+    // pipes and a gas pipe), else in an array of their own.
+    static constexpr int kInlinePipes = 4;
+    TPipe** m_items = m_inline;
+    int m_count = 0;
+    int m_capacity = kInlinePipes;
+    TPipe* m_inline[kInlinePipes];
     // The three water pipes every working has, made with the list: one
     // allocation instead of four, and kept beside the list that points to them.
     alignas(TWaterPipe) unsigned char m_water[3][sizeof(TWaterPipe)];

@@ -129,3 +129,25 @@ TEST(ObjectPool, NodesWorkingsAndPipeListsComeFromPoolsUnlessSanitized)
     }
     EXPECT_EQ(PoolBytesInUse(), base);
 }
+
+TEST(ObjectPool, PipeListKeepsItsOrderWhenGasPipesOutgrowItsOwnSlots)
+{
+    TMine mine;
+    auto* w = new TBranch(&mine, 1, 1, 2);
+    std::vector<const TPipe*> expected(w->Pipes().begin(), w->Pipes().end());
+    for (int i = 0; i < 9; ++i) {
+        auto* gas = new TGasPipe(w);
+        gas->SetNumber(i + 1);
+        expected.push_back(gas);
+    }
+    EXPECT_EQ(std::vector<const TPipe*>(w->Pipes().begin(), w->Pipes().end()), expected);
+    delete w->Pipes().FindGasPipe(1);
+    delete w->Pipes().FindGasPipe(9);
+    expected.erase(expected.begin() + 3);
+    expected.pop_back();
+    EXPECT_EQ(std::vector<const TPipe*>(w->Pipes().begin(), w->Pipes().end()), expected);
+    EXPECT_EQ(w->Pipes().Count(), 10);
+    EXPECT_EQ(w->Pipes().IndexOf(expected[5]), 5);
+    EXPECT_EQ(w->Pipes().FindGasPipe(5), expected[6]);
+    // The working frees the rest with its list.
+}
