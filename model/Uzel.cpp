@@ -15,9 +15,6 @@ using namespace RecordBytes;
 
 namespace {
 constexpr int kNodeRecordMax = 88;
-}
-
-namespace {
 constinit TObjectPool g_uzelPool(sizeof(TUzel), alignof(TUzel));
 }
 
