@@ -3,6 +3,7 @@
 #include "Branch.h"
 #include "ByteStream.h"
 #include "Mine.h"
+#include "ObjectPool.h"
 #include "Uzel.h"
 
 #include <benchmark/benchmark.h>
@@ -78,9 +79,10 @@ void Build(TMine& mine, const TPlan& p)
     }
 }
 
+// The heap and the pools that serve nodes, workings and pipe lists.
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + PoolBytesInUse();
 }
 
 void BM_BuildMine(benchmark::State& state)
@@ -158,7 +160,7 @@ void BM_ReadMine(benchmark::State& state)
     }
 }
 
-// Heap bytes per node and per working of a built mine.
+// Heap and pool bytes per node and per working of a built mine.
 void BM_MemoryPerObject(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);

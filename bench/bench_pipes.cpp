@@ -4,6 +4,7 @@
 #include "ByteStream.h"
 #include "DeviceKinds.h"
 #include "Mine.h"
+#include "ObjectPool.h"
 #include "Pipe.h"
 #include "Uzel.h"
 
@@ -20,7 +21,8 @@ namespace {
 long Workings() { return BenchSize(150000, 100); }
 long DevicesCount() { return BenchSize(30000, 20); }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// The heap and the pools that serve nodes, workings and pipe lists.
+std::size_t HeapInUse() { return mallinfo2().uordblks + PoolBytesInUse(); }
 
 struct TBuilt {
     std::unique_ptr<TMine> mine;

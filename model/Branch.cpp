@@ -5,6 +5,7 @@
 #include "Mine.h"
 #include "MineIndex.h"
 #include "ModelText.h"
+#include "ObjectPool.h"
 #include "RecordBytes.h"
 #include "Uzel.h"
 
@@ -51,6 +52,14 @@ void TMine::TIndex::DropDangling(TBranch* B)
         dangling.Remove(B->m_danglingKeys[i], B);
     B->m_danglingCount = 0;
 }
+
+namespace {
+constinit TObjectPool g_branchPool(sizeof(TBranch), alignof(TBranch));
+}
+
+void* TBranch::operator new(std::size_t Size) { return g_branchPool.New(Size); }
+
+void TBranch::operator delete(void* Block, std::size_t Size) noexcept { g_branchPool.Delete(Block, Size); }
 
 TBranch::TBranch(TMine* Mine, int Number, int BeginNumber, int EndNumber)
     : TMineObject(Mine, Number), m_beginNumber(BeginNumber), m_endNumber(EndNumber)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class TUzel;
 class TPipeList;
 
@@ -15,6 +17,10 @@ public:
     // Joins Mine->Branches(), gets its three water pipes and links its ends.
     TBranch(TMine* Mine, int Number, int BeginNumber, int EndNumber);
     ~TBranch() override;
+    // Blocks of the class's pool (ObjectPool.h); other sizes, those of
+    // derived classes, come from the global operators.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     int BeginNumber() const { return m_beginNumber; }
     int EndNumber() const { return m_endNumber; }

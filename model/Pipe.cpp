@@ -5,7 +5,9 @@
 #include "CaptionPlacement.h"
 #include "DiamColors.h"
 #include "Mine.h"
+#include "ObjectPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -544,33 +546,47 @@ void TGasPipe::SaveOwnFields(TByteWriter& Stream) const
 
 // ---- TPipeList -----------------------------------------------------------------------
 
-TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch))
-{
-    m_items.reserve(3); // the water pipes; gas pipes are rare
+namespace {
+constinit TObjectPool g_pipeListPool(sizeof(TPipeList), alignof(TPipeList));
 }
+
+void* TPipeList::operator new(std::size_t Size) { return g_pipeListPool.New(Size); }
+
+void TPipeList::operator delete(void* Block, std::size_t Size) noexcept { g_pipeListPool.Delete(Block, Size); }
+
+TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch)) {}
 
 TPipeList::~TPipeList()
 {
     // Freed with its working, whose removal is the one change to report.
-    while (!m_items.empty()) {
-        TPipe* pipe = m_items.back();
-        m_items.pop_back();
+    while (m_count > 0) {
+        TPipe* pipe = m_items[--m_count];
         pipe->m_inList = false;
         pipe->m_devices.m_quiet = true;
         FreePipe(pipe);
     }
+    if (m_items != m_inline)
+        delete[] m_items;
 }
 
 TPipe* TPipeList::GetItem(int Index) const
 {
     if (Index < 0 || Index >= Count())
         throw EListError(Index);
-    return m_items[std::size_t(Index)];
+    return m_items[Index];
 }
 
 int TPipeList::Add(TPipe* Pipe)
 {
-    m_items.push_back(Pipe);
+    if (m_count == m_capacity) {
+        auto* items = new TPipe*[std::size_t(m_capacity) * 2];
+        std::copy(m_items, m_items + m_count, items);
+        if (m_items != m_inline)
+            delete[] m_items;
+        m_items = items;
+        m_capacity *= 2;
+    }
+    m_items[m_count++] = Pipe;
     Pipe->m_inList = true;
     m_branch->Changed(ckOther);
     return Count() - 1;
@@ -581,7 +597,8 @@ void TPipeList::Extract(TPipe* Pipe)
     const int i = IndexOf(Pipe);
     if (i < 0)
         return;
-    m_items.erase(m_items.begin() + i);
+    std::copy(m_items + i + 1, m_items + m_count, m_items + i);
+    --m_count;
     Pipe->m_inList = false;
     m_branch->Changed(ckOther);
 }
@@ -603,15 +620,15 @@ void TPipeList::FreePipe(TPipe* Pipe)
 
 int TPipeList::IndexOf(const TPipe* Pipe) const
 {
-    for (std::size_t i = 0; i < m_items.size(); ++i)
+    for (int i = 0; i < m_count; ++i)
         if (m_items[i] == Pipe)
-            return int(i);
+            return i;
     return -1;
 }
 
 TGasPipe* TPipeList::FindGasPipe(int Number) const
 {
-    for (std::size_t i = 3; i < m_items.size(); ++i)
+    for (int i = 3; i < m_count; ++i)
         if (m_items[i]->Kind() == pkGas) {
             auto* gas = static_cast<TGasPipe*>(m_items[i]);
             if (gas->Number() == Number)

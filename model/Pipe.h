@@ -9,6 +9,7 @@
 #include "Types.h"
 #include "Utils.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -281,11 +282,15 @@ public:
     // Frees the pipes, last first; run only as the working goes, so the
     // pipes and their device lists leave without reporting.
     ~TPipeList();
+    // Blocks of the class's pool (ObjectPool.h); other sizes, those of
+    // derived classes, come from the global operators.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
     TPipeList(const TPipeList&) = delete;
     TPipeList& operator=(const TPipeList&) = delete;
 
     TBranch* Branch() const { return m_branch; }
-    int Count() const { return int(m_items.size()); }
+    int Count() const { return m_count; }
     // Throws EListError outside 0..Count()-1.
     TPipe* GetItem(int Index) const;
     TPipe* operator[](int Index) const { return GetItem(Index); }
@@ -299,9 +304,9 @@ public:
     TGasPipe* FindGasPipe(int Number) const;
     TWaterPipe* Water(int Kind) const;
 
-    using const_iterator = std::vector<TPipe*>::const_iterator;
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    using const_iterator = TPipe* const*;
+    const_iterator begin() const { return m_items; }
+    const_iterator end() const { return m_items + m_count; }
 
 private:
     friend TPipeList* CreateBranchPipes(TBranch& Branch);
@@ -310,7 +315,13 @@ private:
     void MakeWaterPipe(std::uint8_t Kind);
 
     TBranch* m_branch = nullptr;
-    std::vector<TPipe*> m_items;
+    // The pipes in list order: in the list itself while they fit (the water
+    // pipes and a gas pipe), else in an array of their own.
+    static constexpr int kInlinePipes = 4;
+    TPipe** m_items = m_inline;
+    int m_count = 0;
+    int m_capacity = kInlinePipes;
+    TPipe* m_inline[kInlinePipes];
     // The three water pipes every working has, made with the list: one
     // allocation instead of four, and kept beside the list that points to them.
     alignas(TWaterPipe) unsigned char m_water[3][sizeof(TWaterPipe)];

@@ -6,6 +6,7 @@
 #include "MineIndex.h"
 #include "ModelText.h"
 #include "Numbers.h"
+#include "ObjectPool.h"
 #include "RecordBytes.h"
 #include "Utils.h"
 
@@ -14,7 +15,12 @@ using namespace RecordBytes;
 
 namespace {
 constexpr int kNodeRecordMax = 88;
+constinit TObjectPool g_uzelPool(sizeof(TUzel), alignof(TUzel));
 }
+
+void* TUzel::operator new(std::size_t Size) { return g_uzelPool.New(Size); }
+
+void TUzel::operator delete(void* Block, std::size_t Size) noexcept { g_uzelPool.Delete(Block, Size); }
 
 TUzel::TUzel(TMine* Mine, int Number) : TMineObject(Mine, Number), m_branches(Mine)
 {

@@ -7,11 +7,17 @@
 #include "MineLists.h"
 #include "MineObject.h"
 
+#include <cstddef>
+
 class TUzel : public TMineObject {
 public:
     // Joins Mine->Uzels() and takes over the unlinked workings naming Number.
     TUzel(TMine* Mine, int Number);
     ~TUzel() override;
+    // Blocks of the class's pool (ObjectPool.h); other sizes, those of
+    // derived classes, come from the global operators.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     bool Surface() const { return m_surface; }
     void SetSurface(bool Value);
