@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -64,14 +63,6 @@ protected:
         frame->Action(QString::fromLatin1(action))->trigger();
     }
     static TMineGrid* Grid(IChildGrid& part) { return qobject_cast<TMineGrid*>(part.Widget()); }
-    QList<TChildForm*> Documents() const
-    {
-        QList<TChildForm*> docs;
-        for (QMdiSubWindow* sub : frame->DocumentArea()->subWindowList(QMdiArea::CreationOrder))
-            if (auto* child = dynamic_cast<TChildForm*>(sub->widget()))
-                docs << child;
-        return docs;
-    }
 
     QTemporaryDir dir;
     TConfig config{TConfigEnvironment{}};
@@ -164,7 +155,8 @@ TEST_F(ChildGrids, CopyAndPasteBetweenDocuments)
     const QString path = dir.filePath(QStringLiteral("a.tnv"));
     ASSERT_TRUE(WriteSampleMine(path, 10));
     frame->OpenFiles({path});
-    TChildForm* source = Documents()[0];
+    auto* source = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(source);
     source->SetActiveGrid(TDocumentGrid::Branches);
     Grid(source->BranchGridPart())->FocusCell(3, 1); // selects working 3
     frame->UpdateActions();
