@@ -69,6 +69,9 @@ public:
     void ShowGridMenu(TGridKind kind, const QPoint& at) override;
     void ShowBranchDevices(TBranch* working) override { m_form.ShowBranchDevices(working); }
     void UpdateRightPanel() override { m_form.UpdateRightPanel(); }
+    void RefreshEquipmentPanel() override { m_form.RefreshEquipmentPanel(); }
+    // The window's active grid, which the frame's captions count from.
+    bool UzelGridActive() override { return m_form.ActiveGrid() == TDocumentGrid::Nodes; }
 
     // Until the 2D schema has its own entry points for edited nodes and
     // workings, it redraws.
@@ -152,12 +155,13 @@ private:
     QPointer<TMineGrid> m_grid;
 };
 
+// A command on the window's grid document; nothing before its grids exist.
 template <class Command>
-std::function<void(TChildForm&)> OnGridDocument(Command command)
+auto OnGridDocument(Command command)
 {
-    return [command](TChildForm& form) {
+    return [command](TChildForm& form, auto... args) {
         if (TGridDocument* doc = ChildGridDocument(form))
-            command(*doc);
+            command(*doc, args...);
     };
 }
 
@@ -183,6 +187,11 @@ std::unique_ptr<IChildGrid> CreateMineGridPart(TChildForm& form, TChildGridKind 
 void InstallGridParts(TChildServices& services)
 {
     services.Parts.CreateGrid = CreateMineGridPart;
+    services.SortNodes = OnGridDocument([](TGridDocument& d, int key) { SortUzels(d, key); });
+    services.SortBranches = OnGridDocument([](TGridDocument& d, int key) { SortBranches(d, key); });
+    services.CutObjects = OnGridDocument([](TGridDocument& d) { CutSelection(d); });
+    services.CopyObjects = OnGridDocument([](TGridDocument& d) { CopySelection(d); });
+    services.PasteObjects = OnGridDocument([](TGridDocument& d) { PasteObjects(d); });
     services.FindObject = OnGridDocument([](TGridDocument& d) { FindObject(d); });
     services.AddNode = OnGridDocument([](TGridDocument& d) { AddUzel(d); });
     services.DeleteNode = OnGridDocument([](TGridDocument& d) { DeleteUzel(d); });

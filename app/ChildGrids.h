@@ -16,6 +16,7 @@ std::unique_ptr<IChildGrid> CreateMineGridPart(TChildForm& form, TChildGridKind 
 // The grid document of a window once its grids are made; null before.
 TGridDocument* ChildGridDocument(TChildForm& form);
 
-// The grid factory and the commands find, add and delete node or working,
-// and the surface flag, into the services every document window gets.
+// The grid factory and the editing commands (sorting, cut, copy and paste,
+// find, add and delete node or working, the surface flag) into the services
+// every document window gets.
 void InstallGridParts(TChildServices& services);

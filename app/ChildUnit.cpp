@@ -3,7 +3,6 @@
 #include "AnalizeUnit.h"
 #include "Application.h"
 #include "Branch.h"
-#include "Clipboard.h"
 #include "Config.h"
 #include "Device.h"
 #include "DocumentState.h"
@@ -53,18 +52,6 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-// Runs a function when the scope ends, also by an exception.
-template <class F> class TAtExit {
-public:
-    explicit TAtExit(F f) : m_f(std::move(f)) {}
-    ~TAtExit() { m_f(); }
-    TAtExit(const TAtExit&) = delete;
-    TAtExit& operator=(const TAtExit&) = delete;
-
-private:
-    F m_f;
 };
 
 // A window title shows "[*]" only doubled.
@@ -1119,22 +1106,14 @@ void TChildForm::SetBranchFilter(TBranchFilter filter)
 
 void TChildForm::SortNodes(int key)
 {
-    TUzel* current = GetCurrentUzel();
-    m_uzelList->SortBy(key, key == m_uzelSortKey);
-    m_uzelSortKey = key;
-    m_uzelGrid->SetCurrentRow(current ? m_uzelList->IndexOf(current) + 1 : 0);
-    SetModified(true);
-    m_uzelGrid->Repaint();
+    if (m_services.SortNodes)
+        m_services.SortNodes(*this, key);
 }
 
 void TChildForm::SortBranches(int key)
 {
-    TBranch* current = GetCurrentBranch();
-    m_branchList->SortBy(key, key == m_branchSortKey);
-    m_branchSortKey = key;
-    m_branchGrid->SetCurrentRow(current ? m_branchList->IndexOf(current) + 1 : 0);
-    SetModified(true);
-    m_branchGrid->Repaint();
+    if (m_services.SortBranches)
+        m_services.SortBranches(*this, key);
 }
 
 void TChildForm::ToggleNodeGrid()
@@ -1187,99 +1166,10 @@ void TChildForm::SetActiveGrid(TDocumentGrid grid)
 
 // --- clipboard ------------------------------------------------------------------------------
 
-void TChildForm::CollectCopied(TMineObjectList& list) const
-{
-    const bool nodes = m_activeGrid == TDocumentGrid::Nodes;
-    // In the order the objects were selected.
-    for (TMineObject* o : Mine().Selection()) {
-        if (nodes ? dynamic_cast<TUzel*>(o) != nullptr : dynamic_cast<TBranch*>(o) != nullptr)
-            list.Add(o);
-    }
-    if (list.IsEmpty()) {
-        TMineObject* current = nodes ? static_cast<TMineObject*>(GetCurrentUzel())
-                                     : static_cast<TMineObject*>(GetCurrentBranch());
-        if (current)
-            list.Add(current);
-    }
-}
-
-void TChildForm::CopyToClipboard()
-{
-    TMine& mine = Mine();
-    if (m_activeGrid == TDocumentGrid::Nodes) {
-        TInfoUzelList list(&mine);
-        CollectCopied(list);
-        ::CopyToClipboard(list, 0, list.Count() - 1);
-    } else {
-        TInfoBranchList list(&mine);
-        CollectCopied(list);
-        ::CopyToClipboard(list, 0, list.Count() - 1);
-    }
-}
-
-void TChildForm::CutToClipboard()
-{
-    CopyToClipboard();
-    TMine& mine = Mine();
-    if (m_activeGrid == TDocumentGrid::Nodes) {
-        TInfoUzelList list(&mine);
-        CollectCopied(list);
-        TAtExit refresh([this] {
-            m_uzelGrid->ListChanged();
-            m_uzelGrid->Repaint();
-            UzelGridClick();
-        });
-        for (int i = list.Count() - 1; i >= 0; --i)
-            delete list[i];
-        return;
-    }
-    TInfoBranchList list(&mine);
-    CollectCopied(list);
-    const bool selected = mine.Selection().CountClass<TBranch>() > 0;
-    TAtExit refresh([this, selected] {
-        m_branchGrid->ListChanged();
-        m_branchGrid->Repaint();
-        if (selected)
-            RunHook(m_services.SchemaChanged);
-        BranchGridClick();
-        NotifyFrame();
-    });
-    for (int i = list.Count() - 1; i >= 0; --i) {
-        TBranch* working = list[i];
-        // The shown list of a node's workings must not keep a freed one.
-        while (m_incidentBranches->Extract(working)) {
-        }
-        m_state->SetBranchOnSchema(false, working, !selected);
-        delete working;
-    }
-}
-
 void TChildForm::PasteFromClipboard()
 {
-    m_tabSet->setCurrentIndex(0);
-    TClipboardFormat format = TClipboardFormat::None;
-    // The grids show what was pasted also when a damaged block stops the
-    // paste half way.
-    TAtExit refresh([this, &format] {
-        const TClipboardFormat shown = format == TClipboardFormat::None ? ClipboardPasteFormat() : format;
-        IChildGrid* grid = shown == TClipboardFormat::Uzels ? m_uzelGrid.get()
-                           : shown == TClipboardFormat::Branches ? m_branchGrid.get()
-                                                                 : nullptr;
-        if (grid) {
-            grid->ListChanged();
-            const int rows = shown == TClipboardFormat::Uzels ? m_uzelList->Count() : m_branchList->Count();
-            grid->SetCurrentRow(rows);
-            grid->Repaint();
-            grid->Widget()->setFocus();
-            grid->GridClick();
-        }
-        RunHook(m_services.Repaint3D);
-        RefreshEquipmentPanel();
-        NotifyFrame();
-    });
-    // A damaged block: what was pasted before stays, the error box says why.
-    GuardedCall([&] {
-        format = ::PasteFromClipboard(Mine(), true, true, [this](TMineObject* o) { PastedBranchAdded(*this, o); });
+    GuardedCall([this] {
+        RunHook(m_services.PasteObjects);
         return true;
     });
 }

@@ -66,10 +66,12 @@ struct TChildServices {
     // The 2D schema shown for the document, the object (kind 1 node, 2
     // working, 3 device) centred and blinking.
     std::function<void(TChildForm&, TMineObject* object, int kind)> ShowOnSchema;
-    // The editing commands of the frame that other units build: find, add
-    // and delete nodes and workings, the surface flag of a node.
-    std::function<void(TChildForm&)> FindObject, AddNode, DeleteNode, ToggleSurfaceNode, AddBranch,
-        DeleteBranch;
+    // The editing commands of the frame that other units build: sorting the
+    // grids, cut, copy and paste, find, add and delete nodes and workings,
+    // the surface flag of a node.
+    std::function<void(TChildForm&, int key)> SortNodes, SortBranches;
+    std::function<void(TChildForm&)> CutObjects, CopyObjects, PasteObjects, FindObject, AddNode, DeleteNode,
+        ToggleSurfaceNode, AddBranch, DeleteBranch;
 };
 
 // The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
@@ -233,6 +235,8 @@ public:
     void ToggleEditorMode() override;
     void SetNodeFilter(TNodeFilter filter) override;
     void SetBranchFilter(TBranchFilter filter) override;
+    // The commands below belong to the grids' unit (ChildGrids.h); they
+    // reach it through the services' hooks (nothing when empty).
     void SortNodes(int key) override;
     void SortBranches(int key) override;
     void ToggleNodeGrid() override;
@@ -242,11 +246,10 @@ public:
     void SetBranchColorMode(int mode) override;
     void SetUseProjectedPipes(bool value) override;
 
-    void CutToClipboard() override;
-    void CopyToClipboard() override;
+    void CutToClipboard() override { RunHook(m_services.CutObjects); }
+    void CopyToClipboard() override { RunHook(m_services.CopyObjects); }
+    // A damaged block: what was pasted before it stays, the error box says why.
     void PasteFromClipboard() override;
-    // The commands below belong to the grids' and editors' units; they
-    // reach them through the services' hooks (nothing when empty).
     void FindObject() override { RunHook(m_services.FindObject); }
     void AddNode() override { RunHook(m_services.AddNode); }
     void DeleteNode() override { RunHook(m_services.DeleteNode); }
@@ -287,8 +290,6 @@ private:
     void ClearResults();
     void PageChanged(int page);
     void RunHook(const std::function<void(TChildForm&)>& hook);
-    // The objects that copying takes from the active grid.
-    void CollectCopied(TMineObjectList& list) const;
 
     QPointer<TMainForm> m_frame;
     TChildServices m_services;

@@ -56,8 +56,8 @@ void FreeWorking(TGridDocument& doc, TBranch* working, bool redraw)
 void RememberAndSort(TGridDocument& doc, TMineGrid* grid, int key, int& lastKey,
                      const std::function<void(bool)>& sort)
 {
-    if (grid)
-        EndEdit(grid);
+    // A typed value belongs to the object it was typed for.
+    EndEdit(grid);
     TMineObject* current = grid ? grid->CurrentObject() : nullptr;
     sort(key == lastKey);
     lastKey = key;
@@ -72,9 +72,52 @@ void RememberAndSort(TGridDocument& doc, TMineGrid* grid, int key, int& lastKey,
     grid->Refresh();
 }
 
-bool NodeGridActive(TGridDocument& doc)
+// What follows the current rows once objects came or went: the current
+// node's workings, the equipment panel and the status panels.
+void FollowCurrentRows(TGridDocument& doc)
 {
-    return doc.FocusedGrid && doc.FocusedGrid == doc.UzelGrid;
+    doc.RefillIncidentBranches();
+    doc.RefreshEquipmentPanel();
+    doc.ShowRowPosition(TGridKind::Uzels);
+    doc.ShowRowPosition(TGridKind::Branches);
+    doc.ShowSelectionLength();
+}
+
+// The objects copying and cutting take: the selected ones of the active
+// grid's kind in the order of the selection, else its current one.
+template <class Object, class List>
+void CollectCopied(TGridDocument& doc, TMineGrid* grid, List& list)
+{
+    for (TMineObject* o : doc.Mine().Selection())
+        if (dynamic_cast<Object*>(o))
+            list.Add(o);
+    if (list.IsEmpty() && grid)
+        if (TMineObject* current = grid->CurrentObject())
+            list.Add(current);
+}
+
+// The pasted objects in the grids: the grid of the pasted kind shows its
+// last row and takes the focus; the views follow.
+void ShowPasted(TGridDocument& doc, TClipboardFormat format)
+{
+    auto toLastRow = [](TMineGrid* grid) {
+        if (grid)
+            grid->MoveCurrent(grid->RowCount() - 1, grid->Col());
+    };
+    RefreshGrids(doc);
+    if (format == TClipboardFormat::Uzels)
+        toLastRow(doc.UzelGrid);
+    doc.RefillIncidentBranches();
+    if (format == TClipboardFormat::Branches)
+        toLastRow(doc.BranchGrid);
+    TMineGrid* grid = format == TClipboardFormat::Uzels ? doc.UzelGrid : doc.BranchGrid;
+    if (grid) {
+        grid->Refresh();
+        grid->setFocus();
+    }
+    doc.UpdateSchema();
+    doc.RepaintTopology();
+    FollowCurrentRows(doc);
 }
 
 // A row was added at the end: show it as the current row.
@@ -108,64 +151,52 @@ void SortBranches(TGridDocument& doc, int key)
 void CopySelection(TGridDocument& doc)
 {
     TMine& mine = doc.Mine();
-    if (NodeGridActive(doc)) {
+    if (doc.UzelGridActive()) {
         TInfoUzelList nodes(&mine);
-        for (TMineObject* o : mine.Selection())
-            if (dynamic_cast<TUzel*>(o))
-                nodes.Add(o);
-        if (nodes.IsEmpty() && doc.UzelGrid)
-            if (TMineObject* current = doc.UzelGrid->CurrentObject())
-                nodes.Add(current);
-        if (!nodes.IsEmpty())
-            CopyToClipboard(nodes, 0, nodes.Count() - 1);
-        return;
-    }
-    TInfoBranchList workings(&mine);
-    for (TMineObject* o : mine.Selection())
-        if (dynamic_cast<TBranch*>(o))
-            workings.Add(o);
-    if (workings.IsEmpty() && doc.BranchGrid)
-        if (TMineObject* current = doc.BranchGrid->CurrentObject())
-            workings.Add(current);
-    if (!workings.IsEmpty())
+        CollectCopied<TUzel>(doc, doc.UzelGrid, nodes);
+        CopyToClipboard(nodes, 0, nodes.Count() - 1);
+    } else {
+        TInfoBranchList workings(&mine);
+        CollectCopied<TBranch>(doc, doc.BranchGrid, workings);
         CopyToClipboard(workings, 0, workings.Count() - 1);
+    }
 }
 
 void CutSelection(TGridDocument& doc)
 {
-    const bool nodes = NodeGridActive(doc);
+    TMine& mine = doc.Mine();
+    const bool nodes = doc.UzelGridActive();
     TMineGrid* grid = nodes ? doc.UzelGrid : doc.BranchGrid;
     EndEdit(grid);
     CopySelection(doc);
-    TMine& mine = doc.Mine();
-    std::vector<TMineObject*> selected;
-    for (TMineObject* o : mine.Selection())
-        if (nodes ? dynamic_cast<TUzel*>(o) != nullptr : dynamic_cast<TBranch*>(o) != nullptr)
-            selected.push_back(o);
     if (nodes) {
-        if (selected.empty()) {
-            if (TMineObject* current = grid ? grid->CurrentObject() : nullptr)
-                delete current;
-        } else {
-            for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-                delete *it;
-        }
+        TInfoUzelList cut(&mine);
+        CollectCopied<TUzel>(doc, grid, cut);
+        for (int i = cut.Count() - 1; i >= 0; --i)
+            delete cut[i];
         doc.UpdateSchema();
-    } else if (selected.empty()) {
-        if (auto* current = grid ? static_cast<TBranch*>(grid->CurrentObject()) : nullptr)
-            FreeWorking(doc, current, true);
     } else {
-        for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-            FreeWorking(doc, static_cast<TBranch*>(*it), false);
-        doc.UpdateSchema();
+        TInfoBranchList cut(&mine);
+        CollectCopied<TBranch>(doc, grid, cut);
+        // Selected workings redraw the schema once at the end; the current
+        // one alone redraws as it goes.
+        const bool selected = mine.Selection().CountClass<TBranch>() > 0;
+        for (int i = cut.Count() - 1; i >= 0; --i)
+            FreeWorking(doc, cut[i], !selected);
+        if (selected)
+            doc.UpdateSchema();
     }
     RefreshGrids(doc);
+    FollowCurrentRows(doc);
 }
 
 void PasteObjects(TGridDocument& doc)
 {
     doc.ShowTopologyPage();
+    for (TMineGrid* grid : {doc.UzelGrid, doc.BranchGrid})
+        EndEdit(grid);
     TDocumentState& state = doc.State();
+    const TClipboardFormat offered = ClipboardPasteFormat();
     TClipboardFormat format = TClipboardFormat::None;
     try {
         format = PasteFromClipboard(state.Mine(), true, true, [&state](TMineObject* o) {
@@ -176,27 +207,12 @@ void PasteObjects(TGridDocument& doc)
             }
         });
     } catch (...) {
-        // What was pasted before the damage stays and must be shown.
-        RefreshGrids(doc);
-        doc.UpdateSchema();
+        // A damaged block: what was pasted before it stays and is shown.
+        ShowPasted(doc, offered);
         throw;
     }
-    if (format == TClipboardFormat::None)
-        return;
-    TMineGrid* grid = format == TClipboardFormat::Uzels ? doc.UzelGrid : doc.BranchGrid;
-    RefreshGrids(doc);
-    if (grid) {
-        grid->MoveCurrent(grid->RowCount() - 1, grid->Col());
-        grid->Refresh();
-        grid->setFocus();
-    }
-    doc.UpdateSchema();
-    doc.RepaintTopology();
-    doc.UpdateRightPanel();
-    doc.ShowBranchDevices(doc.BranchGrid ? static_cast<TBranch*>(doc.BranchGrid->CurrentObject()) : nullptr);
-    doc.ShowRowPosition(TGridKind::Uzels);
-    doc.ShowRowPosition(TGridKind::Branches);
-    doc.ShowSelectionLength();
+    if (format != TClipboardFormat::None)
+        ShowPasted(doc, format);
 }
 
 bool GotoUzel(TGridDocument& doc, TUzel* node)

@@ -19,7 +19,8 @@ void CopySelection(TGridDocument& doc);
 // Copies, then frees what was copied; the 2D schema updates once.
 void CutSelection(TGridDocument& doc);
 // Pasted workings go on the schema without seam and plan position; the
-// pasted objects stay selected and the last one becomes current.
+// pasted objects stay selected and the last one becomes current. A damaged
+// block throws its read error once the grids show what came before it.
 void PasteObjects(TGridDocument& doc);
 
 // The find dialog, then the found object's row; a box says what was not found.

@@ -51,9 +51,17 @@ public:
     virtual TBranch* CurrentResultBranch() { return nullptr; }
     virtual void ShowTopologyPage() {}
 
+    // The current node's workings into IncidentBranches(), when the working
+    // grid shows them; its rows follow.
+    void RefillIncidentBranches();
+
     // ---- what the grids report ------------------------------------------------------
     // FocusedGrid changed (a grid got the focus, or lost it to another control).
     virtual void FocusedGridChanged() {}
+    // The node grid is the active grid (the editing commands then act on
+    // nodes, else on workings). A window that tracks its active grid itself
+    // answers from that.
+    virtual bool UzelGridActive() { return FocusedGrid && FocusedGrid == UzelGrid; }
     // Status panel 1 or 2: "%d/%d" of the grid's row.
     virtual void ShowRowPosition(TGridKind) {}
     virtual void ShowSelectionLength() {}
@@ -61,6 +69,10 @@ public:
     // (null: empty), and the enabling of its controls.
     virtual void ShowBranchDevices(TBranch*) {}
     virtual void UpdateRightPanel() {}
+    // The whole panel for the current working: the seam and plan-position
+    // boxes' items, its devices and seam, and the enabling. The default
+    // leaves the boxes' items alone.
+    virtual void RefreshEquipmentPanel();
     // A refused edit: the document window takes the focus.
     virtual void FocusDocument() {}
     // The grids' popup menu at a screen point.

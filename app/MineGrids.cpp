@@ -131,6 +131,24 @@ bool TGridDocument::ShowsIncidentBranches()
     return incident && static_cast<TMineObjectList*>(incident) == static_cast<TMineObjectList*>(&BranchList());
 }
 
+void TGridDocument::RefillIncidentBranches()
+{
+    if (!ShowsIncidentBranches())
+        return;
+    TInfoBranchList* incident = IncidentBranches();
+    incident->Clear();
+    if (auto* u = UzelGrid ? static_cast<TUzel*>(UzelGrid->CurrentObject()) : nullptr)
+        u->GetBranches(*incident, true);
+    if (BranchGrid)
+        BranchGrid->UpdateRowCount(true);
+}
+
+void TGridDocument::RefreshEquipmentPanel()
+{
+    UpdateRightPanel();
+    ShowBranchDevices(BranchGrid ? static_cast<TBranch*>(BranchGrid->CurrentObject()) : nullptr);
+}
+
 // ---------------------------------------------------------------- the model
 
 class TMineGridModel : public QAbstractTableModel {
@@ -1284,14 +1302,7 @@ void TUzelGrid::ClickSelection(bool shift, bool ctrl, bool, const QPoint&)
 {
     if (SchemaSyncing)
         return;
-    if (m_doc.ShowsIncidentBranches()) {
-        TInfoBranchList* incident = m_doc.IncidentBranches();
-        incident->Clear();
-        if (auto* u = static_cast<TUzel*>(CurrentObject()))
-            u->GetBranches(*incident, true);
-        if (m_doc.BranchGrid)
-            m_doc.BranchGrid->UpdateRowCount(true);
-    }
+    m_doc.RefillIncidentBranches();
     if (ObjectCount() == 0)
         return;
     TSelectionList& sel = m_doc.Mine().Selection();

@@ -1,14 +1,12 @@
 // The document window in the real frame: new documents, the road of
-// opening, saving and closing, the command line, drops, the clipboard and
-// the Kromvital exchange.
+// opening, saving and closing, the command line, drops and the Kromvital
+// exchange.
 #include "../support/FakeMessageService.h"
 #include "../support/SampleMine.h"
 
 #include "Application.h"
-#include "ByteStream.h"
 #include "ChildMessages.h"
 #include "ChildUnit.h"
-#include "Clipboard.h"
 #include "Config.h"
 #include "DocumentHooks.h"
 #include "FormatVersions.h"
@@ -21,7 +19,6 @@
 #include "ResultLists.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
@@ -443,57 +440,6 @@ TEST_F(ChildForm, DroppedFilesOpenInDropOrder)
     for (TChildForm* d : Documents())
         opened << d->windowTitle();
     EXPECT_EQ(opened, (QStringList{"c.tnv", "a.tnv", "b.tnv"}));
-}
-
-TEST_F(ChildForm, CopyAndPasteBetweenDocuments)
-{
-    frame->show();
-    frame->OpenFiles({Sample("a.tnv", 10)});
-    TChildForm* source = Documents()[0];
-    source->SetActiveGrid(TDocumentGrid::Branches);
-    source->BranchGridPart().SetCurrentRow(3);
-    frame->UpdateActions();
-    EXPECT_EQ(frame->Action("actCopyToClipboard")->text(), QStringLiteral("&Копировать ветви (1)"));
-    frame->Action("actCopyToClipboard")->trigger();
-    ASSERT_EQ(ClipboardPasteFormat(), TClipboardFormat::Branches);
-
-    TChildForm* target = New();
-    frame->UpdateActions();
-    frame->Action("actPasteFromClipboard")->trigger();
-    ASSERT_EQ(target->BranchCount(), 1);
-    TBranch* pasted = target->Mine().Branches()[0];
-    EXPECT_EQ(pasted->Number(), 3);
-    EXPECT_EQ(pasted->LayerIndex(), -1); // the seam belonged to the source mine
-    EXPECT_EQ(target->State().SchemaBranches().Count(), 1);
-    EXPECT_EQ(target->ShownBranchCount(), 1);
-    EXPECT_EQ(target->BranchGridRow(), 1);
-    EXPECT_TRUE(target->Modified());
-
-    // Cut of the current working of a node's list of workings.
-    source->SetBranchFilter(TBranchFilter::Incident);
-    ASSERT_EQ(source->ShownBranchCount(), 1); // node 1 has working 1
-    frame->ActivateDocument(source);
-    source->SetActiveGrid(TDocumentGrid::Branches);
-    source->CutToClipboard();
-    EXPECT_EQ(source->BranchCount(), 9);
-    EXPECT_EQ(source->ShownBranchCount(), 0);
-    EXPECT_EQ(source->State().SchemaBranches().Count(), 9);
-
-    // A block that announces more workings than it holds: the error box,
-    // and the grid shows what the mine has.
-    auto* mime = new QMimeData;
-    TByteWriter block;
-    block.WriteI32(1000000);
-    mime->setData(BranchesMimeType(), block.Data());
-    QGuiApplication::clipboard()->setMimeData(mime);
-    QStringList reported;
-    SetExceptionReporter([&](const QString& text) { reported << text; });
-    frame->ActivateDocument(target);
-    target->PasteFromClipboard();
-    SetExceptionReporter({});
-    EXPECT_EQ(reported.size(), 1);
-    EXPECT_EQ(target->BranchCount(), 1);
-    EXPECT_EQ(target->ShownBranchCount(), 1);
 }
 
 TEST_F(ChildForm, ImportMakesAnUntitledDocumentAndExportWritesTheActiveOne)

@@ -3,8 +3,11 @@
 #include "../support/FakeMessageService.h"
 #include "../support/SampleMine.h"
 
+#include "Application.h"
+#include "ByteStream.h"
 #include "ChildGrids.h"
 #include "ChildUnit.h"
+#include "Clipboard.h"
 #include "Config.h"
 #include "DocumentHooks.h"
 #include "EquipmentPanel.h"
@@ -14,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +147,76 @@ TEST_F(ChildGrids, ReadFileFillsTheGridsAndThePanelFollows)
     EXPECT_FALSE(frame->LayerBox()->isEnabled());
     EXPECT_EQ(frame->LayerBox()->count(), 0);
     EXPECT_EQ(frame->DevBox()->count(), 0);
+}
+
+TEST_F(ChildGrids, CopyAndPasteBetweenDocuments)
+{
+    frame->show();
+    const QString path = dir.filePath(QStringLiteral("a.tnv"));
+    ASSERT_TRUE(WriteSampleMine(path, 10));
+    frame->OpenFiles({path});
+    auto* source = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(source);
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    Grid(source->BranchGridPart())->FocusCell(3, 1); // selects working 3
+    frame->UpdateActions();
+    EXPECT_EQ(frame->Action("actCopyToClipboard")->text(), QStringLiteral("&Копировать ветви (1)"));
+    frame->Action("actCopyToClipboard")->trigger();
+    ASSERT_EQ(ClipboardPasteFormat(), TClipboardFormat::Branches);
+
+    TChildForm* target = New();
+    frame->UpdateActions();
+    Run("actPasteFromClipboard");
+    ASSERT_EQ(target->BranchCount(), 1);
+    TBranch* pasted = target->Mine().Branches()[0];
+    EXPECT_EQ(pasted->Number(), 3);
+    EXPECT_EQ(pasted->LayerIndex(), -1); // the seam belonged to the source mine
+    EXPECT_TRUE(pasted->Selected());
+    EXPECT_EQ(target->State().SchemaBranches().Count(), 1);
+    EXPECT_EQ(target->ShownBranchCount(), 1);
+    EXPECT_EQ(target->BranchGridRow(), 1);
+    EXPECT_TRUE(target->Modified());
+
+    // Two workings pasted again: both stay selected, the last is current.
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    source->Mine().Selection().RemoveClass<TBranch>();
+    source->Mine().FindBranch(4)->SetSelected(true);
+    source->Mine().FindBranch(6)->SetSelected(true);
+    source->CopyToClipboard();
+    frame->ActivateDocument(target);
+    target->PasteFromClipboard();
+    ASSERT_EQ(target->BranchCount(), 3);
+    EXPECT_FALSE(pasted->Selected());
+    for (int i : {1, 2})
+        EXPECT_TRUE(target->Mine().Branches()[i]->Selected()) << i;
+    EXPECT_EQ(target->BranchGridRow(), 3);
+
+    // Cut of the current working of a node's list of workings.
+    source->Mine().Selection().RemoveClass<TBranch>();
+    source->SetBranchFilter(TBranchFilter::Incident);
+    ASSERT_EQ(source->ShownBranchCount(), 1); // node 1 has working 1
+    frame->ActivateDocument(source);
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    source->CutToClipboard();
+    EXPECT_EQ(source->BranchCount(), 9);
+    EXPECT_EQ(source->ShownBranchCount(), 0);
+    EXPECT_EQ(source->State().SchemaBranches().Count(), 9);
+
+    // A block that announces more workings than it holds: the error box,
+    // and the grid shows what the mine has.
+    auto* mime = new QMimeData;
+    TByteWriter block;
+    block.WriteI32(1000000);
+    mime->setData(BranchesMimeType(), block.Data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QStringList reported;
+    SetExceptionReporter([&](const QString& text) { reported << text; });
+    frame->ActivateDocument(target);
+    target->PasteFromClipboard();
+    SetExceptionReporter({});
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(target->BranchCount(), 3);
+    EXPECT_EQ(target->ShownBranchCount(), 3);
 }
 
 TEST_F(ChildGrids, GridPopupOffersTheItemsOfItsGrid)

@@ -2,13 +2,16 @@
 #include "ModalSupport.h"
 
 #include "../support/FakeMessageService.h"
+#include "ByteStream.h"
 #include "Clipboard.h"
 #include "Device.h"
 #include "FindDialog.h"
 #include "MainUnit.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -112,6 +115,56 @@ TEST_F(EditCommands, CutCaptionsAndOneUpdateOfTheViews)
     EXPECT_EQ(doc->Redraws, 0);
     EXPECT_EQ(doc->BGrid->Row(), 4);
     EXPECT_EQ(mine.FindBranch(4)->EndNode(), mine.FindUzel(5));
+}
+
+TEST_F(EditCommands, SortingKeepsATypedValueOnItsObject)
+{
+    Sample();
+    Show();
+    TMineGrid* u = D->UGrid;
+    u->setFocus();
+    u->MoveCurrent(2, 2);
+    Type(QStringLiteral("500"));
+    ASSERT_TRUE(u->Editing());
+    SortUzels(*D, 1);
+    EXPECT_FALSE(u->Editing());
+    EXPECT_DOUBLE_EQ(Mine().FindUzel(2)->GetX(), 500);
+    EXPECT_EQ(Numbers(Mine().Uzels()), (std::vector<int>{1, 3, 4, 2}));
+    EXPECT_EQ(u->CurrentObject(), Mine().FindUzel(2));
+}
+
+TEST_F(EditCommands, CutAndPasteKeepTheShownWorkingsOnTheCurrentNode)
+{
+    Sample();
+    D->UGrid->MoveCurrent(2, 1);
+    D->SetBranchFilter(TBranchFilter::Incident);
+    ASSERT_EQ(D->Incident.Count(), 2);
+    D->FocusedGrid = D->UGrid;
+    D->Events.clear();
+    CutSelection(*D);
+    EXPECT_EQ(Numbers(Mine().Uzels()), (std::vector<int>{1, 3, 4}));
+    ASSERT_EQ(D->UGrid->CurrentObject(), Mine().FindUzel(3));
+    EXPECT_EQ(Numbers(D->Incident), (std::vector<int>{2, 3}));
+    EXPECT_EQ(D->BGrid->RowCount(), 3);
+    EXPECT_TRUE(D->Events.contains("EquipmentPanel"));
+
+    // A block announcing two nodes with one record: the one read stays, is
+    // shown as the current row with its workings, and the error goes on.
+    QByteArray block = QGuiApplication::clipboard()->mimeData()->data(UzelsMimeType());
+    TByteWriter count;
+    count.WriteI32(2);
+    block.replace(0, 4, count.Data());
+    auto* mime = new QMimeData;
+    mime->setData(UzelsMimeType(), block);
+    QGuiApplication::clipboard()->setMimeData(mime);
+    D->Events.clear();
+    EXPECT_THROW(PasteObjects(*D), EReadError);
+    EXPECT_EQ(Numbers(Mine().Uzels()), (std::vector<int>{1, 3, 4, 2}));
+    EXPECT_EQ(D->UGrid->RowCount(), 5);
+    EXPECT_EQ(D->UGrid->CurrentObject(), Mine().Uzels().Last());
+    EXPECT_EQ(Numbers(D->Incident), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(D->Events.contains("EquipmentPanel"));
+    EXPECT_TRUE(D->Events.contains("Repaint3D"));
 }
 
 TEST_F(EditCommands, NewNodeTakesTheFirstNumberFreeAmongNodesAndDevices)

@@ -119,6 +119,14 @@ public:
         if (Frame)
             Frame->EquipmentPanel()->UpdateRightPanel(Branches->Count() > 0);
     }
+    void RefreshEquipmentPanel() override
+    {
+        Events << QStringLiteral("EquipmentPanel");
+        if (Frame)
+            Frame->EquipmentPanel()->FillLayerAndPLFCombos(Doc.Mine());
+        TGridDocument::RefreshEquipmentPanel();
+    }
+    void RepaintTopology() override { Events << QStringLiteral("Repaint3D"); }
     void UpdateSchema() override { ++SchemaUpdates; }
     void UzelCoordsChanged(TUzel* u, bool x, bool y) override
     {
