@@ -3,6 +3,7 @@
 // They let linking by number, number lookups and bounds cost O(1) or
 // O(log n) per object while giving exactly what a scan of the lists would.
 #include "Mine.h"
+#include "ObjectPool.h"
 
 #include <algorithm>
 #include <array>
@@ -290,7 +291,7 @@ private:
 
     void Rehash(std::size_t Size)
     {
-        std::vector<TSlot> old;
+        std::vector<TSlot, TLargeArrayAllocator<TSlot>> old;
         old.swap(m_slots);
         m_slots.assign(Size, TSlot{});
         m_shift = 64;
@@ -326,8 +327,9 @@ private:
         m_unordered = false;
     }
 
-    std::vector<TEntry> m_dense;  // groups of the numbers 0..size-1
-    std::vector<TSlot> m_slots;   // the other groups; empty or a power of two
+    // Read at random while a mine is built or read: on huge pages when big.
+    std::vector<TEntry, TLargeArrayAllocator<TEntry>> m_dense; // groups of 0..size-1
+    std::vector<TSlot, TLargeArrayAllocator<TSlot>> m_slots;   // the others; empty or 2^k
     std::size_t m_count = 0;      // groups in both
     std::size_t m_hashed = 0;     // groups in m_slots
     std::size_t m_expected = 0;
@@ -368,7 +370,7 @@ private:
     // that make box `Index` of `Level`.
     TBox FoldBox(std::size_t Level, std::size_t Index) const;
 
-    std::vector<std::array<double, 3>> m_points;
+    std::vector<std::array<double, 3>, TLargeArrayAllocator<std::array<double, 3>>> m_points;
     std::vector<std::vector<TBox>> m_levels; // m_levels[0] boxes eight points
     std::vector<int> m_free;
     bool m_deferred = false;

@@ -168,3 +168,50 @@ void TObjectPool::ReleaseSpare() noexcept
 std::size_t PoolBytesInUse() { return g_bytesInUse; }
 
 std::size_t PoolBytesMapped() { return g_bytesMapped; }
+
+namespace {
+std::size_t LargeArrayMapping(std::size_t Bytes)
+{
+    return (Bytes + kChunk - 1) / kChunk * kChunk;
+}
+} // namespace
+
+void* AllocateLargeArray(std::size_t Bytes)
+{
+    const std::size_t size = LargeArrayMapping(Bytes);
+    if (size < Bytes)
+        throw std::bad_alloc();
+#if TNV_POOL_MMAP
+    char* p = static_cast<char*>(MapAnonymous(size + kChunk));
+    if (!p)
+        throw std::bad_alloc();
+    // Trim to a range that starts on a 2 MiB boundary.
+    const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
+    if (head)
+        munmap(p, head);
+    if (kChunk - head)
+        munmap(p + head + size, kChunk - head);
+    p += head;
+#ifdef MADV_HUGEPAGE
+    madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return p;
+#else
+    void* p = std::aligned_alloc(kChunk, size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+#endif
+}
+
+void FreeLargeArray(void* P, std::size_t Bytes) noexcept
+{
+    if (!P)
+        return;
+#if TNV_POOL_MMAP
+    munmap(P, LargeArrayMapping(Bytes));
+#else
+    (void)Bytes;
+    std::free(P);
+#endif
+}

@@ -102,3 +102,38 @@ private:
 std::size_t PoolBytesInUse();
 // Bytes of the chunks all pools hold, spares included.
 std::size_t PoolBytesMapped();
+
+// Large arrays read at random while a mine is built or read (the number
+// index, the bounds points): from kLargeArrayBytes on they are mapped on
+// 2 MiB boundaries with the huge-page hint, so that a lookup anywhere in
+// them does not miss the TLB. Smaller ones, and all under AddressSanitizer,
+// come from the global operators.
+inline constexpr std::size_t kLargeArrayBytes = std::size_t(1) << 20;
+void* AllocateLargeArray(std::size_t Bytes);
+void FreeLargeArray(void* P, std::size_t Bytes) noexcept;
+
+template <class T> struct TLargeArrayAllocator {
+    using value_type = T;
+    TLargeArrayAllocator() = default;
+    template <class U> TLargeArrayAllocator(const TLargeArrayAllocator<U>&) noexcept {}
+
+    static bool Large(std::size_t N)
+    {
+        return !TObjectPool::kPassThrough && N >= kLargeArrayBytes / sizeof(T);
+    }
+    T* allocate(std::size_t N)
+    {
+        if (N > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(Large(N) ? AllocateLargeArray(N * sizeof(T))
+                                        : ::operator new(N * sizeof(T)));
+    }
+    void deallocate(T* P, std::size_t N) noexcept
+    {
+        if (Large(N))
+            FreeLargeArray(P, N * sizeof(T));
+        else
+            ::operator delete(P, N * sizeof(T));
+    }
+    template <class U> bool operator==(const TLargeArrayAllocator<U>&) const noexcept { return true; }
+};

@@ -151,3 +151,20 @@ TEST(ObjectPool, PipeListKeepsItsOrderWhenGasPipesOutgrowItsOwnSlots)
     EXPECT_EQ(w->Pipes().FindGasPipe(5), expected[6]);
     // The working frees the rest with its list.
 }
+
+// Arrays grow across the size where they move onto their own 2 MiB-aligned
+// mapping and keep their contents; small ones stay on the heap.
+TEST(LargeArrays, GrowAcrossTheThresholdKeepingTheirContents)
+{
+    std::vector<std::uint64_t, TLargeArrayAllocator<std::uint64_t>> v;
+    for (std::uint64_t i = 0; i < 700000; ++i) {
+        v.push_back(i * 2654435761u);
+        if (!TObjectPool::kPassThrough && v.capacity() * sizeof(std::uint64_t) >= kLargeArrayBytes)
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % TObjectPool::kChunkBytes, 0u);
+    }
+    for (std::uint64_t i = 0; i < v.size(); ++i)
+        ASSERT_EQ(v[i], i * 2654435761u);
+    v.resize(10);
+    v.shrink_to_fit();
+    EXPECT_EQ(v[9], std::uint64_t(9) * 2654435761u);
+}
