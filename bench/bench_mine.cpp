@@ -189,11 +189,14 @@ void BM_MemoryPerObject(benchmark::State& state)
 
 } // namespace
 
-// Arguments: node count (workings 1.5 times as many), order.
+// Arguments: node count (workings 1.5 times as many), order. A mine of 10,000
+// nodes (about 20 MB) stays in this machine's caches and one of 100,000 does
+// not, so the step from 100,000 to 1,000,000 shows the model's own scaling
+// apart from that of the memory system.
 static void Sizes(benchmark::internal::Benchmark* b)
 {
     for (int order : {kShuffled, kSorted, kScattered})
-        for (long n : {10000L, 100000L})
+        for (long n : {10000L, 100000L, 1000000L})
             b->Args({n, order});
     b->Unit(benchmark::kMillisecond)->MinTime(BenchTiny() ? 1e-6 : 1.0);
 }

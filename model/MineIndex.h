@@ -327,7 +327,7 @@ private:
         m_unordered = false;
     }
 
-    // Read at random while a mine is built or read: on huge pages when big.
+    // Read at random while a mine is built or read: aligned for huge pages.
     std::vector<TEntry, TLargeArrayAllocator<TEntry>> m_dense; // groups of 0..size-1
     std::vector<TSlot, TLargeArrayAllocator<TSlot>> m_slots;   // the others; empty or 2^k
     std::size_t m_count = 0;      // groups in both

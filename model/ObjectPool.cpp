@@ -47,10 +47,11 @@ void* MapChunk()
             p += head;
         }
     }
-#ifdef MADV_HUGEPAGE
-    if (p)
-        madvise(p, kChunk, MADV_HUGEPAGE); // a hint: without it, small pages
-#endif
+    // No MADV_HUGEPAGE: where huge pages are only given on request, the
+    // request makes every first touch wait for the kernel to find 2 MiB of
+    // free contiguous memory, which was seen to make a first read of a
+    // million nodes five times slower. Where the kernel hands out huge
+    // pages by itself, the aligned chunks take them.
     return p;
 #else
     return std::aligned_alloc(kChunk, kChunk);
@@ -185,16 +186,13 @@ void* AllocateLargeArray(std::size_t Bytes)
     char* p = static_cast<char*>(MapAnonymous(size + kChunk));
     if (!p)
         throw std::bad_alloc();
-    // Trim to a range that starts on a 2 MiB boundary.
+    // Trim to a range that starts on a 2 MiB boundary (see MapChunk).
     const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
     if (head)
         munmap(p, head);
     if (kChunk - head)
         munmap(p + head + size, kChunk - head);
     p += head;
-#ifdef MADV_HUGEPAGE
-    madvise(p, size, MADV_HUGEPAGE);
-#endif
     return p;
 #else
     void* p = std::aligned_alloc(kChunk, size);

@@ -105,8 +105,8 @@ std::size_t PoolBytesMapped();
 
 // Large arrays read at random while a mine is built or read (the number
 // index, the bounds points): from kLargeArrayBytes on they are mapped on
-// 2 MiB boundaries with the huge-page hint, so that a lookup anywhere in
-// them does not miss the TLB. Smaller ones, and all under AddressSanitizer,
+// 2 MiB boundaries, so that where the kernel gives huge pages a lookup
+// anywhere in them does not miss the TLB. Smaller ones, and all under AddressSanitizer,
 // come from the global operators.
 inline constexpr std::size_t kLargeArrayBytes = std::size_t(1) << 20;
 void* AllocateLargeArray(std::size_t Bytes);
