@@ -165,10 +165,11 @@ void TBranch::SetNumber(int Value)
     const int old = Number();
     if (Value == old)
         return;
-    if (m_indexed)
+    const bool indexed = m_indexed && !Mine()->m_deferBranchNumbers;
+    if (indexed)
         Mine()->m_index->branches.Remove(old, this);
     AssignNumber(Value);
-    if (m_indexed)
+    if (indexed)
         Mine()->m_index->branches.Add(Value, this);
     Changed(ckNetwork);
 }

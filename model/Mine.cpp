@@ -131,6 +131,7 @@ void TMine::LoadFromStream(TByteReader& Stream, int Version)
     m_index->bounds.SetDeferred(true);
     // Older versions take colours from the table while reading.
     m_checkEachRead = m_branches->IsEmpty() && Version >= 6;
+    m_deferBranchNumbers = m_branches->IsEmpty();
     if (m_checkEachRead)
         m_diamColors->BeginRebuild();
     try {
@@ -149,6 +150,10 @@ void TMine::FinishLoading(bool Complete)
     m_loading = false;
     m_version = CurrentFormatVersion;
     m_index->bounds.SetDeferred(false);
+    if (m_deferBranchNumbers) {
+        m_deferBranchNumbers = false;
+        m_index->branches.AddInOrder(m_branches->Raw());
+    }
     if (Complete && m_checkEachRead) {
         m_diamColors->EndRebuild();
     } else {

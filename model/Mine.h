@@ -140,6 +140,10 @@ private:
     // colours: each working is checked and counted as it is read, sparing
     // a walk over the whole mine at the end.
     bool m_checkEachRead = false;
+    // Read into a mine without workings: the workings are filed by number
+    // once, in list order, when reading ends (nothing looks them up by
+    // number meanwhile), instead of under 0 and again under each number.
+    bool m_deferBranchNumbers = false;
     bool m_destroying = false;
     TDiamColorController* m_diamColors = nullptr;
     double m_defaultKoefR = 1.05;

@@ -117,6 +117,27 @@ public:
         Out = *Many(*e);
     }
 
+    // Files Items, none of them filed yet, under their numbers, as Add one
+    // after the other in list order would. The words of the numbers some
+    // items ahead are asked for meanwhile: numbers in no particular order
+    // land all over a big array.
+    void AddInOrder(const std::vector<TMineObject*>& Items)
+    {
+        Reserve(m_count + Items.size());
+        if (m_dense.size() < DenseLimit() && 2 * m_dense.size() <= DenseLimit())
+            GrowDense(DenseLimit() - 1);
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < Items.size(); ++i) {
+            if (i + kAhead < Items.size()) {
+                const int ahead = Items[i + kAhead]->Number();
+                if (ahead >= 0 && std::size_t(ahead) < m_dense.size())
+                    __builtin_prefetch(&m_dense[std::size_t(ahead)]);
+            }
+            T* obj = static_cast<T*>(Items[i]);
+            Add(obj->Number(), obj);
+        }
+    }
+
     // The owning list was reordered: groups are re-sorted when next asked.
     void MarkUnordered() { m_unordered = true; }
 

@@ -440,7 +440,8 @@ void TBranchList::Notify(TMineObject* Item, TListNotification Action)
         if (auto* b = dynamic_cast<TBranch*>(Item)) {
             if (Action == lnAdded) {
                 b->m_indexed = true;
-                mine->m_index->branches.Add(b->Number(), b);
+                if (!mine->m_deferBranchNumbers)
+                    mine->m_index->branches.Add(b->Number(), b);
                 mine->m_index->UpdateDangling(b);
             } else {
                 b->m_indexed = false;

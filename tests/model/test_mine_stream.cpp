@@ -317,6 +317,44 @@ TEST(MineStream, AStreamThatEndsInsideAnyRecordThrowsAndKeepsWhatWasRead)
     }
 }
 
+// A mine read from a stream, whole or broken off, finds its workings by
+// number as a scan of the list does: repeated, negative and huge numbers,
+// and the first of a number in list order.
+TEST(MineStream, WorkingsReadAreFoundByNumberAsAScanFindsThem)
+{
+    TMine source;
+    new TUzel(&source, 1);
+    new TUzel(&source, 2);
+    const int numbers[] = {5, -3, 5, 2000000000, 7, 5, 0, 300000, 7};
+    for (int n : numbers)
+        new TBranch(&source, n, 1, 2);
+    const QByteArray bytes = Save(source, 17);
+    for (const qsizetype cut : {qsizetype(0), qsizetype(bytes.size() / 2)}) {
+        TMine mine;
+        TByteReader r(bytes.left(bytes.size() - cut));
+        if (cut == 0)
+            mine.LoadFromStream(r, 17);
+        else
+            EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError);
+        const TBranchList& list = mine.Branches();
+        ASSERT_GT(list.Count(), 2);
+        for (int n : {5, -3, 2000000000, 7, 0, 300000, 8}) {
+            TBranch* first = nullptr;
+            for (int i = 0; i < list.Count() && !first; ++i)
+                if (list[i]->Number() == n)
+                    first = list[i];
+            EXPECT_EQ(mine.FindBranch(n), first) << n << " " << cut;
+            for (int start = 0; start <= list.Count(); ++start) {
+                int want = -1;
+                for (int i = start; i < list.Count() && want < 0; ++i)
+                    if (list[i]->Number() == n)
+                        want = i;
+                EXPECT_EQ(list.IndexOfNumber(n, start), want) << n << " " << start;
+            }
+        }
+    }
+}
+
 TEST(MineStream, HugeCountsEndInTheReadError)
 {
     const std::int32_t huge = std::numeric_limits<std::int32_t>::max();
