@@ -197,11 +197,11 @@ void InflatePieces(const QByteArray& packed, char* out, qsizetype stated, TFillP
 void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale);
 
 // Parses the body on this thread while a worker inflates it. The worker is
-// asked to stop and joined on every way out, before the buffers go.
+// asked to stop and joined on every way out, before the buffers go. The
+// lengths have passed CheckInflateBounds.
 void ReadPackedBody(TDocumentState& doc, const QByteArray& packed, qint64 stated, int version,
                     const TSchemaScale& scale)
 {
-    CheckInflateBounds(packed.size(), stated);
     QByteArray body(qsizetype(stated), Qt::Uninitialized);
     char* out = body.data(); // detached before the reader shares the buffer
     TFillProgress fill;
@@ -357,10 +357,9 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         TByteReader lengths(ReadExactly(file, kLengthsSize));
         const std::int32_t stated = lengths.ReadI32();
         const std::int32_t packedSize = lengths.ReadI32();
-        if (stated < 0 || stated > MaxModelBodySize || packedSize < 0 ||
-            packedSize > BytesLeft(file))
-            throw EReadError();
         CheckInflateBounds(packedSize, stated);
+        if (packedSize > BytesLeft(file))
+            throw EReadError();
         const QByteArray packed = ReadExactly(file, packedSize);
         ReadPackedBody(doc, packed, stated, version, scale);
     }

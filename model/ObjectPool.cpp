@@ -20,8 +20,6 @@ std::size_t g_bytesMapped = 0;
 constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
 
 #if TNV_POOL_MMAP
-bool Aligned(const void* P) { return (reinterpret_cast<std::uintptr_t>(P) & (kChunk - 1)) == 0; }
-
 void* MapAnonymous(std::size_t Bytes)
 {
     void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -29,34 +27,33 @@ void* MapAnonymous(std::size_t Bytes)
 }
 #endif
 
-// A chunk aligned to its size, so that the kernel can back it with one
-// huge page. Null when there is no memory.
-void* MapChunk()
+// Bytes (a multiple of the chunk size) starting on a chunk boundary, so
+// that the kernel can back each chunk with one huge page. Null when there is
+// no memory.
+void* MapAligned(std::size_t Bytes)
 {
 #if TNV_POOL_MMAP
-    // The kernel often hands out an aligned range by itself; otherwise map
-    // twice the size and trim both ends.
-    char* p = static_cast<char*>(MapAnonymous(kChunk));
-    if (p && !Aligned(p)) {
-        munmap(p, kChunk);
-        p = static_cast<char*>(MapAnonymous(2 * kChunk));
-        if (p) {
-            const std::size_t head = kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1));
-            munmap(p, head);
-            munmap(p + head + kChunk, kChunk - head);
-            p += head;
-        }
-    }
+    // Map one chunk more and trim both ends to the boundary.
+    char* p = static_cast<char*>(MapAnonymous(Bytes + kChunk));
+    if (!p)
+        return nullptr;
+    const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
+    if (head)
+        munmap(p, head);
+    if (kChunk - head)
+        munmap(p + head + Bytes, kChunk - head);
     // No MADV_HUGEPAGE: where huge pages are only given on request, the
     // request makes every first touch wait for the kernel to find 2 MiB of
     // free contiguous memory, which was seen to make a first read of a
     // million nodes five times slower. Where the kernel hands out huge
-    // pages by itself, the aligned chunks take them.
-    return p;
+    // pages by itself, the aligned ranges take them.
+    return p + head;
 #else
-    return std::aligned_alloc(kChunk, kChunk);
+    return std::aligned_alloc(kChunk, Bytes);
 #endif
 }
+
+void* MapChunk() { return MapAligned(kChunk); }
 
 void UnmapChunk(void* P)
 {
@@ -180,26 +177,12 @@ std::size_t LargeArrayMapping(std::size_t Bytes)
 void* AllocateLargeArray(std::size_t Bytes)
 {
     const std::size_t size = LargeArrayMapping(Bytes);
-    if (size < Bytes)
+    if (size < Bytes || size > std::size_t(-1) - kChunk)
         throw std::bad_alloc();
-#if TNV_POOL_MMAP
-    char* p = static_cast<char*>(MapAnonymous(size + kChunk));
-    if (!p)
-        throw std::bad_alloc();
-    // Trim to a range that starts on a 2 MiB boundary (see MapChunk).
-    const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
-    if (head)
-        munmap(p, head);
-    if (kChunk - head)
-        munmap(p + head + size, kChunk - head);
-    p += head;
-    return p;
-#else
-    void* p = std::aligned_alloc(kChunk, size);
+    void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
     return p;
-#endif
 }
 
 void FreeLargeArray(void* P, std::size_t Bytes) noexcept

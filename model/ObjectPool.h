@@ -106,8 +106,8 @@ std::size_t PoolBytesMapped();
 // Large arrays read at random while a mine is built or read (the number
 // index, the bounds points): from kLargeArrayBytes on they are mapped on
 // 2 MiB boundaries, so that where the kernel gives huge pages a lookup
-// anywhere in them does not miss the TLB. Smaller ones, and all under AddressSanitizer,
-// come from the global operators.
+// anywhere in them does not miss the TLB. Smaller ones, and all under
+// AddressSanitizer, come from the global operators.
 inline constexpr std::size_t kLargeArrayBytes = std::size_t(1) << 20;
 void* AllocateLargeArray(std::size_t Bytes);
 void FreeLargeArray(void* P, std::size_t Bytes) noexcept;

@@ -673,14 +673,10 @@ void ReadPipe(TBranch& Branch, int Index, TByteReader& Stream)
 
 void PrefetchBranchPipes(const TBranch& Branch)
 {
-    // The list with its three water pipes is one block; its item array
-    // another.
-    const TPipeList& pipes = Branch.Pipes();
-    const char* p = reinterpret_cast<const char*>(&pipes);
+    // The list holds its pipe slots and its three water pipes: one block.
+    const char* p = reinterpret_cast<const char*>(&Branch.Pipes());
     for (std::size_t at = 0; at < sizeof(TPipeList); at += 64)
         __builtin_prefetch(p + at);
-    if (pipes.Count() > 0)
-        __builtin_prefetch(&*pipes.begin());
 }
 
 void WritePipes(const TBranch& Branch, TByteWriter& Stream)

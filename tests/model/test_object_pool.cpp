@@ -159,8 +159,9 @@ TEST(LargeArrays, GrowAcrossTheThresholdKeepingTheirContents)
     std::vector<std::uint64_t, TLargeArrayAllocator<std::uint64_t>> v;
     for (std::uint64_t i = 0; i < 700000; ++i) {
         v.push_back(i * 2654435761u);
-        if (!TObjectPool::kPassThrough && v.capacity() * sizeof(std::uint64_t) >= kLargeArrayBytes)
+        if (!TObjectPool::kPassThrough && v.capacity() * sizeof(std::uint64_t) >= kLargeArrayBytes) {
             ASSERT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % TObjectPool::kChunkBytes, 0u);
+        }
     }
     for (std::uint64_t i = 0; i < v.size(); ++i)
         ASSERT_EQ(v[i], i * 2654435761u);
