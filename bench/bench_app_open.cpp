@@ -1,16 +1,16 @@
 // Opening a model file in a document window against reading it alone: what
 // the window adds (grids, lists, status bar, equipment panel) must not grow
 // with the mine.
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "ChildUnit.h"
-#include "DocumentHooks.h"
-#include "DocumentState.h"
-#include "MainUnit.h"
-#include "ModelFile.h"
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "program/DocumentHooks.h"
 
-#include "../tests/support/FakeMessageService.h"
-#include "../tests/support/SampleMine.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

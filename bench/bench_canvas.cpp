@@ -1,8 +1,8 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "DeviceGlyphs.h"
-#include "PainterCanvas.h"
-#include "RecordingCanvas.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/canvas/RecordingCanvas.h"
+#include "model/symbols/DeviceGlyphs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "Branch.h"
-#include "CheckMessages.h"
-#include "Device.h"
-#include "DeviceKinds.h"
-#include "DocumentChecks.h"
-#include "Mine.h"
-#include "Pipe.h"
-#include "Progress.h"
-#include "Uzel.h"
+#include "model/base/Progress.h"
+#include "model/checks/CheckMessages.h"
+#include "model/checks/DocumentChecks.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
 
 #include <benchmark/benchmark.h>
 

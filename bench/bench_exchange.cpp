@@ -1,12 +1,12 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "Branch.h"
-#include "Clipboard.h"
-#include "ImpExpKromvital.h"
-#include "Mine.h"
-#include "Uzel.h"
+#include "model/files/Clipboard.h"
+#include "model/files/ImpExpKromvital.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Uzel.h"
 
-#include "../tests/support/FakeExchangeDocument.h"
+#include "tests/support/FakeExchangeDocument.h"
 
 #include <benchmark/benchmark.h>
 

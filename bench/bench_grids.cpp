@@ -1,8 +1,8 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "../tests/support/GridTestDocument.h"
-#include "Device.h"
-#include "FreeNumUnit.h"
+#include "app/dialogs/FreeNumUnit.h"
+#include "model/mine/Device.h"
+#include "tests/support/GridTestDocument.h"
 
 #include <QApplication>
 #include <QImage>

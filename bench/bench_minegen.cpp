@@ -1,9 +1,9 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "DocumentState.h"
-#include "GeneratedMines.h"
-#include "Mine.h"
-#include "ModelFile.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Mine.h"
+#include "tools/minegen/GeneratedMines.h"
 
 #include <QBuffer>
 

@@ -2,12 +2,12 @@
 // alone takes for the same body in the same iteration: inflating it (open)
 // and deflating it at level 9 (save). Counters: the two times in ms, their
 // ratio, file and body sizes, and the peak memory of the process so far.
-#include "BenchSupport.h"
-#include "GeneratedMines.h"
+#include "bench/BenchSupport.h"
+#include "tools/minegen/GeneratedMines.h"
 
-#include "DocumentState.h"
-#include "MessageService.h"
-#include "ModelFile.h"
+#include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "Branch.h"
-#include "ByteStream.h"
-#include "DeviceKinds.h"
-#include "Mine.h"
-#include "ObjectPool.h"
-#include "Pipe.h"
-#include "Uzel.h"
+#include "model/base/ByteStream.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Mine.h"
+#include "model/mine/ObjectPool.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
-#include "ByteStream.h"
-#include "Cp1251.h"
+#include "model/base/ByteStream.h"
+#include "model/base/Cp1251.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
-#include "FuzzEntries.h"
+#include "fuzz/FuzzEntries.h"
 
-#include "ByteStream.h"
-#include "Clipboard.h"
-#include "ImpExpKromvital.h"
-#include "StateExchangeDocument.h"
-#include "DocumentState.h"
-#include "FormatVersions.h"
-#include "Mine.h"
-#include "ModelFile.h"
-#include "ReducerChar.h"
+#include "model/base/ByteStream.h"
+#include "model/document/DocumentState.h"
+#include "model/files/Clipboard.h"
+#include "model/files/ImpExpKromvital.h"
+#include "model/files/ModelFile.h"
+#include "model/files/StateExchangeDocument.h"
+#include "model/mine/FormatVersions.h"
+#include "model/mine/Mine.h"
+#include "model/mine/ReducerChar.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "FuzzEntries.h"
+#include "fuzz/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

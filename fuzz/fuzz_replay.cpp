@@ -2,17 +2,17 @@
 // format version, damaged copies of them, and any files named on the command
 // line (folders are read whole). With --write DIR the seeds are written out
 // instead, one folder per fuzzer, to start a fuzzing run from.
-#include "FuzzEntries.h"
+#include "fuzz/FuzzEntries.h"
 
-#include "oracle_mine.h"
+#include "tests/model/support/oracle_mine.h"
 
-#include "ByteStream.h"
-#include "Branch.h"
-#include "Clipboard.h"
-#include "ImpExpKromvital.h"
-#include "Mine.h"
-#include "Uzel.h"
-#include "ReducerChar.h"
+#include "model/base/ByteStream.h"
+#include "model/files/Clipboard.h"
+#include "model/files/ImpExpKromvital.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/ReducerChar.h"
+#include "model/mine/Uzel.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

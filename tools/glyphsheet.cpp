@@ -1,14 +1,14 @@
 // Renders every device symbol, the surface node, the fire-engine pictures
 // at a few scales and a few turned text blocks into a PNG, to look at them.
 //   glyphsheet OUT.png [MAGNIFY [SCALE...]]
-#include "Canvas.h"
-#include "DeviceGlyphs.h"
-#include "FileErrors.h"
-#include "FireEnginePicture.h"
-#include "Mine.h"
-#include "PainterCanvas.h"
-#include "TextBlock2D.h"
-#include "WholeFile.h"
+#include "model/base/FileErrors.h"
+#include "model/base/WholeFile.h"
+#include "model/canvas/Canvas.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/mine/Mine.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/symbols/DeviceGlyphs.h"
+#include "model/symbols/FireEnginePicture.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -3,13 +3,13 @@
 //   mkdemo --large N [--seed S] OUT.tnv   a regular mine of N workings
 // Prints what it wrote; a failure prints the program's message and exits 1,
 // wrong use exits 2.
-#include "Branch.h"
-#include "DocumentState.h"
-#include "MessageService.h"
-#include "Mine.h"
-#include "GeneratedMines.h"
-#include "ModelFile.h"
-#include "Pipe.h"
+#include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "tools/minegen/GeneratedMines.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

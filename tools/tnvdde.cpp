@@ -3,7 +3,7 @@
 //   tnvdde [--server NAME] [--timeout MS] '[open("/data/a.tnv")]'
 //   tnvdde [--server NAME] [--timeout MS] --open FILE...
 // Exit codes: 0 taken, 1 no server, 2 usage, 3 refused or no answer in time.
-#include "DdeClient.h"
+#include "app/dde/DdeClient.h"
 
 #include <QCoreApplication>
 #include <QStringList>

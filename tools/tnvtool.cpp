@@ -7,19 +7,19 @@
 //   tnvtool check FILE                the three checks, message lines as listed
 //   tnvtool free FILE                 the free-number search, message lines
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
-#include "Branch.h"
-#include "CheckCommands.h"
-#include "Device.h"
-#include "DocumentState.h"
-#include "ExchangeCommands.h"
-#include "FormatVersions.h"
-#include "Layers.h"
-#include "MessageService.h"
-#include "Mine.h"
-#include "ModelDump.h"
-#include "ModelFile.h"
-#include "Pipe.h"
-#include "TextBlock2D.h"
+#include "model/base/MessageService.h"
+#include "model/checks/CheckCommands.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ExchangeCommands.h"
+#include "model/files/ModelDump.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/FormatVersions.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/TextBlock2D.h"
 
 #include <QGuiApplication>
 #include <QStringList>

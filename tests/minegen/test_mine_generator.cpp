@@ -1,18 +1,18 @@
 // The generated mines: the sample mine through the model file and back, the
 // committed sample file, the large mines' sizes and determinism, and mkdemo.
-#include "../support/FakeMessageService.h"
+#include "tests/support/FakeMessageService.h"
 
-#include "Branch.h"
-#include "CheckCommands.h"
-#include "DeviceKinds.h"
-#include "DocumentState.h"
-#include "GeneratedMines.h"
-#include "Layers.h"
-#include "Mine.h"
-#include "ModelFile.h"
-#include "Pipe.h"
-#include "TextBlock2D.h"
-#include "Uzel.h"
+#include "model/checks/CheckCommands.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/mine/Uzel.h"
+#include "tools/minegen/GeneratedMines.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,9 +1,9 @@
 #pragma once
 // A document for the exchange operations: a mine, a schema list and the
 // flags an import sets, with the change handler a document installs.
-#include "Branch.h"
-#include "ExchangeDocument.h"
-#include "Mine.h"
+#include "model/files/ExchangeDocument.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A document window as the frame sees it: every answer is a public field,
 // every command is recorded by name.
-#include "FrameDocument.h"
+#include "app/frame/FrameDocument.h"
 
 #include <QCloseEvent>
 #include <QStringList>

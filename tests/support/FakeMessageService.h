@@ -1,7 +1,7 @@
 #pragma once
 // Scripted message boxes: every question is recorded, answers come from a
 // queue (the escape answer of the box when the queue is empty).
-#include "MessageService.h"
+#include "model/base/MessageService.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 // A document for the shell's dialogs and the results page: the document
 // state of a real document and the calls the windows make, recorded.
-#include "DocumentState.h"
-#include "ResultLists.h"
-#include "ShellDocument.h"
+#include "app/dialogs/ShellDocument.h"
+#include "model/document/DocumentState.h"
+#include "model/results/ResultLists.h"
 
 #include <QList>
 

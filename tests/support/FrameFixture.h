@@ -1,9 +1,9 @@
 #pragma once
 // A frame window with scripted message boxes, no calculator and fake
 // documents.
-#include "FakeFrameDocument.h"
-#include "FakeMessageService.h"
-#include "MainUnit.h"
+#include "app/frame/MainUnit.h"
+#include "tests/support/FakeFrameDocument.h"
+#include "tests/support/FakeMessageService.h"
 
 #include <QApplication>
 #include <QPointer>

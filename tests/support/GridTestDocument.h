@@ -3,18 +3,18 @@
 // state, the two grids side by side, the frame actions the grids run wired
 // straight to the editing commands, and every notification recorded. It is
 // also an IFrameDocument, so a frame window can hold it.
-#include "Branch.h"
-#include "DocumentState.h"
-#include "EditCommands.h"
-#include "EquipmentPanel.h"
-#include "FakeMessageService.h"
-#include "FrameDocument.h"
-#include "GridDocument.h"
-#include "MainUnit.h"
-#include "Mine.h"
-#include "MineGrids.h"
-#include "Pipe.h"
-#include "Uzel.h"
+#include "app/document/EditCommands.h"
+#include "app/frame/EquipmentPanel.h"
+#include "app/frame/FrameDocument.h"
+#include "app/frame/MainUnit.h"
+#include "app/grids/GridDocument.h"
+#include "app/grids/MineGrids.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "tests/support/FakeMessageService.h"
 
 #include <QHBoxLayout>
 #include <QStringList>

@@ -1,12 +1,12 @@
 #pragma once
 // A small mine with a laid fire pipe, a few devices on it and result rows
 // over its sections, for the result tables and the export.
-#include "Branch.h"
-#include "DeviceKinds.h"
-#include "HydroUnit.h"
-#include "Mine.h"
-#include "Pipe.h"
-#include "Uzel.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "model/results/HydroUnit.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
 #pragma once
 // Small mines written as model files, for the tests of the windows.
-#include "Branch.h"
-#include "DeviceKinds.h"
-#include "DocumentState.h"
-#include "Layers.h"
-#include "Mine.h"
-#include "ModelFile.h"
-#include "Pipe.h"
-#include "Uzel.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
 
 #include <QSaveFile>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "GeneratedMines.h"
+#include "tools/minegen/GeneratedMines.h"
 
-#include "Branch.h"
-#include "DeviceKinds.h"
-#include "DiamColors.h"
-#include "DocumentState.h"
-#include "Layers.h"
-#include "Mine.h"
-#include "MineLists.h"
-#include "Numbers.h"
-#include "Pipe.h"
-#include "TextBlock2D.h"
-#include "Uzel.h"
+#include "model/base/Numbers.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/DiamColors.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/mine/Uzel.h"
 
 #include <QUuid>
 

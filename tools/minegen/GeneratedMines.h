@@ -3,7 +3,7 @@
 // regular mines for benchmarks and stress tests. Everything is built through
 // the model's public constructors and setters, so a generated mine is what a
 // user could have entered.
-#include "ModelFile.h"
+#include "model/files/ModelFile.h"
 
 #include <cstdint>
 

@@ -1,3 +1,0 @@
-#include "AppVersion.h"
-
-QString AppVersionString() { return QStringLiteral(TNV_PROJECT_VERSION); }

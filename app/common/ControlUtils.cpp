@@ -1,0 +1,60 @@
+#include "app/common/ControlUtils.h"
+
+#include "model/canvas/Canvas2D.h"
+#include "model/canvas/PainterCanvas.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+int SetComboDropWidth(QComboBox* Combo, int Extra)
+{
+    if (!Combo)
+        return 0;
+    const QFontMetrics metrics(Combo->font());
+    int widest = 0;
+    for (int i = 0; i < Combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(Combo->itemText(i)));
+    QStyle* style = Combo->style();
+    int width = widest + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Combo) + Extra + 5;
+    if (Combo->count() > Combo->maxVisibleItems())
+        width += style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Combo);
+    Combo->view()->setMinimumWidth(width);
+    return width;
+}
+
+void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color)
+{
+    if (!Button || Button->width() <= 0 || Button->height() <= 0)
+        return;
+    QImage image(Button->width(), Button->height(), QImage::Format_RGB32);
+    {
+        TImageCanvas canvas(image);
+        PaintColorGlyph(canvas, image.width(), image.height(), Margin, Color);
+    }
+    Button->setIcon(QPixmap::fromImage(image));
+    Button->setIconSize(image.size());
+}
+
+void RestoreBoundsOrCentre(QWidget* Dialog, const QRect& Bounds)
+{
+    if (Bounds.isValid()) {
+        Dialog->setGeometry(Bounds);
+        return;
+    }
+    Dialog->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r = Dialog->frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        Dialog->move(r.topLeft());
+    }
+}

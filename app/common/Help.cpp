@@ -1,0 +1,115 @@
+#include "app/common/Help.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+const char* const HelpContextProperty = "helpContext";
+}
+
+QString ProgramRoot()
+{
+    return ProgramRootOf(QCoreApplication::applicationDirPath());
+}
+
+void SetHelpContext(QWidget* widget, int context)
+{
+    widget->setProperty(HelpContextProperty, context);
+}
+
+int OwnHelpContext(const QWidget* widget)
+{
+    return widget->property(HelpContextProperty).toInt();
+}
+
+int HelpContextOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const int c = OwnHelpContext(w))
+            return c;
+    return 0;
+}
+
+THelp& THelp::instance()
+{
+    static THelp help;
+    return help;
+}
+
+QString THelp::root() const
+{
+    return m_root.isEmpty() ? ProgramRoot() : m_root;
+}
+
+QString THelp::helpFile() const
+{
+    return root() + QStringLiteral("Help/index.html");
+}
+
+QUrl THelp::url(int context) const
+{
+    QUrl u = QUrl::fromLocalFile(helpFile());
+    if (context > 0)
+        u.setFragment(QStringLiteral("context-%1").arg(context));
+    return u;
+}
+
+bool THelp::show(int context)
+{
+    const QString file = helpFile();
+    if (!QFileInfo(file).isFile()) {
+        const QString text = HelpMissingText(QDir::toNativeSeparators(file));
+        if (m_missing)
+            m_missing(text);
+        else
+            qWarning("%s", qUtf8Printable(text));
+        return false;
+    }
+    const QUrl u = url(context);
+    return m_opener ? m_opener(u) : QDesktopServices::openUrl(u);
+}
+
+QString HelpMissingText(const QString& helpFile)
+{
+    return QStringLiteral("Файл справки %1 не найден").arg(helpFile);
+}
+
+bool ShowHelp(int context)
+{
+    return THelp::instance().show(context);
+}
+
+bool ShowHelpContents()
+{
+    return THelp::instance().showContents();
+}
+
+bool ShowHelpFor(const QWidget* widget)
+{
+    const int context = widget ? HelpContextOf(widget) : 0;
+    return context > 0 && ShowHelp(context);
+}
+
+bool THelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    // The key reaches the focus widget first, then its parents: act once.
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = qobject_cast<QWidget*>(watched);
+    if (!target || watched != target)
+        return false;
+    const int context = HelpContextOf(target);
+    if (context <= 0)
+        return false;
+    ShowHelp(context);
+    return true;
+}

@@ -1,0 +1,272 @@
+#include "app/dde/DdeServer.h"
+
+#include "app/dde/DdeMacro.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+namespace {
+constexpr int ProbeTimeoutMs = 2000;
+}
+
+TDdeServer::TDdeServer(QObject* parent)
+    : QObject(parent), m_serviceName(DdeDefaultServiceName())
+{
+    m_busyTimer.setSingleShot(true);
+    m_busyTimer.setInterval(100);
+    connect(&m_busyTimer, &QTimer::timeout, this, &TDdeServer::deliverPending);
+}
+
+TDdeServer::~TDdeServer()
+{
+    stop();
+}
+
+void TDdeServer::setServiceName(const QString& name)
+{
+    m_serviceName = name;
+}
+
+QString TDdeServer::socketPath() const
+{
+    return DdeSocketPath(m_serviceName);
+}
+
+bool TDdeServer::isListening() const
+{
+    return m_state == TState::Listening && m_server && m_server->isListening();
+}
+
+void TDdeServer::start()
+{
+    if (m_state != TState::Idle)
+        return;
+    m_state = TState::Probing;
+    m_error.clear();
+    const QString path = socketPath();
+
+    // listen() silently replaces a live server's socket, so two instances
+    // starting at once would both think they own the name: the lock decides.
+    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0); // stale only when its process is gone
+    if (!m_lock->tryLock(0)) {
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
+        if (held) {
+            finishStart(TStartResult::AnotherInstance);
+            return;
+        }
+        // No lock possible (odd folder rights): rely on the probe alone.
+    }
+
+    auto* probe = new QLocalSocket(this);
+    m_probe = probe;
+    connect(probe, &QLocalSocket::connected, this, &TDdeServer::onProbeConnected,
+            Qt::QueuedConnection);
+    connect(probe, &QLocalSocket::errorOccurred, this, &TDdeServer::onProbeError,
+            Qt::QueuedConnection);
+    QTimer::singleShot(ProbeTimeoutMs, probe, [this] {
+        // Still connecting: the socket is alive but slow to accept.
+        if (m_state == TState::Probing)
+            onProbeConnected();
+    });
+    probe->connectToServer(path);
+}
+
+void TDdeServer::finishStart(TStartResult result)
+{
+    switch (result) {
+    case TStartResult::Listening: m_state = TState::Listening; break;
+    case TStartResult::AnotherInstance: m_state = TState::Other; break;
+    case TStartResult::Failed: m_state = TState::Failed; break;
+    }
+    if (result == TStartResult::AnotherInstance && m_error.isEmpty())
+        m_error = QStringLiteral("another instance serves %1").arg(socketPath());
+    // Always after start() has returned, so callers may connect late.
+    QMetaObject::invokeMethod(
+        this, [this, result] { Q_EMIT startFinished(result); }, Qt::QueuedConnection);
+}
+
+void TDdeServer::onProbeConnected()
+{
+    if (m_state != TState::Probing)
+        return;
+    if (m_probe)
+        m_probe->deleteLater();
+    m_lock.reset();
+    finishStart(TStartResult::AnotherInstance);
+}
+
+void TDdeServer::onProbeError()
+{
+    if (m_state != TState::Probing || !m_probe)
+        return;
+    const auto e = m_probe->error();
+    m_probe->deleteLater();
+    if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError) {
+        listenNow();
+    } else if (e == QLocalSocket::SocketTimeoutError) {
+        onProbeConnected();
+    } else {
+        m_error = m_probe->errorString();
+        m_lock.reset();
+        finishStart(TStartResult::Failed);
+    }
+}
+
+void TDdeServer::listenNow()
+{
+    const QString path = socketPath();
+    QLocalServer::removeServer(path); // nobody answered: a leftover of a crash
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        m_error = server->errorString();
+        delete server;
+        m_lock.reset();
+        finishStart(TStartResult::Failed);
+        return;
+    }
+    m_server = server;
+    connect(server, &QLocalServer::newConnection, this, &TDdeServer::onNewConnection);
+    finishStart(TStartResult::Listening);
+}
+
+void TDdeServer::stop()
+{
+    m_busyTimer.stop();
+    if (m_probe)
+        delete m_probe.data();
+    m_reading.clear();
+    if (m_server) {
+        m_server->close(); // removes the socket file
+        delete m_server.data(); // and its client sockets
+    }
+    m_lock.reset();
+    m_state = TState::Idle;
+}
+
+void TDdeServer::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections())
+        accept(m_server->nextPendingConnection());
+}
+
+void TDdeServer::accept(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (m_reading.size() >= MaxConnections) {
+        socket->abort();
+        return;
+    }
+    m_reading.insert(socket, QByteArray());
+    socket->setReadBufferSize(DdeMaxRequestBytes + 2);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onData(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientClosed(socket); });
+    // The whole request must arrive in time, not merely some byte of it.
+    QTimer::singleShot(m_requestTimeoutMs, socket, [this, socket] {
+        if (m_reading.remove(socket))
+            socket->abort();
+    });
+    if (socket->bytesAvailable() > 0)
+        onData(socket);
+}
+
+void TDdeServer::onData(QLocalSocket* socket)
+{
+    auto it = m_reading.find(socket);
+    if (it == m_reading.end()) {
+        socket->readAll(); // answered already: the rest is not read
+        return;
+    }
+    QByteArray& buffer = it.value();
+    const qsizetype seen = buffer.size();
+    buffer += socket->read(DdeMaxRequestBytes + 1 - seen);
+    const qsizetype eol = buffer.indexOf('\n', seen);
+    if (eol < 0 && buffer.size() <= DdeMaxRequestBytes)
+        return;
+    QByteArray line = eol < 0 ? QByteArray() : buffer.left(eol);
+    const bool oversized = eol < 0;
+    m_reading.erase(it);
+    if (oversized) {
+        reply(socket, "error");
+        return;
+    }
+    handleLine(socket, line);
+}
+
+void TDdeServer::onClientClosed(QLocalSocket* socket)
+{
+    auto it = m_reading.find(socket);
+    if (it == m_reading.end())
+        return;
+    QByteArray buffer = it.value() + socket->readAll();
+    m_reading.erase(it);
+    if (buffer.isEmpty())
+        return;
+    // Closing instead of sending "\n" ends the request too.
+    const qsizetype eol = buffer.indexOf('\n');
+    if (eol >= 0)
+        buffer.truncate(eol);
+    if (buffer.size() <= DdeMaxRequestBytes)
+        handleLine(socket, buffer);
+}
+
+void TDdeServer::handleLine(QLocalSocket* socket, const QByteArray& line)
+{
+    const qsizetype tab = line.indexOf('\t');
+    if (tab < 0 || QString::fromUtf8(line.left(tab)).compare(DdeTopic(), Qt::CaseInsensitive) != 0) {
+        reply(socket, "error");
+        return;
+    }
+    if (m_pending.size() >= MaxPendingRequests) {
+        reply(socket, "busy");
+        return;
+    }
+    const QStringList paths = DdeOpenPaths(ParseDdeMacro(QString::fromUtf8(line.mid(tab + 1))));
+    reply(socket, "ok");
+    if (paths.isEmpty())
+        return;
+    m_pending.append(paths);
+    QMetaObject::invokeMethod(this, &TDdeServer::deliverPending, Qt::QueuedConnection);
+}
+
+void TDdeServer::reply(QLocalSocket* socket, const char* word)
+{
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return;
+    socket->write(word);
+    socket->write("\n");
+    socket->disconnectFromServer(); // after the answer has been written
+}
+
+void TDdeServer::deliverPending()
+{
+    // A receiver that shows a message box runs a nested event loop; requests
+    // arriving meanwhile wait for this loop instead of overtaking it.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    QPointer<TDdeServer> self(this);
+    struct TReset
+    {
+        QPointer<TDdeServer>& s;
+        ~TReset()
+        {
+            if (s)
+                s->m_delivering = false;
+        }
+    } reset{self};
+
+    while (!m_pending.isEmpty()) {
+        if (m_busyProbe && m_busyProbe()) {
+            m_busyTimer.start();
+            return;
+        }
+        const QStringList paths = m_pending.takeFirst();
+        Q_EMIT openListRequested(paths);
+        if (!self)
+            return;
+    }
+}

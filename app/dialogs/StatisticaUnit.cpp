@@ -1,0 +1,72 @@
+#include "app/dialogs/StatisticaUnit.h"
+
+#include "app/dialogs/ShellDocument.h"
+#include "model/checks/MineStatistics.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TStatisticaForm::TStatisticaForm(IShellDocument& document, QWidget* parent)
+    : QDialog(parent), m_document(document)
+{
+    setWindowTitle(QStringLiteral("Информация о шахте"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QTableWidget(0, 2, this);
+    m_list->horizontalHeader()->hide();
+    m_list->verticalHeader()->hide();
+    m_list->setShowGrid(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setColumnWidth(0, 200);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(m_list, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_ok = new QPushButton(QStringLiteral("&ОК"));
+    m_ok->setDefault(true);
+    buttons->addWidget(m_ok);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    // Escape rejects the dialog, which closes it like OK.
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    resize(420, 560);
+}
+
+void TStatisticaForm::showEvent(QShowEvent* event)
+{
+    Rebuild();
+    QDialog::showEvent(event);
+}
+
+void TStatisticaForm::Rebuild()
+{
+    const QList<TStatisticsRow> rows =
+        BuildMineStatistics(m_document.Mine(), m_document.FileName(), m_document.FormatVersion());
+    m_list->clearContents();
+    m_list->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const TStatisticsRow& r = rows[i];
+        auto* caption = new QTableWidgetItem(r.Caption);
+        auto* value = new QTableWidgetItem(r.Value);
+        if (r.Bold) {
+            for (QTableWidgetItem* it : {caption, value}) {
+                QFont f = m_list->font();
+                f.setBold(true);
+                it->setFont(f);
+            }
+        }
+        m_list->setItem(i, 0, caption);
+        m_list->setItem(i, 1, value);
+    }
+}
+
+void ShowStatistics(IShellDocument& document, QWidget* parent)
+{
+    TStatisticaForm form(document, parent);
+    form.exec();
+}

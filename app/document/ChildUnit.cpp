@@ -1,0 +1,1260 @@
+#include "app/document/ChildUnit.h"
+
+#include "app/common/Application.h"
+#include "app/common/Help.h"
+#include "app/common/QtMessageService.h"
+#include "app/dialogs/AnalizeUnit.h"
+#include "app/frame/FrameStatusBar.h"
+#include "app/frame/MainUnit.h"
+#include "model/base/FileErrors.h"
+#include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/FormatVersions.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "model/results/ResultLists.h"
+#include "model/settings/Config.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ConfirmCaption()
+{
+    return QStringLiteral("Подтверждение");
+}
+
+// The hourglass for a scope.
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// A window title shows "[*]" only doubled.
+QString TitleText(const QString& caption)
+{
+    QString t = caption;
+    t.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return t;
+}
+
+bool Within(const QWidget* container, const QWidget* w)
+{
+    return container && w && (container == w || container->isAncestorOf(w));
+}
+
+int DeviceKindFilter(const TMainForm* frame)
+{
+    return frame && frame->DevTypeBox() ? frame->DevTypeBox()->currentIndex() : 0;
+}
+
+} // namespace
+
+const QString& BuildSaveFilter()
+{
+    static const QString filter = [] {
+        QString f;
+        for (int version : {CurrentFormatVersion, CurrentFormatVersion - 1})
+            f += QStringLiteral("Файлы исходных данных %1 (*.tnv)|*.tnv|").arg(FormatVersionText(version));
+        return f;
+    }();
+    return filter;
+}
+
+QString SavePresetName(const QString& fileName)
+{
+    static const QString suffix = QStringLiteral(".tnv");
+    return fileName.endsWith(suffix) ? fileName.chopped(suffix.size()) : fileName;
+}
+
+QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QString& fileName, int& filterIndex)
+{
+    const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
+    QStringList descriptions;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        descriptions << parts[i];
+    QFileDialog dialog(parent, QStringLiteral("Сохранить как"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("tnv"));
+    dialog.setNameFilters(descriptions);
+    if (filterIndex >= 1 && filterIndex <= descriptions.size())
+        dialog.selectNameFilter(descriptions[filterIndex - 1]);
+    const QFileInfo preset(fileName);
+    if (preset.isAbsolute()) {
+        dialog.setDirectory(preset.absolutePath());
+        dialog.selectFile(preset.fileName());
+    } else {
+        dialog.selectFile(fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    filterIndex = int(descriptions.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().constFirst();
+}
+
+// ---------------------------------------------------------------------------
+
+TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("ChildForm"));
+    SetHelpContext(this, HelpContext);
+
+    // The mine "(без названия)" in the current format, the change handler,
+    // the settings' resistance coefficient and the default columns.
+    TDocumentOptions options;
+    if (Config)
+        options.DefaultKoefR = Config->DefaultKoefR;
+    const QFontMetrics metrics(font());
+    options.TextWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    m_state = std::make_unique<TDocumentState>(options);
+    m_state->OnModifiedChanged = [this](bool) { ShowModifiedState(); };
+    m_state->OnResultsOutdatedChanged = [this](bool outdated) {
+        if (outdated)
+            ClearResults();
+    };
+    m_state->OnFileNameChanged = [this](const QString& title) {
+        setWindowTitle(TitleText(title));
+        NotifyFrame();
+    };
+    m_state->OnBranchVisibilityChanged = [this](bool add, TBranch* working, bool redraw) {
+        if (m_services.BranchVisibilityChanged)
+            m_services.BranchVisibilityChanged(*this, add, working, redraw);
+    };
+    m_state->OnBranchColorModeChanged = [this] {
+        if (m_branchGrid)
+            m_branchGrid->Repaint();
+    };
+
+    m_incidentBranches = std::make_unique<TInfoBranchList>(&Mine());
+    m_resultLists = std::make_unique<TResultLists>();
+    m_uzelList = &Mine().Uzels();
+    m_branchList = &Mine().Branches();
+
+    CreatePieces();
+    setWindowTitle(TitleText(m_state->Title()));
+
+    if (m_frame && m_frame->DocumentCount() == 0)
+        m_frame->EnableDevicePanel(true);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            return;
+        if (Within(m_uzelGrid->Widget(), now))
+            SetActiveGrid(TDocumentGrid::Nodes);
+        else if (Within(m_branchGrid->Widget(), now))
+            SetActiveGrid(TDocumentGrid::Branches);
+        else if (Within(m_results->Widget(), now))
+            SetActiveGrid(TDocumentGrid::Other);
+        else if (m_activeGrid == TDocumentGrid::Nodes || m_activeGrid == TDocumentGrid::Branches)
+            SetActiveGrid(TDocumentGrid::None);
+    });
+    if (m_frame) {
+        connect(m_frame->DocumentArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub && sub->widget() == this)
+                FormActivate();
+        });
+    }
+}
+
+TChildForm::~TChildForm()
+{
+    // Nothing may call back while the pieces and the mine go: the grids'
+    // models refer to the mine, so they go first.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (AnalizeForm && AnalizeForm->Document() == this)
+        AnalizeForm->SetDocument(nullptr);
+    if (m_frame)
+        m_frame->DocumentArea()->disconnect(this);
+    m_uzelGrid.reset();
+    m_branchGrid.reset();
+    m_checks.reset();
+    m_results.reset();
+    delete m_notebook;
+    m_notebook = nullptr;
+    m_resultLists.reset();
+    m_incidentBranches.reset();
+    m_state.reset();
+}
+
+void TChildForm::CreatePieces()
+{
+    const TChildParts& parts = m_services.Parts;
+    m_uzelGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Nodes) : nullptr;
+    if (!m_uzelGrid)
+        m_uzelGrid = CreatePlainGrid(*this, TChildGridKind::Nodes);
+    m_branchGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Branches) : nullptr;
+    if (!m_branchGrid)
+        m_branchGrid = CreatePlainGrid(*this, TChildGridKind::Branches);
+    m_checks = parts.CreateChecks ? parts.CreateChecks(*this) : nullptr;
+    if (!m_checks)
+        m_checks = CreateMessagePanel(*this);
+    m_results = parts.CreateResultsPage ? parts.CreateResultsPage(*this) : nullptr;
+    if (!m_results)
+        m_results = CreateResultsPagePart(*this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_notebook = new QStackedWidget;
+    m_notebook->setObjectName(QStringLiteral("Notebook"));
+
+    // Page 0: the node grid on the left, the working grid beside it, the
+    // message panel (hidden) below both.
+    m_hSplitter = new QSplitter(Qt::Horizontal);
+    m_hSplitter->setObjectName(QStringLiteral("HSplitter"));
+    m_hSplitter->setChildrenCollapsible(false);
+    QWidget* uzels = m_uzelGrid->Widget();
+    uzels->setObjectName(QStringLiteral("UzelGrid"));
+    uzels->setProperty("tag", 0);
+    QWidget* branches = m_branchGrid->Widget();
+    branches->setObjectName(QStringLiteral("BranchGrid"));
+    branches->setProperty("tag", 1);
+    m_hSplitter->addWidget(uzels);
+    m_hSplitter->addWidget(branches);
+    m_hSplitter->setStretchFactor(0, 0);
+    m_hSplitter->setStretchFactor(1, 1);
+
+    m_vSplitter = new QSplitter(Qt::Vertical);
+    m_vSplitter->setObjectName(QStringLiteral("VSplitter"));
+    m_vSplitter->setChildrenCollapsible(false);
+    m_vSplitter->addWidget(m_hSplitter);
+    QWidget* panel = m_checks->Widget();
+    panel->setObjectName(QStringLiteral("MessagePanel"));
+    m_vSplitter->addWidget(panel);
+    m_vSplitter->setStretchFactor(0, 1);
+    m_vSplitter->setStretchFactor(1, 0);
+    panel->hide();
+    m_notebook->addWidget(m_vSplitter);
+
+    QWidget* results = m_results->Widget();
+    m_notebook->addWidget(results);
+
+    m_tabSet = new QTabBar;
+    m_tabSet->setObjectName(QStringLiteral("TabSet"));
+    m_tabSet->setShape(QTabBar::RoundedSouth);
+    m_tabSet->setDrawBase(false);
+    m_tabSet->setExpanding(false);
+    m_tabSet->addTab(QStringLiteral(" Топология шахты "));
+    m_tabSet->addTab(QStringLiteral(" Пожарный трубопровод "));
+    connect(m_tabSet, &QTabBar::currentChanged, this, [this](int page) {
+        m_notebook->setCurrentIndex(page);
+        PageChanged(page);
+    });
+
+    layout->addWidget(m_notebook, 1);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addWidget(m_tabSet);
+    tabRow->addStretch(1);
+    layout->addLayout(tabRow);
+
+    ApplyColumns();
+}
+
+TMainForm* TChildForm::Frame() const
+{
+    return m_frame;
+}
+
+TMine& TChildForm::Mine()
+{
+    return m_state->Mine();
+}
+
+const TMine& TChildForm::Mine() const
+{
+    return m_state->Mine();
+}
+
+IMessageService& TChildForm::Messages()
+{
+    static TQtMessageService qtMessages;
+    return m_services.Messages ? *m_services.Messages : qtMessages;
+}
+
+QWidget* TChildForm::MessagePanel() const
+{
+    return m_checks->Widget();
+}
+
+QSize TChildForm::sizeHint() const
+{
+    QSize size(560, 380);
+    if (m_frame)
+        size = size.expandedTo(m_frame->DocumentArea()->viewport()->size() * 2 / 3);
+    return size;
+}
+
+void TChildForm::NotifyFrame()
+{
+    if (m_frame && m_state)
+        m_frame->DocumentChanged(this);
+}
+
+void TChildForm::RunHook(const std::function<void(TChildForm&)>& hook)
+{
+    if (hook)
+        hook(*this);
+}
+
+// --- lists and current objects --------------------------------------------------
+
+void TChildForm::SetUzelList(TCustomUzelList& list)
+{
+    if (&list == m_uzelList)
+        return;
+    m_uzelList = &list;
+    m_uzelGrid->ListChanged();
+    m_uzelGrid->Repaint();
+    if (m_branchList == m_incidentBranches.get())
+        m_uzelGrid->GridClick();
+    NotifyFrame();
+}
+
+void TChildForm::SetBranchList(TCustomBranchList& list)
+{
+    if (&list == m_branchList)
+        return;
+    if (m_branchList == m_incidentBranches.get())
+        m_incidentBranches->Clear();
+    m_branchList = &list;
+    if (m_branchList == m_incidentBranches.get() && !Mine().Uzels().IsEmpty())
+        FillIncidentBranches();
+    m_branchGrid->ListChanged();
+    m_branchGrid->Repaint();
+    NotifyFrame();
+}
+
+void TChildForm::FillIncidentBranches()
+{
+    m_incidentBranches->Clear();
+    if (TUzel* node = GetCurrentUzel())
+        m_incidentBranches->Assign(node->Branches());
+}
+
+void TChildForm::UzelGridClick()
+{
+    if (m_branchList == m_incidentBranches.get()) {
+        FillIncidentBranches();
+        m_branchGrid->ListChanged();
+        m_branchGrid->Repaint();
+        BranchGridClick();
+    }
+    ShowRowPosition(TDocumentGrid::Nodes);
+}
+
+void TChildForm::BranchGridClick()
+{
+    ShowRowPosition(TDocumentGrid::Branches);
+    ShowBranchDevices(GetCurrentBranch());
+}
+
+TUzel* TChildForm::GetCurrentUzel() const
+{
+    const int row = m_uzelGrid->CurrentRow();
+    if (row < 1 || row > m_uzelList->Count())
+        return nullptr;
+    return (*m_uzelList)[row - 1];
+}
+
+TBranch* TChildForm::GetCurrentBranch() const
+{
+    if (PageIndex() == 1)
+        return m_results->CurrentBranch();
+    const int row = m_branchGrid->CurrentRow();
+    if (row < 1 || row > m_branchList->Count())
+        return nullptr;
+    return (*m_branchList)[row - 1];
+}
+
+bool TChildForm::GotoUzel(TUzel* node)
+{
+    if (!node)
+        return false;
+    int index = m_uzelList->IndexOf(node);
+    if (index < 0 && Mine().Uzels().Contains(node)) {
+        SetNodeFilter(TNodeFilter::All);
+        index = m_uzelList->IndexOf(node);
+    }
+    if (index < 0)
+        return false;
+    m_uzelGrid->SetCurrentRow(index + 1);
+    m_uzelGrid->GridClick();
+    return true;
+}
+
+bool TChildForm::GotoBranch(TBranch* working, bool showPage)
+{
+    if (!working)
+        return false;
+    int index = m_branchList->IndexOf(working);
+    if (index < 0 && Mine().Branches().Contains(working)) {
+        SetBranchFilter(TBranchFilter::All);
+        index = m_branchList->IndexOf(working);
+    }
+    if (index < 0)
+        return false;
+    m_branchGrid->SetCurrentRow(index + 1);
+    m_branchGrid->GridClick();
+    if (showPage)
+        m_tabSet->setCurrentIndex(0);
+    return true;
+}
+
+bool TChildForm::GotoPLFPosition(TPLFPosition* position)
+{
+    if (!position)
+        return false;
+    SetBranchFilter(TBranchFilter::All);
+    const int wanted = position->GetIndex();
+    for (int i = 0; i < m_branchList->Count(); ++i) {
+        if ((*m_branchList)[i]->PLFIndex() == wanted) {
+            m_branchGrid->SetCurrentRow(i + 1);
+            m_branchGrid->GridClick();
+            SetBranchColorMode(2);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TChildForm::GotoDevice(TDevice* device)
+{
+    if (!device || !GotoBranch(device->Branch(), false))
+        return;
+    GotoHydroBranch(device->Branch(), false);
+    BranchGridClick();
+    if (m_services.EditDevice)
+        m_services.EditDevice(*this, device);
+}
+
+void TChildForm::ShowOnSchema(TMineObject* object, int kind)
+{
+    if (object && m_services.ShowOnSchema)
+        m_services.ShowOnSchema(*this, object, kind);
+}
+
+bool TChildForm::GotoHydroBranch(TBranch* working, bool showPage)
+{
+    if (!HasResults() || !m_results->GotoHydroBranch(working))
+        return false;
+    if (showPage)
+        m_tabSet->setCurrentIndex(1);
+    return true;
+}
+
+// --- state ----------------------------------------------------------------------
+
+void TChildForm::SetModified(bool value)
+{
+    m_state->SetModified(value);
+}
+
+void TChildForm::SetResultsOutdated(bool value)
+{
+    m_state->SetResultsOutdated(value);
+}
+
+bool TChildForm::ResultsOutdated() const
+{
+    return m_state->ResultsOutdated();
+}
+
+void TChildForm::SetFileName(const QString& name)
+{
+    m_state->SetFileName(name);
+}
+
+void TChildForm::SetHasFile(bool value)
+{
+    m_state->SetHasFile(value);
+}
+
+int TChildForm::DummyZ() const
+{
+    return m_state->DummyZ();
+}
+
+void TChildForm::SetDummyZ(int value)
+{
+    m_state->SetDummyZ(value);
+}
+
+float TChildForm::SchemaOffset(int axis) const
+{
+    return axis == 1 ? m_state->SchemaOffsetX() : m_state->SchemaOffsetY();
+}
+
+void TChildForm::SetSchemaOffset(int axis, float value)
+{
+    m_state->SetSchemaOffset(axis, value);
+}
+
+TColumnArray& TChildForm::Columns(TColumnGroup group)
+{
+    switch (group) {
+    case TColumnGroup::Uzel: return m_state->UzelCols;
+    case TColumnGroup::Branch: return m_state->BranchCols;
+    default: return m_state->HydroBranchCols;
+    }
+}
+
+void TChildForm::ReadColumnWidths()
+{
+    m_uzelGrid->ReadColumnWidths();
+    m_branchGrid->ReadColumnWidths();
+    m_results->ReadColumnWidths();
+}
+
+void TChildForm::ApplyColumns()
+{
+    m_uzelGrid->ApplyColumns();
+    m_branchGrid->ApplyColumns();
+    m_results->ApplyColumns();
+    m_uzelGrid->Repaint();
+    m_branchGrid->Repaint();
+    m_results->Repaint();
+}
+
+TResultLists& TChildForm::Results()
+{
+    return *m_resultLists;
+}
+
+void TChildForm::ShowBranchInGrid(TBranch* working)
+{
+    const int index = working ? m_branchList->IndexOf(working) : -1;
+    if (index >= 0) {
+        m_branchGrid->SetCurrentRow(index + 1);
+        m_branchGrid->GridClick();
+    }
+}
+
+QString TChildForm::IsolatedDeviceNumbers() const
+{
+    return m_checks->IsolatedDeviceNumbers();
+}
+
+int TChildForm::FormatVersion() const
+{
+    return m_state->FormatVersion();
+}
+
+QString TChildForm::Caption() const
+{
+    return m_state->Title();
+}
+
+void TChildForm::ClearResults()
+{
+    m_resultLists->Clear();
+    if (!m_results)
+        return;
+    m_results->UpdateRowCount();
+    if (PageIndex() == 1)
+        m_results->Repaint();
+    if (AnalizeForm && AnalizeForm->Document() == this)
+        AnalizeForm->Refresh();
+}
+
+// --- status bar and equipment panel -------------------------------------------------
+
+void TChildForm::ShowMineName()
+{
+    NotifyFrame();
+}
+
+void TChildForm::ShowModifiedState()
+{
+    NotifyFrame();
+}
+
+void TChildForm::ShowRowPosition(TDocumentGrid)
+{
+    // The frame writes "row/count" of both grids from this document.
+    NotifyFrame();
+}
+
+void TChildForm::ShowSelectionLength()
+{
+    if (!m_frame || m_frame->GetActiveChild() != this)
+        return;
+    double sum = 0;
+    for (const TMineObject* o : Mine().Selection())
+        if (const auto* b = dynamic_cast<const TBranch*>(o))
+            sum += b->Length();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_frame->StatusPanels()->SetPanelText(TFrameStatusBar::PanelCount - 1,
+                                          QStringLiteral("Суммарная длина = %1 м").arg(locale.toString(sum, 'f', 1)));
+}
+
+void TChildForm::FillLayerAndPLFCombos()
+{
+    if (!m_frame)
+        return;
+    auto fill = [](QComboBox* box, const TMineObjectList& list) {
+        if (!box)
+            return;
+        const QSignalBlocker block(box);
+        box->setUpdatesEnabled(false);
+        box->clear();
+        box->addItem(QStringLiteral("Не определен"));
+        for (const TMineObject* o : list) {
+            const auto* layer = static_cast<const TCustomLayer*>(o);
+            box->addItem(layer->Name(), QVariant::fromValue(uint(layer->Color())));
+        }
+        box->setUpdatesEnabled(true);
+    };
+    fill(m_frame->LayerBox(), Mine().Layers());
+    fill(m_frame->PLFBox(), Mine().PLFPositions());
+}
+
+void TChildForm::ShowBranchDevices(TBranch* working)
+{
+    if (!m_frame)
+        return;
+    QListWidget* devices = m_frame->DevBox();
+    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
+    if (working && rows) {
+        QStringList lines;
+        FillBranchDeviceList(*working, DeviceKindFilter(m_frame), lines);
+        devices->setUpdatesEnabled(false);
+        devices->clear();
+        devices->addItems(lines);
+        devices->setUpdatesEnabled(true);
+        m_frame->LayerBox()->setCurrentIndex(working->LayerIndex() + 1);
+        m_frame->PLFBox()->setCurrentIndex(working->PLFIndex() + 1);
+    } else {
+        devices->clear();
+        m_frame->LayerBox()->setCurrentIndex(-1);
+        m_frame->PLFBox()->setCurrentIndex(-1);
+    }
+}
+
+void TChildForm::UpdateRightPanel()
+{
+    if (!m_frame)
+        return;
+    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
+    for (QWidget* w : m_frame->RightPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->setEnabled(rows);
+}
+
+void TChildForm::RefreshEquipmentPanel()
+{
+    FillLayerAndPLFCombos();
+    ShowBranchDevices(GetCurrentBranch());
+    UpdateRightPanel();
+}
+
+void TChildForm::FillBranchList(QStringList& strings, bool clear, bool tabSeparated) const
+{
+    if (clear)
+        strings.clear();
+    const QString separator = tabSeparated ? QStringLiteral("\t") : QStringLiteral(" - ");
+    for (const TMineObject* o : Mine().Branches()) {
+        const auto* b = static_cast<const TBranch*>(o);
+        QString line = QString::number(b->Number());
+        if (!b->Remark().isEmpty())
+            line += separator + b->Remark();
+        strings << line;
+    }
+}
+
+namespace {
+
+QString DeviceLine(const TDevice& device, bool withNumber)
+{
+    const QString kind = device.KindName();
+    if (!device.Model().isEmpty()) {
+        if (withNumber)
+            return QStringLiteral("%1  %2  \"%3\"").arg(kind, QString::number(device.Number()), device.Model());
+        return QStringLiteral("%1 \"%2\"").arg(kind, device.Model());
+    }
+    if (withNumber)
+        return QStringLiteral("%1  %2").arg(kind, QString::number(device.Number()));
+    return kind;
+}
+
+void AddPipeDevices(const TPipe& pipe, int kind, bool withNumber, QStringList& strings)
+{
+    for (const TMineObject* o : pipe.Devices()) {
+        const auto* d = static_cast<const TDevice*>(o);
+        if (kind == 0 || d->GetKind() == kind)
+            strings << DeviceLine(*d, withNumber);
+    }
+}
+
+} // namespace
+
+void TChildForm::FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const
+{
+    strings.clear();
+    const TPipeList& pipes = working.Pipes();
+    for (int i = 0; i < pipes.Count(); ++i)
+        AddPipeDevices(*pipes[i], kind, false, strings);
+}
+
+void TChildForm::FillPipeDeviceList(const TBranch& working, int kind, bool withNumber, QStringList& strings,
+                                    int pipeIndex) const
+{
+    strings.clear();
+    const TPipeList& pipes = working.Pipes();
+    if (pipeIndex >= 0 && pipeIndex < pipes.Count())
+        AddPipeDevices(*pipes[pipeIndex], kind, withNumber, strings);
+}
+
+// --- activation, pages, closing ---------------------------------------------------------
+
+void TChildForm::FormActivate()
+{
+    ShowMineName();
+    ShowRowPosition(TDocumentGrid::Nodes);
+    ShowRowPosition(TDocumentGrid::Branches);
+    ShowModifiedState();
+    FillLayerAndPLFCombos();
+    ShowBranchDevices(GetCurrentBranch());
+    UpdateRightPanel();
+    ShowSelectionLength();
+    if (AnalizeForm)
+        AnalizeForm->SetDocument(this);
+    RunHook(m_services.Activated);
+}
+
+void TChildForm::PageChanged(int)
+{
+    UpdateRightPanel();
+    ShowBranchDevices(GetCurrentBranch());
+    NotifyFrame();
+}
+
+bool TChildForm::QuerySave()
+{
+    if (!Modified())
+        return true;
+    switch (Messages().Show(ConfirmCaption(), QStringLiteral("Сохранить изменения в файле %1?").arg(Caption()),
+                            TMessageIcon::Question, TMessageButtons::YesNoCancel)) {
+    case TMessageAnswer::Yes:
+        return Save(false);
+    case TMessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TChildForm::CloseQuery()
+{
+    if (m_forceClose)
+        return true;
+    return m_busyCount == 0 && QuerySave();
+}
+
+void TChildForm::ForceClose()
+{
+    m_forceClose = true;
+    if (m_frame && m_frame->SubWindowOf(this))
+        m_frame->CloseDocumentWindow(this);
+    else
+        close();
+}
+
+void TChildForm::closeEvent(QCloseEvent* event)
+{
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormClose();
+}
+
+void TChildForm::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    bool last = true;
+    if (m_frame)
+        for (IFrameDocument* doc : m_frame->DocumentWindows())
+            if (doc != this)
+                last = false;
+    if (m_services.Closing)
+        m_services.Closing(*this, last);
+    if (!last)
+        return;
+    if (m_frame)
+        m_frame->EnableDevicePanel(false);
+    if (AnalizeForm) {
+        AnalizeForm->SetDocument(nullptr);
+        AnalizeForm->hide();
+    }
+}
+
+// --- files --------------------------------------------------------------------------------
+
+void TChildForm::RefreshGrids()
+{
+    m_uzelGrid->ListChanged();
+    m_branchGrid->ListChanged();
+    m_results->UpdateRowCount();
+}
+
+TOpenResult TChildForm::OpenFile(const QString& given)
+{
+    // A relative path would name another file once the current folder
+    // changes: the document keeps the full one.
+    const QString path = QDir::isRelativePath(given) ? FullFileName(given) : given;
+    if (Config)
+        Config->AddRecentFile(path);
+    TOpenResult result = TOpenResult::NotRead;
+    {
+        TWaitCursor wait;
+        const QFileInfo info(path);
+        // Only a regular file is read: a folder or a pipe of that name is
+        // as good as missing (and a pipe would never end).
+        if (!info.isFile()) {
+            Messages().Error(QStringLiteral("Ошибка"), QStringLiteral("Файл %1 не найден").arg(path));
+            if (Config && !Config->Files.isEmpty())
+                Config->Files.removeFirst();
+        } else if (info.suffix().toLower() == QLatin1String("tnv")) {
+            switch (LoadFromFile(*m_state, path, Messages(), TSchemaScale::Current())) {
+            case TLoadResult::Loaded:
+                result = TOpenResult::Read;
+                break;
+            case TLoadResult::Failed:
+                break;
+            case TLoadResult::UnknownFormat:
+                m_forceClose = true;
+                result = TOpenResult::UnknownFormat;
+                break;
+            }
+            // What a failed read left in the mine is shown too.
+            RefreshGrids();
+            if (result == TOpenResult::Read) {
+                ApplyColumns();
+                SetModified(false);
+                SetResultsOutdated(false);
+                ShowMineName();
+                m_uzelGrid->GridClick();
+                m_branchGrid->GridClick();
+                SetHasFile(true);
+                if (m_frame && m_frame->GetActiveChild() == this)
+                    FormActivate();
+            }
+        }
+    }
+    if (m_frame)
+        m_frame->UpdateRecentFilesMenu();
+    RefreshEquipmentPanel();
+    NotifyFrame();
+    return result;
+}
+
+bool TChildForm::ConfirmSaveFormat(bool asNew)
+{
+    const int version = FormatVersion();
+    if (version == CurrentFormatVersion)
+        return true;
+    if (asNew) {
+        return Messages().Show(ConfirmCaption(),
+                               QStringLiteral("При сохранении данных в файл устаревшей версии (%1) часть информации\r\n"
+                                              "может быть потеряна. Вы хотите продолжить?")
+                                   .arg(FormatVersionText(version)),
+                               TMessageIcon::Warning, TMessageButtons::YesNo)
+            == TMessageAnswer::Yes;
+    }
+    const QString text =
+        QStringLiteral("При сохранении данных в файл раннего формата часть информации\r\nможет быть потеряна. "
+                       "Вы хотите сохранить файл в новом формате\r\n(файл нельзя будет открыть в предыдущих "
+                       "версиях программы)?\r\n\r\n  \"Да\" - сохранить файл в новом формате (версия %1);\r\n  "
+                       "\"Нет\" - сохранить в старом формате (версия %2);\r\n  \"Отмена\" - отменить операцию "
+                       "сохранения.")
+            .arg(FormatVersionText(CurrentFormatVersion), FormatVersionText(version));
+    switch (Messages().Show(ConfirmCaption(), text, TMessageIcon::Warning, TMessageButtons::YesNoCancel)) {
+    case TMessageAnswer::Yes:
+        m_state->SetFormatVersion(CurrentFormatVersion);
+        return true;
+    case TMessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TChildForm::Save(bool asNew)
+{
+    ReadColumnWidths();
+
+    int filterIndex = FormatVersion() == CurrentFormatVersion ? 1 : 2;
+    QString target = FileName();
+    const bool named = !HasFile() || asNew;
+    if (named) {
+        const auto& choose = m_services.ChooseSaveFile ? m_services.ChooseSaveFile : ChooseModelSaveFile;
+        const QString chosen = choose(this, BuildSaveFilter(), SavePresetName(FileName()), filterIndex);
+        if (chosen.isEmpty())
+            return false;
+        target = chosen;
+    }
+    m_state->SetFormatVersion(filterIndex == 1 ? CurrentFormatVersion : CurrentFormatVersion - 1);
+    if (!ConfirmSaveFormat(asNew))
+        return false;
+
+    bool written = false;
+    {
+        TWaitCursor wait;
+        // The name, the caption and the recent list change only once the
+        // file is written.
+        written = SaveToFile(*m_state, target, Messages());
+    }
+    SetHasFile(written);
+    if (written) {
+        SetModified(false);
+        if (named && Config)
+            Config->AddRecentFile(target);
+    }
+    if (m_frame)
+        m_frame->UpdateRecentFilesMenu();
+    NotifyFrame();
+    return written;
+}
+
+void TChildForm::RefreshAfterLoad()
+{
+    ApplyColumns();
+    RefreshGrids();
+    m_uzelGrid->GridClick();
+    m_branchGrid->GridClick();
+    RefreshEquipmentPanel();
+    NotifyFrame();
+}
+
+// --- IFrameDocument -------------------------------------------------------------------------
+
+QString TChildForm::MineName() const
+{
+    return Mine().Name();
+}
+
+int TChildForm::NodeGridRow() const
+{
+    return m_uzelGrid->CurrentRow();
+}
+
+int TChildForm::NodeCount() const
+{
+    return Mine().Uzels().Count();
+}
+
+int TChildForm::BranchGridRow() const
+{
+    return m_branchGrid->CurrentRow();
+}
+
+int TChildForm::BranchCount() const
+{
+    return Mine().Branches().Count();
+}
+
+bool TChildForm::Modified() const
+{
+    return m_state->Modified();
+}
+
+bool TChildForm::HasFile() const
+{
+    return m_state->HasFile();
+}
+
+QString TChildForm::FileName() const
+{
+    return m_state->FileName();
+}
+
+int TChildForm::PageIndex() const
+{
+    return m_tabSet ? m_tabSet->currentIndex() : 0;
+}
+
+bool TChildForm::HasResults() const
+{
+    return m_resultLists->HasResults();
+}
+
+bool TChildForm::ActiveGridEditing() const
+{
+    if (m_activeGrid == TDocumentGrid::Nodes)
+        return m_uzelGrid->Editing();
+    if (m_activeGrid == TDocumentGrid::Branches)
+        return m_branchGrid->Editing();
+    return false;
+}
+
+int TChildForm::ShownNodeCount() const
+{
+    return m_uzelList->Count();
+}
+
+int TChildForm::ShownBranchCount() const
+{
+    return m_branchList->Count();
+}
+
+int TChildForm::SelectedNodeCount() const
+{
+    return Mine().Selection().UzelCount();
+}
+
+int TChildForm::SelectedBranchCount() const
+{
+    return Mine().Selection().CountClass<TBranch>();
+}
+
+bool TChildForm::CurrentNodeIsSurface() const
+{
+    const TUzel* node = GetCurrentUzel();
+    return node && node->Surface();
+}
+
+TNodeFilter TChildForm::NodeFilter() const
+{
+    return m_uzelList == &Mine().SurfaceUzels() ? TNodeFilter::Surface : TNodeFilter::All;
+}
+
+TBranchFilter TChildForm::BranchFilter() const
+{
+    return m_branchList == m_incidentBranches.get() ? TBranchFilter::Incident : TBranchFilter::All;
+}
+
+bool TChildForm::NodeGridVisible() const
+{
+    return !m_uzelGrid->Widget()->isHidden();
+}
+
+bool TChildForm::BranchGridVisible() const
+{
+    return !m_branchGrid->Widget()->isHidden();
+}
+
+bool TChildForm::MessagePanelVisible() const
+{
+    return !m_checks->Widget()->isHidden();
+}
+
+bool TChildForm::WashersGridVisible() const
+{
+    return m_results->WashersGridVisible();
+}
+
+int TChildForm::BranchColorMode() const
+{
+    return m_state->BranchColorMode();
+}
+
+bool TChildForm::UseProjectedPipes() const
+{
+    return m_state->UseProjectedPipes() != 0;
+}
+
+void TChildForm::ToggleEditorMode()
+{
+    if (m_activeGrid == TDocumentGrid::Nodes)
+        m_uzelGrid->ToggleEditorMode();
+    else if (m_activeGrid == TDocumentGrid::Branches)
+        m_branchGrid->ToggleEditorMode();
+}
+
+void TChildForm::SetNodeFilter(TNodeFilter filter)
+{
+    SetUzelList(filter == TNodeFilter::Surface ? static_cast<TCustomUzelList&>(Mine().SurfaceUzels())
+                                               : static_cast<TCustomUzelList&>(Mine().Uzels()));
+}
+
+void TChildForm::SetBranchFilter(TBranchFilter filter)
+{
+    SetBranchList(filter == TBranchFilter::Incident ? static_cast<TCustomBranchList&>(*m_incidentBranches)
+                                                    : static_cast<TCustomBranchList&>(Mine().Branches()));
+}
+
+void TChildForm::SortNodes(int key)
+{
+    if (m_services.SortNodes)
+        m_services.SortNodes(*this, key);
+}
+
+void TChildForm::SortBranches(int key)
+{
+    if (m_services.SortBranches)
+        m_services.SortBranches(*this, key);
+}
+
+void TChildForm::ToggleNodeGrid()
+{
+    QWidget* w = m_uzelGrid->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleBranchGrid()
+{
+    QWidget* w = m_branchGrid->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleMessagePanel()
+{
+    QWidget* w = m_checks->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleWashersGrid()
+{
+    m_results->ToggleWashersGrid();
+    NotifyFrame();
+}
+
+void TChildForm::SetBranchColorMode(int mode)
+{
+    if (mode >= 0 && mode <= 2)
+        m_state->SetBranchColorMode(std::uint8_t(mode));
+    NotifyFrame();
+}
+
+void TChildForm::SetUseProjectedPipes(bool value)
+{
+    m_state->SetUseProjectedPipes(value ? 1 : 0);
+    NotifyFrame();
+}
+
+void TChildForm::SetActiveGrid(TDocumentGrid grid)
+{
+    if (grid == m_activeGrid)
+        return;
+    m_activeGrid = grid;
+    NotifyFrame();
+}
+
+// --- clipboard ------------------------------------------------------------------------------
+
+void TChildForm::PasteFromClipboard()
+{
+    GuardedCall([this] {
+        RunHook(m_services.PasteObjects);
+        return true;
+    });
+}
+
+// --- settings and checks -----------------------------------------------------------------------
+
+void TChildForm::CommitGridEdit()
+{
+    if (m_activeGrid == TDocumentGrid::Nodes)
+        m_uzelGrid->CommitEdit();
+    else if (m_activeGrid == TDocumentGrid::Branches)
+        m_branchGrid->CommitEdit();
+}
+
+void TChildForm::ApplySettings()
+{
+    if (Config)
+        Mine().SetDefaultKoefR(Config->DefaultKoefR);
+    m_uzelGrid->ApplySettings();
+    m_branchGrid->ApplySettings();
+    m_results->ApplySettings();
+    m_uzelGrid->Repaint();
+    m_branchGrid->Repaint();
+}
+
+void TChildForm::CheckTopology()
+{
+    m_checks->CheckTopology();
+    NotifyFrame();
+}
+
+void TChildForm::CheckWaterPipes()
+{
+    m_checks->CheckWaterPipes();
+    NotifyFrame();
+}
+
+void TChildForm::FindFreeNumbers()
+{
+    m_checks->FindFreeNumbers();
+    NotifyFrame();
+}
+
+// --- IExchangeDocument -----------------------------------------------------------------------
+
+TMine& TChildForm::DocumentMine()
+{
+    return Mine();
+}
+
+void TChildForm::SetBranchOnSchema(bool add, TBranch* working, bool redraw)
+{
+    m_state->SetBranchOnSchema(add, working, redraw);
+}
+
+void TChildForm::ShowAllBranchColumns()
+{
+    for (int i = 0; i < m_state->BranchCols.Count(); ++i)
+        m_state->BranchCols[i].Visible = 1;
+}
+
+// --- process-wide access ---------------------------------------------------------------------
+
+TMainForm* ProgramFrame()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<TMainForm*>(w))
+            return frame;
+    return nullptr;
+}
+
+TChildForm* GetActiveChild()
+{
+    TMainForm* frame = ProgramFrame();
+    return frame ? dynamic_cast<TChildForm*>(frame->GetActiveChild()) : nullptr;
+}
+
+TUzel* GetCurrentUzel()
+{
+    TChildForm* child = GetActiveChild();
+    return child ? child->GetCurrentUzel() : nullptr;
+}
+
+TBranch* GetCurrentBranch()
+{
+    TChildForm* child = GetActiveChild();
+    return child ? child->GetCurrentBranch() : nullptr;
+}

@@ -1,0 +1,326 @@
+#pragma once
+// The document window: one open model in the frame's document area. It owns
+// the document state (and with it the mine), shows the model in its grids,
+// reads and writes the model file, asks before it closes, and is the place
+// through which the other windows reach the current document, node and
+// working.
+#include "app/dialogs/ShellDocument.h"
+#include "app/document/ChildParts.h"
+#include "app/frame/FrameDocument.h"
+#include "model/files/ExchangeDocument.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class IMessageService;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class TBranch;
+class TCustomBranchList;
+class TCustomUzelList;
+class TDevice;
+class TDocumentState;
+class TGridDocument;
+class TInfoBranchList;
+class TMainForm;
+class TMine;
+class TMineObject;
+class TMineObjectList;
+class TPLFPosition;
+class TResultLists;
+class TUzel;
+
+// What every document window of a run shares.
+struct TChildServices {
+    // The program's message boxes; Qt's boxes when null.
+    IMessageService* Messages = nullptr;
+    // The save dialog. `filter` holds "description|pattern|" pairs; the
+    // preset name and filter index (from 1) come in, the chosen index goes
+    // out. An empty result means cancelled.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& fileName,
+                          int& filterIndex)>
+        ChooseSaveFile;
+    TChildParts Parts;
+
+    // Hooks for the windows that follow the documents (2D and 3D schema,
+    // analysis window, pipe editor); empty ones do nothing.
+    // The document became the active one.
+    std::function<void(TChildForm&)> Activated;
+    // The document closes (its 3D windows, the 2D schema when it shows it;
+    // `last` when no other document stays).
+    std::function<void(TChildForm&, bool last)> Closing;
+    // A working went on the 2D schema or came off it.
+    std::function<void(TChildForm&, bool add, TBranch* working, bool redraw)> BranchVisibilityChanged;
+    // The model changed in a way the 3D windows show.
+    std::function<void(TChildForm&)> Repaint3D;
+    // The 2D schema updates once after several changes.
+    std::function<void(TChildForm&)> SchemaChanged;
+    // The device editor on a device of the document.
+    std::function<void(TChildForm&, TDevice* device)> EditDevice;
+    // The 2D schema shown for the document, the object (kind 1 node, 2
+    // working, 3 device) centred and blinking.
+    std::function<void(TChildForm&, TMineObject* object, int kind)> ShowOnSchema;
+    // The editing commands of the frame that other units build: sorting the
+    // grids, cut, copy and paste, find, add and delete nodes and workings,
+    // the surface flag of a node.
+    std::function<void(TChildForm&, int key)> SortNodes, SortBranches;
+    std::function<void(TChildForm&)> CutObjects, CopyObjects, PasteObjects, FindObject, AddNode, DeleteNode,
+        ToggleSurfaceNode, AddBranch, DeleteBranch;
+};
+
+// The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
+// entry for the current version, then for the previous one.
+const QString& BuildSaveFilter();
+// The save dialog's preset: the document's file name without its own ".tnv".
+QString SavePresetName(const QString& fileName);
+// The desktop's save dialog for a filter of BuildSaveFilter's kind.
+QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QString& fileName,
+                           int& filterIndex);
+
+class TChildForm : public QWidget, public IFrameDocument, public IExchangeDocument, public IShellDocument {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 15;
+
+    explicit TChildForm(TMainForm* frame, TChildServices services = {}, QWidget* parent = nullptr);
+    ~TChildForm() override;
+
+    TMainForm* Frame() const;
+    TDocumentState& State() { return *m_state; }
+    const TDocumentState& State() const { return *m_state; }
+    TMine& Mine() override;
+    const TMine& Mine() const;
+    IMessageService& Messages();
+
+    // ---- pieces ------------------------------------------------------------------
+    IChildGrid& NodeGrid() const { return *m_uzelGrid; }
+    IChildGrid& BranchGridPart() const { return *m_branchGrid; }
+    IChildChecks& Checks() const { return *m_checks; }
+    IChildResultsPage& ResultsPage() const { return *m_results; }
+    QWidget* MessagePanel() const;
+    QTabBar* TabSet() const { return m_tabSet; }
+    QStackedWidget* Notebook() const { return m_notebook; }
+
+    // ---- lists shown in the grids ---------------------------------------------------
+    // The mine's node list or its surface nodes.
+    TCustomUzelList& UzelList() const { return *m_uzelList; }
+    // The mine's working list or the current node's workings.
+    TCustomBranchList& BranchList() const { return *m_branchList; }
+    TInfoBranchList& IncidentBranches() const { return *m_incidentBranches; }
+    void SetUzelList(TCustomUzelList& list);
+    void SetBranchList(TCustomBranchList& list);
+    // The current node's workings into IncidentBranches().
+    void FillIncidentBranches();
+    // What a click on a grid's current row does beyond the grid itself: the
+    // incident workings follow the node; the status bar and the equipment
+    // panel follow the working.
+    void UzelGridClick();
+    void BranchGridClick();
+
+    // ---- current objects -----------------------------------------------------------
+    TUzel* GetCurrentUzel() const;
+    // On the results page the working of the current result row.
+    TBranch* GetCurrentBranch() const;
+    bool GotoUzel(TUzel* node);
+    bool GotoBranch(TBranch* working, bool showPage);
+    bool GotoPLFPosition(TPLFPosition* position);
+    bool GotoHydroBranch(TBranch* working, bool showPage);
+    // Its working and result rows, then the device editor.
+    void GotoDevice(TDevice* device);
+    void ShowOnSchema(TMineObject* object, int kind);
+
+    // ---- state -----------------------------------------------------------------------
+    void SetModified(bool value) override;
+    void SetResultsOutdated(bool value) override;
+    bool ResultsOutdated() const;
+    void SetFileName(const QString& name) override;
+    void SetHasFile(bool value) override;
+    int DummyZ() const override;
+    void SetDummyZ(int value) override;
+    float SchemaOffset(int axis) const override;
+    void SetSchemaOffset(int axis, float value) override;
+    int FormatVersion() const override;
+    TColumnArray& Columns(TColumnGroup group) override;
+    // Widths of every grid back into the records, and the records onto
+    // every grid.
+    void ReadColumnWidths() override;
+    void ApplyColumns() override;
+    TResultLists& Results() override;
+    void ShowBranchInGrid(TBranch* working) override;
+    // Of the last pipeline check.
+    QString IsolatedDeviceNumbers() const;
+    QString Caption() const;
+    // Checks raise this for their whole run.
+    int& BusyCounter() { return m_busyCount; }
+    int UzelSortKey() const { return m_uzelSortKey; }
+    int BranchSortKey() const { return m_branchSortKey; }
+    // The grids' unit keeps the keys (adding a node or working resets its
+    // grid's key).
+    int& SortKeyRef(TDocumentGrid grid) { return grid == TDocumentGrid::Nodes ? m_uzelSortKey : m_branchSortKey; }
+    int DefaultLayer = -1;
+    int DefaultPLF = -1;
+
+    // ---- the equipment panel and the status bar ----------------------------------------
+    void ShowMineName();
+    void ShowModifiedState();
+    void ShowRowPosition(TDocumentGrid grid);
+    void ShowSelectionLength();
+    void FillLayerAndPLFCombos();
+    void ShowBranchDevices(TBranch* working);
+    void UpdateRightPanel();
+    // Seams, plan positions, the current working's devices, panel enabling.
+    void RefreshEquipmentPanel();
+
+    // Lines for the device and pipe editors.
+    void FillBranchList(QStringList& strings, bool clear, bool tabSeparated) const;
+    void FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const;
+    void FillPipeDeviceList(const TBranch& working, int kind, bool withNumber, QStringList& strings,
+                            int pipeIndex) const;
+
+    // ---- files -------------------------------------------------------------------------
+    TOpenResult OpenFile(const QString& path) override;
+    bool Save(bool asNew) override;
+    // The format question before writing; whether to go on.
+    bool ConfirmSaveFormat(bool asNew);
+    // The save question of a modified document.
+    bool QuerySave();
+    bool CloseQuery() override;
+    // Closing without questions (a file of unknown format, a failed import).
+    void ForceClose();
+
+    // ---- the grids' unit ----------------------------------------------------------------
+    // The document as the grids, their commands and the equipment panel see
+    // it (ChildGrids.h); null with the plain stand-in grids.
+    TGridDocument* GridDocument() override { return m_gridDocument; }
+    void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
+    // The services' hooks of the 2D schema and the 3D windows.
+    void SchemaChanged() { RunHook(m_services.SchemaChanged); }
+    void Repaint3DWindows() { RunHook(m_services.Repaint3D); }
+
+    // ---- IFrameDocument ------------------------------------------------------------------
+    QWidget* DocumentWidget() override { return this; }
+    QString MineName() const override;
+    int NodeGridRow() const override;
+    int NodeCount() const override;
+    int BranchGridRow() const override;
+    int BranchCount() const override;
+    bool Modified() const override;
+    int BusyCount() const override { return m_busyCount; }
+    bool HasFile() const override;
+    QString FileName() const override;
+    int PageIndex() const override;
+    bool HasResults() const override;
+    TDocumentGrid ActiveGrid() const override { return m_activeGrid; }
+    bool ActiveGridEditing() const override;
+    int ShownNodeCount() const override;
+    int ShownBranchCount() const override;
+    int SelectedNodeCount() const override;
+    int SelectedBranchCount() const override;
+    bool CurrentNodeIsSurface() const override;
+    TNodeFilter NodeFilter() const override;
+    TBranchFilter BranchFilter() const override;
+    bool NodeGridVisible() const override;
+    bool BranchGridVisible() const override;
+    bool MessagePanelVisible() const override;
+    bool WashersGridVisible() const override;
+    int BranchColorMode() const override;
+    bool UseProjectedPipes() const override;
+
+    void ToggleEditorMode() override;
+    void SetNodeFilter(TNodeFilter filter) override;
+    void SetBranchFilter(TBranchFilter filter) override;
+    // The commands below belong to the grids' unit (ChildGrids.h); they
+    // reach it through the services' hooks (nothing when empty).
+    void SortNodes(int key) override;
+    void SortBranches(int key) override;
+    void ToggleNodeGrid() override;
+    void ToggleBranchGrid() override;
+    void ToggleMessagePanel() override;
+    void ToggleWashersGrid() override;
+    void SetBranchColorMode(int mode) override;
+    void SetUseProjectedPipes(bool value) override;
+
+    void CutToClipboard() override { RunHook(m_services.CutObjects); }
+    void CopyToClipboard() override { RunHook(m_services.CopyObjects); }
+    // A damaged block: what was pasted before it stays, the error box says why.
+    void PasteFromClipboard() override;
+    void FindObject() override { RunHook(m_services.FindObject); }
+    void AddNode() override { RunHook(m_services.AddNode); }
+    void DeleteNode() override { RunHook(m_services.DeleteNode); }
+    void ToggleSurfaceNode() override { RunHook(m_services.ToggleSurfaceNode); }
+    void AddBranch() override { RunHook(m_services.AddBranch); }
+    void DeleteBranch() override { RunHook(m_services.DeleteBranch); }
+
+    void CommitGridEdit() override;
+    void ApplySettings() override;
+    void CheckTopology() override;
+    void CheckWaterPipes() override;
+    void FindFreeNumbers() override;
+
+    // ---- IExchangeDocument ------------------------------------------------------------------
+    TMine& DocumentMine() override;
+    void SetBranchOnSchema(bool add, TBranch* working, bool redraw) override;
+    void ShowAllBranchColumns() override;
+    void RefreshAfterLoad() override;
+
+    // The active grid becomes `grid` (the grids tell it when they take the
+    // focus; None when they lose it).
+    void SetActiveGrid(TDocumentGrid grid);
+    // Something the frame shows of this document changed.
+    void NotifyFrame();
+
+    // Two thirds of the frame's document area, and not less than a usual
+    // first size.
+    QSize sizeHint() const override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreatePieces();
+    void FormActivate();
+    void FormClose();
+    void RefreshGrids();
+    void ClearResults();
+    void PageChanged(int page);
+    void RunHook(const std::function<void(TChildForm&)>& hook);
+
+    QPointer<TMainForm> m_frame;
+    TChildServices m_services;
+    std::unique_ptr<TDocumentState> m_state;
+    std::unique_ptr<TInfoBranchList> m_incidentBranches;
+    // Its rows refer to the mine's sections: freed before the mine.
+    std::unique_ptr<TResultLists> m_resultLists;
+    TCustomUzelList* m_uzelList = nullptr;
+    TCustomBranchList* m_branchList = nullptr;
+
+    std::unique_ptr<IChildGrid> m_uzelGrid;
+    std::unique_ptr<IChildGrid> m_branchGrid;
+    TGridDocument* m_gridDocument = nullptr;
+    std::unique_ptr<IChildChecks> m_checks;
+    std::unique_ptr<IChildResultsPage> m_results;
+    QStackedWidget* m_notebook = nullptr;
+    QTabBar* m_tabSet = nullptr;
+    QSplitter* m_vSplitter = nullptr;
+    QSplitter* m_hSplitter = nullptr;
+
+    TDocumentGrid m_activeGrid = TDocumentGrid::None;
+    int m_uzelSortKey = -1;
+    int m_branchSortKey = -1;
+    int m_busyCount = 0;
+    bool m_forceClose = false;
+    bool m_closed = false;
+};
+
+// The frame window of the program, the active document and its current
+// node and working; null when there is none.
+TMainForm* ProgramFrame();
+TChildForm* GetActiveChild();
+TUzel* GetCurrentUzel();
+TBranch* GetCurrentBranch();

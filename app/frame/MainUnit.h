@@ -1,0 +1,233 @@
+#pragma once
+// The program's main window: the frame that holds the document windows, its
+// menus, five toolbars, the equipment panel, the status bar with the
+// progress bar, and the actions through which every command is reached.
+#include "app/frame/FrameDocument.h"
+#include "app/frame/ToolbarLayout.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class IMessageService;
+class QAction;
+class QComboBox;
+class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class TDdeServer;
+class TEquipmentPanel;
+class TFrameStatusBar;
+class TMainForm;
+
+// What the frame calls for the commands whose windows other units build, and
+// the desktop services it uses. An empty hook does nothing.
+struct TFrameHooks {
+    using TCommand = std::function<void(TMainForm&)>;
+    using TDocumentCommand = std::function<void(TMainForm&, IFrameDocument&)>;
+
+    // The program's message boxes; Qt's boxes when null.
+    IMessageService* Messages = nullptr;
+    // A new, empty document window; the frame adds it to its area.
+    std::function<IFrameDocument*(TMainForm&)> CreateDocument;
+
+    // Desktop file dialogs: the chosen paths, empty when cancelled.
+    std::function<QStringList(QWidget* parent, const QString& folder)> ChooseOpenFiles;
+    std::function<QString(QWidget* parent)> ChooseImportFile;
+    // Full path of a program on PATH, empty when there is none.
+    std::function<QString(const QString& program)> FindProgram;
+    // Where the toolbar layout lives; without one nothing is read or written.
+    std::function<std::unique_ptr<IToolbarLayoutStore>()> LayoutStore;
+    // After the toolbar layout is restored at the first showing.
+    TCommand FirstShown;
+
+    // Import of a sibling program's file into a new document.
+    std::function<void(TMainForm&, const QString& path)> ImportFile;
+    TDocumentCommand Export, Print, EditPipe, AllDevices, AddDevice, EditDevice, DeleteDevice,
+        EditLayers, EditPLF, TopologySchema, TechnoSchema, Statistics, MineProperties, Transform,
+        BranchBreak, AutoSetWallWidth, EditDiamColors, RenumDevices;
+    TCommand EditPumpDB, EditReducerDB, MineIntegrate, About, HelpTopics;
+    // The settings dialog; the frame's own dialog on the settings object when empty.
+    TCommand Params;
+    // After the settings dialog's OK (3D windows repaint).
+    TCommand SettingsApplied;
+    // Whether the 2D schema window exists and is the active window.
+    std::function<bool()> SchemaWindowActive;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 14;
+    static constexpr int ActionCount = 112;
+    static constexpr int RightPanelWidth = 170;
+
+    explicit TMainForm(TFrameHooks hooks = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TFrameHooks& Hooks() { return m_hooks; }
+
+    // Actions by their names ("actFileNew"); null for an unknown name.
+    QAction* Action(const QString& name) const;
+    const QList<QAction*>& Actions() const { return m_actions; }
+    QAction* CalculatorAction() const { return m_calculator; }
+    QString CalculatorPath() const;
+    // Menus by object name: mnuFile, mnuEdit, mnuView, mnuMine, mnuCalc,
+    // mnuService, mnuWindow, mnuHelp, mnuRecent.
+    QMenu* Menu(const QString& name) const;
+    QMenu* RecentButtonMenu() const { return m_recentButtonMenu; }
+    QMenu* ToolbarPopupMenu() const { return m_toolbarPopup; }
+
+    // Documents. The frame's order has the active document first.
+    IFrameDocument* GetActiveChild() const;
+    QList<IFrameDocument*> DocumentWindows() const;
+    int DocumentCount() const;
+    QMdiArea* DocumentArea() const { return m_mdi; }
+    QMdiSubWindow* SubWindowOf(IFrameDocument* doc) const;
+    void AddDocument(IFrameDocument* doc);
+    IFrameDocument* NewDocumentWindow();
+    void ActivateDocument(IFrameDocument* doc);
+    bool CloseDocumentWindow(IFrameDocument* doc);
+    bool AnyDocumentBusy() const;
+
+    // Opening: the one road of every entry. A path already open only brings
+    // its window to the front; a file of unknown format ends the request.
+    bool FindOpenDocument(const QString& path);
+    void OpenFiles(const QStringList& paths);
+    // At the first showing: command-line files, or the last file.
+    void OpenAtStartup(const QStringList& files, bool ddeSwitch);
+    void UpdateRecentFilesMenu();
+    // Requests (drops, other programs) wait here while a document is busy.
+    int PendingOpenRequests() const { return int(m_pendingOpens.size()); }
+    void AttachDdeServer(TDdeServer* server);
+
+    // A document tells that something the frame shows of it changed.
+    void DocumentChanged(IFrameDocument* doc);
+    // Enabling, visibility, checks and captions of all actions, now.
+    void UpdateActions();
+    void ScheduleActionUpdate();
+
+    // Status bar and the progress and status interface.
+    TFrameStatusBar* StatusPanels() const { return m_status; }
+    void ShowDocumentStatus(IFrameDocument* doc);
+    void StartProgress(const QString& text, int min, int step, int max);
+    void SetStatusText(const QString& text);
+    void SetProgress(int position);
+    void StepProgress(int delta);
+    void EndProgress();
+
+    // The equipment panel.
+    QWidget* RightPanel() const { return m_rightPanel; }
+    QComboBox* LayerBox() const { return m_layerBox; }
+    QComboBox* PLFBox() const { return m_plfBox; }
+    QToolButton* LockLayerButton() const { return m_lockLayer; }
+    QToolButton* LockPLFButton() const { return m_lockPLF; }
+    QComboBox* DevTypeBox() const { return m_devTypeBox; }
+    QListWidget* DevBox() const { return m_devBox; }
+    void EnableDevicePanel(bool enable);
+    // What the panel's controls do.
+    TEquipmentPanel* EquipmentPanel() const { return m_equipment; }
+
+    // Toolbars by tag (0 to 4) and their layout.
+    QToolBar* ToolBar(int tag) const;
+    TToolBarData CollectToolbar(int tag) const;
+    TToolBarLayout CollectToolbars() const;
+    void ApplyToolbarLayout(const TToolBarLayout& records);
+    void DefaultToolbarLayout();
+    void LoadToolbarLayout();
+    void SaveToolbarLayout();
+    // The records the frame will write when it is destroyed.
+    const TToolBarLayout& ToolbarRecords() const { return m_records; }
+    // Rectangle of a docking bar in frame coordinates.
+    QRect DockingBarRect(TToolBarPlace place) const;
+
+    QMenu* createPopupMenu() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateRightPanel();
+    void CreateCalculatorItem();
+    void ConnectActions();
+    QAction* Act(const char* name) const;
+    QAction* MenuItem(QAction* action, const QString& caption);
+    void RunDocumentCommand(const TFrameHooks::TDocumentCommand& command);
+    void RunCommand(const TFrameHooks::TCommand& command);
+    void RunDocument(const std::function<void(IFrameDocument&)>& command);
+    IMessageService& Messages();
+
+    void FileOpen();
+    void FileImport();
+    void SaveAll();
+    void CloseAll();
+    void ShowParams();
+    void StartCalculator();
+    void FillWindowMenu();
+    void TileDocuments(Qt::Orientation orientation);
+    void MinimizeAll();
+    void ArrangeIcons();
+    void DeliverPendingOpens();
+    void OnDocumentsChanged();
+
+    bool InputBlocked(QObject* target, QEvent* event) const;
+    void FloatToolBar(QToolBar* bar, const QRect& rect);
+    TToolBarPlace CurrentPlace(QToolBar* bar) const;
+
+    TFrameHooks m_hooks;
+    QList<QAction*> m_actions;
+    QHash<QString, QAction*> m_byName;
+    QList<QToolBar*> m_toolBars;
+    QMdiArea* m_mdi = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TFrameStatusBar* m_status = nullptr;
+    QWidget* m_rightPanel = nullptr;
+    QComboBox* m_layerBox = nullptr;
+    QComboBox* m_plfBox = nullptr;
+    QToolButton* m_lockLayer = nullptr;
+    QToolButton* m_lockPLF = nullptr;
+    QComboBox* m_devTypeBox = nullptr;
+    QListWidget* m_devBox = nullptr;
+    TEquipmentPanel* m_equipment = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QMenu* m_recentButtonMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    QMenu* m_toolbarPopup = nullptr;
+    QList<QAction*> m_windowItems;
+    QAction* m_calculator = nullptr;
+    QStringList m_toolPaths;
+    QString m_lastOpenFile;
+    QTimer m_updateTimer;
+    QTimer m_pendingTimer;
+    QList<QStringList> m_pendingOpens;
+    TToolBarLayout m_records;
+    bool m_recordsCollected = false;
+    bool m_firstShown = false;
+    bool m_destroying = false;
+};
+
+// The settings store's "Interface" key as a layout store.
+std::unique_ptr<IToolbarLayoutStore> SettingsLayoutStore();
+
+// The first calculator program found: its full path, or empty.
+QString FindCalculator(const std::function<QString(const QString&)>& findProgram);
+// "&N path" for recent-file entry i.
+QString RecentFileCaption(int index, const QString& path);

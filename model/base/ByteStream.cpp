@@ -1,0 +1,206 @@
+#include "model/base/ByteStream.h"
+
+#include "model/base/Cp1251.h"
+#include "model/base/Numbers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+void TFillProgress::Publish(qsizetype ready)
+{
+    m_state.store(std::uint64_t(ready) << 2, std::memory_order_release);
+    m_state.notify_all();
+}
+
+void TFillProgress::Finish(qsizetype ready, bool filled)
+{
+    m_state.store(std::uint64_t(ready) << 2 | kEnded | (filled ? kFilled : 0),
+                  std::memory_order_release);
+    m_state.notify_all();
+}
+
+qsizetype TFillProgress::WaitFor(qsizetype need) const
+{
+    for (;;) {
+        const std::uint64_t s = m_state.load(std::memory_order_acquire);
+        const auto ready = qsizetype(s >> 2);
+        if (ready >= need || (s & kEnded))
+            return ready;
+        m_state.wait(s, std::memory_order_acquire);
+    }
+}
+
+bool TFillProgress::WaitFinished() const
+{
+    for (;;) {
+        const std::uint64_t s = m_state.load(std::memory_order_acquire);
+        if (s & kEnded)
+            return (s & kFilled) != 0;
+        m_state.wait(s, std::memory_order_acquire);
+    }
+}
+
+TByteReader::TByteReader(const QByteArray& data, qsizetype begin, qsizetype end)
+    : m_data(data), m_bytes(m_data.constData()), m_pos(begin), m_end(end), m_ready(end)
+{
+    if (begin < 0 || end < begin || end > data.size())
+        throw EReadError();
+}
+
+void TByteReader::Seek(qsizetype pos)
+{
+    if (pos < 0 || pos > m_end)
+        throw EReadError();
+    m_pos = pos;
+}
+
+void TByteReader::Skip(qsizetype count)
+{
+    Require(count);
+    m_pos += count;
+}
+
+void TByteReader::Require(qsizetype count) const
+{
+    if (count < 0 || count > m_end - m_pos)
+        throw EReadError();
+}
+
+void TByteReader::RequireRecords(qint64 count, qint64 recordSize) const
+{
+    if (count < 0 || recordSize < 0)
+        throw EReadError();
+    if (recordSize != 0 && count > (m_end - m_pos) / recordSize)
+        throw EReadError();
+}
+
+void TByteReader::WaitFor(qsizetype count)
+{
+    Require(count);
+    const qsizetype need = m_pos + count;
+    if (m_fill)
+        m_ready = m_fill->WaitFor(need);
+    if (m_ready < need)
+        throw EReadError();
+}
+
+double TByteReader::ReadExtended()
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(take(10));
+    return DecodeExtended(p);
+}
+
+QUuid TByteReader::ReadGuid()
+{
+    const std::uint32_t d1 = ReadU32();
+    const std::uint16_t d2 = ReadU16();
+    const std::uint16_t d3 = ReadU16();
+    const auto* p = reinterpret_cast<const unsigned char*>(take(8));
+    return QUuid(d1, d2, d3, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+}
+
+QByteArray TByteReader::ReadBytes(qsizetype count)
+{
+    const char* p = take(count);
+    return QByteArray(p, count);
+}
+
+void TByteReader::ReadRaw(void* dst, qsizetype count)
+{
+    const char* p = take(count);
+    if (count > 0)
+        std::memcpy(dst, p, static_cast<size_t>(count));
+}
+
+QString TByteReader::ReadStreamString()
+{
+    const std::int32_t count = ReadI32();
+    if (count <= 0)
+        return QString();
+    const char* p = take(count); // checked before anything is allocated
+    return Cp1251ToString(p, count);
+}
+
+QString TByteReader::ReadFixedString(qsizetype size)
+{
+    const char* p = take(size);
+    qsizetype n = 0;
+    while (n < size && p[n] != '\0')
+        ++n;
+    return Cp1251ToString(p, n);
+}
+
+void TByteWriter::Grow(qsizetype n)
+{
+    // A moved-out array takes what was written with it.
+    if (m_data.size() < m_size)
+        m_size = m_data.size();
+    if (n < 0 || n > std::numeric_limits<qsizetype>::max() / 2 - m_size)
+        throw std::length_error("TByteWriter");
+    qsizetype want = std::max({m_size + n, 2 * m_size, qsizetype(256)});
+    // Room the array already has costs nothing; a shared array is copied.
+    if (m_data.isDetached())
+        want = std::max(want, m_data.capacity());
+    m_data.resize(want); // keeps the bytes written; makes the array our own
+    m_bytes = m_data.data();
+    m_room = m_data.size();
+}
+
+void TByteWriter::Sync() const
+{
+    if (m_data.size() != m_size)
+        m_data.resize(m_size);
+    m_room = m_size;
+}
+
+void TByteWriter::Reserve(qsizetype n)
+{
+    if (n > m_room)
+        Grow(n - m_size);
+}
+
+void TByteWriter::WriteExtended(double v)
+{
+    unsigned char b[10];
+    EncodeExtended(v, b);
+    WriteRaw(b, 10);
+}
+
+void TByteWriter::WriteGuid(const QUuid& id)
+{
+    WriteU32(id.data1);
+    WriteU16(id.data2);
+    WriteU16(id.data3);
+    WriteRaw(id.data4, 8);
+}
+
+void TByteWriter::WriteStreamString(const QString& s)
+{
+    const QByteArray bytes = StringToCp1251(s);
+    WriteI32(static_cast<std::int32_t>(bytes.size()));
+    WriteBytes(bytes);
+}
+
+void TByteWriter::WriteFixedString(const QString& s, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    const QByteArray bytes = StringToCp1251(s).left(size - 1);
+    WriteBytes(bytes);
+    WriteZeros(size - bytes.size());
+}
+
+void TByteWriter::PatchI32(qsizetype pos, std::int32_t v)
+{
+    if (pos < 0 || pos > m_size - 4)
+        throw std::out_of_range("TByteWriter::PatchI32");
+    Sync();
+    char* p = m_data.data(); // our own copy if the array was shared
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[pos + i] = char((u >> (8 * i)) & 0xFF);
+}
+
+void WriteStreamString(TByteWriter& stream, const QString& s) { stream.WriteStreamString(s); }
+void ReadStreamString(TByteReader& stream, QString& s) { s = stream.ReadStreamString(); }

@@ -1,0 +1,46 @@
+#include "model/canvas/GridCells.h"
+
+void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom)
+{
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Color = Top;
+    const TPoint topLeft[] = {{R.Left, R.Bottom - 1}, {R.Left, R.Top}, {R.Right - 1, R.Top}};
+    Canvas.Polyline(topLeft);
+    Canvas.Pen.Color = Bottom;
+    const TPoint bottomRight[] = {
+        {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left - 1, R.Bottom - 1}};
+    Canvas.Polyline(bottomRight);
+}
+
+void DrawHeaderCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool Down)
+{
+    Canvas.FillRect(Rect);
+    TRect r{Rect.Left, Rect.Top, Rect.Right + 1, Rect.Bottom + 1};
+    if (Down)
+        Frame3D(Canvas, r, clBtnShadow, clBtnHighlight);
+    else
+        Frame3D(Canvas, r, clBtnHighlight, clBtnShadow);
+    if (Text.isEmpty())
+        return;
+    r = TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    Canvas.DrawText(Text, r, DT_CENTER | DT_VCENTER);
+}
+
+void DrawTextCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool Focused,
+                  int Alignment)
+{
+    Canvas.FillRect(Rect);
+    TRect r{Rect.Left + 2, Rect.Top + 1, Rect.Right - 2, Rect.Bottom - 1};
+    Canvas.DrawText(Text, r, (unsigned(Alignment) & 0x3u) | 0xC4u);
+    r.Left -= 1;
+    r.Right += 1;
+    if (Focused)
+        Canvas.DrawFocusRect(r);
+}
+
+void FillRectColor(TCanvas& Canvas, const TRect& Rect, TColor Color)
+{
+    Canvas.Brush.Color = Color;
+    Canvas.FillRect(Rect);
+}

@@ -1,0 +1,516 @@
+#include "model/canvas/PainterCanvas.h"
+
+#include "model/base/Numbers.h"
+#include "model/base/Utils.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+
+bool Dashed(TPenStyle S)
+{
+    return S == psDash || S == psDot || S == psDashDot || S == psDashDotDot;
+}
+
+// One device pixel: width 0 always, width 1 while nothing scales.
+bool OnePixel(const TPen& Pen, const QPainter& P)
+{
+    return Pen.Width <= 0 || (Pen.Width == 1 && !P.worldTransform().isScaling());
+}
+
+QPen MakePen(const TPen& Pen, const QPainter& P, const QColor& Color, bool Solid)
+{
+    QPen pen(Color);
+    if (OnePixel(Pen, P)) {
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        // Both end points drawn: the lines leave out their last pixel by
+        // stopping one pixel short (LastButOne).
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        if (!Solid) {
+            switch (Pen.Style) {
+            case psDash: pen.setDashPattern({18, 6}); break;
+            case psDot: pen.setDashPattern({3, 3}); break;
+            case psDashDot: pen.setDashPattern({9, 6, 3, 6}); break;
+            case psDashDotDot: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+            default: break;
+            }
+        }
+    } else {
+        // Wide pens draw solid whatever their style.
+        pen.setWidth(Pen.Width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    return pen;
+}
+
+QBrush MakeBrush(const TBrush& Brush)
+{
+    const QColor c = ColorToQColor(Brush.Color);
+    switch (Brush.Style) {
+    case bsSolid: return QBrush(c);
+    case bsClear: return QBrush(Qt::NoBrush);
+    case bsHorizontal: return QBrush(c, Qt::HorPattern);
+    case bsVertical: return QBrush(c, Qt::VerPattern);
+    case bsFDiagonal: return QBrush(c, Qt::FDiagPattern);
+    case bsBDiagonal: return QBrush(c, Qt::BDiagPattern);
+    case bsCross: return QBrush(c, Qt::CrossPattern);
+    case bsDiagCross: return QBrush(c, Qt::DiagCrossPattern);
+    }
+    return QBrush(Qt::NoBrush);
+}
+
+TRect Normalized(const TRect& R)
+{
+    return TRect{std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+                 std::max(R.Top, R.Bottom)};
+}
+
+// The Qt rectangle whose outline covers Left..Right-1, Top..Bottom-1 with a
+// one-pixel pen and whose pen-less fill covers Left..Right-2, Top..Bottom-2.
+QRect ShapeRect(const TRect& R, const TPen& Pen)
+{
+    QRect q(R.Left, R.Top, R.Right - R.Left - 1, R.Bottom - R.Top - 1);
+    if (Pen.Style == psInsideFrame && Pen.Width > 1) {
+        const int in = Pen.Width / 2;
+        q.adjust(in, in, -(Pen.Width - 1 - in), -(Pen.Width - 1 - in));
+    }
+    return q;
+}
+
+QPolygon ToPolygon(std::span<const TPoint> Points)
+{
+    QPolygon poly;
+    poly.reserve(qsizetype(Points.size()));
+    for (const TPoint& p : Points)
+        poly << QPoint(p.X, p.Y);
+    return poly;
+}
+
+// The pixel a one-pixel line from From to To draws just before To.
+QPoint LastButOne(TPoint From, TPoint To)
+{
+    const int dx = To.X - From.X, dy = To.Y - From.Y;
+    if (std::abs(dx) >= std::abs(dy)) {
+        const int x = To.X - (dx > 0 ? 1 : -1);
+        return QPoint(x, From.Y + RoundInt(double(x - From.X) * dy / dx));
+    }
+    const int y = To.Y - (dy > 0 ? 1 : -1);
+    return QPoint(From.X + RoundInt(double(y - From.Y) * dx / dy), y);
+}
+
+// Angle of the radial through P in 1/16 degree, counter-clockwise on the
+// screen from three o'clock, measured on the ellipse squeezed to a circle.
+int RadialAngle16(const QRectF& Box, TPoint P)
+{
+    const QPointF c = Box.center();
+    const double rx = Box.width() / 2, ry = Box.height() / 2;
+    const double dx = rx > 0 ? (P.X - c.x()) / rx : 0;
+    const double dy = ry > 0 ? (P.Y - c.y()) / ry : 0;
+    if (dx == 0 && dy == 0)
+        return 0;
+    const double deg = std::atan2(-dy, dx) * 180.0 / std::numbers::pi;
+    return RoundInt(deg * 16);
+}
+
+} // namespace
+
+// ---- backend --------------------------------------------------------------------------
+
+TPainterBackend::TPainterBackend(QPainter* Painter)
+{
+    SetPainter(Painter);
+}
+
+void TPainterBackend::SetPainter(QPainter* Painter)
+{
+    m_painter = Painter;
+    m_fontKey.reset();
+    if (m_painter && m_painter->isActive()) {
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+        m_painter->setRenderHint(QPainter::TextAntialiasing, false);
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+}
+
+template <typename Draw>
+void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
+{
+    QPainter& p = *m_painter;
+    const QBrush brush = Fill ? MakeBrush(C.Brush) : QBrush(Qt::NoBrush);
+    if (C.Pen.Style == psClear) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(brush);
+        DrawShape(false);
+        return;
+    }
+    const bool dashed = Dashed(C.Pen.Style) && OnePixel(C.Pen, p);
+    if (dashed && C.Brush.Style == bsSolid) {
+        // An opaque background fills the gaps of a styled pen.
+        p.setPen(MakePen(C.Pen, p, ColorToQColor(C.Brush.Color), true));
+        p.setBrush(brush);
+        DrawShape(true);
+    }
+    p.setPen(MakePen(C.Pen, p, ColorToQColor(C.Pen.Color), false));
+    p.setBrush(brush);
+    DrawShape(true);
+}
+
+void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
+{
+    const TPoint pts[] = {From, To};
+    Polyline(C, pts);
+}
+
+void TPainterBackend::Polyline(const TCanvas& C, std::span<const TPoint> Points)
+{
+    if (C.Pen.Style == psClear || Points.size() < 2)
+        return;
+    QPolygon poly = ToPolygon(Points);
+    if (OnePixel(C.Pen, *m_painter)) {
+        // Segments of no length at the end draw nothing; the last real one
+        // stops one pixel short.
+        while (poly.size() >= 2 && poly[poly.size() - 1] == poly[poly.size() - 2])
+            poly.removeLast();
+        if (poly.size() < 2)
+            return;
+        const QPoint last = poly.takeLast(), before = poly.last();
+        poly << LastButOne(TPoint{before.x(), before.y()}, TPoint{last.x(), last.y()});
+    }
+    const bool point = std::all_of(poly.begin(), poly.end(), [&](const QPoint& q) { return q == poly[0]; });
+    Stroke(C, false, [&](bool) {
+        if (point)
+            m_painter->drawPoint(poly[0]);
+        else if (poly.size() == 2)
+            m_painter->drawLine(poly[0], poly[1]);
+        else
+            m_painter->drawPolyline(poly);
+    });
+}
+
+void TPainterBackend::Polygon(const TCanvas& C, std::span<const TPoint> Points)
+{
+    const QPolygon poly = ToPolygon(Points);
+    Stroke(C, true, [&](bool) { m_painter->drawPolygon(poly, Qt::OddEvenFill); });
+}
+
+void TPainterBackend::Rectangle(const TCanvas& C, const TRect& R)
+{
+    const TRect r = Normalized(R);
+    if (r.Right == r.Left || r.Bottom == r.Top)
+        return;
+    const QRect q = ShapeRect(r, C.Pen);
+    Stroke(C, true, [&](bool Pen) {
+        if (Pen)
+            m_painter->drawRect(q);
+        else if (C.Brush.Style != bsClear)
+            m_painter->fillRect(q, MakeBrush(C.Brush));
+    });
+}
+
+void TPainterBackend::Ellipse(const TCanvas& C, const TRect& R)
+{
+    const TRect r = Normalized(R);
+    if (r.Right == r.Left || r.Bottom == r.Top)
+        return;
+    const QRect q = ShapeRect(r, C.Pen);
+    Stroke(C, true, [&](bool) { m_painter->drawEllipse(q); });
+}
+
+void TPainterBackend::Chord(const TCanvas& C, const TRect& R, TPoint Start, TPoint End)
+{
+    const TRect r = Normalized(R);
+    if (r.Right == r.Left || r.Bottom == r.Top)
+        return;
+    const QRect q = ShapeRect(r, C.Pen);
+    const QRectF box(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    const int a = RadialAngle16(box, Start);
+    int span = RadialAngle16(box, End) - a;
+    while (span <= 0)
+        span += 360 * 16;
+    Stroke(C, true, [&](bool) { m_painter->drawChord(q, a, span); });
+}
+
+void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
+{
+    if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
+        return;
+    m_painter->fillRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top),
+                        MakeBrush(C.Brush));
+}
+
+void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
+{
+    if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
+        return;
+    const QBrush b = MakeBrush(C.Brush);
+    const int w = R.Right - R.Left, h = R.Bottom - R.Top;
+    m_painter->fillRect(QRect(R.Left, R.Top, w, 1), b);
+    m_painter->fillRect(QRect(R.Left, R.Bottom - 1, w, 1), b);
+    m_painter->fillRect(QRect(R.Left, R.Top, 1, h), b);
+    m_painter->fillRect(QRect(R.Right - 1, R.Top, 1, h), b);
+}
+
+void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
+{
+    QPainter& p = *m_painter;
+    if (R.Right <= R.Left || R.Bottom <= R.Top || !p.paintEngine() ||
+        !p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
+        return;
+    // Every other pixel of the frame inverted, in a checker fixed to the
+    // surface so that a second call restores the first.
+    QPolygon pts;
+    auto add = [&](int x, int y) {
+        if (((x + y) & 1) == 0)
+            pts << QPoint(x, y);
+    };
+    for (int x = R.Left; x < R.Right; ++x) {
+        add(x, R.Top);
+        if (R.Bottom - 1 > R.Top)
+            add(x, R.Bottom - 1);
+    }
+    for (int y = R.Top + 1; y < R.Bottom - 1; ++y) {
+        add(R.Left, y);
+        if (R.Right - 1 > R.Left)
+            add(R.Right - 1, y);
+    }
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    QPen pen(QColor(255, 255, 255));
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.drawPoints(pts);
+    p.setCompositionMode(mode);
+}
+
+QFont TPainterBackend::QtFont(const TFont& Font)
+{
+    // Colour and escapement are applied when drawing: not part of the key.
+    if (m_fontKey && m_fontKey->Name == Font.Name && m_fontKey->Height() == Font.Height() &&
+        m_fontKey->Style == Font.Style)
+        return m_font;
+    QFont f(Font.Name.isEmpty() ? QStringLiteral("Arial") : Font.Name);
+    const int h = Font.Height();
+    int px = h < 0 ? -h : h;
+    if (px == 0)
+        px = 12;
+    f.setPixelSize(px);
+    if (h > 0) {
+        // A positive height is the cell height, internal leading included.
+        const QFontMetricsF m(f, m_painter ? m_painter->device() : nullptr);
+        const double cell = m.ascent() + m.descent();
+        if (cell > 0)
+            f.setPixelSize(std::max(1, RoundInt(px * px / cell)));
+    }
+    f.setBold((Font.Style & FontStyle::Bold) != 0);
+    f.setItalic((Font.Style & FontStyle::Italic) != 0);
+    f.setUnderline((Font.Style & FontStyle::Underline) != 0);
+    f.setStrikeOut((Font.Style & FontStyle::StrikeOut) != 0);
+    // Widths add up character by character, as the measuring code expects.
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::NoAntialias);
+    m_fontKey = Font;
+    m_font = f;
+    return f;
+}
+
+TSize TPainterBackend::TextExtent(const TFont& Font, const QString& Text)
+{
+    const QFontMetrics m(QtFont(Font), m_painter ? m_painter->device() : nullptr);
+    return TSize{m.horizontalAdvance(Text), m.height()};
+}
+
+void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString& Text)
+{
+    if (Text.isEmpty())
+        return;
+    QPainter& p = *m_painter;
+    const QFont f = QtFont(C.Font);
+    const QFontMetrics m(f, p.device());
+    p.save();
+    p.translate(X, Y);
+    if (C.Font.Escapement != 0)
+        p.rotate(-C.Font.Escapement / 10.0);
+    if (C.Brush.Style == bsSolid)
+        p.fillRect(QRect(0, 0, m.horizontalAdvance(Text), m.height()), ColorToQColor(C.Brush.Color));
+    p.setFont(f);
+    p.setPen(ColorToQColor(C.Font.Color));
+    p.drawText(QPoint(0, m.ascent()), Text);
+    p.restore();
+}
+
+void TPainterBackend::TextOut(const TCanvas& C, int X, int Y, const QString& Text)
+{
+    DrawTextRun(C, X, Y, Text);
+}
+
+int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, unsigned Flags)
+{
+    const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
+    const bool tabSize = (Flags & DT_TABSTOP) != 0;
+    if (!tabSize && (Flags & DT_CALCRECT)) {
+        R = layout.Bounds;
+        return layout.Result;
+    }
+    QPainter& p = *m_painter;
+    const bool clip = tabSize || !(Flags & DT_NOCLIP);
+    if (clip) {
+        p.save();
+        p.setClipRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top), Qt::IntersectClip);
+    }
+    for (const TTextLine& line : layout.Lines)
+        DrawTextRun(C, line.X, line.Y, line.Text);
+    if (clip)
+        p.restore();
+    return layout.Result;
+}
+
+TColor TPainterBackend::GetPixel(const TCanvas&, int X, int Y)
+{
+    QPainter& p = *m_painter;
+    QPaintDevice* d = p.device();
+    if (!d || d->devType() != QInternal::Image)
+        return CLR_INVALID;
+    if (p.hasClipping() && !p.clipRegion().contains(QPoint(X, Y)))
+        return CLR_INVALID;
+    const QPoint dp = p.combinedTransform().map(QPoint(X, Y));
+    const QImage* img = static_cast<const QImage*>(d);
+    if (!img->rect().contains(dp))
+        return CLR_INVALID;
+    return QColorToColor(QColor::fromRgb(img->pixel(dp)));
+}
+
+void TPainterBackend::SetPixel(const TCanvas&, int X, int Y, TColor Color)
+{
+    m_painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
+}
+
+void TPainterBackend::SetClipRect(const TRect* R)
+{
+    if (!R) {
+        m_painter->setClipping(false);
+        return;
+    }
+    m_painter->setClipRect(
+        QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
+        Qt::ReplaceClip);
+}
+
+TRect TPainterBackend::ClipBox()
+{
+    QPainter& p = *m_painter;
+    QRect b;
+    if (p.hasClipping()) {
+        b = p.clipBoundingRect().toAlignedRect();
+    } else if (QPaintDevice* d = p.device()) {
+        b = p.combinedTransform().inverted().mapRect(QRect(0, 0, d->width(), d->height()));
+    }
+    return TRect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+}
+
+void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic& Graphic)
+{
+    QPainter& p = *m_painter;
+    p.save();
+    Graphic.Paint(p, QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
+    p.restore();
+}
+
+// ---- canvases ---------------------------------------------------------------------------
+
+void AssignQFont(TFont& Font, const QFont& Source)
+{
+    Font.Name = Source.family();
+    if (Source.pointSizeF() > 0)
+        Font.SetSize(std::max(1, RoundInt(Source.pointSizeF())));
+    else
+        Font.SetHeight(-std::max(1, Source.pixelSize()));
+    TFontStyles style = 0;
+    if (Source.bold())
+        style |= FontStyle::Bold;
+    if (Source.italic())
+        style |= FontStyle::Italic;
+    if (Source.underline())
+        style |= FontStyle::Underline;
+    if (Source.strikeOut())
+        style |= FontStyle::StrikeOut;
+    Font.Style = style;
+}
+
+TPainterCanvas::TPainterCanvas(QPainter& Painter, int FontPixelsPerInch)
+    : TCanvas(std::make_unique<TPainterBackend>(&Painter), FontPixelsPerInch)
+{
+}
+
+namespace {
+
+std::unique_ptr<QPainter> BeginOn(QImage& Image)
+{
+    auto p = std::make_unique<QPainter>();
+    p->begin(&Image);
+    return p;
+}
+
+} // namespace
+
+TImageCanvas::TImageCanvas(QImage& Image)
+    : TCanvas(std::make_unique<TPainterBackend>(nullptr), 0), m_image(Image),
+      m_painter(BeginOn(Image))
+{
+    static_cast<TPainterBackend&>(Backend()).SetPainter(m_painter.get());
+}
+
+TImageCanvas::~TImageCanvas()
+{
+    End();
+}
+
+void TImageCanvas::End()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+TBitmap::TBitmap(int Width, int Height) : TGraphic(0, 0)
+{
+    SetSize(Width, Height);
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(int Width, int Height)
+{
+    m_canvas.reset();
+    TGraphic::SetSize(std::max(0, Width), std::max(0, Height));
+    m_image = QImage(std::max(1, this->Width()), std::max(1, this->Height()), QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+}
+
+TCanvas& TBitmap::Canvas()
+{
+    if (!m_canvas)
+        m_canvas = std::make_unique<TImageCanvas>(m_image);
+    return *m_canvas;
+}
+
+const QImage& TBitmap::Image() const
+{
+    return m_image;
+}
+
+void TBitmap::Paint(QPainter& Painter, const QRect& Target) const
+{
+    if (Empty())
+        return;
+    Painter.drawImage(Target, m_image, QRect(0, 0, Width(), Height()));
+}

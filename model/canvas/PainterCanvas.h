@@ -1,0 +1,96 @@
+#pragma once
+// The canvas on a QPainter: a widget's paint event, an image, a printer.
+#include "model/canvas/Canvas.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <optional>
+
+class TPainterBackend : public TCanvasBackend {
+public:
+    // The painter is not owned; its antialiasing is switched off.
+    explicit TPainterBackend(QPainter* Painter);
+
+    QPainter* Painter() const { return m_painter; }
+    void SetPainter(QPainter* Painter);
+
+    void LineTo(const TCanvas& C, TPoint From, TPoint To) override;
+    void Polyline(const TCanvas& C, std::span<const TPoint> Points) override;
+    void Polygon(const TCanvas& C, std::span<const TPoint> Points) override;
+    void Rectangle(const TCanvas& C, const TRect& R) override;
+    void Ellipse(const TCanvas& C, const TRect& R) override;
+    void Chord(const TCanvas& C, const TRect& R, TPoint Start, TPoint End) override;
+    void FillRect(const TCanvas& C, const TRect& R) override;
+    void FrameRect(const TCanvas& C, const TRect& R) override;
+    void DrawFocusRect(const TCanvas& C, const TRect& R) override;
+    void TextOut(const TCanvas& C, int X, int Y, const QString& Text) override;
+    int DrawText(const TCanvas& C, const QString& Text, TRect& R, unsigned Flags) override;
+    TSize TextExtent(const TFont& Font, const QString& Text) override;
+    TColor GetPixel(const TCanvas& C, int X, int Y) override;
+    void SetPixel(const TCanvas& C, int X, int Y, TColor Color) override;
+    void SetClipRect(const TRect* R) override;
+    TRect ClipBox() override;
+    void StretchDraw(const TCanvas& C, const TRect& R, const TGraphic& Graphic) override;
+
+    // The QFont a logical font becomes on this painter's device.
+    QFont QtFont(const TFont& Font);
+
+private:
+    template <typename Draw>
+    void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
+    void DrawTextRun(const TCanvas& C, int X, int Y, const QString& Text);
+
+    QPainter* m_painter = nullptr;
+    std::optional<TFont> m_fontKey;
+    QFont m_font;
+};
+
+// Name, size (points, or pixels when the font has no point size) and style
+// of a Qt font; colour and escapement stay as they were.
+void AssignQFont(TFont& Font, const QFont& Source);
+
+// A canvas on a painter someone else began (paint event, printer job).
+class TPainterCanvas : public TCanvas {
+public:
+    // FontPixelsPerInch: the device's resolution for font sizes in points
+    // (0: the screen's).
+    explicit TPainterCanvas(QPainter& Painter, int FontPixelsPerInch = 0);
+    QPainter& Painter() { return *static_cast<TPainterBackend&>(Backend()).Painter(); }
+};
+
+// A canvas on an image, with a painter of its own that stays active until
+// End() or destruction. The image should be Format_RGB32 or
+// Format_ARGB32_Premultiplied.
+class TImageCanvas : public TCanvas {
+public:
+    explicit TImageCanvas(QImage& Image);
+    ~TImageCanvas() override;
+    // Finishes painting (before the image is saved or drawn elsewhere);
+    // the next drawing call is not allowed.
+    void End();
+    QImage& Image() { return m_image; }
+
+private:
+    QImage& m_image;
+    std::unique_ptr<QPainter> m_painter;
+};
+
+// An image that can be drawn with TCanvas::Draw and painted through its own
+// canvas (back buffers, previews).
+class TBitmap : public TGraphic {
+public:
+    TBitmap(int Width = 0, int Height = 0);
+    ~TBitmap() override;
+    // The image is cleared to white; the canvas is made anew.
+    void SetSize(int Width, int Height) override;
+    TCanvas& Canvas();
+    const QImage& Image() const;
+    QString Name() const override { return QStringLiteral("Bitmap"); }
+    void Paint(QPainter& Painter, const QRect& Target) const override;
+
+private:
+    QImage m_image;
+    mutable std::unique_ptr<TImageCanvas> m_canvas;
+};

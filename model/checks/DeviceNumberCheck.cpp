@@ -1,0 +1,85 @@
+#include "model/checks/CheckMessages.h"
+#include "model/checks/CheckSupport.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Uzel.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int ErrorLimit = 20;
+}
+
+// Device numbers must not be 0, nor a node's number, nor another device's.
+// Works on one sorted copy, so repeated numbers lie side by side; the node
+// numbers go into a hash set.
+void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
+{
+    if (m_mine.Branches().IsEmpty() || Mask == 0)
+        return;
+    TCountRaise busy(m_busyCount);
+    TMessageUpdate update(m_messages);
+    const int errorsBefore = m_messages.ErrorCount();
+
+    std::vector<TDevice*> devices;
+    for (int kind = 0; kind < 4; ++kind) {
+        if (!(Mask & (1u << kind)))
+            continue;
+        for (TMineObject* o : m_mine.DeviceLists(kind))
+            devices.push_back(static_cast<TDevice*>(o));
+    }
+    std::stable_sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
+        if (a->Number() != b->Number())
+            return a->Number() < b->Number();
+        return a->Branch()->Number() < b->Branch()->Number();
+    });
+
+    m_messages.AddCheckLine(QStringLiteral("Проверка номеров устройств ... "));
+    TIntMap uzelNumbers(size_t(m_mine.Uzels().Count()));
+    for (TMineObject* u : m_mine.Uzels())
+        uzelNumbers.TryEmplace(u->Number(), 0);
+
+    int errors = 0;
+    for (TDevice* d : devices) {
+        d->SetOrder(0);
+        if (d->Number() == 0) {
+            ++errors;
+            m_messages.AddError(CheckText("неверный номер устройства (%d) в выработке %d",
+                                          d->Number(), d->Branch()->Number()),
+                                d);
+        }
+        if (uzelNumbers.Contains(d->Number())) {
+            ++errors;
+            m_messages.AddError(CheckText("Номер устройства (%d) в выработке %d дублирует номер узла",
+                                          d->Number(), d->Branch()->Number()),
+                                d);
+        }
+        if (errors >= ErrorLimit)
+            break;
+    }
+    if (errors < ErrorLimit) {
+        // The first device of each group of equal numbers is the reference;
+        // the limit is looked at between groups only.
+        const size_t n = devices.size();
+        for (size_t i = 0; i + 1 < n && errors < ErrorLimit; ++i) {
+            TDevice* ref = devices[i];
+            if (ref->Order() != 0)
+                continue;
+            for (size_t j = i + 1; j < n && devices[j]->Number() == ref->Number(); ++j) {
+                TDevice* d = devices[j];
+                ++errors;
+                d->SetOrder(1);
+                m_messages.AddError(
+                    CheckText("Номер устройства (%d) в выработке %d дублирует номер другого "
+                              "устройства в выработке %d",
+                              d->Number(), d->Branch()->Number(), ref->Branch()->Number()),
+                    d);
+            }
+        }
+    }
+    Step(int(devices.size()));
+    if (errors >= ErrorLimit)
+        m_messages.AddCheckLine(QStringLiteral("Проверка прервана из-за большого количества ошибок"));
+    m_messages.CloseCheckSection(m_messages.ErrorCount() == errorsBefore);
+}

@@ -1,0 +1,548 @@
+#include "model/checks/PipelineCheck.h"
+
+#include "model/checks/CheckMessages.h"
+#include "model/checks/CheckPipes.h"
+#include "model/checks/CheckSupport.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+bool PipeInUse(const TPipe* Pipe, bool UseProjectedPipes)
+{
+    return PipeCounts(Pipe, UseProjectedPipes);
+}
+
+int CheckPumpPlacement(const TUzel* BeginNode, const TUzel* EndNode, int Direction,
+                       float PipeBegin, float PipeEnd, float Position)
+{
+    if (Position == PipeBegin) {
+        if (PipeBegin != 0)
+            return 1;
+        if (!BeginNode)
+            return 2;
+        if (!BeginNode->Surface())
+            return 3;
+        return Direction == 1 ? 4 : 0;
+    }
+    if (Position == PipeEnd) {
+        if (PipeEnd != 1)
+            return 1;
+        if (!EndNode)
+            return 2;
+        if (!EndNode->Surface())
+            return 3;
+        return Direction == 0 ? 4 : 0;
+    }
+    return 0;
+}
+
+int PumpPlacement(const TPump& Pump)
+{
+    const TBranch* b = Pump.Branch();
+    const TPipe* p = Pump.Pipe();
+    return CheckPumpPlacement(b->BeginNode(), b->EndNode(), Pump.Direction(), float(p->Begin()),
+                              float(p->End()), float(Pump.Position()));
+}
+
+namespace {
+
+
+// The part that ends at device I of the pipe.
+inline TPipePart* PartBefore(const TPipe* P, int I)
+{
+    return I == 0 ? P->FirstPart() : DeviceAt(P, I - 1)->PipePart();
+}
+
+inline TPipePart* LastPart(const TPipe* P)
+{
+    const int n = DeviceCount(P);
+    return n == 0 ? P->FirstPart() : DeviceAt(P, n - 1)->PipePart();
+}
+
+inline void Reach(TPipePart* Part)
+{
+    Part->SetOrder(1);
+}
+
+inline bool Reached(const TPipePart* Part)
+{
+    return Part->Order() != 0;
+}
+
+
+// The pipe reaches the node: it begins there at fraction 0 or ends there at
+// fraction 1.
+inline bool ReachesNode(const TBranch* B, const TPipe* P, const TUzel* Node)
+{
+    return (B->BeginNode() == Node && P->Begin() == 0) || (B->EndNode() == Node && P->End() == 1);
+}
+
+inline double ZOf(const TDevice* D)
+{
+    return D->Branch()->PointAt(D->Position()).Z;
+}
+
+inline const std::vector<TMineObject*>& BranchesAt(const TUzel* Node)
+{
+    return Node->Branches().Raw();
+}
+
+} // namespace
+
+// ---- the examination of a pipe slot ------------------------------------------------
+
+class TDocumentChecks::TPipeExam {
+public:
+    TPipeExam(TDocumentChecks& Checks, int Slot)
+        : c(Checks), m_slot(Slot), m_gas(Slot > 2), m_projected(Checks.m_options.UseProjectedPipes)
+    {
+    }
+
+    bool Uses(const TPipe* P) const { return PipeCounts(P, m_projected); }
+
+    void Run(bool HasData);
+
+    // The pipe of a working that matches the examined pipe P of the slot:
+    // by slot for water, by gas-pipe number for gas.
+    TPipe* Matching(const TBranch* B, const TPipe* P) const
+    {
+        if (!m_gas)
+            return PipeAt(B, m_slot);
+        return B->Pipes().FindGasPipe(static_cast<const TGasPipe*>(P)->Number());
+    }
+
+    bool IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P) const;
+    bool IsOpenPipeEnd(TBranch* W, TPipe* P, bool Begin) const
+    {
+        if (Begin)
+            return P->Begin() > 0 || IsPipeDeadEnd(W->BeginNode(), W, P);
+        return P->End() < 1 || IsPipeDeadEnd(W->EndNode(), W, P);
+    }
+    static bool ClosesWaterEnd(const TDevice* D, double Fraction);
+    void CheckEqualPositions(TBranch* W, TPipe* P);
+    void CheckDevicesAtNodes();
+    void CheckDeviceList();
+    void CheckTankSurroundings(TDevice* Tank);
+    bool CountPipeEndsAtNode(const TDevice* D, const TUzel* Node, int& Count) const;
+    void Warnings();
+
+    TDocumentChecks& c;
+    int m_slot;
+    bool m_gas;
+    bool m_projected;
+};
+
+bool TDocumentChecks::PipeInUse(const TPipe* Pipe) const
+{
+    return PipeCounts(Pipe, m_options.UseProjectedPipes);
+}
+
+bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P) const
+{
+    bool dead = true;
+    bool projectedNext = false;
+    if (Node) {
+        for (TMineObject* o : BranchesAt(Node)) {
+            auto* other = static_cast<TBranch*>(o);
+            if (other == W)
+                continue;
+            TPipe* q = Matching(other, P);
+            if (!q)
+                continue;
+            if (dead && Uses(q) && ReachesNode(other, q, Node))
+                dead = false;
+            if (!m_gas && q->Projected() && !c.m_options.UseProjectedPipes)
+                projectedNext = true;
+        }
+    }
+    if (m_gas || !dead || !projectedNext || DeviceCount(P) == 0)
+        return dead;
+    // Next to a projected pipe that is left out, a pipe end carrying a gate
+    // counts as closed by that gate.
+    if (Node == W->BeginNode()) {
+        if (P->Begin() == 0)
+            if (auto* gate = dynamic_cast<TGate*>(DeviceAt(P, 0)))
+                gate->SetClosedAutomatically(true);
+        return false;
+    }
+    if (P->End() == 1)
+        if (auto* gate = dynamic_cast<TGate*>(DeviceAt(P, DeviceCount(P) - 1))) {
+            gate->SetClosedAutomatically(true);
+            return false;
+        }
+    return true;
+}
+
+bool TDocumentChecks::TPipeExam::ClosesWaterEnd(const TDevice* D, double Fraction)
+{
+    if (!D || D->Position() != Fraction)
+        return false;
+    switch (D->GetKind()) {
+    case dkPump:
+    case dkCrane:
+    case dkJetBreakTank:
+    case dkFireMachine: return true;
+    case dkGate: return static_cast<const TGate*>(D)->IsClosed();
+    default: return false;
+    }
+}
+
+// Each later device at exactly the position of an earlier one is reported
+// once, grouped after the first device of its position.
+void TDocumentChecks::TPipeExam::CheckEqualPositions(TBranch* W, TPipe* P)
+{
+    const int n = DeviceCount(P);
+    if (n < 2)
+        return;
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    auto pos = [&](int i) { return DeviceAt(P, i)->Position(); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double x = pos(a), y = pos(b);
+        if (std::isnan(x) || std::isnan(y))
+            return !std::isnan(x) && std::isnan(y);
+        return x < y;
+    });
+    // For each device, the next device of its position in list order.
+    std::vector<int> next(size_t(n), -1);
+    std::vector<char> head(size_t(n), 0);
+    for (size_t k = 0; k < order.size();) {
+        size_t e = k + 1;
+        while (e < order.size() && pos(order[e]) == pos(order[k]))
+            ++e;
+        head[size_t(order[k])] = 1;
+        for (size_t m = k; m + 1 < e; ++m)
+            next[size_t(order[m])] = order[m + 1];
+        k = e;
+    }
+    for (int i = 0; i < n; ++i)
+        DeviceAt(P, i)->SetOrder(0);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!head[size_t(i)])
+            continue;
+        TDevice* first = DeviceAt(P, i);
+        for (int j = next[size_t(i)]; j >= 0; j = next[size_t(j)]) {
+            TDevice* d = DeviceAt(P, j);
+            c.m_messages.AddError(
+                CheckText("выработка %d - совпадают положения устройств (%s №%d и %s №%d )",
+                          W->Number(), qUtf8Printable(first->KindName()), first->Number(),
+                          qUtf8Printable(d->KindName()), d->Number()),
+                d);
+            d->SetOrder(1);
+        }
+    }
+}
+
+void TDocumentChecks::TPipeExam::Run(bool HasData)
+{
+    TMessageList& msg = c.m_messages;
+    const int errorsBefore = msg.ErrorCount();
+    const int warningsBefore = msg.WarningCount();
+    const TBranchList& branches = c.m_mine.Branches();
+
+    bool anyPipe = false;
+    for (TMineObject* o : branches) {
+        auto* w = static_cast<TBranch*>(o);
+        TPipe* p = PipeAt(w, m_slot);
+        if (!p || !Uses(p))
+            continue;
+        anyPipe = true;
+        const int number = w->Number();
+        if (p->Begin() == p->End())
+            msg.AddError(CheckText("выработка %d - длина участка трубопровода = 0", number), w);
+        if (p->ResistanceMode() == 1 && p->FixedResistance() == 0)
+            msg.AddError(CheckText("выработка %d - удельное сопротивление трубы = 0", number), w);
+
+        const bool openBegin = IsOpenPipeEnd(w, p, true);
+        const bool openEnd = IsOpenPipeEnd(w, p, false);
+        const int n = DeviceCount(p);
+        TDevice* first = n > 0 ? DeviceAt(p, 0) : nullptr;
+        TDevice* last = n > 0 ? DeviceAt(p, n - 1) : nullptr;
+        if (m_gas) {
+            const int gasNumber = static_cast<TGasPipe*>(p)->Number();
+            const char* text =
+                "выработка %d - газопровод %d не доведен до узла %d и отсутствуют устройства на его конце";
+            if (openBegin && p->Begin() != 0 && (!first || first->Position() != p->Begin()))
+                msg.AddError(CheckText(text, number, gasNumber, w->BeginNumber()), w);
+            if (openEnd && p->End() != 1 && (!last || last->Position() != p->End()))
+                msg.AddError(CheckText(text, number, gasNumber, w->EndNumber()), w);
+        } else {
+            const char* text = "выработка %d - на конце трубы отсутствуют насос, пож. машина, "
+                               "закрытая задвижка, кран или резервуар(БРС)";
+            if (openBegin && !ClosesWaterEnd(first, p->Begin()))
+                msg.AddError(CheckText(text, number), w);
+            if (openEnd && !ClosesWaterEnd(last, p->End()))
+                msg.AddError(CheckText(text, number), w);
+        }
+        CheckEqualPositions(w, p);
+        if (p->Diameter() == 0)
+            msg.AddError(CheckText("выработка %d - диаметр трубопровода = 0", number), w);
+        if (m_gas) {
+            auto* g = static_cast<TGasPipe*>(p);
+            if (!(g->Flow() > 0) || !(g->Concentration() > 0))
+                msg.AddError(CheckText("выработка %d - не указаны расход или концентрация смеси "
+                                       "в газопроводе %d",
+                                       number, g->Number()),
+                             w);
+        } else if (static_cast<TWaterPipe*>(p)->KoefR() < 1) {
+            msg.AddError(CheckText("выработка %d - коэффициент местного сопротивления трубы "
+                                   "меньше значения 1",
+                                   number),
+                         w);
+        }
+    }
+    c.Step(branches.Count());
+
+    if (HasData && !anyPipe)
+        msg.AddError(QStringLiteral("отсутствуют исходные данные для расчета"));
+
+    CheckDevicesAtNodes();
+
+    if (!m_gas) {
+        CheckDeviceList();
+        c.CheckWaterSources();
+    }
+    if (c.m_options.ShowWarnings)
+        Warnings();
+    msg.CloseCheckSection(msg.ErrorCount() == errorsBefore && msg.WarningCount() == warningsBefore);
+}
+
+void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
+{
+    const TUzelList& uzels = c.m_mine.Uzels();
+    for (TMineObject* o : uzels) {
+        auto* u = static_cast<TUzel*>(o);
+        int count = 0;
+        for (TMineObject* bo : BranchesAt(u)) {
+            auto* b = static_cast<TBranch*>(bo);
+            TPipe* p = PipeAt(b, m_slot);
+            if (!p || !Uses(p) || DeviceCount(p) == 0)
+                continue;
+            if ((b->BeginNode() == u && DeviceAt(p, 0)->Position() == 0)
+                || (b->EndNode() == u && DeviceAt(p, DeviceCount(p) - 1)->Position() == 1))
+                ++count;
+        }
+        if (count > 1)
+            c.m_messages.AddError(CheckText("сопряжение %d - несколько устройств в узле", u->Number()),
+                                  u);
+    }
+    c.Step(uzels.Count());
+}
+
+bool TDocumentChecks::TPipeExam::CountPipeEndsAtNode(const TDevice* D, const TUzel* Node,
+                                                     int& Count) const
+{
+    if (!Node || Node->BranchCount() < 3)
+        return false;
+    const int index = D->Pipe()->IndexInBranch();
+    Count = 0;
+    for (TMineObject* o : BranchesAt(Node)) {
+        auto* b = static_cast<TBranch*>(o);
+        TPipe* p = PipeAt(b, index);
+        if (p && Uses(p) && ReachesNode(b, p, Node))
+            ++Count;
+    }
+    return Count > 2;
+}
+
+void TDocumentChecks::TPipeExam::CheckTankSurroundings(TDevice* Tank)
+{
+    const TBranch* w = Tank->Branch();
+    TUzel* nearNode = nullptr;
+    if (Tank->Position() == 0 && w->BeginNode() && w->BeginNode()->BranchCount() > 1)
+        nearNode = w->BeginNode();
+    else if (Tank->Position() == 1 && w->EndNode() && w->EndNode()->BranchCount() > 1)
+        nearNode = w->EndNode();
+    if (!nearNode)
+        return;
+    const int index = Tank->Pipe()->IndexInBranch();
+    int withPipe = 0;
+    bool rising = false, falling = false;
+    for (TMineObject* o : BranchesAt(nearNode)) {
+        auto* b = static_cast<TBranch*>(o);
+        if (!PipeLaid(PipeAt(b, index)))
+            continue;
+        ++withPipe;
+        const TUzel* farNode = b->BeginNode() == nearNode ? b->EndNode() : b->BeginNode();
+        if (!farNode)
+            continue;
+        if (farNode->GetZ() > nearNode->GetZ())
+            rising = true;
+        else if (farNode->GetZ() < nearNode->GetZ())
+            falling = true;
+    }
+    if (withPipe >= 2 && !(rising && falling))
+        c.m_messages.AddError(CheckText("неверная конфигурация выработок около резервуара %d "
+                                        "(выработка %d)",
+                                        Tank->Number(), w->Number()),
+                              Tank);
+}
+
+void TDocumentChecks::TPipeExam::CheckDeviceList()
+{
+    TMessageList& msg = c.m_messages;
+    const bool warnings = c.m_options.ShowWarnings;
+    const TInfoDeviceList& list = c.m_mine.DeviceLists(m_slot);
+    for (TMineObject* o : list) {
+        auto* d = static_cast<TDevice*>(o);
+        const TBranch* w = d->Branch();
+        const TPipe* p = d->Pipe();
+        const int number = w->Number();
+        switch (d->GetKind()) {
+        case dkPump: {
+            static const char* const texts[] = {
+                nullptr,
+                "выработка %d - насос на конце трубы",
+                "выработка %d - насос установлен в неопределенный узел",
+                "выработка %d - насос установлен не в поверхностный узел",
+                "выработка %d - неверное направление напора насоса",
+            };
+            const int code = PumpPlacement(*static_cast<TPump*>(d));
+            if (code >= 1 && code <= 4)
+                msg.AddError(CheckText(texts[code], number), d);
+            break;
+        }
+        case dkFireMachine: {
+            if (!PipeLaid(p))
+                break;
+            auto* engine = static_cast<TFireMachine*>(d);
+            if (!c.IsWaterSource(d))
+                msg.AddError(CheckText("выработка %d - пожарная машина %d установлена не в "
+                                       "поверхностном узле",
+                                       number, d->Number()),
+                             d);
+            if (warnings && engine->AddPressure() == 0)
+                msg.AddWarning(CheckText("выработка %d - напор воды от пожарной машины %d равен 0",
+                                         number, d->Number()),
+                               d);
+            if (warnings && engine->Volume() == 0)
+                msg.AddWarning(CheckText("выработка %d - не указан объем воды в пожарной машине %d",
+                                         number, d->Number()),
+                               d);
+            break;
+        }
+        case dkReducer:
+            if (d->Position() == p->Begin() || d->Position() == p->End())
+                msg.AddError(CheckText("выработка %d - редуктор %d находится на конце трубы или "
+                                       "в сопряжении",
+                                       number, d->Number()),
+                             d);
+            if (!static_cast<TReducer*>(d)->HasCharacter())
+                msg.AddError(CheckText("выработка %d - для редуктора %d не выбрана характеристика",
+                                       number, d->Number()),
+                             d);
+            break;
+        case dkJetBreakTank:
+            if (w->Angle() == 0)
+                msg.AddError(CheckText("выработка %d - резервуар(БРС) %d расположен в "
+                                       "горизонтальной выработке",
+                                       number, d->Number()),
+                             d);
+            CheckTankSurroundings(d);
+            break;
+        default: break;
+        }
+        if (d->GetKind() != dkCrane) {
+            int count = 0;
+            bool junction = false;
+            if (d->Position() == 0)
+                junction = CountPipeEndsAtNode(d, w->BeginNode(), count);
+            else if (d->Position() == 1)
+                junction = CountPipeEndsAtNode(d, w->EndNode(), count);
+            if (junction)
+                msg.AddError(CheckText("устройство %d на сопряжении %d участков трубопровода",
+                                       d->Number(), count),
+                             d);
+        }
+    }
+    c.Step(list.Count());
+}
+
+void TDocumentChecks::TPipeExam::Warnings()
+{
+    const TBranchList& branches = c.m_mine.Branches();
+    if (m_gas) {
+        c.Step(branches.Count());
+        return;
+    }
+    TMessageList& msg = c.m_messages;
+    for (TMineObject* o : branches) {
+        auto* w = static_cast<TBranch*>(o);
+        TPipe* p = PipeAt(w, m_slot);
+        if (p && !Uses(p) && DeviceCount(p) > 0)
+            msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
+                                     w->Number()),
+                           w);
+    }
+    c.Step(branches.Count());
+    for (TMineObject* o : c.m_mine.DeviceLists(m_slot)) {
+        auto* d = static_cast<TDevice*>(o);
+        const int number = d->Branch()->Number();
+        if (auto* gate = dynamic_cast<TGate*>(d)) {
+            if (!gate->Closed() && gate->ClosedAutomatically())
+                msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number,
+                                         d->Number()),
+                               d);
+        } else if (auto* tank = dynamic_cast<TJetBreakTank*>(d)) {
+            if (tank->Volume() == 0)
+                msg.AddWarning(CheckText("выработка %d - не указан объем резервуара(БРС) %d "
+                                         "(объем = 0)",
+                                         number, d->Number()),
+                               d);
+            if (!tank->BypassFeed() && tank->FeedFlow() == 0)
+                msg.AddWarning(CheckText("выработка %d - отсутствует подпитка резервуара(БРС) %d",
+                                         number, d->Number()),
+                               d);
+        }
+    }
+}
+
+void TDocumentChecks::CheckPipe(int Slot, bool HasData)
+{
+    if (Slot < 0)
+        return;
+    TCountRaise busy(m_busyCount);
+    TMessageUpdate update(m_messages);
+    TPipeExam(*this, Slot).Run(HasData);
+}
+
+void TDocumentChecks::CheckPipeline(int Extra)
+{
+    {
+        TMessageUpdate update(m_messages);
+        TCountRaise busy(m_busyCount);
+        // A gate closed automatically by an earlier run may have been opened
+        // up since; this run decides afresh.
+        for (int kind = 0; kind < 3; ++kind)
+            for (TMineObject* o : m_mine.DeviceLists(kind))
+                if (auto* gate = dynamic_cast<TGate*>(o))
+                    gate->SetClosedAutomatically(false);
+
+        const qint64 n = m_mine.Uzels().Count();
+        const qint64 b = m_mine.Branches().Count();
+        const qint64 d = m_mine.DeviceLists(0).Count();
+        const qint64 extra = n + b + d + (m_options.ShowWarnings ? d + b : 0) + Extra;
+        TProgressEnd progressEnd(Extra == 0 ? m_progress : nullptr);
+        progressEnd.Arm();
+        RunTopology(int(std::clamp<qint64>(extra, 0, INT_MAX)), true);
+        CheckDeviceNumbers(pmFirePipe);
+        if (m_messages.ErrorCount() == 0) {
+            const QString header = QStringLiteral("Проверка пожарно-оросительного трубопровода ... ");
+            if (m_progress)
+                m_progress->SetStatusText(header);
+            m_messages.AddCheckLine(header);
+            CheckPipe(0, true);
+        }
+        if (Extra == 0)
+            progressEnd.End();
+    }
+    if (Extra == 0)
+        FinishRun();
+}

@@ -1,0 +1,453 @@
+#include "model/files/ModelFile.h"
+
+#include "model/base/ByteStream.h"
+#include "model/base/FileErrors.h"
+#include "model/base/MessageService.h"
+#include "model/base/Numbers.h"
+#include "model/base/Utils.h"
+#include "model/base/WholeFile.h"
+#include "model/document/ColumnModel.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/FormatVersions.h"
+#include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/Uzel.h"
+#include "model/settings/Config.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kSignatureSize = 16;
+constexpr int kLengthsSize = 8;
+constexpr int kFirstPackedVersion = 6;
+// Deflate cannot do better than about 1032 to 1; a stated size beyond that
+// cannot be true and is refused before anything is allocated for it.
+constexpr qint64 kMaxInflateRatio = 1040;
+// Output of one inflate call while the body is parsed as it comes; the first
+// pieces are smaller so that the parse starts soon.
+constexpr qsizetype kFirstInflatePiece = 16 * 1024;
+constexpr qsizetype kInflatePiece = 256 * 1024;
+constexpr float kMaxSchemaOffset = 1000000.0f;
+
+QString ErrorCaption()
+{
+    return QStringLiteral("Ошибка");
+}
+
+void Report(IMessageService& messages, const QString& text, const QString& fileName)
+{
+    QString t = text;
+    t.replace(QStringLiteral("%s"), QFileInfo(fileName).fileName());
+    messages.Error(ErrorCaption(), t);
+}
+
+QByteArray ReadExactly(QIODevice& file, qint64 count)
+{
+    if (count < 0)
+        throw EReadError();
+    QByteArray data(qsizetype(count), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 got = file.read(data.data() + done, count - done);
+        if (got <= 0)
+            throw EReadError();
+        done += got;
+    }
+    return data;
+}
+
+// Bytes left in the device; for a sequential one, as many as it says.
+qint64 BytesLeft(QIODevice& file)
+{
+    return file.isSequential() ? file.bytesAvailable() : file.size() - file.pos();
+}
+
+float SaneOffset(float value)
+{
+    return value >= -kMaxSchemaOffset && value <= kMaxSchemaOffset ? value : 0.0f;
+}
+
+// Workings in the order of their draw indices, equal indices in working
+// order: what sorting the list again after every working gives wherever that
+// is determined. The indices of a file are mostly places 0..n-1 (or -1), so a
+// counting pass does it in linear time; other values take a stable sort.
+std::vector<TMineObject*> SchemaOrder(const std::vector<TMineObject*>& items,
+                                      const std::vector<std::int32_t>& orders)
+{
+    const size_t n = orders.size();
+    std::vector<TMineObject*> sorted;
+    sorted.reserve(n);
+    const bool small = std::all_of(orders.begin(), orders.end(), [n](std::int32_t o) {
+        return o >= -1 && std::int64_t(o) < std::int64_t(n);
+    });
+    if (small) {
+        std::vector<std::uint32_t> start(n + 2, 0);
+        for (std::int32_t o : orders)
+            ++start[size_t(o + 1) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[start[size_t(orders[i] + 1)]++] = items[i];
+        return sorted;
+    }
+    std::vector<std::uint32_t> index(n);
+    for (size_t i = 0; i < n; ++i)
+        index[i] = std::uint32_t(i);
+    std::stable_sort(index.begin(), index.end(),
+                     [&orders](std::uint32_t a, std::uint32_t b) { return orders[a] < orders[b]; });
+    for (std::uint32_t i : index)
+        sorted.push_back(items[i]);
+    return sorted;
+}
+
+// Every working joins the draw list, from version 1 in the order of its
+// stored index (kept as its Order). When the body ends early, the workings
+// whose index was read are on the list, in order, and the read error follows.
+void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
+{
+    const std::vector<TMineObject*>& items = doc.Mine().Branches().Raw();
+    std::vector<TMineObject*> joining;
+    bool cut = false;
+    if (version >= 1) {
+        const size_t readable = std::min(items.size(), size_t(r.Remaining() / 4));
+        cut = readable < items.size();
+        std::vector<std::int32_t> orders(readable);
+        size_t read = 0;
+        try {
+            for (; read < readable; ++read) {
+                orders[read] = r.ReadI32();
+                items[read]->SetOrder(orders[read]);
+            }
+        } catch (const EReadError&) {
+            // The inflating body broke off here.
+            cut = true;
+            orders.resize(read);
+        }
+        joining = SchemaOrder(items, orders);
+    } else {
+        joining = items;
+    }
+    for (TMineObject* b : joining)
+        doc.SetBranchOnSchema(true, static_cast<TBranch*>(b), false);
+    if (cut)
+        throw EReadError();
+}
+
+void CheckInflateBounds(qint64 size, qint64 statedSize)
+{
+    if (statedSize < 0 || statedSize > MaxModelBodySize || size < 0 ||
+        statedSize > size * kMaxInflateRatio + 64 || size > std::numeric_limits<uInt>::max())
+        throw EReadError();
+}
+
+// Inflates into `out` piece by piece and publishes each piece; filled only
+// when the stream ends exactly at `stated` bytes. Past the stated length
+// there is room for one spare byte: any output there means too long.
+void InflatePieces(const QByteArray& packed, char* out, qsizetype stated, TFillProgress& fill,
+                   std::stop_token stop)
+{
+    z_stream z{};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    z.avail_in = uInt(packed.size());
+    if (inflateInit(&z) != Z_OK) {
+        fill.Finish(0, false);
+        return;
+    }
+    char spare = 0;
+    qsizetype done = 0;
+    qsizetype piece = kFirstInflatePiece;
+    bool filled = false;
+    while (!stop.stop_requested()) {
+        const qsizetype room = stated - done;
+        z.next_out = reinterpret_cast<Bytef*>(room > 0 ? out + done : &spare);
+        z.avail_out = room > 0 ? uInt(std::min(room, piece)) : 1;
+        piece = std::min(piece * 2, kInflatePiece);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (qint64(z.total_out) > stated)
+            break;
+        done = qsizetype(z.total_out);
+        if (rc == Z_STREAM_END) {
+            filled = done == stated;
+            break;
+        }
+        if (rc != Z_OK)
+            break;
+        fill.Publish(done);
+    }
+    inflateEnd(&z);
+    fill.Finish(done, filled);
+}
+
+void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale);
+
+// Parses the body on this thread while a worker inflates it. The worker is
+// asked to stop and joined on every way out, before the buffers go. The
+// lengths have passed CheckInflateBounds.
+void ReadPackedBody(TDocumentState& doc, const QByteArray& packed, qint64 stated, int version,
+                    const TSchemaScale& scale)
+{
+    QByteArray body(qsizetype(stated), Qt::Uninitialized);
+    char* out = body.data(); // detached before the reader shares the buffer
+    TFillProgress fill;
+    std::jthread worker;
+    try {
+        worker = std::jthread([&packed, out, stated, &fill](std::stop_token stop) {
+            InflatePieces(packed, out, qsizetype(stated), fill, stop);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: inflate first, then parse.
+        ReadModelBody(doc, InflateModelBody(packed.constData(), packed.size(), stated), version,
+                      scale);
+        return;
+    }
+    TByteReader r(body, fill);
+    ReadBody(doc, r, version, scale);
+    // What was parsed counts only if the whole stream was sound.
+    if (!fill.WaitFinished())
+        throw EReadError();
+}
+
+} // namespace
+
+TSchemaScale TSchemaScale::Current()
+{
+    TSchemaScale s;
+    s.PixelsPerCmX = ::PixelsPerCmX;
+    s.ScaleDenominator = Config ? Config->Scale : 2000;
+    return s;
+}
+
+double SchemaPixelsPerMetre(const TSchemaScale& scale)
+{
+    if (scale.ScaleDenominator <= 0)
+        return scale.PixelsPerCmX * 0.05;
+    return 100.0 / scale.ScaleDenominator * scale.PixelsPerCmX;
+}
+
+int CompareSchemaOrder(const TMineObject* a, const TMineObject* b)
+{
+    return Compare3(a->Order(), b->Order());
+}
+
+void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale)
+{
+    const TMine& mine = doc.Mine();
+    const TUzelList& uzels = mine.Uzels();
+    if (uzels.IsEmpty())
+        return;
+    TUzel* node = uzels[0];
+    for (int i = 0; i < uzels.Count(); ++i)
+        if (!uzels[i]->MovedOnSchema()) {
+            node = uzels[i];
+            break;
+        }
+    const double q = SchemaPixelsPerMetre(scale);
+    doc.SetSchemaOffset(1, float(double(node->GetX2D()) - q * (node->GetX() - mine.CentralX())));
+    doc.SetSchemaOffset(2, float(double(node->GetY2D()) - q * (node->GetY() - mine.CentralY())));
+}
+
+QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
+{
+    CheckInflateBounds(size, statedSize);
+    QByteArray body(qsizetype(statedSize), Qt::Uninitialized);
+    char spare = 0; // zlib wants room to write even when nothing is due
+    z_stream z{};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = uInt(size);
+    z.next_out = reinterpret_cast<Bytef*>(statedSize > 0 ? body.data() : &spare);
+    z.avail_out = statedSize > 0 ? uInt(statedSize) : 1;
+    if (inflateInit(&z) != Z_OK)
+        throw EReadError();
+    const int rc = inflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    // The stream must end, and exactly at the stated length.
+    if (rc != Z_STREAM_END || qint64(produced) != statedSize)
+        throw EReadError();
+    return body;
+}
+
+QByteArray PackModelFile(int version, const QByteArray& body)
+{
+    const QByteArray signature = FormatVersions().at(size_t(version)).SignatureBytes();
+    if (version < kFirstPackedVersion)
+        return signature + body;
+    const int head = kSignatureSize + kLengthsSize;
+    const uLong bound = compressBound(uLong(body.size()));
+    QByteArray file(qsizetype(head + bound), Qt::Uninitialized);
+    uLongf packed = bound;
+    if (compress2(reinterpret_cast<Bytef*>(file.data() + head), &packed,
+                  reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("deflate failed");
+    file.resize(qsizetype(head + packed));
+    std::memcpy(file.data(), signature.constData(), kSignatureSize);
+    TByteWriter lengths;
+    lengths.WriteI32(std::int32_t(body.size()));
+    lengths.WriteI32(std::int32_t(packed));
+    std::memcpy(file.data() + kSignatureSize, lengths.Data().constData(), kLengthsSize);
+    return file;
+}
+
+void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
+                   const TSchemaScale& scale)
+{
+    TByteReader r(body);
+    ReadBody(doc, r, version, scale);
+}
+
+namespace {
+
+void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale)
+{
+    ReadColumnRecords(r, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
+    // Stored as they are: the document is new and takes its flags afterwards.
+    const std::uint8_t colorMode = r.ReadU8();
+    const std::int32_t dummyZ = r.ReadI32();
+    doc.FileOnlyByte = r.ReadU8();
+    doc.SetBranchColorMode(colorMode);
+    doc.SetDummyZ(dummyZ);
+    if (version >= 15)
+        doc.SetUseProjectedPipes(r.ReadU8());
+
+    doc.Mine().LoadFromStream(r, version);
+    ReadSchemaList(doc, r, version);
+
+    if (version >= 3) {
+        const float x = r.ReadSingle();
+        const float y = r.ReadSingle();
+        doc.SetSchemaOffset(1, SaneOffset(x));
+        doc.SetSchemaOffset(2, SaneOffset(y));
+        RecalcSchemaOffsets(doc, scale);
+    }
+}
+
+} // namespace
+
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale)
+{
+    const QByteArray signature = ReadExactly(file, kSignatureSize);
+    const int version = FindFormatVersion(signature);
+    if (version < 0)
+        throw EUnknownFormat();
+    doc.SetFormatVersion(version);
+
+    if (version < kFirstPackedVersion) {
+        const qint64 rest = BytesLeft(file);
+        if (rest > MaxModelBodySize)
+            throw EReadError();
+        ReadModelBody(doc, ReadExactly(file, rest), version, scale);
+    } else {
+        TByteReader lengths(ReadExactly(file, kLengthsSize));
+        const std::int32_t stated = lengths.ReadI32();
+        const std::int32_t packedSize = lengths.ReadI32();
+        CheckInflateBounds(packedSize, stated);
+        if (packedSize > BytesLeft(file))
+            throw EReadError();
+        const QByteArray packed = ReadExactly(file, packedSize);
+        ReadPackedBody(doc, packed, stated, version, scale);
+    }
+}
+
+QByteArray BuildModelBody(TDocumentState& doc, int version)
+{
+    TByteWriter w;
+    WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
+    w.WriteU8(doc.BranchColorMode());
+    w.WriteI32(doc.DummyZ());
+    w.WriteU8(doc.FileOnlyByte);
+    if (version >= 15)
+        w.WriteU8(doc.UseProjectedPipes());
+
+    TMine& mine = doc.Mine();
+    mine.SaveToStream(w, version);
+
+    if (version >= 1) {
+        // Index of each working's first place in the draw list.
+        const TInfoBranchList& schema = doc.SchemaBranches();
+        std::unordered_map<const TMineObject*, int> place;
+        place.reserve(size_t(schema.Count()));
+        for (int i = 0; i < schema.Count(); ++i)
+            place.emplace(schema.Raw()[size_t(i)], i);
+        for (const TMineObject* b : mine.Branches()) {
+            const auto it = place.find(b);
+            w.WriteI32(it == place.end() ? -1 : it->second);
+        }
+    }
+    if (version >= 3) {
+        w.WriteSingle(doc.SchemaOffsetX());
+        w.WriteSingle(doc.SchemaOffsetY());
+    }
+    return std::move(w.Data());
+}
+
+TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
+                         const TSchemaScale& scale)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Report(messages, QStringLiteral("Ошибка при открытии файла %s"), fileName);
+        return TLoadResult::Failed;
+    }
+    try {
+        ReadModelFile(doc, file, scale);
+    } catch (const EUnknownFormat&) {
+        Report(messages, QStringLiteral("Файл %s имеет неизвестный программе формат или поврежден"),
+               fileName);
+        return TLoadResult::UnknownFormat;
+    } catch (const std::exception&) {
+        // Short reads, damaged compression, impossible counts or kinds.
+        Report(messages, QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
+        return TLoadResult::Failed;
+    }
+    doc.SetFileName(fileName);
+    doc.SetHasFile(true);
+    return TLoadResult::Loaded;
+}
+
+bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages)
+{
+    const int version = doc.FormatVersion();
+    if (version != 16 && version != CurrentFormatVersion)
+        return false;
+    QByteArray data;
+    try {
+        const QByteArray body = BuildModelBody(doc, version);
+        if (body.size() > MaxModelBodySize) {
+            // The reader would refuse it: keep the old file.
+            Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
+            return false;
+        }
+        data = PackModelFile(version, body);
+    } catch (const std::exception&) {
+        return false;
+    }
+    try {
+        SaveWholeFile(fileName, data);
+    } catch (const EFWriteError&) {
+        Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
+        return false;
+    } catch (const EFCreateError&) {
+        Report(messages, QStringLiteral("Ошибка при создании файла %s"), fileName);
+        return false;
+    }
+    doc.SetFileName(fileName);
+    doc.SetHasFile(true);
+    return true;
+}

@@ -1,0 +1,276 @@
+#include "model/mine/Mine.h"
+
+#include "model/base/ByteStream.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/DiamColors.h"
+#include "model/mine/FormatVersions.h"
+#include "model/mine/Layers.h"
+#include "model/mine/MineIndex.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/mine/Uzel.h"
+
+#include <algorithm>
+#include <memory>
+
+TMine::TMine(const QString& Name)
+    : m_id(QUuid::createUuid()), m_name(Name), m_version(CurrentFormatVersion),
+      m_index(std::make_unique<TIndex>())
+{
+    if (m_id.isNull())
+        throw EMineError(QStringLiteral("Ошибка при создании идентификатора"));
+    m_layers = new TLayerList(this);
+    m_plfPositions = new TPLFPositionList(this);
+    m_uzels = new TUzelList(this);
+    m_surfaceUzels = new TInfoUzelList(this);
+    m_branches = new TBranchList(this);
+    m_selection = new TSelectionList(this);
+    for (auto& list : m_deviceLists)
+        list = new TInfoDeviceList(this);
+    m_diamColors = new TDiamColorController(this);
+    m_textBlocks = new TTextBlock2DList(this, true);
+    RecalcBounds();
+}
+
+TMine::~TMine()
+{
+    // Nothing of a mine that goes away needs relinking, renumbering or
+    // notifying: the objects skip their bookkeeping while Destroying().
+    m_destroying = true;
+    m_selection->ForgetAll();
+    m_surfaceUzels->ForgetAll();
+    for (auto* list : m_deviceLists)
+        list->ForgetAll();
+    delete m_textBlocks;
+    delete m_branches;
+    delete m_uzels;
+    delete m_surfaceUzels;
+    delete m_selection;
+    delete m_layers;
+    delete m_plfPositions;
+    for (auto* list : m_deviceLists)
+        delete list;
+    delete m_diamColors;
+}
+
+void TMine::SetName(const QString& Value)
+{
+    if (Value == m_name)
+        return;
+    m_name = Value;
+    SetModified(true, ckOther);
+}
+
+void TMine::SetDescription(const QString& Value)
+{
+    if (Value == m_description)
+        return;
+    m_description = Value;
+    SetModified(true, ckOther);
+}
+
+int TMine::CentralPoint(int Axis) const
+{
+    return Axis >= 1 && Axis <= 3 ? m_central[Axis - 1] : 0;
+}
+
+void TMine::SetCentralPoint(int Axis, int Value)
+{
+    if (Axis < 1 || Axis > 3 || m_central[Axis - 1] == Value)
+        return;
+    m_central[Axis - 1] = Value;
+    SetModified(true, ckOther);
+}
+
+void TMine::SetModified(bool Value, int Kind)
+{
+    m_modified = Value;
+    if (Value && !m_destroying)
+        DoChange(Kind);
+}
+
+void TMine::DoChange(int Kind)
+{
+    if (m_onChange)
+        m_onChange(this, Kind);
+}
+
+void TMine::RecalcBounds()
+{
+    m_index->bounds.Root(m_min, m_max);
+}
+
+TUzel* TMine::FindUzel(int Number) const
+{
+    return m_index->uzels.Front(Number);
+}
+
+TBranch* TMine::FindBranch(int Number) const
+{
+    return m_index->branches.Front(Number);
+}
+
+void TMine::ValidateGroupIndices()
+{
+    for (TMineObject* o : *m_branches)
+        ValidateGroupIndices(static_cast<TBranch*>(o));
+}
+
+void TMine::ValidateGroupIndices(TBranch* B)
+{
+    if (B->LayerIndex() < -1 || B->LayerIndex() >= m_layers->Count())
+        B->AssignLayerIndex(-1);
+    if (B->PLFIndex() < -1 || B->PLFIndex() >= m_plfPositions->Count())
+        B->AssignPLFIndex(-1);
+}
+
+void TMine::LoadFromStream(TByteReader& Stream, int Version)
+{
+    m_loading = true;
+    m_version = Version;
+    m_index->bounds.SetDeferred(true);
+    // Older versions take colours from the table while reading.
+    m_checkEachRead = m_branches->IsEmpty() && Version >= 6;
+    m_deferBranchNumbers = m_branches->IsEmpty();
+    if (m_checkEachRead)
+        m_diamColors->BeginRebuild();
+    try {
+        ReadStream(Stream, Version);
+    } catch (...) {
+        FinishLoading(false);
+        throw;
+    }
+    FinishLoading(true);
+}
+
+void TMine::FinishLoading(bool Complete)
+{
+    // Also after a failure the mine is left consistent: version and flag
+    // restored, group references valid, colours and bounds from what was read.
+    m_loading = false;
+    m_version = CurrentFormatVersion;
+    m_index->bounds.SetDeferred(false);
+    if (m_deferBranchNumbers) {
+        m_deferBranchNumbers = false;
+        m_index->branches.AddInOrder(m_branches->Raw());
+    }
+    if (Complete && m_checkEachRead) {
+        m_diamColors->EndRebuild();
+    } else {
+        ValidateGroupIndices();
+        m_diamColors->RebuildFromPipes();
+    }
+    m_checkEachRead = false;
+    RecalcBounds();
+}
+
+namespace {
+
+// How many of Count records of at least RecordSize bytes the rest of the
+// stream can hold: the capacity worth reserving for them. A damaged count
+// still ends in the read error where the bytes run out.
+std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSize)
+{
+    if (Count <= 0 || RecordSize <= 0)
+        return 0;
+    return std::size_t(std::min<qint64>(Count, Stream.Remaining() / RecordSize));
+}
+
+} // namespace
+
+void TMine::ReadStream(TByteReader& Stream, int Version)
+{
+    if (Version >= 9)
+        m_id = Stream.ReadGuid();
+    m_name = Stream.ReadStreamString();
+    m_description = Stream.ReadStreamString();
+    for (int& c : m_central)
+        c = Stream.ReadI32();
+
+    // Each object is made by its constructor (which links it in) and then
+    // reads its record; one at a time, so a damaged count ends in the read
+    // error once the bytes run out.
+    std::int32_t n = Stream.ReadI32();
+    while (m_layers->Count() < n)
+        (new TLayer(this))->LoadFromStream(Stream);
+    if (Version >= 14) {
+        n = Stream.ReadI32();
+        while (m_plfPositions->Count() < n)
+            (new TPLFPosition(this))->LoadFromStream(Stream);
+    }
+    n = Stream.ReadI32();
+    if (const std::size_t room = RoomFor(Stream, n, TUzel::RecordSize(Version))) {
+        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(room);
+        m_index->uzels.Reserve(room);
+        m_index->bounds.Reserve(room);
+    }
+    while (m_uzels->Count() < n)
+        (new TUzel(this, 0))->LoadFromStream(Stream);
+    n = Stream.ReadI32();
+    // A working's record, its remark length and its pipe count at least.
+    if (const std::size_t room = RoomFor(Stream, n, TBranch::RecordSize(Version) + 8)) {
+        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(room);
+        m_index->branches.Reserve(room);
+    }
+    while (m_branches->Count() < n) {
+        auto* b = new TBranch(this, 0, 0, 0);
+        b->LoadFromStream(Stream);
+        if (m_checkEachRead) {
+            // Seams and plan positions are all read by now.
+            ValidateGroupIndices(b);
+            m_diamColors->RebuildBranch(*b);
+        }
+    }
+    if (Version >= 16) {
+        n = Stream.ReadI32();
+        for (std::int32_t i = 0; i < n; ++i) {
+            auto block = std::make_unique<TTextBlock2D>(m_textBlocks, TPoint{0, 0}, QString());
+            block->LoadFromStream(Stream);
+            m_textBlocks->Add(block.release());
+        }
+    }
+}
+
+void TMine::SaveToStream(TByteWriter& Stream, int Version)
+{
+    struct TRestore {
+        TMine* mine;
+        ~TRestore() { mine->m_version = CurrentFormatVersion; }
+    };
+    m_version = Version;
+    TRestore restore{this};
+
+    if (Version >= 9)
+        Stream.WriteGuid(m_id);
+    WriteStreamString(Stream, m_name);
+    WriteStreamString(Stream, m_description);
+    for (int c : m_central)
+        Stream.WriteI32(c);
+    Stream.WriteI32(m_layers->Count());
+    for (TMineObject* o : *m_layers)
+        o->SaveToStream(Stream);
+    if (Version >= 14) {
+        Stream.WriteI32(m_plfPositions->Count());
+        for (TMineObject* o : *m_plfPositions)
+            o->SaveToStream(Stream);
+    }
+    Stream.WriteI32(m_uzels->Count());
+    for (TMineObject* o : *m_uzels)
+        o->SaveToStream(Stream);
+    Stream.WriteI32(m_branches->Count());
+    // A big mine does not fit the caches: the objects of the workings
+    // some places ahead are asked for while this one is written.
+    const std::vector<TMineObject*>& branches = m_branches->Raw();
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        if (i + 8 < branches.size())
+            __builtin_prefetch(branches[i + 8]);
+        if (i + 4 < branches.size())
+            PrefetchBranchPipes(*static_cast<const TBranch*>(branches[i + 4]));
+        branches[i]->SaveToStream(Stream);
+    }
+    if (Version >= 16) {
+        Stream.WriteI32(m_textBlocks->Count());
+        for (int i = 0; i < m_textBlocks->Count(); ++i)
+            m_textBlocks->GetItem(i)->SaveToStream(Stream);
+    }
+}

@@ -1,0 +1,198 @@
+#include "model/mine/ObjectPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define TNV_POOL_MMAP 1
+#else
+#define TNV_POOL_MMAP 0
+#endif
+
+namespace {
+
+// Shared by all pools (one thread, see the header).
+std::size_t g_bytesInUse = 0;
+std::size_t g_bytesMapped = 0;
+
+constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
+
+#if TNV_POOL_MMAP
+void* MapAnonymous(std::size_t Bytes)
+{
+    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+#endif
+
+// Bytes (a multiple of the chunk size) starting on a chunk boundary, so
+// that the kernel can back each chunk with one huge page. Null when there is
+// no memory.
+void* MapAligned(std::size_t Bytes)
+{
+#if TNV_POOL_MMAP
+    // Map one chunk more and trim both ends to the boundary.
+    char* p = static_cast<char*>(MapAnonymous(Bytes + kChunk));
+    if (!p)
+        return nullptr;
+    const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
+    if (head)
+        munmap(p, head);
+    if (kChunk - head)
+        munmap(p + head + Bytes, kChunk - head);
+    // No MADV_HUGEPAGE: where huge pages are only given on request, the
+    // request makes every first touch wait for the kernel to find 2 MiB of
+    // free contiguous memory, which was seen to make a first read of a
+    // million nodes five times slower. Where the kernel hands out huge
+    // pages by itself, the aligned ranges take them.
+    return p + head;
+#else
+    return std::aligned_alloc(kChunk, Bytes);
+#endif
+}
+
+void* MapChunk() { return MapAligned(kChunk); }
+
+void UnmapChunk(void* P)
+{
+#if TNV_POOL_MMAP
+    munmap(P, kChunk);
+#else
+    std::free(P);
+#endif
+}
+
+// The chunk's memory goes back to the kernel when it needs it; until then
+// carving the chunk again costs no page faults, nor the zeroing of pages.
+void LetGo(void* P)
+{
+#if TNV_POOL_MMAP && defined(MADV_FREE)
+    madvise(P, kChunk, MADV_FREE);
+#else
+    (void)P;
+#endif
+}
+
+} // namespace
+
+TObjectPool::~TObjectPool()
+{
+    if (m_live != 0)
+        return;
+    for (std::size_t i = 0; i < m_chunkCount + m_spareCount; ++i) {
+        UnmapChunk(m_chunks[i]);
+        g_bytesMapped -= kChunk;
+    }
+    std::free(m_chunks);
+    m_chunks = nullptr;
+    m_capacity = m_chunkCount = m_spareCount = 0;
+    m_next = m_end = nullptr;
+}
+
+void* TObjectPool::Allocate()
+{
+    void* block;
+    if (m_free) {
+        block = m_free;
+        m_free = m_free->next;
+    } else {
+        block = Carve();
+    }
+    ++m_live;
+    g_bytesInUse += m_blockSize;
+    return block;
+}
+
+void* TObjectPool::Carve()
+{
+    if (m_end - m_next < std::ptrdiff_t(m_blockSize)) {
+        if (m_blockSize > kChunk)
+            throw std::bad_alloc(); // no class is that big; a guard only
+        if (m_spareCount > 0) {
+            --m_spareCount; // the first spare follows the chunks in use
+        } else {
+            if (m_chunkCount == m_capacity) {
+                const std::size_t capacity = m_capacity ? 2 * m_capacity : 16;
+                void* table = std::realloc(m_chunks, capacity * sizeof(void*));
+                if (!table)
+                    throw std::bad_alloc();
+                m_chunks = static_cast<void**>(table);
+                m_capacity = capacity;
+            }
+            void* chunk = MapChunk();
+            if (!chunk)
+                throw std::bad_alloc();
+            m_chunks[m_chunkCount] = chunk;
+            g_bytesMapped += kChunk;
+        }
+        m_next = static_cast<char*>(m_chunks[m_chunkCount++]);
+        m_end = m_next + kChunk;
+    }
+    void* block = m_next;
+    m_next += m_blockSize;
+    return block;
+}
+
+void TObjectPool::Free(void* Block) noexcept
+{
+    if (!Block)
+        return;
+    auto* free = static_cast<TFreeBlock*>(Block);
+    free->next = m_free;
+    m_free = free;
+    g_bytesInUse -= m_blockSize;
+    if (--m_live == 0)
+        ReleaseSpare();
+}
+
+void TObjectPool::ReleaseSpare() noexcept
+{
+    // The first chunk stays as it is, for the many small mines made and
+    // freed in turn; a big mine that closes hands the memory of the others
+    // back, yet the next big mine finds them still mapped.
+    if (m_chunkCount == 0)
+        return;
+    for (std::size_t i = 1; i < m_chunkCount; ++i)
+        LetGo(m_chunks[i]);
+    m_spareCount += m_chunkCount - 1;
+    m_chunkCount = 1;
+    m_free = nullptr;
+    m_next = static_cast<char*>(m_chunks[0]);
+    m_end = m_next + kChunk;
+}
+
+std::size_t PoolBytesInUse() { return g_bytesInUse; }
+
+std::size_t PoolBytesMapped() { return g_bytesMapped; }
+
+namespace {
+std::size_t LargeArrayMapping(std::size_t Bytes)
+{
+    return (Bytes + kChunk - 1) / kChunk * kChunk;
+}
+} // namespace
+
+void* AllocateLargeArray(std::size_t Bytes)
+{
+    const std::size_t size = LargeArrayMapping(Bytes);
+    if (size < Bytes || size > std::size_t(-1) - kChunk)
+        throw std::bad_alloc();
+    void* p = MapAligned(size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void FreeLargeArray(void* P, std::size_t Bytes) noexcept
+{
+    if (!P)
+        return;
+#if TNV_POOL_MMAP
+    munmap(P, LargeArrayMapping(Bytes));
+#else
+    (void)Bytes;
+    std::free(P);
+#endif
+}

@@ -1,0 +1,337 @@
+#pragma once
+// Pipes laid along a working between two fractions of its length, and the
+// pipe parts (sections) into which the devices on a pipe divide it: a pipe
+// with n devices has n + 1 parts, the first kept by the pipe and each next
+// one by the device at which it starts.
+#include "model/base/Types.h"
+#include "model/base/Utils.h"
+#include "model/geometry/FloatGeom.h"
+#include "model/mine/Device.h"
+#include "model/mine/MineObject.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TBranch;
+class TPipe;
+class TPipeList;
+class TWaterPipe;
+class TDevice;
+
+// Pipe kinds; the first three are the water pipes every working has.
+inline constexpr std::uint8_t pkFire = 0;     // fire-fighting and irrigation
+inline constexpr std::uint8_t pkDrainage = 1; // drainage
+inline constexpr std::uint8_t pkAir = 2;      // compressed air
+inline constexpr std::uint8_t pkGas = 3;      // degassing
+
+// Pipe parts belong to no mine; the coordinate and record operations of the
+// base raise EAbstractError on them.
+class TPipePart : public TMineObject {
+public:
+    // The part a pipe begins with. Throws EOwnerError on null.
+    explicit TPipePart(TPipe* Pipe);
+    // The part that starts at a device. Throws EOwnerError on null.
+    explicit TPipePart(TDevice* Device);
+
+    // A water part on a water pipe, else a gas part; placed at once when
+    // the device's working has both ends. Throws EOwnerError on null.
+    static std::unique_ptr<TPipePart> CreateForDevice(TDevice* Device);
+
+    // The pipe it belongs to: its own, or its device's.
+    TPipe* Pipe() const;
+    // Exactly one of the two is set.
+    TPipe* OwnerPipe() const { return m_pipe; }
+    TDevice* Device() const { return m_device; }
+    TBranch* Branch() const;
+    TWaterPipe* WaterPipe() const;
+
+    // End 1 the start fraction, 2 the end fraction of the working's length.
+    double GetPosition(int End) const;
+    // The number naming the section's end in tables: a device's number or
+    // a node number of the working.
+    int GetEndNumber(int End) const;
+    // I 1..3: X, Y, Z of the start point; 4..6 of the end point.
+    double GetCoord(int I) const;
+    double Length() const;
+    double HeightDifference() const;
+
+private:
+    TPipe* m_pipe = nullptr;
+    TDevice* m_device = nullptr;
+};
+
+// A water section: its hydraulic results (never computed here, so they read
+// 0 until something sets them) and the placement of its result caption.
+class TWaterPipePart : public TPipePart {
+public:
+    using TPipePart::TPipePart;
+    ~TWaterPipePart() override;
+
+    double Q() const { return m_results ? m_results->Q : 0; }
+    double R() const { return m_results ? m_results->R : 0; }
+    double H() const { return m_results ? m_results->H : 0; }
+    double PStart() const { return m_results ? m_results->PStart : 0; }
+    double PEnd() const { return m_results ? m_results->PEnd : 0; }
+    void SetQ(double Value) { SetResult(&TResults::Q, Value); }
+    void SetR(double Value) { SetResult(&TResults::R, Value); }
+    void SetH(double Value) { SetResult(&TResults::H, Value); }
+    void SetPStart(double Value) { SetResult(&TResults::PStart, Value); }
+    void SetPEnd(double Value) { SetResult(&TResults::PEnd, Value); }
+
+    const TFloatPoint& CaptionOffset() const { return m_captionOffset; }
+    void SetCaptionOffset(const TFloatPoint& Value) { m_captionOffset = Value; }
+    std::uint8_t CaptionFlip() const { return m_captionFlip; }
+    void SetCaptionFlip(std::uint8_t Value) { m_captionFlip = Value; }
+    double CaptionAngle() const { return m_captionAngle; }
+    void SetCaptionAngle(double Value) { m_captionAngle = Value; }
+    double CaptionDistance() const { return m_captionDistance; }
+    void SetCaptionDistance(double Value) { m_captionDistance = Value; }
+
+    // Length times the local-resistance coefficient of the pipe.
+    double ReducedLength() const;
+    // Hydraulic gradient per 100 m; 0 for a part of length 0.
+    double Gradient100i() const;
+    // Flow velocity in m/s; 0 for a pipe without inner area.
+    double Velocity() const;
+
+    // The 25-byte caption block of the records: offset, then flip byte. The
+    // distance and angle are derived from the offset after reading.
+    void ReadCaption(TByteReader& Stream);
+    void WriteCaption(TByteWriter& Stream) const;
+
+private:
+    // Results are rare (no solver fills them): kept apart so that the many
+    // sections of a big mine do not each carry five zeros.
+    struct TResults {
+        double Q = 0, R = 0, H = 0, PStart = 0, PEnd = 0;
+    };
+    void SetResult(double TResults::*Field, double Value);
+
+    std::unique_ptr<TResults> m_results;
+    TFloatPoint m_captionOffset;
+    std::uint8_t m_captionFlip = 1;
+    double m_captionAngle = 90;
+    double m_captionDistance = 35;
+};
+
+class TGasPipePart : public TPipePart {
+public:
+    using TPipePart::TPipePart;
+};
+
+class TPipe {
+public:
+    // Joins Branch->Pipes(). Throws EOwnerError on a null working.
+    TPipe(TBranch* Branch, std::uint8_t Kind);
+    // Leaves Branch->Pipes(); frees its parts and devices.
+    virtual ~TPipe();
+    TPipe(const TPipe&) = delete;
+    TPipe& operator=(const TPipe&) = delete;
+
+    TBranch* Branch() const { return m_branch; }
+    std::uint8_t Kind() const { return m_kind; }
+    bool IsWater() const { return m_kind < pkGas; }
+
+    int Diameter() const { return m_diameter; }
+    // Also moves the pipe to the colour of the new diameter (not while the
+    // mine is loading).
+    void SetDiameter(int Value);
+    int Wall() const { return m_wall; }
+    void SetWall(int Value);
+    bool OldPipes() const { return m_oldPipes; }
+    void SetOldPipes(bool Value);
+    double Begin() const { return m_begin; }
+    double End() const { return m_end; }
+    // Which 1 sets Begin, 2 End: clamped to 0..1 and kept clear of the
+    // devices; the other end follows when they would cross.
+    void SetExtent(int Which, double Value);
+    TColor Color() const { return m_color; }
+    // Direct: the diameter table hands out colours.
+    void SetColor(TColor Value) { m_color = Value; }
+    std::uint8_t ResistanceMode() const { return m_resistanceMode; }
+    void SetResistanceMode(std::uint8_t Value);
+    double FixedResistance() const { return m_fixedResistance; }
+    void SetFixedResistance(double Value);
+    bool Projected() const { return m_projected; }
+    void SetProjected(bool Value);
+
+    TPipePart* FirstPart() const { return m_firstPart; }
+    TDeviceList& Devices() { return m_devices; }
+    const TDeviceList& Devices() const { return m_devices; }
+
+    // Water pipes take kinds 1..5 and 10, gas pipes 6..9.
+    virtual bool AcceptsDevice(int Kind) const = 0;
+
+    int IndexInBranch() const;
+    int PartCount() const { return m_devices.Count() + 1; }
+    // 0 the first part, I >= 1 the part of device I - 1; EListError beyond.
+    TPipePart* GetPart(int I) const;
+    double Length() const;
+    // mm²: pi * (Diameter / 2 - Wall)².
+    double InnerArea() const;
+    TVector3 BeginPoint() const;
+    TVector3 EndPoint() const;
+
+    // The pipe record for the version in the mine; throws EReadError on a
+    // short or damaged record.
+    virtual void LoadFromStream(TByteReader& Stream);
+    virtual void SaveToStream(TByteWriter& Stream) const;
+
+    // Branch()->Changed(1).
+    void Changed();
+
+protected:
+    friend class TDiamColorController;
+    friend class TDevice;
+    friend class TPipeList;
+    // Leaves the working and frees the devices; run by the most derived
+    // destructor, while the pipe is whole.
+    void Teardown();
+    virtual void LoadOwnFields(TByteReader& Stream) = 0;
+    virtual void SaveOwnFields(TByteWriter& Stream) const = 0;
+    // A colour for the current diameter: fire pipes are counted in the
+    // table, the others only take the diameter's colour.
+    void TakeDiameterColor();
+
+    TBranch* m_branch = nullptr;
+    std::uint8_t m_kind = 0;
+    bool m_oldPipes = false;
+    std::uint8_t m_resistanceMode = 0;
+    bool m_projected = false;
+    bool m_present = false;     // water pipes only
+    bool m_colorCounted = false; // counted in the mine's diameter table
+    bool m_tornDown = false;
+    bool m_inList = false; // in its working's list
+    bool m_embedded = false; // lives in its list's storage (water pipes)
+    int m_diameter = 150;
+    int m_wall = 0;
+    TColor m_color = 0;
+    double m_begin = 0;
+    double m_end = 1;
+    double m_fixedResistance = 0;
+    TPipePart* m_firstPart = nullptr;
+    TDeviceList m_devices;
+};
+
+// Pipes of kinds 0..2: always three per working, laid or not.
+class TWaterPipe : public TPipe {
+public:
+    TWaterPipe(TBranch* Branch, std::uint8_t Kind);
+    ~TWaterPipe() override;
+
+    TWaterPipePart* FirstWaterPart() { return &m_part; }
+    bool Present() const { return m_present; }
+    void SetPresent(bool Value);
+    double KoefR() const { return m_koefR; }
+    void SetKoefR(double Value);
+
+    bool AcceptsDevice(int Kind) const override;
+
+protected:
+    void LoadOwnFields(TByteReader& Stream) override;
+    void SaveOwnFields(TByteWriter& Stream) const override;
+
+private:
+    double m_koefR = 1.05;
+    TWaterPipePart m_part{static_cast<TPipe*>(this)};
+};
+
+class TGasPipe : public TPipe {
+public:
+    explicit TGasPipe(TBranch* Branch);
+    ~TGasPipe() override;
+
+    int Number() const { return m_number; }
+    void SetNumber(int Value);
+    // 0 known, 1 not above, 2 computed.
+    std::uint8_t DiameterType() const { return m_diameterType; }
+    void SetDiameterType(std::uint8_t Value);
+    double Temperature() const { return m_temperature; }
+    void SetTemperature(double Value);
+    double Flow() const { return m_flow; }
+    void SetFlow(double Value);
+    double Concentration() const { return m_concentration; }
+    void SetConcentration(double Value);
+    bool FixedFlow() const { return m_fixedFlow; }
+    void SetFixedFlow(bool Value);
+
+    bool AcceptsDevice(int Kind) const override;
+
+protected:
+    void LoadOwnFields(TByteReader& Stream) override;
+    void SaveOwnFields(TByteWriter& Stream) const override;
+
+private:
+    std::uint8_t m_diameterType = 0;
+    bool m_fixedFlow = false;
+    int m_number = 0;
+    double m_temperature = 14.0;
+    double m_flow = 0;
+    double m_concentration = 0;
+    TGasPipePart m_part{static_cast<TPipe*>(this)};
+};
+
+// The working's pipes; owns them. Index 0..2 the water pipes of kinds 0..2,
+// from 3 on the gas pipes. Every addition and removal is a change of kind 0
+// of the working.
+class TPipeList {
+public:
+    explicit TPipeList(TBranch* Branch);
+    // Frees the pipes, last first; run only as the working goes, so the
+    // pipes and their device lists leave without reporting.
+    ~TPipeList();
+    // Blocks of the class's pool (ObjectPool.h); other sizes, those of
+    // derived classes, come from the global operators.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
+    TPipeList(const TPipeList&) = delete;
+    TPipeList& operator=(const TPipeList&) = delete;
+
+    TBranch* Branch() const { return m_branch; }
+    int Count() const { return m_count; }
+    // Throws EListError outside 0..Count()-1.
+    TPipe* GetItem(int Index) const;
+    TPipe* operator[](int Index) const { return GetItem(Index); }
+    int Add(TPipe* Pipe);
+    // Takes the pipe out without freeing it.
+    void Extract(TPipe* Pipe);
+    // Frees the pipe (it leaves the list itself).
+    void Delete(int Index);
+    int IndexOf(const TPipe* Pipe) const;
+    // The first gas pipe with the number; null when none.
+    TGasPipe* FindGasPipe(int Number) const;
+    TWaterPipe* Water(int Kind) const;
+
+    using const_iterator = TPipe* const*;
+    const_iterator begin() const { return m_items; }
+    const_iterator end() const { return m_items + m_count; }
+
+private:
+    friend TPipeList* CreateBranchPipes(TBranch& Branch);
+    // Frees a pipe: the water pipes made with the list live in its storage.
+    static void FreePipe(TPipe* Pipe);
+    void MakeWaterPipe(std::uint8_t Kind);
+
+    TBranch* m_branch = nullptr;
+    // The pipes in list order: in the list itself while they fit (the water
+    // pipes and a gas pipe), else in an array of their own.
+    static constexpr int kInlinePipes = 4;
+    TPipe** m_items = m_inline;
+    int m_count = 0;
+    int m_capacity = kInlinePipes;
+    TPipe* m_inline[kInlinePipes];
+    // The three water pipes every working has, made with the list: one
+    // allocation instead of four, and kept beside the list that points to them.
+    alignas(TWaterPipe) unsigned char m_water[3][sizeof(TWaterPipe)];
+};
+
+// A gas pipe, or a water pipe that is laid.
+bool PipeExists(const TPipe* Pipe);
+
+// The 25-byte caption block of a fire-pipe part in the pipe and device
+// records. A part without a caption (a gas part moved onto a fire pipe)
+// skips the bytes, or writes a fresh caption.
+void ReadPartCaption(TPipePart* Part, TByteReader& Stream);
+void WritePartCaption(const TPipePart* Part, TByteWriter& Stream);

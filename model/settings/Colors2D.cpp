@@ -1,0 +1,559 @@
+#include "model/settings/Colors2D.h"
+
+#include "model/base/ByteStream.h"
+#include "model/base/Cp1251.h"
+#include "model/base/FileErrors.h"
+#include "model/base/Numbers.h"
+#include "model/base/WholeFile.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
+
+#include <QFile>
+
+TColors2D* Colors2D = nullptr;
+TParams2D* Params2D = nullptr;
+
+namespace {
+
+QString Key2D(const char* sub)
+{
+    return TConfig::RegistryKey() + QStringLiteral("\\2D\\") + QLatin1String(sub);
+}
+
+QByteArray Int32Bytes(std::uint32_t v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xff);
+    return b;
+}
+
+std::uint32_t Int32At(const QByteArray& b, int pos)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(b.constData()) + pos;
+    return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 | std::uint32_t(u[3]) << 24;
+}
+
+QByteArray ByteValue(std::uint8_t v)
+{
+    return QByteArray(1, char(v));
+}
+
+// A binary value of exactly `size` bytes, or nothing.
+bool ReadSized(TSettingsStore& store, const QString& key, const char* name, int size, QByteArray& out)
+{
+    const TStoreValue v = store.Value(key, QLatin1String(name));
+    if (v.Type != TStoreType::Binary || v.Bytes.size() != size)
+        return false;
+    out = v.Bytes;
+    return true;
+}
+
+constexpr int kFontRecordSize = 36;
+constexpr int kFontNameMax = 20;
+constexpr int kFontSizeMax = 1000;
+
+QByteArray FontRecord(const TProfileFont& f)
+{
+    QByteArray r(kFontRecordSize, '\0');
+    const QByteArray name = StringToCp1251(f.Name).left(kFontNameMax);
+    r[0] = char(name.size());
+    r.replace(1, name.size(), name);
+    r.replace(24, 4, Int32Bytes(std::uint32_t(f.Size)));
+    r[28] = char(f.Style & FontStyle::All);
+    r.replace(32, 4, Int32Bytes(f.Color));
+    return r;
+}
+
+// A record with an impossible name length or size reads as missing.
+bool ReadFontRecord(const QByteArray& r, TProfileFont& f)
+{
+    const int length = static_cast<unsigned char>(r[0]);
+    const std::int32_t size = std::int32_t(Int32At(r, 24));
+    if (length > kFontNameMax || size < 1 || size > kFontSizeMax)
+        return false;
+    f.Size = size;
+    f.Name = Cp1251ToString(r.constData() + 1, length);
+    f.Style = TFontStyles(static_cast<unsigned char>(r[28]) & FontStyle::All);
+    f.Color = Int32At(r, 32);
+    return true;
+}
+
+enum class TField { Color, Border, Figure, Font, TransparentBack, TransparentBorder };
+
+struct TColorEntry {
+    const char* Key;
+    const char* Name;
+    TProfile TColors2D::*Profile;
+    TField Field;
+};
+
+// In the order they are written.
+const TColorEntry kColorEntries[] = {
+    {"Colors", "Background", &TColors2D::Background, TField::Color},
+    {"Colors", "Branch Background", &TColors2D::Branch, TField::Color},
+    {"Colors", "Branch Border", &TColors2D::Branch, TField::Border},
+    {"Colors", "Uzel Background", &TColors2D::Uzel, TField::Color},
+    {"Colors", "Uzel Border", &TColors2D::Uzel, TField::Border},
+    {"Colors", "Grid", &TColors2D::Grid, TField::Color},
+    {"Colors", "Select Object", &TColors2D::SelectObject, TField::Color},
+    {"Colors", "Branch Number Background", &TColors2D::BranchNumber, TField::Color},
+    {"Colors", "Branch Number Border", &TColors2D::BranchNumber, TField::Border},
+    {"Colors", "Branch Number Figure", &TColors2D::BranchNumber, TField::Figure},
+    {"Colors", "Result Background", &TColors2D::Result, TField::Color},
+    {"Colors", "Result Border", &TColors2D::Result, TField::Border},
+    {"Colors", "Uzel Number Background", &TColors2D::UzelNumber, TField::Color},
+    {"Colors", "Uzel Number Border", &TColors2D::UzelNumber, TField::Border},
+    {"Colors", "Uzel Number Figure", &TColors2D::UzelNumber, TField::Figure},
+    {"Fonts", "Branch", &TColors2D::BranchNumber, TField::Font},
+    {"Fonts", "Uzel", &TColors2D::UzelNumber, TField::Font},
+    {"Fonts", "Comment", &TColors2D::Comment, TField::Font},
+    {"Fonts", "Result", &TColors2D::Result, TField::Font},
+    {"Fonts", "TextBlock", &TColors2D::TextBlock, TField::Font},
+    {"Fonts", "ArrowWater Background", &TColors2D::ArrowWater, TField::Color},
+    {"Fonts", "ArrowWater Border", &TColors2D::ArrowWater, TField::Border},
+    {"Fonts", "TextBlock Background", &TColors2D::TextBlock, TField::Color},
+    {"Fonts", "TextBlock Border", &TColors2D::TextBlock, TField::Border},
+    {"Fonts", "TextBlock TransparentBack", &TColors2D::TextBlock, TField::TransparentBack},
+    {"Fonts", "TextBlock TransparentBord", &TColors2D::TextBlock, TField::TransparentBorder},
+};
+
+int FieldSize(TField f)
+{
+    switch (f) {
+    case TField::Color:
+    case TField::Border: return 4;
+    case TField::Font: return kFontRecordSize;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+// ---- profiles ----------------------------------------------------------------
+
+TProfile::TProfile(bool hasBack, bool hasBorder, bool hasFont, bool hasFigure, bool canTransparentBack,
+                   bool canTransparentBorder)
+    : HasBack(hasBack), HasBorder(hasBorder), HasFont(hasFont), CanTransparentBack(canTransparentBack),
+      CanTransparentBorder(canTransparentBorder), HasFigure(hasFigure)
+{
+}
+
+void TProfile::Assign(const TProfile& source)
+{
+    *this = source;
+}
+
+bool TProfile::Differs(const TProfile& o, bool compareFontName) const
+{
+    if (Color != o.Color || HasBack != o.HasBack || BorderColor != o.BorderColor || HasBorder != o.HasBorder
+        || Font.Style != o.Font.Style || Font.Size != o.Font.Size || Font.Color != o.Font.Color
+        || HasFont != o.HasFont || TransparentBack != o.TransparentBack
+        || CanTransparentBack != o.CanTransparentBack || TransparentBorder != o.TransparentBorder
+        || CanTransparentBorder != o.CanTransparentBorder || Figure != o.Figure || HasFigure != o.HasFigure)
+        return true;
+    return compareFontName && Font.Name != o.Font.Name;
+}
+
+// ---- the eleven element styles -------------------------------------------------
+
+TColors2D::TColors2D()
+    //           back  border font   figure canTrBack canTrBorder
+    : Background(true, false, false, false, false, false),
+      Grid(true, false, false, false, false, false),
+      SelectObject(true, false, false, false, false, false),
+      Branch(true, true, false, false, false, false),
+      Uzel(true, true, false, false, false, false),
+      UzelNumber(true, true, true, true, false, false),
+      BranchNumber(true, true, true, true, false, false),
+      Result(true, true, true, false, false, false),
+      Comment(false, false, true, false, false, false),
+      ArrowWater(true, true, false, false, false, false),
+      TextBlock(true, true, true, false, true, true)
+{
+    SetDefaults();
+}
+
+TProfile& TColors2D::Item(int index)
+{
+    return const_cast<TProfile&>(static_cast<const TColors2D*>(this)->Item(index));
+}
+
+const TProfile& TColors2D::Item(int index) const
+{
+    const TProfile* items[Count] = {&Background, &Grid,         &SelectObject, &Branch,
+                                    &Uzel,       &UzelNumber,   &BranchNumber, &Result,
+                                    &Comment,    &ArrowWater,   &TextBlock};
+    return *items[index >= 0 && index < Count ? index : 0];
+}
+
+QString TColors2D::ItemName(int index)
+{
+    static const char* const names[Count] = {
+        "Схема",     "Сетка",       "Выделенный объект", "Выработка",      "Узел",          "Номер узла",
+        "Номер выработки", "Результаты", "Комментарий", "Стрелка (вода)", "Текстовый блок"};
+    return index >= 0 && index < Count ? QString::fromUtf8(names[index]) : QString();
+}
+
+void TColors2D::SetDefaults()
+{
+    auto font = [](TProfile& p, int size, TColor color) {
+        p.Font.Name = QStringLiteral("Arial");
+        p.Font.Size = size;
+        p.Font.Style = 0;
+        p.Font.Color = color;
+    };
+    Background.Color = 0xFF00000F;
+    Grid.Color = 0x009C9C4E;
+    SelectObject.Color = 0x00FFFF00;
+    Branch.Color = 0x00FFFFFF;
+    Branch.BorderColor = 0;
+    Uzel.Color = 0x00FFFF00;
+    Uzel.BorderColor = 0;
+    UzelNumber.Color = 0x00BFFFFF;
+    UzelNumber.BorderColor = 0;
+    UzelNumber.Figure = TProfile::FigureEllipse;
+    font(UzelNumber, 6, 0);
+    BranchNumber.Color = 0x00FFFF00;
+    BranchNumber.BorderColor = 0;
+    BranchNumber.Figure = TProfile::FigureRectangle;
+    font(BranchNumber, 6, 0);
+    Result.Color = 0x00CC99FF;
+    Result.BorderColor = 0;
+    font(Result, 6, 0);
+    font(Comment, 6, 0x00808080);
+    ArrowWater.Color = 0x00FF0080;
+    ArrowWater.BorderColor = 0;
+    TextBlock.Color = 0x00FFFFFF;
+    TextBlock.TransparentBack = true;
+    TextBlock.BorderColor = 0;
+    TextBlock.TransparentBorder = true;
+    font(TextBlock, 8, 0);
+}
+
+void TColors2D::AssignColors(const TColors2D& s)
+{
+    for (auto m : {&TColors2D::Background, &TColors2D::Grid, &TColors2D::SelectObject, &TColors2D::Branch,
+                   &TColors2D::Uzel, &TColors2D::UzelNumber, &TColors2D::BranchNumber, &TColors2D::Result,
+                   &TColors2D::TextBlock}) {
+        (this->*m).Color = (s.*m).Color;
+        (this->*m).TransparentBack = (s.*m).TransparentBack;
+    }
+    for (auto m : {&TColors2D::Branch, &TColors2D::Uzel, &TColors2D::UzelNumber, &TColors2D::BranchNumber,
+                   &TColors2D::Result, &TColors2D::TextBlock}) {
+        (this->*m).BorderColor = (s.*m).BorderColor;
+        (this->*m).TransparentBorder = (s.*m).TransparentBorder;
+    }
+    ArrowWater.Color = s.ArrowWater.Color;
+    ArrowWater.BorderColor = s.ArrowWater.BorderColor;
+    for (auto m : {&TColors2D::UzelNumber, &TColors2D::BranchNumber, &TColors2D::Result, &TColors2D::Comment,
+                   &TColors2D::TextBlock})
+        (this->*m).Font = (s.*m).Font;
+    UzelNumber.Figure = s.UzelNumber.Figure;
+    BranchNumber.Figure = s.BranchNumber.Figure;
+}
+
+void TColors2D::LoadFromRegistry(TSettingsStore& store)
+{
+    for (const TColorEntry& e : kColorEntries) {
+        QByteArray b;
+        if (!ReadSized(store, Key2D(e.Key), e.Name, FieldSize(e.Field), b))
+            continue;
+        TProfile& p = this->*e.Profile;
+        switch (e.Field) {
+        case TField::Color: p.Color = Int32At(b, 0); break;
+        case TField::Border: p.BorderColor = Int32At(b, 0); break;
+        case TField::Figure:
+            if (std::uint8_t(b[0]) <= TProfile::FigureEllipse)
+                p.Figure = std::uint8_t(b[0]);
+            break;
+        case TField::Font: ReadFontRecord(b, p.Font); break;
+        case TField::TransparentBack: p.TransparentBack = b[0] != 0; break;
+        case TField::TransparentBorder: p.TransparentBorder = b[0] != 0; break;
+        }
+    }
+}
+
+void TColors2D::SaveToRegistry(TSettingsStore& store) const
+{
+    QString openKey;
+    bool keyOk = false;
+    for (const TColorEntry& e : kColorEntries) {
+        const QString path = Key2D(e.Key);
+        if (path != openKey) {
+            openKey = path;
+            keyOk = store.CreateKey(path);
+        }
+        if (!keyOk)
+            continue;
+        const TProfile& p = this->*e.Profile;
+        QByteArray b;
+        switch (e.Field) {
+        case TField::Color: b = Int32Bytes(p.Color); break;
+        case TField::Border: b = Int32Bytes(p.BorderColor); break;
+        case TField::Figure: b = ByteValue(p.Figure); break;
+        case TField::Font: b = FontRecord(p.Font); break;
+        case TField::TransparentBack: b = ByteValue(p.TransparentBack); break;
+        case TField::TransparentBorder: b = ByteValue(p.TransparentBorder); break;
+        }
+        if (!store.SetValue(path, QLatin1String(e.Name), TStoreValue::FromBinary(b)))
+            return;
+    }
+}
+
+// ---- colour profile files --------------------------------------------------------
+
+namespace {
+
+void WriteFontEntry(TByteWriter& w, const TProfileFont& f)
+{
+    w.WriteU32(f.Color);
+    const QByteArray name = StringToCp1251(f.Name);
+    w.WriteI32(std::int32_t(name.size()));
+    w.WriteBytes(name);
+    w.WriteI32(f.Size);
+    w.WriteU8(f.Style & FontStyle::All);
+}
+
+void ReadFontEntry(TByteReader& r, TProfileFont& f)
+{
+    f.Color = r.ReadU32();
+    const std::int32_t n = r.ReadI32();
+    r.Require(n);  // a negative count is as impossible as one past the end
+    f.Name = Cp1251ToString(r.ReadBytes(n));
+    const std::int32_t size = r.ReadI32();
+    if (size >= 1 && size <= kFontSizeMax)
+        f.Size = size;
+    f.Style = TFontStyles(r.ReadU8() & FontStyle::All);
+}
+
+} // namespace
+
+QByteArray TColors2D::ProfileBytes() const
+{
+    TByteWriter w;
+    for (TColor c : {Background.Color, Branch.Color, Branch.BorderColor, Uzel.Color, Uzel.BorderColor, Grid.Color,
+                     SelectObject.Color, BranchNumber.Color, BranchNumber.BorderColor, Result.Color,
+                     Result.BorderColor, UzelNumber.Color, UzelNumber.BorderColor})
+        w.WriteU32(c);
+    for (const TProfile* p : {&BranchNumber, &UzelNumber, &Comment, &Result})
+        WriteFontEntry(w, p->Font);
+    w.WriteU8(BranchNumber.Figure);
+    w.WriteU8(UzelNumber.Figure);
+    w.WriteU32(ArrowWater.Color);
+    w.WriteU32(ArrowWater.BorderColor);
+    WriteFontEntry(w, TextBlock.Font);
+    w.WriteU32(TextBlock.Color);
+    w.WriteU32(TextBlock.BorderColor);
+    w.WriteBool(TextBlock.TransparentBack);
+    w.WriteBool(TextBlock.TransparentBorder);
+    return w.Data();
+}
+
+void TColors2D::ReadProfile(const QByteArray& bytes)
+{
+    TByteReader r(bytes);
+    for (TColor* c : {&Background.Color, &Branch.Color, &Branch.BorderColor, &Uzel.Color, &Uzel.BorderColor,
+                      &Grid.Color, &SelectObject.Color, &BranchNumber.Color, &BranchNumber.BorderColor,
+                      &Result.Color, &Result.BorderColor, &UzelNumber.Color, &UzelNumber.BorderColor})
+        *c = r.ReadU32();
+    for (TProfile* p : {&BranchNumber, &UzelNumber, &Comment, &Result})
+        ReadFontEntry(r, p->Font);
+    if (r.AtEnd())
+        return;
+    for (TProfile* p : {&BranchNumber, &UzelNumber}) {
+        const std::uint8_t figure = r.ReadU8();
+        if (figure <= TProfile::FigureEllipse)
+            p->Figure = figure;
+    }
+    if (r.AtEnd())
+        return;
+    ArrowWater.Color = r.ReadU32();
+    ArrowWater.BorderColor = r.ReadU32();
+    if (r.AtEnd())
+        return;
+    ReadFontEntry(r, TextBlock.Font);
+    TextBlock.Color = r.ReadU32();
+    TextBlock.BorderColor = r.ReadU32();
+    TextBlock.TransparentBack = r.ReadBool();
+    TextBlock.TransparentBorder = r.ReadBool();
+}
+
+void TColors2D::LoadFromFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, f.errorString());
+    ReadProfile(ReadWholeFile(f));
+}
+
+void TColors2D::SaveToFile(const QString& fileName) const
+{
+    SaveWholeFile(fileName, ProfileBytes());
+}
+
+// ---- view parameters ----------------------------------------------------------------
+
+void TParams2D::Reset(int kind)
+{
+    if (kind == ResetCommonAndScale || kind == ResetCommon || kind == ResetAll) {
+        Units = 1;
+        Line = false;
+        HintVisible = true;
+        NumBranchesBottom = true;
+    }
+    if (kind == ResetCommonAndScale || kind == ResetScale || kind == ResetAll) {
+        MinLimScale = MinLabelScale = MinFontScale = 0.8;
+        MaxLimScale = MaxLabelScale = MaxFontScale = 1.5;
+    }
+    if (kind == ResetAll) {
+        TextBlockVisible = true;
+        GridVisible = false;
+        BranchArrowVisible = false;
+        ThickBranch = true;
+        InfoPanelVisible = true;
+        QArrow = false;
+        PipeIndex = 0;
+        DevVisible = true;
+        VisibleObjects = VisibleUzelNumbers;
+        BranchInfo = 0;
+        ColorPaint = 0;
+        DevInfo = 0;
+        OnlyDuct = false;
+    }
+}
+
+void TParams2D::AssignScale(const TParams2D& s)
+{
+    Units = s.Units;
+    Line = s.Line;
+    HintVisible = s.HintVisible;
+    NumBranchesBottom = s.NumBranchesBottom;
+    MaxLimScale = s.MaxLimScale;
+    MinLimScale = s.MinLimScale;
+    MaxLabelScale = s.MaxLabelScale;
+    MinLabelScale = s.MinLabelScale;
+    MaxFontScale = s.MaxFontScale;
+    MinFontScale = s.MinFontScale;
+}
+
+namespace {
+
+// A byte value; enumerations refuse values beyond their last member.
+void ReadByte(TSettingsStore& store, const QString& key, const char* name, std::uint8_t& field, int max = 255)
+{
+    QByteArray b;
+    if (ReadSized(store, key, name, 1, b) && std::uint8_t(b[0]) <= max)
+        field = std::uint8_t(b[0]);
+}
+
+void ReadFlag(TSettingsStore& store, const QString& key, const char* name, bool& field)
+{
+    QByteArray b;
+    if (ReadSized(store, key, name, 1, b))
+        field = b[0] != 0;
+}
+
+void ReadLimit(TSettingsStore& store, const QString& key, const char* name, double& field)
+{
+    QByteArray b;
+    if (ReadSized(store, key, name, 10, b))
+        field = DecodeExtended(reinterpret_cast<const unsigned char*>(b.constData()));
+}
+
+bool LimitOk(double v)
+{
+    return v >= 0.05 && v <= 30;  // NaN fails
+}
+
+QByteArray LimitBytes(double v)
+{
+    unsigned char out[10];
+    EncodeExtended(v, out);
+    return QByteArray(reinterpret_cast<const char*>(out), 10);
+}
+
+} // namespace
+
+void TParams2D::LoadFromRegistry(TSettingsStore& store)
+{
+    const QString units = Key2D("Units");
+    if (store.KeyExists(units)) {
+        ReadByte(store, units, "Units", Units, 1);
+        const TStoreValue line = store.Value(units, QStringLiteral("Line"));
+        if (line.Type == TStoreType::DWord)
+            Line = line.DWord != 0;
+        ReadFlag(store, units, "HintVisible", HintVisible);
+    }
+    const QString scale = Key2D("Scale");
+    if (!store.KeyExists(scale))
+        return;
+    ReadLimit(store, scale, "MinLimScale", MinLimScale);
+    ReadLimit(store, scale, "MaxLimScale", MaxLimScale);
+    ReadLimit(store, scale, "MinFontScale", MinFontScale);
+    MinLabelScale = MinFontScale;
+    ReadLimit(store, scale, "MaxFontScale", MaxFontScale);
+    MaxLabelScale = MaxFontScale;
+    if (!LimitOk(MinLimScale) || !LimitOk(MinFontScale) || !LimitOk(MaxLimScale) || !LimitOk(MaxFontScale)
+        || MaxLimScale < MinLimScale || MaxFontScale < MinFontScale)
+        Reset(ResetScale);
+    ReadFlag(store, scale, "GridVisible", GridVisible);
+    ReadFlag(store, scale, "BranchArrowVisible", BranchArrowVisible);
+    ReadFlag(store, scale, "ThickBranch", ThickBranch);
+    ReadFlag(store, scale, "InfoPanelVisible", InfoPanelVisible);
+    ReadFlag(store, scale, "QArrow", QArrow);
+    QByteArray pipe;
+    if (ReadSized(store, scale, "PipeIndex", 4, pipe)) {
+        PipeIndex = std::int32_t(Int32At(pipe, 0));
+        if (PipeIndex < -1 || PipeIndex > 2)
+            PipeIndex = -1;
+    }
+    ReadFlag(store, scale, "DevVisible", DevVisible);
+    ReadByte(store, scale, "VisibleObjects", VisibleObjects);
+    ReadByte(store, scale, "BranchInfo", BranchInfo, 2);
+    ReadByte(store, scale, "ColorPaint", ColorPaint, 3);
+    ReadByte(store, scale, "DevInfo", DevInfo, 4);
+    ReadFlag(store, scale, "TextBlockVisible", TextBlockVisible);
+    ReadFlag(store, scale, "OnlyDuct", OnlyDuct);
+    ReadFlag(store, scale, "NumBranchesBottom", NumBranchesBottom);
+}
+
+void TParams2D::SaveToRegistry(TSettingsStore& store) const
+{
+    auto bin = [](const QByteArray& b) { return TStoreValue::FromBinary(b); };
+    auto byte = [](std::uint8_t v) { return TStoreValue::FromBinary(ByteValue(v)); };
+    const QString units = Key2D("Units");
+    if (store.CreateKey(units)) {
+        if (!store.SetValue(units, QStringLiteral("Units"), byte(Units))
+            || !store.SetValue(units, QStringLiteral("Line"), TStoreValue::FromDWord(Line ? 1 : 0))
+            || !store.SetValue(units, QStringLiteral("HintVisible"), byte(HintVisible)))
+            return;
+    }
+    const QString scale = Key2D("Scale");
+    if (!store.CreateKey(scale))
+        return;
+    const std::pair<const char*, TStoreValue> values[] = {
+        {"MinLimScale", bin(LimitBytes(MinLimScale))},
+        {"MaxLimScale", bin(LimitBytes(MaxLimScale))},
+        {"MinFontScale", bin(LimitBytes(MinFontScale))},
+        {"MaxFontScale", bin(LimitBytes(MaxFontScale))},
+        {"GridVisible", byte(GridVisible)},
+        {"BranchArrowVisible", byte(BranchArrowVisible)},
+        {"ThickBranch", byte(ThickBranch)},
+        {"InfoPanelVisible", byte(InfoPanelVisible)},
+        {"QArrow", byte(QArrow)},
+        {"PipeIndex", bin(Int32Bytes(std::uint32_t(PipeIndex)))},
+        {"DevVisible", byte(DevVisible)},
+        {"VisibleObjects", byte(VisibleObjects)},
+        {"BranchInfo", byte(BranchInfo)},
+        {"ColorPaint", byte(ColorPaint)},
+        {"DevInfo", byte(DevInfo)},
+        {"TextBlockVisible", byte(TextBlockVisible)},
+        {"OnlyDuct", byte(OnlyDuct)},
+        {"NumBranchesBottom", byte(NumBranchesBottom)},
+    };
+    for (const auto& [name, value] : values) {
+        if (!store.SetValue(scale, QLatin1String(name), value))
+            return;
+    }
+}

@@ -1,0 +1,82 @@
+#include "app/common/Application.h"
+#include "app/common/Help.h"
+#include "app/common/QtMessageService.h"
+#include "app/common/SelectColorUnit.h"
+#include "app/dde/DdeServer.h"
+#include "app/dialogs/AnalizeUnit.h"
+#include "app/dialogs/ImpExpResults.h"
+#include "app/document/ChildGrids.h"
+#include "app/frame/MainUnit.h"
+#include "model/base/MessageService.h"
+#include "program/DocumentHooks.h"
+#include "program/ProgramRun.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+// The windows of one run. Destroyed after the settings are written: the
+// frame then writes its toolbar layout.
+class TProgramWindows : public QObject {
+public:
+    TProgramWindows(TProgramRun& run, IMessageService& messages, const QString& startFolder)
+    {
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.LayoutStore = [] { return SettingsLayoutStore(); };
+        TDocumentHookServices documents;
+        documents.Child.Messages = &messages;
+        InstallGridParts(documents.Child);
+        InstallDocumentHooks(hooks, std::move(documents));
+        const QStringList files = run.CommandLine().FilesFrom(startFolder);
+        const bool dde = run.CommandLine().Dde;
+        hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
+        m_frame = std::make_unique<TMainForm>(std::move(hooks));
+        SelectColorDialog();
+        TAnalizeServices analysis;
+        analysis.Messages = &messages;
+        analysis.SaveFileName = ChooseSaveFileName;
+        analysis.ShowHelp = [](int context) { ShowHelp(context); };
+        m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
+        m_analysis->setWindowFlag(Qt::Tool);
+        AnalizeForm = m_analysis.get();
+
+        auto* server = new TDdeServer(m_frame.get());
+        m_frame->AttachDdeServer(server);
+        server->start();
+
+        m_frame->show();
+    }
+    ~TProgramWindows() override
+    {
+        m_frame.reset();
+        AnalizeForm = nullptr;
+        m_analysis.reset();
+        FreeSelectColorDialog();
+    }
+
+private:
+    std::unique_ptr<TMainForm> m_frame;
+    std::unique_ptr<TAnalizeForm> m_analysis;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    app.installEventFilter(new THelpKeyFilter(&app));
+    TQtMessageService messages;
+    SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
+    // Files named on the command line are relative to where the program was
+    // started, not to the data folder that the settings enter.
+    const QString startFolder = QDir::currentPath();
+    TProgramRun run(QCoreApplication::arguments().mid(1), messages);
+    const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
+        return std::make_unique<TProgramWindows>(r, messages, startFolder);
+    });
+    SetExceptionReporter({});
+    return code;
+}

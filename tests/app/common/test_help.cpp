@@ -1,0 +1,106 @@
+#include "app/common/Help.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(Help, ProgramRootDropsTheLastFourCharacters)
+{
+    const struct { const char* folder; const char* root; } cases[] = {
+        {"/opt/x/bin", "/opt/x/"},
+        {"/opt/x/bin/", "/opt/x/"},
+        {"/bin", "/"},
+        {"/", "/"},
+        {"/opt/tarnuvelle", "/opt/tarnuve/"}, // only a three-letter folder gives its parent
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramRootOf(QString::fromUtf8(c.folder)), QString::fromUtf8(c.root)) << c.folder;
+    EXPECT_EQ(ProgramRoot(), ProgramRootOf(QCoreApplication::applicationDirPath()));
+}
+
+TEST(Help, ContextComesFromTheNearestWidgetThatHasOne)
+{
+    QWidget window;
+    auto* page = new QWidget(&window);
+    auto* edit = new QWidget(page);
+    EXPECT_EQ(HelpContextOf(edit), 0);
+    SetHelpContext(&window, 28);
+    EXPECT_EQ(HelpContextOf(edit), 28);
+    SetHelpContext(page, 33);
+    EXPECT_EQ(HelpContextOf(edit), 33);
+    EXPECT_EQ(OwnHelpContext(edit), 0);
+}
+
+class HelpShow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = dir.path() + QStringLiteral("/Тарнувель 1/");
+        ASSERT_TRUE(QDir().mkpath(root));
+        auto& help = THelp::instance();
+        help.setRoot(root);
+        help.setUrlOpener([this](const QUrl& u) { opened << u; return true; });
+        help.setMissingHandler([this](const QString& m) { messages << m; });
+    }
+    void TearDown() override
+    {
+        auto& help = THelp::instance();
+        help.setRoot(QString());
+        help.setUrlOpener(nullptr);
+        help.setMissingHandler(nullptr);
+    }
+    void makeHelpFile()
+    {
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Help")));
+        QFile f(root + QStringLiteral("Help/index.html"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QList<QUrl> opened;
+    QStringList messages;
+};
+
+TEST_F(HelpShow, MissingFileIsReported)
+{
+    EXPECT_FALSE(ShowHelp(28));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Файл справки ") + root
+                                    + QStringLiteral("Help/index.html не найден")});
+}
+
+TEST_F(HelpShow, OpensTheContextAnchor)
+{
+    makeHelpFile();
+    EXPECT_TRUE(ShowHelp(28));
+    EXPECT_TRUE(ShowHelpContents());
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toLocalFile(), root + QStringLiteral("Help/index.html"));
+    EXPECT_EQ(opened[0].fragment(), u"context-28");
+    EXPECT_FALSE(opened[1].hasFragment());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(HelpShow, F1AsksForTheFocusedWidgetsContext)
+{
+    makeHelpFile();
+    QWidget window;
+    auto* edit = new QWidget(&window);
+    SetHelpContext(&window, 66);
+    THelpKeyFilter filter;
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent shiftF1(QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_FALSE(filter.eventFilter(edit, &shiftF1));
+    EXPECT_TRUE(filter.eventFilter(edit, &f1));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].fragment(), u"context-66");
+    SetHelpContext(&window, 0);
+    EXPECT_FALSE(filter.eventFilter(edit, &f1)); // no context: the key goes on
+}

@@ -1,0 +1,269 @@
+// The grids, their commands and the equipment panel in the real document
+// window and frame.
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "app/common/Application.h"
+#include "app/document/ChildGrids.h"
+#include "app/document/ChildUnit.h"
+#include "app/frame/EquipmentPanel.h"
+#include "app/frame/MainUnit.h"
+#include "app/grids/GridDocument.h"
+#include "app/grids/MineGrids.h"
+#include "model/base/ByteStream.h"
+#include "model/files/Clipboard.h"
+#include "model/settings/Config.h"
+#include "program/DocumentHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ChildGrids : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Config = &config;
+        TDocumentHookServices services;
+        services.Child.Messages = &messages;
+        InstallGridParts(services.Child);
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.FindProgram = [](const QString&) { return QString(); };
+        InstallDocumentHooks(hooks, std::move(services));
+        frame = std::make_unique<TMainForm>(std::move(hooks));
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        Config = nullptr;
+        ResetSortDirections();
+    }
+    TChildForm* New() { return dynamic_cast<TChildForm*>(frame->NewDocumentWindow()); }
+    void Run(const char* action)
+    {
+        frame->UpdateActions();
+        frame->Action(QString::fromLatin1(action))->trigger();
+    }
+    static TMineGrid* Grid(IChildGrid& part) { return qobject_cast<TMineGrid*>(part.Widget()); }
+
+    QTemporaryDir dir;
+    TConfig config{TConfigEnvironment{}};
+    TFakeMessageService messages;
+    std::unique_ptr<TMainForm> frame;
+};
+
+} // namespace
+
+TEST_F(ChildGrids, WindowHostsTheGridsAndTheFrameCommandsReachThem)
+{
+    TChildForm* doc = New();
+    ASSERT_TRUE(doc);
+    TMineGrid* uzels = Grid(doc->NodeGrid());
+    TMineGrid* branches = Grid(doc->BranchGridPart());
+    ASSERT_TRUE(qobject_cast<TUzelGrid*>(uzels));
+    ASSERT_TRUE(qobject_cast<TBranchGrid*>(branches));
+    EXPECT_EQ(doc->GridDocument(), ChildGridDocument(*doc));
+    EXPECT_EQ(doc->NodeGridRow(), 0);
+
+    Run("actAddUzel");
+    Run("actAddUzel");
+    Run("actAddBranch");
+    TMine& mine = doc->Mine();
+    EXPECT_EQ(mine.Uzels().Count(), 2);
+    EXPECT_EQ(mine.Uzels().Last()->Number(), 2);
+    EXPECT_EQ(mine.Branches().Count(), 1);
+    EXPECT_EQ(doc->NodeGridRow(), 2);
+    EXPECT_TRUE(doc->State().SchemaBranches().Contains(mine.Branches().First()));
+
+    branches->ApplyEditText(1, 2, QStringLiteral("1"));
+    branches->ApplyEditText(1, 3, QStringLiteral("2"));
+    EXPECT_EQ(static_cast<TBranch*>(mine.Branches().First())->EndNode(), mine.FindUzel(2));
+
+    // The window's sorts and the grids' add commands share the sort keys.
+    doc->SortNodes(0);
+    doc->SortNodes(0);
+    EXPECT_EQ(mine.Uzels().First()->Number(), 2);
+    Run("actAddUzel");
+    EXPECT_EQ(doc->UzelSortKey(), -1);
+
+    // Find, delete and the surface flag come through the window's services.
+    messages.Answers = {TMessageAnswer::Yes};
+    Run("actDelBranch");
+    EXPECT_EQ(mine.Branches().Count(), 0);
+    uzels->MoveCurrent(1, 1);
+    Run("actSurfacedUzel");
+    EXPECT_TRUE(static_cast<TUzel*>(uzels->CurrentObject())->Surface());
+}
+
+TEST_F(ChildGrids, ReadFileFillsTheGridsAndThePanelFollows)
+{
+    TDocumentState sample;
+    FillSampleMine(sample, 30);
+    sample.UzelCols.ColumnMoved(2, 1);
+    const QString path = dir.filePath(QStringLiteral("sample.tnv"));
+    ASSERT_TRUE(SaveToFile(sample, path, messages));
+
+    TChildForm* doc = New();
+    ASSERT_EQ(doc->OpenFile(path), TOpenResult::Read);
+    TMineGrid* uzels = Grid(doc->NodeGrid());
+    TMineGrid* branches = Grid(doc->BranchGridPart());
+    EXPECT_EQ(uzels->RowCount(), 32);
+    EXPECT_EQ(branches->RowCount(), 31);
+    EXPECT_EQ(uzels->ColumnParam(1), upX);
+    EXPECT_EQ(uzels->HeaderText(1), QStringLiteral("Х\r\n[м]"));
+
+    // The panel: the seam of the current working, its devices, and the seam
+    // box assigns.
+    branches->FocusCell(1, 1);
+    EXPECT_EQ(frame->LayerBox()->currentIndex(), 1);
+    EXPECT_EQ(frame->DevBox()->count(), 1);
+    EXPECT_EQ(frame->EquipmentPanel()->DeviceAt(0)->GetKind(), dkGate);
+    frame->LayerBox()->setCurrentIndex(0);
+    Q_EMIT frame->LayerBox()->activated(0);
+    EXPECT_EQ(static_cast<TBranch*>(branches->CurrentObject())->LayerIndex(), -1);
+
+    doc->ForceClose();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->DocumentCount(), 0);
+    EXPECT_FALSE(frame->LayerBox()->isEnabled());
+    EXPECT_EQ(frame->LayerBox()->count(), 0);
+    EXPECT_EQ(frame->DevBox()->count(), 0);
+}
+
+TEST_F(ChildGrids, CopyAndPasteBetweenDocuments)
+{
+    frame->show();
+    const QString path = dir.filePath(QStringLiteral("a.tnv"));
+    ASSERT_TRUE(WriteSampleMine(path, 10));
+    frame->OpenFiles({path});
+    auto* source = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(source);
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    Grid(source->BranchGridPart())->FocusCell(3, 1); // selects working 3
+    frame->UpdateActions();
+    EXPECT_EQ(frame->Action("actCopyToClipboard")->text(), QStringLiteral("&Копировать ветви (1)"));
+    frame->Action("actCopyToClipboard")->trigger();
+    ASSERT_EQ(ClipboardPasteFormat(), TClipboardFormat::Branches);
+
+    TChildForm* target = New();
+    frame->UpdateActions();
+    Run("actPasteFromClipboard");
+    ASSERT_EQ(target->BranchCount(), 1);
+    TBranch* pasted = target->Mine().Branches()[0];
+    EXPECT_EQ(pasted->Number(), 3);
+    EXPECT_EQ(pasted->LayerIndex(), -1); // the seam belonged to the source mine
+    EXPECT_TRUE(pasted->Selected());
+    EXPECT_EQ(target->State().SchemaBranches().Count(), 1);
+    EXPECT_EQ(target->ShownBranchCount(), 1);
+    EXPECT_EQ(target->BranchGridRow(), 1);
+    EXPECT_TRUE(target->Modified());
+
+    // Two workings pasted again: both stay selected, the last is current.
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    source->Mine().Selection().RemoveClass<TBranch>();
+    source->Mine().FindBranch(4)->SetSelected(true);
+    source->Mine().FindBranch(6)->SetSelected(true);
+    source->CopyToClipboard();
+    frame->ActivateDocument(target);
+    target->PasteFromClipboard();
+    ASSERT_EQ(target->BranchCount(), 3);
+    EXPECT_FALSE(pasted->Selected());
+    for (int i : {1, 2})
+        EXPECT_TRUE(target->Mine().Branches()[i]->Selected()) << i;
+    EXPECT_EQ(target->BranchGridRow(), 3);
+
+    // Cut of the current working of a node's list of workings.
+    source->Mine().Selection().RemoveClass<TBranch>();
+    source->SetBranchFilter(TBranchFilter::Incident);
+    ASSERT_EQ(source->ShownBranchCount(), 1); // node 1 has working 1
+    frame->ActivateDocument(source);
+    source->SetActiveGrid(TDocumentGrid::Branches);
+    source->CutToClipboard();
+    EXPECT_EQ(source->BranchCount(), 9);
+    EXPECT_EQ(source->ShownBranchCount(), 0);
+    EXPECT_EQ(source->State().SchemaBranches().Count(), 9);
+
+    // A block that announces more workings than it holds: the error box,
+    // and the grid shows what the mine has.
+    auto* mime = new QMimeData;
+    TByteWriter block;
+    block.WriteI32(1000000);
+    mime->setData(BranchesMimeType(), block.Data());
+    QGuiApplication::clipboard()->setMimeData(mime);
+    QStringList reported;
+    SetExceptionReporter([&](const QString& text) { reported << text; });
+    frame->ActivateDocument(target);
+    target->PasteFromClipboard();
+    SetExceptionReporter({});
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(target->BranchCount(), 3);
+    EXPECT_EQ(target->ShownBranchCount(), 3);
+}
+
+TEST_F(ChildGrids, GridPopupOffersTheItemsOfItsGrid)
+{
+    TChildForm* doc = New();
+    Run("actAddUzel");
+    QStringList seen;
+    auto grab = [&seen] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    seen << a->objectName();
+            menu->close();
+        }
+    };
+    QTimer::singleShot(50, grab);
+    ChildGridDocument(*doc)->ShowGridMenu(TGridKind::Uzels, QPoint(10, 10));
+    EXPECT_EQ(seen, (QStringList{"actAddUzel", "actDelUzel", "actSurfacedUzel", "actTransform", "actShowOnSchema"}));
+    seen.clear();
+    QTimer::singleShot(50, grab);
+    ChildGridDocument(*doc)->ShowGridMenu(TGridKind::Branches, QPoint(10, 10));
+    EXPECT_EQ(seen, (QStringList{"actAddBranch", "actDelBranch", "actBranchGrid", "actEditPipe", "actEditLayers",
+                                 "actShowOnSchema"}));
+}
+
+// The program's frame with a document of the sample mine, for people to look
+// at: written only when TNV_SCREENSHOT_DIR names a folder.
+TEST_F(ChildGrids, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TDocumentState sample;
+    FillSampleMine(sample, 60);
+    const QString path = dir.filePath(QStringLiteral("Северная.tnv"));
+    ASSERT_TRUE(SaveToFile(sample, path, messages));
+    frame->resize(1280, 720);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->OpenFiles({path});
+    QTest::qWait(100);
+    auto* doc = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(doc);
+    frame->SubWindowOf(doc)->showMaximized();
+    TMineGrid* branches = Grid(doc->BranchGridPart());
+    branches->FocusCell(3, 1);
+    branches->FocusCell(6, 1, Qt::ShiftModifier);
+    QTest::qWait(200);
+    frame->grab().save(QDir(folder).filePath("program_grids.png"));
+}

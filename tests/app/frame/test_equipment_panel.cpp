@@ -1,0 +1,190 @@
+#include "tests/app/support/GridTestSupport.h"
+
+#include "app/frame/EquipmentPanel.h"
+#include "app/frame/MainUnit.h"
+#include "model/mine/Device.h"
+#include "tests/support/FakeMessageService.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+class EquipmentPanel : public ::testing::Test {
+protected:
+    TFakeMessageService Box;
+    std::unique_ptr<TMainForm> Frame;
+    TGridTestDocument* Doc = nullptr;
+
+    void SetUp() override
+    {
+        TFrameHooks hooks;
+        hooks.Messages = &Box;
+        hooks.FindProgram = [](const QString&) { return QString(); };
+        Frame = std::make_unique<TMainForm>(hooks);
+        Doc = new TGridTestDocument;
+        Doc->Frame = Frame.get();
+        Frame->AddDocument(Doc);
+        Frame->EnableDevicePanel(true);
+        TMine& mine = Doc->Doc.Mine();
+        for (const char* name : {"k5", "k7"}) {
+            auto* seam = new TLayer(&mine);
+            seam->SetName(QString::fromLatin1(name));
+            seam->SetColor(0x3060C0);
+        }
+        auto* plf = new TPLFPosition(&mine);
+        plf->SetName(QStringLiteral("П-1"));
+        for (int i = 1; i <= 5; ++i)
+            GridNode(mine, i, 10.0 * i, 0);
+        for (int i = 1; i <= 4; ++i)
+            LaidWorking(mine, i, i, i + 1);
+        Doc->Refill();
+        Panel().FillLayerAndPLFCombos(mine);
+    }
+    void TearDown() override
+    {
+        Frame.reset();
+        ResetSortDirections();
+    }
+    TEquipmentPanel& Panel() { return *Frame->EquipmentPanel(); }
+    TMine& Mine() { return Doc->Doc.Mine(); }
+    static QStringList Names(const QMenu* menu)
+    {
+        QStringList n;
+        for (QAction* a : menu->actions())
+            n << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(EquipmentPanel, SeamBoxAssignsToSelectedWorkingsAndLocksTheDefault)
+{
+    QComboBox* layers = Frame->LayerBox();
+    EXPECT_EQ(layers->count(), 3);
+    EXPECT_EQ(layers->itemText(0), QStringLiteral("Не определен"));
+    for (int n : {1, 2, 4})
+        Mine().FindBranch(n)->SetSelected(true);
+    for (int n : {1, 5})
+        Mine().FindUzel(n)->SetSelected(true);
+    layers->setCurrentIndex(2);
+    Q_EMIT layers->activated(2);
+    for (int n : {1, 2, 4})
+        EXPECT_EQ(Mine().FindBranch(n)->LayerIndex(), 1);
+    EXPECT_EQ(Mine().FindBranch(3)->LayerIndex(), -1);
+    EXPECT_FALSE(Frame->LockLayerButton()->isChecked());
+
+    // The lock makes the shown seam the default of new workings.
+    Frame->LockLayerButton()->click();
+    EXPECT_TRUE(Frame->LockLayerButton()->isChecked());
+    EXPECT_EQ(Doc->DefaultLayer(), 1);
+    EXPECT_EQ(Panel().MarkedRow(layers), 2);
+    AddBranch(*Doc);
+    EXPECT_EQ(static_cast<TBranch*>(Mine().Branches().Last())->LayerIndex(), 1);
+    Frame->LockLayerButton()->click();
+    EXPECT_EQ(Doc->DefaultLayer(), -1);
+
+    // "Не определен": no seam. Without a selection the current working.
+    Mine().Selection().RemoveClass<TBranch>();
+    Mine().Selection().RemoveClass<TUzel>();
+    Doc->BGrid->MoveCurrent(2, 1);
+    layers->setCurrentIndex(0);
+    Q_EMIT layers->activated(0);
+    EXPECT_EQ(Mine().FindBranch(2)->LayerIndex(), -1);
+    EXPECT_EQ(Mine().FindBranch(1)->LayerIndex(), 1);
+    EXPECT_TRUE(Frame->LockLayerButton()->isChecked()); // the choice equals the default + 1
+
+    QComboBox* plf = Frame->PLFBox();
+    plf->setCurrentIndex(1);
+    Q_EMIT plf->activated(1);
+    EXPECT_EQ(Mine().FindBranch(2)->PLFIndex(), 0);
+}
+
+TEST_F(EquipmentPanel, DeviceListFilterAndPopup)
+{
+    TBranch* w = Mine().FindBranch(2);
+    TDevice* gate = CreateDevice(w, w->Pipes().Water(pkFire), dkGate);
+    gate->SetNumber(31);
+    gate->SetModel(QStringLiteral("ЗКЛ-150"));
+    gate->SetPosition(0.2);
+    TDevice* crane = CreateDevice(w, w->Pipes().Water(pkFire), dkCrane);
+    crane->SetNumber(32);
+    crane->SetPosition(0.6);
+    Doc->BGrid->FocusCell(2, 1);
+    QListWidget* list = Frame->DevBox();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), DeviceKindName(dkGate) + QStringLiteral(" \"ЗКЛ-150\""));
+    EXPECT_EQ(list->item(1)->text(), DeviceKindName(dkCrane));
+    EXPECT_EQ(Panel().DeviceAt(1), crane);
+    EXPECT_EQ(Frame->LayerBox()->currentIndex(), 0);
+    Frame->DevTypeBox()->setCurrentIndex(dkCrane);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(Panel().DeviceAt(0), crane);
+    EXPECT_EQ(Panel().DeviceAt(1), nullptr);
+
+    Panel().PreparePopup(list);
+    EXPECT_EQ(Names(Panel().PopupMenu()),
+              (QStringList{"actAddDevice", "actEditDevice", "actDelDevice", "-", "actEditPipe", "actAllDevices"}));
+    Panel().PreparePopup(Frame->PLFBox());
+    EXPECT_EQ(Names(Panel().PopupMenu()), (QStringList{"actEditLayers", "actEditPLF"}));
+    EXPECT_EQ(Frame->Action(QStringLiteral("actEditLayers"))->text(), QStringLiteral("&Пласты..."));
+
+    // The rows follow the current working: a freed one is never reached.
+    delete w;
+    Doc->BGrid->UpdateRowCount(true);
+    EXPECT_EQ(Panel().ShownWorking(), Mine().FindBranch(3));
+    EXPECT_EQ(Panel().DeviceAt(0), nullptr);
+}
+
+TEST_F(EquipmentPanel, EmptyAndDisabledWithoutDocuments)
+{
+    Doc->BGrid->FocusCell(1, 1);
+    EXPECT_TRUE(Frame->LayerBox()->isEnabled());
+    EXPECT_GT(Frame->LayerBox()->count(), 0);
+    Frame->CloseDocumentWindow(Doc);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(Frame->DocumentCount(), 0);
+    EXPECT_EQ(Panel().Document(), nullptr);
+    EXPECT_FALSE(Frame->LayerBox()->isEnabled());
+    EXPECT_FALSE(Frame->DevBox()->isEnabled());
+    EXPECT_EQ(Frame->LayerBox()->count(), 0);
+    EXPECT_EQ(Frame->PLFBox()->count(), 0);
+    EXPECT_EQ(Frame->DevBox()->count(), 0);
+    EXPECT_EQ(Frame->DevTypeBox()->currentIndex(), -1);
+    // Choosing with nothing open does nothing.
+    Panel().LayerChosen(1);
+    Panel().FilterChanged();
+}
+
+// The frame with a document and the filled panel, for people to look at:
+// written only when TNV_SCREENSHOT_DIR names a folder.
+TEST_F(EquipmentPanel, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TBranch* w = Mine().FindBranch(2);
+    int number = 40;
+    for (int kind : {dkPump, dkReducer, dkGate, dkCrane, dkJetBreakTank}) {
+        TDevice* d = CreateDevice(w, w->Pipes().Water(kind == dkPump ? pkDrainage : pkFire), kind);
+        d->SetNumber(++number);
+        d->SetPosition(0.1 * (number - 40));
+        if (kind == dkGate)
+            d->SetModel(QStringLiteral("ЗКЛ-150"));
+    }
+    w->SetLayerIndex(1);
+    Frame->resize(1100, 600);
+    Frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
+    Frame->SubWindowOf(Doc)->resize(860, 420);
+    Doc->BGrid->FocusCell(2, 1);
+    QTest::qWait(200);
+    Frame->grab().save(QDir(folder).filePath("frame_panel.png"));
+}

@@ -1,0 +1,127 @@
+#include "tests/support/FrameFixture.h"
+
+#include "app/common/Application.h"
+#include "app/common/ListBoxHints.h"
+#include "app/frame/FrameStatusBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+class FrameMisc : public FrameFixture {};
+
+TEST(Calculator, FirstProgramFoundInListOrder)
+{
+    const QMap<QString, QString> installed = {{"mate-calc", "/usr/bin/mate-calc"}, {"xcalc", "/usr/bin/xcalc"}};
+    auto find = [&](const QString& name) { return installed.value(name); };
+    EXPECT_EQ(FindCalculator(find), QStringLiteral("/usr/bin/mate-calc"));
+    EXPECT_EQ(FindCalculator([](const QString&) { return QString(); }), QString());
+}
+
+TEST_F(FrameMisc, CalculatorItemStartsTheProgramOrSaysItFailed)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("xcalc");
+    const QString marker = dir.filePath("started");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
+    }
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TFrameHooks hooks = BaseHooks();
+    hooks.FindProgram = [&](const QString& name) { return name == QLatin1String("xcalc") ? program : QString(); };
+    Make(hooks);
+
+    QStringList tail;
+    for (QAction* a : Frame->Menu(QStringLiteral("mnuService"))->actions().mid(9))
+        tail << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(tail, (QStringList{"&Свободные номера", "-", "Калькулятор", "-", "&Параметры..."}));
+    ASSERT_NE(Frame->CalculatorAction(), nullptr);
+    EXPECT_EQ(Frame->CalculatorPath(), program);
+
+    Frame->CalculatorAction()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    EXPECT_TRUE(Messages.Asked.isEmpty());
+
+    QFile::remove(program);
+    Frame->CalculatorAction()->trigger();
+    ASSERT_EQ(Messages.Asked.size(), 1);
+    EXPECT_EQ(Messages.Asked[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Ошибка при запуске приложения \"Калькулятор\""));
+    EXPECT_EQ(Messages.Asked[0].Icon, TMessageIcon::Error);
+}
+
+TEST(ApplicationGuard, AnExceptionBecomesTheErrorBoxAndTheCallerGoesOn)
+{
+    QStringList shown;
+    SetExceptionReporter([&](const QString& text) { shown << text; });
+    EXPECT_FALSE(GuardedCall([]() -> bool { throw std::runtime_error("Неверно указано число"); }));
+    EXPECT_FALSE(GuardedCall([]() -> bool { throw 42; }));
+    EXPECT_TRUE(GuardedCall([] { return true; }));
+    SetExceptionReporter({});
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], QStringLiteral("Неверно указано число"));
+    EXPECT_FALSE(shown[1].isEmpty());
+}
+
+TEST(ListBoxHints, OnlyItemsWiderThanTheListGetTheirWholeText)
+{
+    QListWidget list;
+    list.addItems({QStringLiteral("узел 1"), QStringLiteral("Гидроредуктор \"РД-50\" на выработке 1234, участок 7")});
+    list.resize(120, 200);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QRect fitting = list.visualRect(list.model()->index(0, 0));
+    const QRect wide = list.visualRect(list.model()->index(1, 0));
+    EXPECT_FALSE(ListItemHint(&list, fitting.center()));
+    const auto hint = ListItemHint(&list, wide.center());
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->Text, list.item(1)->text());
+    EXPECT_EQ(hint->ScreenPos, list.viewport()->mapToGlobal(wide.topLeft()) - QPoint(1, 1));
+    EXPECT_EQ(hint->MaxWidth, list.screen()->geometry().width() - list.viewport()->mapToGlobal(wide.topLeft()).x());
+    EXPECT_FALSE(ListItemHint(&list, QPoint(5, wide.bottom() + 20)));
+}
+
+// A picture of the frame for people to look at: written only when
+// TNV_SCREENSHOT_DIR names a folder (run under a real X server for menus).
+TEST_F(FrameMisc, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    Make();
+    Frame->resize(1000, 640);
+    Frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
+    TFakeFrameDocument* doc = AddDoc();
+    Frame->SubWindowOf(doc)->resize(520, 360);
+    doc->Mine = QStringLiteral("Шахта «Северная»");
+    doc->Nodes = 120;
+    doc->NodeRow = 7;
+    doc->Branches = 143;
+    doc->BranchRow = 12;
+    doc->IsModified = true;
+    Frame->DocumentChanged(doc);
+    Frame->EnableDevicePanel(true);
+    QTest::qWait(200);
+    Frame->grab().save(QDir(folder).filePath("frame.png"));
+
+    QMenu* view = Frame->Menu(QStringLiteral("mnuView"));
+    Frame->menuBar()->setActiveAction(view->menuAction());
+    QTest::qWait(400);
+    QScreen* screen = Frame->screen();
+    screen->grabWindow(0).save(QDir(folder).filePath("frame_menu.png"));
+    view->hide();
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// The command-line tool: counts, conversion, dump and its failures.
+#include "tests/model/support/ModelFileSupport.h"
+
+#include "model/checks/CheckCommands.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "tests/support/FakeMessageService.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+TRun Tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(TNV_TNVTOOL), args);
+    TRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(Tnvtool, InfoConvertAndDump)
+{
+    QTemporaryDir dir;
+    const QString v12 = dir.filePath(QStringLiteral("v12.tnv"));
+    ASSERT_TRUE(WriteWholeFile(v12, OracleWriteTnv(MakeRichOracleMine(), 12)));
+
+    TRun r = Tool({QStringLiteral("info"), v12});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    // Version 12 has no plan positions, text blocks or fire engines.
+    EXPECT_EQ(r.out, QStringLiteral("format 1.12\nseams 2\nplan positions 0\nnodes 5\nworkings 4\n"
+                                    "pipes 14\ndevices 17\ntext blocks 0\n"));
+
+    const QString out = dir.filePath(QStringLiteral("out.tnv"));
+    r = Tool({QStringLiteral("convert"), v12, out, QStringLiteral("1.16")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(Tool({QStringLiteral("info"), out}).out.startsWith(QStringLiteral("format 1.16\n")));
+
+    // The converted file holds what the old one held.
+    const QString before = Tool({QStringLiteral("dump"), v12}).out;
+    const QString after = Tool({QStringLiteral("dump"), out}).out;
+    EXPECT_TRUE(before.startsWith(QStringLiteral("format 1.12\n")));
+    EXPECT_EQ(before.section(QLatin1Char('\n'), 1), after.section(QLatin1Char('\n'), 1));
+    EXPECT_TRUE(before.contains(QStringLiteral(
+        "\nworking[0].pipe[0].device[0] kind=1 number=201 position=0.10000000000000001 "
+        "model=\"ЦНС 300-120\" ppz=\"\"")))
+        << before.toStdString();
+
+    // The sibling-file commands go through the same reader and writer.
+    const QString mdf = dir.filePath(QStringLiteral("mine.mdf"));
+    const QString back = dir.filePath(QStringLiteral("back.tnv"));
+    EXPECT_EQ(Tool({QStringLiteral("export-mdf"), v12, mdf}).code, 0);
+    EXPECT_EQ(Tool({QStringLiteral("import-mdf"), mdf, back}).code, 0);
+    r = Tool({QStringLiteral("info"), back});
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("format 1.17\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nworkings 4\n"))) << r.out.toStdString();
+}
+
+TEST(Tnvtool, FailuresPrintTheProgramsMessage)
+{
+    QTemporaryDir dir;
+    const QByteArray file = OracleWriteTnv(MakeRichOracleMine(), 17);
+    const QString cut = dir.filePath(QStringLiteral("cut.tnv"));
+    ASSERT_TRUE(WriteWholeFile(cut, file.left(file.size() - 9)));
+    QByteArray odd = file;
+    odd[0] = char(odd[0] ^ 1);
+    const QString unknown = dir.filePath(QStringLiteral("odd.tnv"));
+    ASSERT_TRUE(WriteWholeFile(unknown, odd));
+
+    struct Case {
+        QStringList args;
+        int code;
+        QString err;
+    };
+    const QString good = dir.filePath(QStringLiteral("good.tnv"));
+    ASSERT_TRUE(WriteWholeFile(good, file));
+    for (const Case& c : {
+             Case{{QStringLiteral("info"), cut}, 1,
+                  QStringLiteral("Ошибка при чтении данных из файла cut.tnv\n")},
+             Case{{QStringLiteral("dump"), unknown}, 1,
+                  QStringLiteral("Файл odd.tnv имеет неизвестный программе формат или поврежден\n")},
+             Case{{QStringLiteral("info"), dir.filePath(QStringLiteral("none.tnv"))}, 1,
+                  QStringLiteral("Ошибка при открытии файла none.tnv\n")},
+             Case{{QStringLiteral("convert"), good, dir.filePath(QStringLiteral("no/x.tnv")),
+                   QStringLiteral("1.17")},
+                  1, QStringLiteral("Ошибка при создании файла x.tnv\n")},
+             Case{{}, 2, QString()},
+             Case{{QStringLiteral("info")}, 2, QString()},
+             Case{{QStringLiteral("convert"), good, good, QStringLiteral("1.15")}, 2, QString()},
+         }) {
+        const TRun r = Tool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        if (!c.err.isEmpty()) {
+            EXPECT_EQ(r.err, c.err);
+        }
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// The check commands print the message list exactly as the document shows it.
+TEST(Tnvtool, CheckAndFreeNumbersPrintTheMessageLines)
+{
+    QTemporaryDir dir;
+    const QString rich = dir.filePath(QStringLiteral("rich.tnv"));
+    ASSERT_TRUE(WriteWholeFile(rich, OracleWriteTnv(MakeRichOracleMine(), 17)));
+    TDocumentState doc;
+    TFakeMessageService messages;
+    ASSERT_EQ(LoadFromFile(doc, rich, messages, TSchemaScale{}), TLoadResult::Loaded);
+
+    for (const bool freeNumbers : {false, true}) {
+        const QStringList expected = freeNumbers
+            ? RunFreeNumbersCommand(doc.Mine())
+            : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+        ASSERT_FALSE(expected.isEmpty());
+        const TRun r = Tool({freeNumbers ? QStringLiteral("free") : QStringLiteral("check"), rich});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // An empty mine has no topology: the one error, and still exit 0.
+    TDocumentState empty;
+    const QString blank = dir.filePath(QStringLiteral("blank.tnv"));
+    ASSERT_TRUE(SaveToFile(empty, blank, messages));
+    const TRun r = Tool({QStringLiteral("check"), blank});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Топология шахты определена не полностью")))
+        << r.out.toStdString();
+
+    const TRun missing = Tool({QStringLiteral("check"), dir.filePath(QStringLiteral("none.tnv"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, QStringLiteral("Ошибка при открытии файла none.tnv\n"));
+}

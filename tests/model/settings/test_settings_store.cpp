@@ -1,0 +1,166 @@
+#include "model/settings/SettingsStore.h"
+
+#include "tests/support/StoreDirs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0");
+
+TEST(SettingsStore, KeepsTypesOrderAndKeysAcrossAFile)
+{
+    TStoreDirs dirs;
+    {
+        TSettingsStore store;
+        TStoreKey key(store, kKey + QStringLiteral("\\Files"));
+        EXPECT_FALSE(key.WriteString(QStringLiteral("0"), QStringLiteral("x"))) << "key must exist";
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(TStoreKey(store, kKey + QStringLiteral("\\Empty")).Create());
+        EXPECT_TRUE(key.WriteString(QStringLiteral("z"), QStringLiteral("/tmp/\"q\"\\a\nb ф")));
+        EXPECT_TRUE(key.WriteDWord(QStringLiteral("b"), 0xFFFFFFFFu));
+        EXPECT_TRUE(key.WriteBinary(QStringLiteral("a"), QByteArray("\x00\x01\xff", 3)));
+        EXPECT_TRUE(key.WriteBinary(QStringLiteral("e"), QByteArray()));
+        EXPECT_TRUE(key.WriteDWord(QStringLiteral("B"), 7));  // same value, other case
+        EXPECT_EQ(key.ValueNames(), (QStringList{"z", "b", "a", "e"}));
+        EXPECT_TRUE(store.Flush());
+    }
+    const QByteArray text = TStoreDirs::ReadText(dirs.UserFile());
+    EXPECT_TRUE(text.contains("\"z\"=\"/tmp/\\\"q\\\"\\\\a\\nb ф\"\n\"b\"=dword:00000007\n\"a\"=hex:00,01,ff\n\"e\"=hex:\n"))
+        << text.constData();
+    EXPECT_TRUE(text.contains("[Software\\Brundlex\\Tarnuvelle\\1.0\\Empty]"));
+
+    // The same text under another name is parsed from the disk, not from a cache.
+    const QString copy = dirs.Home() + QStringLiteral("/copy.tnvreg");
+    TStoreDirs::WriteText(copy, text);
+    TSettingsStore again(copy, true);
+    TStoreKey key(again, kKey.toUpper() + QStringLiteral("\\files"));
+    EXPECT_EQ(key.ValueNames(), (QStringList{"z", "b", "a", "e"}));
+    EXPECT_EQ(key.ReadString(QStringLiteral("Z")), QStringLiteral("/tmp/\"q\"\\a\nb ф"));
+    EXPECT_EQ(key.ReadDWord(QStringLiteral("b")), 7u);
+    EXPECT_EQ(key.ReadBinary(QStringLiteral("a")), QByteArray("\x00\x01\xff", 3));
+    EXPECT_TRUE(again.KeyExists(kKey + QStringLiteral("\\Empty")));
+    EXPECT_TRUE(again.KeyExists(QStringLiteral("Software")));
+    EXPECT_EQ(again.SubKeyNames(kKey), (QStringList{"Empty", "Files"}));
+    EXPECT_FALSE(again.IsDamaged());
+}
+
+// A write that fails on the disk (here a file-size limit, which stops root
+// too) must not replace the old file with a cut one.
+TEST(SettingsStore, FailedFlushKeepsTheOldFile)
+{
+    TStoreDirs dirs;
+    {
+        TSettingsStore store;
+        TStoreKey key(store, kKey);
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.WriteString(QStringLiteral("Small"), QStringLiteral("x")));
+        ASSERT_TRUE(store.Flush());
+    }
+    const QByteArray old = TStoreDirs::ReadText(dirs.UserFile());
+    ASSERT_FALSE(old.isEmpty());
+
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    bool flushed = true;
+    {
+        TSettingsStore store;
+        TStoreKey key(store, kKey);
+        ASSERT_TRUE(key.WriteString(QStringLiteral("Big"), QString(5000, QLatin1Char('a'))));
+        rlimit small = saved;
+        small.rlim_cur = 2000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        flushed = store.Flush();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        // Whatever the destructor tries again now succeeds with the limit lifted;
+        // what matters is that the failed attempt left the old file.
+        EXPECT_EQ(TStoreDirs::ReadText(dirs.UserFile()), old);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(flushed);
+}
+
+TEST(SettingsStore, StrictReadsTellMissingFromWrongType)
+{
+    TStoreDirs dirs;
+    TSettingsStore store;
+    TStoreKey key(store, kKey);
+    ASSERT_TRUE(key.Create());
+    key.WriteString(QStringLiteral("s"), QStringLiteral("1"));
+    key.WriteDouble(QStringLiteral("d"), 1.05);
+    key.WriteBinary(QStringLiteral("d7"), QByteArray(7, '\0'));
+    key.WriteDWord(QStringLiteral("w"), 1);
+    EXPECT_DOUBLE_EQ(key.ReadDouble(QStringLiteral("d")), 1.05);
+    EXPECT_EQ(key.ValueType(QStringLiteral("missing")), TStoreType::None);
+    EXPECT_THROW(key.ReadDWord(QStringLiteral("missing")), EStoreError);
+    EXPECT_THROW(key.ReadBool(QStringLiteral("s")), EStoreError);
+    EXPECT_THROW(key.ReadDouble(QStringLiteral("d7")), EStoreError);
+    EXPECT_THROW(key.ReadDouble(QStringLiteral("w")), EStoreError);
+    EXPECT_THROW(key.ReadString(QStringLiteral("w")), EStoreError);
+    EXPECT_TRUE(key.ReadBool(QStringLiteral("w")));
+}
+
+TEST(SettingsStore, DeleteKeyTakesSubkeysAndValuesOnly)
+{
+    TStoreDirs dirs;
+    TSettingsStore store;
+    for (const char* k : {"\\A\\B", "\\A\\B\\C", "\\A\\B-x", "\\A\\BC"}) {
+        TStoreKey key(store, QString::fromLatin1(k));
+        key.Create();
+        key.WriteDWord(QStringLiteral("v"), 1);
+    }
+    EXPECT_TRUE(store.DeleteKey(QStringLiteral("\\a\\b")));
+    EXPECT_FALSE(store.KeyExists(QStringLiteral("\\A\\B")));
+    EXPECT_FALSE(store.KeyExists(QStringLiteral("\\A\\B\\C")));
+    EXPECT_FALSE(store.ValueExists(QStringLiteral("\\A\\B\\C"), QStringLiteral("v")));
+    EXPECT_TRUE(store.ValueExists(QStringLiteral("\\A\\B-x"), QStringLiteral("v")));
+    EXPECT_TRUE(store.ValueExists(QStringLiteral("\\A\\BC"), QStringLiteral("v")));
+    EXPECT_EQ(store.SubKeyNames(QStringLiteral("\\A")), (QStringList{"B-x", "BC"}));
+    EXPECT_FALSE(store.DeleteKey(QStringLiteral("\\A\\B")));
+}
+
+TEST(SettingsStore, DamagedFilesReadAsEmptyAndAreKeptAside)
+{
+    const char* bad[] = {
+        "garbage\n",
+        "Tarnuvelle settings 1\n\"v\"=dword:00000001\n",               // value before a key
+        "Tarnuvelle settings 1\n[A]\n\"v\"=dword:1\n",                  // short dword
+        "Tarnuvelle settings 1\n[A]\n\"v\"=hex:0,1\n",                  // bad bytes
+        "Tarnuvelle settings 1\n[A]\n\"v\"=\"open\n",                   // unterminated
+        "Tarnuvelle settings 1\n[A]\n\"v\"=dword:00000001\n\"V\"=\"x\"\n",  // duplicate
+        "Tarnuvelle settings 1\n[A\\\\B]\n",                            // empty component
+    };
+    for (const char* text : bad) {
+        TStoreDirs dirs;
+        TStoreDirs::WriteText(dirs.UserFile(), text);
+        TSettingsStore store;
+        EXPECT_TRUE(store.IsDamaged()) << text;
+        EXPECT_TRUE(store.SubKeyNames(QString()).isEmpty()) << text;
+        EXPECT_EQ(TStoreDirs::ReadText(dirs.UserFile() + ".bad"), QByteArray(text));
+    }
+    TStoreDirs dirs;
+    TStoreDirs::WriteText(dirs.UserFile(), "");
+    EXPECT_FALSE(TSettingsStore().IsDamaged());
+}
+
+TEST(SettingsStore, MachineStoreIsReadOnlyAndFoundAlongTheConfigDirs)
+{
+    TStoreDirs dirs;
+    QTemporaryDir first;
+    qputenv("XDG_CONFIG_DIRS", (first.path() + ":" + dirs.Machine()).toLocal8Bit());
+    TStoreDirs::WriteText(dirs.MachineFile(),
+                          "Tarnuvelle settings 1\n; shared\n[SOFTWARE\\Brundlex\\CommonPath]\n"
+                          "\"DBWaterPumps\"=\"/srv/db\"\n");
+    TSettingsStore machine(TStoreRoot::LocalMachine);
+    EXPECT_TRUE(machine.IsReadOnly());
+    TStoreKey key(machine, QStringLiteral("\\SOFTWARE\\Brundlex\\CommonPath"));
+    EXPECT_EQ(key.ReadString(QStringLiteral("DBWaterPumps")), QStringLiteral("/srv/db"));
+    EXPECT_FALSE(key.WriteString(QStringLiteral("x"), QStringLiteral("y")));
+    EXPECT_FALSE(machine.DeleteKey(QStringLiteral("\\SOFTWARE")));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Starts the real program on an X display with a sample mine (or the model
+// file given as the argument) and waits for its main window to be mapped.
+// Exit 77 (skipped) without a display. With TNV_SCREENSHOT_DIR set, the
+// screen is saved there as program.png.
+#include "tests/support/SampleMine.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString WindowName(Display* display, Window window)
+{
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString name;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
+            == Success
+        && data) {
+        name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    return name;
+}
+
+// A viewable window anywhere under `window` with the title and at least the
+// frame's first size (a message box of the program has the same title).
+bool FindViewable(Display* display, Window window, const QString& title, int depth = 0)
+{
+    if (depth > 8)
+        return false;
+    XWindowAttributes attributes;
+    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes)
+        && attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 480)
+        return true;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = FindViewable(display, children[i], title, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+QImage GrabScreen(Display* display)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            shot.setPixel(x, y, uint(XGetPixel(image, x, y)) | 0xFF000000u);
+    XDestroyImage(image);
+    return shot;
+}
+
+int Run(QProcess& process, const QStringList& arguments, int timeoutMs)
+{
+    process.start(QStringLiteral(TNV_EXECUTABLE), arguments);
+    if (!process.waitForFinished(timeoutMs))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return 77;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 77;
+
+    QTemporaryDir config, runtime, home, data;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString mine = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
+                                  : data.filePath(QStringLiteral("demo.tnv"));
+    if (argc <= 1 && !WriteSampleMine(mine, 60)) {
+        std::fprintf(stderr, "cannot write the sample mine\n");
+        return 1;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    // The defaults first, so that the start is not held by the message of
+    // settings that cannot be read.
+    QProcess install;
+    install.setProcessEnvironment(env);
+    if (Run(install, {QStringLiteral("-install")}, 30000) != 0) {
+        std::fprintf(stderr, "the install run failed\n");
+        return 1;
+    }
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(TNV_EXECUTABLE), {mine});
+    if (!program.waitForStarted(10000)) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    const QString title = QStringLiteral("Тарнувель");
+    bool shown = false;
+    QDeadlineTimer deadline(30000);
+    while (!shown && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        shown = FindViewable(display, DefaultRootWindow(display), title);
+        if (!shown)
+            QThread::msleep(100);
+    }
+    if (shown) {
+        const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QThread::msleep(1500);
+            GrabScreen(display).save(QDir(folder).filePath(QStringLiteral("program.png")));
+        }
+    } else {
+        std::fprintf(stderr, "no viewable window titled %s\n", title.toUtf8().constData());
+    }
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    XCloseDisplay(display);
+    return shown ? 0 : 1;
+}
