@@ -1,0 +1,192 @@
+// Maps every project include of a tree to the folder it names and fails on
+// one that points up or sideways against the layering of the libraries:
+// model <- app <- {editors, schema2d, schema3d} <- printing <- program, and
+// inside model/ and app/ the folder tables below.
+//   include_rules ROOT      prints each offending include, exits 1 if any
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TRules = std::map<std::string, std::set<std::string>>;
+
+// Folders of model/ and what each may include besides itself.
+const TRules ModelRules = {
+    {"base", {}},
+    {"geometry", {"base"}},
+    {"settings", {"base"}},
+    {"canvas", {"base", "geometry"}},
+    {"mine", {"base", "geometry", "settings", "canvas"}},
+    {"symbols", {"base", "canvas", "mine"}},
+    {"document", {"base", "mine"}},
+    {"results", {"base", "mine", "document"}},
+    {"files", {"base", "settings", "mine", "document"}},
+    {"checks", {"base", "mine", "document"}},
+    {"schema", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document"}},
+    {"operations", {"base", "geometry", "mine", "document", "files"}},
+    {"catalogues", {"base", "mine", "files"}},
+    {"scene3d", {"base", "geometry", "settings", "mine"}},
+    {"printing", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document",
+                  "results", "files", "schema", "operations", "catalogues", "scene3d"}},
+};
+
+// Folders of app/: the folders of app/ and of model/ ("model" meaning all of
+// it) each may include.
+const TRules AppRules = {
+    {"common", {"model/base", "model/geometry", "model/settings", "model/canvas"}},
+    {"dde", {}},
+    {"dialogs", {"common", "model"}},
+    {"grids", {"common", "dialogs", "model"}},
+    {"frame", {"common", "dde", "dialogs", "grids", "model"}},
+    {"document", {"common", "dialogs", "grids", "frame", "model"}},
+};
+
+// The libraries above app/ and the libraries each may include.
+const TRules LibraryRules = {
+    {"editors", {"model", "app"}},
+    {"schema2d", {"model", "app"}},
+    {"schema3d", {"model", "app"}},
+    {"printing", {"model", "app", "schema2d"}},
+};
+
+std::vector<std::string> Split(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (const auto& p : fs::path(path))
+        parts.push_back(p.string());
+    return parts;
+}
+
+// Empty when From may include To; otherwise why not.
+std::string Judge(const std::vector<std::string>& from, const std::vector<std::string>& to)
+{
+    const std::string& lib = from[0];
+    const std::string& toLib = to[0];
+    auto sub = [](const std::vector<std::string>& p) { return p.size() > 2 ? p[1] : std::string(); };
+    if (lib == "model") {
+        if (toLib != "model")
+            return "the model includes only itself";
+        const std::string f = sub(from), t = sub(to);
+        if (f.empty() || t.empty())
+            return "model files live in the folders of model/";
+        auto rule = ModelRules.find(f);
+        if (rule == ModelRules.end())
+            return "model/" + f + " is not a folder of the model";
+        if (t != f && !rule->second.count(t))
+            return "model/" + f + " may not include model/" + t;
+        return {};
+    }
+    if (lib == "app") {
+        const std::string f = sub(from);
+        auto rule = AppRules.find(f);
+        if (rule == AppRules.end())
+            return "app/" + f + " is not a folder of the shell";
+        if (toLib == "app") {
+            const std::string t = sub(to);
+            if (t != f && !rule->second.count(t))
+                return "app/" + f + " may not include app/" + t;
+            return {};
+        }
+        if (toLib == "model") {
+            if (rule->second.count("model") || rule->second.count("model/" + sub(to)))
+                return {};
+            return "app/" + f + " may not include model/" + sub(to);
+        }
+        return "the shell includes only itself and the model";
+    }
+    if (auto rule = LibraryRules.find(lib); rule != LibraryRules.end()) {
+        if (toLib == lib || rule->second.count(toLib))
+            return {};
+        return lib + " may not include " + toLib;
+    }
+    if (lib == "tools") {
+        // tnvdde is the client of the request server; the rest see the model.
+        if (toLib == "model" || toLib == "tools")
+            return {};
+        if (from.back() == "tnvdde.cpp" && to.size() > 1 && to[0] == "app" && to[1] == "dde")
+            return {};
+        return "tools include the model only";
+    }
+    if (lib == "tests" && from.size() > 1 && from[1] == "model") {
+        if (toLib == "model" || (toLib == "tests" && to.size() > 1 && (to[1] == "model" || to[1] == "support")) ||
+            (toLib == "tools" && to.size() > 1 && to[1] == "minegen"))
+            return {};
+        return "the model's tests build without the windows";
+    }
+    return {}; // program/, the other tests, bench/, fuzz/ see everything
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: include_rules ROOT\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    const std::set<std::string> tops = {"model", "app", "editors", "schema2d", "schema3d",
+                                        "printing", "program", "tools", "tests", "bench", "fuzz"};
+    int files = 0, includes = 0, faults = 0;
+    std::vector<std::string> found;
+    auto report = [&](const std::string& rel, int lineNo, const std::string& target, const std::string& why) {
+        found.push_back(rel + ":" + std::to_string(lineNo) + ": \"" + target + "\": " + why);
+        ++faults;
+    };
+    for (const auto& top : tops) {
+        if (!fs::is_directory(root / top))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            const auto ext = entry.path().extension();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+                continue;
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            // The planted faults of this test's own case are not the project's.
+            if (rel.rfind("tests/layout/", 0) == 0)
+                continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            int lineNo = 0;
+            while (std::getline(in, line)) {
+                ++lineNo;
+                std::smatch m;
+                if (!std::regex_search(line, m, include))
+                    continue;
+                const std::string target = m[1];
+                auto to = Split(target);
+                if (to.empty() || !tops.count(to[0])) {
+                    // Generated files (moc) and headers of the folder itself.
+                    if (target.find('/') == std::string::npos && target.size() > 4 &&
+                        target.compare(target.size() - 4, 4, ".moc") == 0)
+                        continue;
+                    report(rel, lineNo, target, "not written from the repository root");
+                    continue;
+                }
+                ++includes;
+                if (!fs::exists(root / target)) {
+                    report(rel, lineNo, target, "names no file");
+                    continue;
+                }
+                const std::string why = Judge(Split(rel), to);
+                if (!why.empty())
+                    report(rel, lineNo, target, why);
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& f : found)
+        std::printf("%s\n", f.c_str());
+    std::printf("%d files, %d project includes, %d against the layering\n", files, includes, faults);
+    return faults ? 1 : 0;
+}
