@@ -23,11 +23,16 @@ class TProgramWindows : public QObject {
 public:
     TProgramWindows(TProgramRun& run, IMessageService& messages, const QString& startFolder)
     {
+        // The libraries above the shell connect here as they are built;
+        // until then the frame's and the documents' calls on them do nothing.
+        const TLibraries libraries;
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
+        hooks.Libraries = libraries;
         TDocumentHookServices documents;
         documents.Child.Messages = &messages;
+        documents.Child.Libraries = libraries;
         InstallGridParts(documents.Child);
         InstallDocumentHooks(hooks, std::move(documents));
         const QStringList files = run.CommandLine().FilesFrom(startFolder);

@@ -451,14 +451,14 @@ void TChildForm::GotoDevice(TDevice* device)
         return;
     GotoHydroBranch(device->Branch(), false);
     BranchGridClick();
-    if (m_services.EditDevice)
-        m_services.EditDevice(*this, device);
+    if (m_services.Libraries.Editors)
+        m_services.Libraries.Editors->ShowDeviceEditor(*this, *device);
 }
 
 void TChildForm::ShowOnSchema(TMineObject* object, int kind)
 {
-    if (object && m_services.ShowOnSchema)
-        m_services.ShowOnSchema(*this, object, kind);
+    if (object && m_services.Libraries.Schema)
+        m_services.Libraries.Schema->ShowOnSchema(*this, *object, kind);
 }
 
 bool TChildForm::GotoHydroBranch(TBranch* working, bool showPage)
@@ -746,7 +746,8 @@ void TChildForm::FormActivate()
     ShowSelectionLength();
     if (AnalizeForm)
         AnalizeForm->SetDocument(this);
-    RunHook(m_services.Activated);
+    for (IDocumentFollower* follower : m_services.Libraries.Followers())
+        follower->DocumentActivated(*this);
 }
 
 void TChildForm::PageChanged(int)
@@ -807,8 +808,8 @@ void TChildForm::FormClose()
         for (IFrameDocument* doc : m_frame->DocumentWindows())
             if (doc != this)
                 last = false;
-    if (m_services.Closing)
-        m_services.Closing(*this, last);
+    for (IDocumentFollower* follower : m_services.Libraries.Followers())
+        follower->DocumentClosing(*this, last);
     if (!last)
         return;
     if (m_frame)

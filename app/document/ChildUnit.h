@@ -7,6 +7,7 @@
 #include "app/dialogs/ShellDocument.h"
 #include "app/document/ChildParts.h"
 #include "app/frame/FrameDocument.h"
+#include "app/frame/Libraries.h"
 #include "model/files/ExchangeDocument.h"
 
 #include <QPointer>
@@ -47,25 +48,20 @@ struct TChildServices {
                           int& filterIndex)>
         ChooseSaveFile;
     TChildParts Parts;
+    // The schema windows, the 3D windows, the editors and printing: those
+    // with windows that follow the documents hear of activation and
+    // closing; the device editor and the schema open on the document's
+    // objects.
+    TLibraries Libraries;
 
     // Hooks for the windows that follow the documents (2D and 3D schema,
     // analysis window, pipe editor); empty ones do nothing.
-    // The document became the active one.
-    std::function<void(TChildForm&)> Activated;
-    // The document closes (its 3D windows, the 2D schema when it shows it;
-    // `last` when no other document stays).
-    std::function<void(TChildForm&, bool last)> Closing;
     // A working went on the 2D schema or came off it.
     std::function<void(TChildForm&, bool add, TBranch* working, bool redraw)> BranchVisibilityChanged;
     // The model changed in a way the 3D windows show.
     std::function<void(TChildForm&)> Repaint3D;
     // The 2D schema updates once after several changes.
     std::function<void(TChildForm&)> SchemaChanged;
-    // The device editor on a device of the document.
-    std::function<void(TChildForm&, TDevice* device)> EditDevice;
-    // The 2D schema shown for the document, the object (kind 1 node, 2
-    // working, 3 device) centred and blinking.
-    std::function<void(TChildForm&, TMineObject* object, int kind)> ShowOnSchema;
     // The editing commands of the frame that other units build: sorting the
     // grids, cut, copy and paste, find, add and delete nodes and workings,
     // the surface flag of a node.

@@ -545,10 +545,21 @@ void TMainForm::RunDocumentCommand(const TFrameHooks::TDocumentCommand& command)
     RunDocument([&](IFrameDocument& doc) { command(*this, doc); });
 }
 
-void TMainForm::RunCommand(const TFrameHooks::TCommand& command)
+template<class Library>
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&))
 {
-    if (command)
-        command(*this);
+    // As with an empty hook, a library not connected leaves even the
+    // actions as they are.
+    if (!library)
+        return;
+    RunDocument([&](IFrameDocument& doc) { (library->*command)(*this, doc); });
+}
+
+template<class Library>
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&))
+{
+    if (library)
+        (library->*command)(*this);
     ScheduleActionUpdate();
 }
 
@@ -563,8 +574,8 @@ void TMainForm::ConnectActions()
     auto hook = [this, on](const char* name, TFrameHooks::TDocumentCommand TFrameHooks::*member) {
         on(name, [this, member] { RunDocumentCommand(m_hooks.*member); });
     };
-    auto command = [this, on](const char* name, TFrameHooks::TCommand TFrameHooks::*member) {
-        on(name, [this, member] { RunCommand(m_hooks.*member); });
+    auto library = [this, on](const char* name, auto member, auto command) {
+        on(name, [this, member, command] { RunLibraryCommand(m_hooks.Libraries.*member, command); });
     };
 
     on("actFileNew", [this] { NewDocumentWindow(); });
@@ -579,7 +590,7 @@ void TMainForm::ConnectActions()
     on("actFileCloseAll", [this] { CloseAll(); });
     on("actImport", [this] { FileImport(); });
     hook("actExport", &TFrameHooks::Export);
-    hook("actFilePrint", &TFrameHooks::Print);
+    library("actFilePrint", &TLibraries::Printing, &IPrinting::Print);
     on("actExit", [this] { close(); });
 
     doc("actEditorMode", &IFrameDocument::ToggleEditorMode);
@@ -634,31 +645,31 @@ void TMainForm::ConnectActions()
     doc("actSurfacedUzel", &IFrameDocument::ToggleSurfaceNode);
     doc("actAddBranch", &IFrameDocument::AddBranch);
     doc("actDelBranch", &IFrameDocument::DeleteBranch);
-    hook("actEditPipe", &TFrameHooks::EditPipe);
-    hook("actAllDevices", &TFrameHooks::AllDevices);
-    hook("actAddDevice", &TFrameHooks::AddDevice);
-    hook("actEditDevice", &TFrameHooks::EditDevice);
-    hook("actDelDevice", &TFrameHooks::DeleteDevice);
-    command("actEditPumpDB", &TFrameHooks::EditPumpDB);
-    command("actEditRedDB", &TFrameHooks::EditReducerDB);
-    hook("actEditLayers", &TFrameHooks::EditLayers);
-    hook("actEditPLF", &TFrameHooks::EditPLF);
-    hook("actTopologyChema", &TFrameHooks::TopologySchema);
-    hook("actTechnoChema", &TFrameHooks::TechnoSchema);
+    library("actEditPipe", &TLibraries::Editors, &IEditors::EditPipe);
+    library("actAllDevices", &TLibraries::Editors, &IEditors::AllDevices);
+    library("actAddDevice", &TLibraries::Editors, &IEditors::AddDevice);
+    library("actEditDevice", &TLibraries::Editors, &IEditors::EditDevice);
+    library("actDelDevice", &TLibraries::Editors, &IEditors::DeleteDevice);
+    library("actEditPumpDB", &TLibraries::Editors, &IEditors::EditPumpDB);
+    library("actEditRedDB", &TLibraries::Editors, &IEditors::EditReducerDB);
+    library("actEditLayers", &TLibraries::Editors, &IEditors::EditLayers);
+    library("actEditPLF", &TLibraries::Editors, &IEditors::EditPLF);
+    library("actTopologyChema", &TLibraries::Scene3D, &IScene3DWindows::TopologySchema);
+    library("actTechnoChema", &TLibraries::Schema, &ISchemaWindows::TechnoSchema);
     doc("actCheckTopology", &IFrameDocument::CheckTopology);
     hook("actStatistica", &TFrameHooks::Statistics);
     hook("actMineProperties", &TFrameHooks::MineProperties);
-    command("actMineIntegrate", &TFrameHooks::MineIntegrate);
+    library("actMineIntegrate", &TLibraries::Editors, &IEditors::MineIntegrate);
 
     doc("actCheckWaterPipes", &IFrameDocument::CheckWaterPipes);
     on("actUseProjectedPipes",
        [this] { RunDocument([](IFrameDocument& d) { d.SetUseProjectedPipes(!d.UseProjectedPipes()); }); });
 
-    hook("actTransform", &TFrameHooks::Transform);
-    hook("actBranchBreak", &TFrameHooks::BranchBreak);
-    hook("actAutoSetWallWidth", &TFrameHooks::AutoSetWallWidth);
-    hook("actEditDiamColors", &TFrameHooks::EditDiamColors);
-    hook("actRenumDevices", &TFrameHooks::RenumDevices);
+    library("actTransform", &TLibraries::Editors, &IEditors::Transform);
+    library("actBranchBreak", &TLibraries::Editors, &IEditors::BranchBreak);
+    library("actAutoSetWallWidth", &TLibraries::Editors, &IEditors::AutoSetWallWidth);
+    library("actEditDiamColors", &TLibraries::Editors, &IEditors::EditDiamColors);
+    library("actRenumDevices", &TLibraries::Editors, &IEditors::RenumDevices);
     doc("actFreeNumbers", &IFrameDocument::FindFreeNumbers);
     on("actParams", [this] { ShowParams(); });
 
@@ -818,7 +829,8 @@ void TMainForm::UpdateActions()
         check("actSurfacedUzel", T && N && d->CurrentNodeIsSurface());
     rule("actAddBranch", T);
     rule("actDelBranch", T && W);
-    rule("actEditPipe", W && (d->PageIndex() == 0 || (m_hooks.SchemaWindowActive && m_hooks.SchemaWindowActive())));
+    const ISchemaWindows* schema = m_hooks.Libraries.Schema;
+    rule("actEditPipe", W && (d->PageIndex() == 0 || (schema && schema->SchemaWindowActive())));
     rule("actAllDevices", W);
     rule("actAddDevice", T && W);
     const bool deviceChosen = m_devBox->currentRow() >= 0;
@@ -1167,8 +1179,8 @@ void TMainForm::ShowParams()
         return;
     for (IFrameDocument* doc : DocumentWindows())
         doc->ApplySettings();
-    if (m_hooks.SettingsApplied)
-        m_hooks.SettingsApplied(*this);
+    if (m_hooks.Libraries.Scene3D)
+        m_hooks.Libraries.Scene3D->SettingsApplied(*this);
     ScheduleActionUpdate();
 }
 

@@ -3,6 +3,7 @@
 // menus, five toolbars, the equipment panel, the status bar with the
 // progress bar, and the actions through which every command is reached.
 #include "app/frame/FrameDocument.h"
+#include "app/frame/Libraries.h"
 #include "app/frame/ToolbarLayout.h"
 
 #include <QHash>
@@ -53,16 +54,14 @@ struct TFrameHooks {
 
     // Import of a sibling program's file into a new document.
     std::function<void(TMainForm&, const QString& path)> ImportFile;
-    TDocumentCommand Export, Print, EditPipe, AllDevices, AddDevice, EditDevice, DeleteDevice,
-        EditLayers, EditPLF, TopologySchema, TechnoSchema, Statistics, MineProperties, Transform,
-        BranchBreak, AutoSetWallWidth, EditDiamColors, RenumDevices;
-    TCommand EditPumpDB, EditReducerDB, MineIntegrate, About, HelpTopics;
+    TDocumentCommand Export, Statistics, MineProperties;
+    TCommand About, HelpTopics;
     // The settings dialog; the frame's own dialog on the settings object when empty.
     TCommand Params;
-    // After the settings dialog's OK (3D windows repaint).
-    TCommand SettingsApplied;
-    // Whether the 2D schema window exists and is the active window.
-    std::function<bool()> SchemaWindowActive;
+
+    // The schema windows, the 3D windows, the editors and printing; the
+    // commands of one not connected do nothing.
+    TLibraries Libraries;
 };
 
 class TMainForm : public QMainWindow {
@@ -171,7 +170,11 @@ private:
     QAction* Act(const char* name) const;
     QAction* MenuItem(QAction* action, const QString& caption);
     void RunDocumentCommand(const TFrameHooks::TDocumentCommand& command);
-    void RunCommand(const TFrameHooks::TCommand& command);
+    // A command of a library above the shell; as an empty hook while the
+    // library is not connected.
+    template<class Library>
+    void RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&));
+    template<class Library> void RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&));
     void RunDocument(const std::function<void(IFrameDocument&)>& command);
     IMessageService& Messages();
 

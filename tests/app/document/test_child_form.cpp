@@ -1,6 +1,7 @@
 // The document window in the real frame: new documents, the road of
 // opening, saving and closing, the command line, drops and the Kromvital
 // exchange.
+#include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Readable texts in the failure messages.
@@ -59,6 +61,7 @@ protected:
         config.Files.clear();
         TDocumentHookServices services;
         services.Child.Messages = &messages;
+        services.Child.Libraries = libraries.Connected();
         services.Child.ChooseSaveFile = [this](QWidget*, const QString& filter, const QString& preset,
                                                int& index) {
             EXPECT_EQ(filter, BuildSaveFilter());
@@ -112,6 +115,7 @@ protected:
     QTemporaryDir dir;
     TConfig config;
     TFakeMessageService messages;
+    TFakeLibraries libraries;
     std::unique_ptr<TMainForm> frame;
     QList<TSaveAsked> saveAsked;
     std::deque<std::pair<QString, int>> saveAnswers;
@@ -423,6 +427,56 @@ TEST_F(ChildForm, ClosingAsksAndShutdownStopsAtTheFirstCancel)
     messages.Answers = {TMessageAnswer::No, TMessageAnswer::No};
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(config.WasOpened);
+}
+
+TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
+{
+    frame->show();
+    TChildForm* first = New();
+    TChildForm* second = New();
+    ASSERT_EQ(frame->GetActiveChild(), second);
+    const QStringList activated = {"Schema.DocumentActivated", "Scene3D.DocumentActivated",
+                                   "Editors.DocumentActivated"};
+    EXPECT_EQ(libraries.Calls, activated + activated);
+    EXPECT_EQ(libraries.ChildDocuments, (QList<TChildForm*>{first, first, first, second, second, second}));
+
+    // Only an object goes on the schema; the device editor opens on a device.
+    auto* node = new TUzel(&first->Mine(), 1);
+    auto* working = new TBranch(&first->Mine(), 1, 1, 2);
+    auto* gate = new TGate(working, working->Pipes()[0]);
+    const struct {
+        std::function<void()> call;
+        QStringList calls;
+    } cases[] = {
+        {[&] { first->ShowOnSchema(nullptr, 1); }, {}},
+        {[&] { first->ShowOnSchema(node, 1); }, {"Schema.ShowOnSchema 1"}},
+        {[&] { first->ShowOnSchema(working, 2); }, {"Schema.ShowOnSchema 2"}},
+        {[&] { first->GotoDevice(nullptr); }, {}},
+        {[&] { first->GotoDevice(gate); }, {"Editors.ShowDeviceEditor"}},
+    };
+    for (const auto& c : cases) {
+        libraries.Calls.clear();
+        libraries.ChildDocuments.clear();
+        c.call();
+        EXPECT_EQ(libraries.Calls, c.calls);
+        EXPECT_EQ(libraries.ChildDocuments, QList<TChildForm*>(c.calls.size(), first));
+    }
+
+    // Closing tells whether another document stays.
+    const QStringList closing = {"Schema.DocumentClosing", "Scene3D.DocumentClosing",
+                                 "Editors.DocumentClosing"};
+    const QStringList closingLast = {"Schema.DocumentClosing last", "Scene3D.DocumentClosing last",
+                                     "Editors.DocumentClosing last"};
+    libraries.Calls.clear();
+    second->SetModified(false);
+    ASSERT_TRUE(frame->CloseDocumentWindow(second));
+    Settle();
+    EXPECT_EQ(libraries.Calls.mid(0, 3), closing);
+    libraries.Calls.clear();
+    first->SetModified(false);
+    ASSERT_TRUE(frame->CloseDocumentWindow(first));
+    Settle();
+    EXPECT_EQ(libraries.Calls, closingLast);
 }
 
 TEST_F(ChildForm, DroppedFilesOpenInDropOrder)

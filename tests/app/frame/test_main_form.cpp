@@ -1,3 +1,4 @@
+#include "tests/support/FakeLibraries.h"
 #include "tests/support/FrameFixture.h"
 
 #include "app/common/Help.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QUuid>
@@ -338,8 +340,9 @@ TEST_F(MainForm, RulesFollowTheActiveDocument)
     EXPECT_FALSE(A("actBranchGrid")->isChecked());
 
     // The results page: topology rules off; pipe editor only with the schema window active.
-    bool schemaActive = false;
-    Frame->Hooks().SchemaWindowActive = [&] { return schemaActive; };
+    TFakeLibraries libraries;
+    bool& schemaActive = libraries.SchemaActive;
+    Frame->Hooks().Libraries = libraries.Connected();
     doc->Page = 1;
     Frame->UpdateActions();
     for (const char* n : {"actDelUzel", "actCopyToClipboard", "actFilterAllUzels", "actUzelsByX", "actGoto",
@@ -385,7 +388,13 @@ TEST_F(MainForm, CommandsReachTheActiveDocumentAndTheHooks)
     TFrameHooks hooks = BaseHooks();
     QStringList called;
     hooks.Statistics = [&](TMainForm&, IFrameDocument&) { called << "Statistics"; };
-    hooks.EditPumpDB = [&](TMainForm&) { called << "PumpDB"; };
+    // The pump database editor's call, as the hook recorded it.
+    struct TPumpDBEditor : IEditors {
+        QStringList& Called;
+        explicit TPumpDBEditor(QStringList& called) : Called(called) {}
+        void EditPumpDB(TMainForm&) override { Called << "PumpDB"; }
+    } editors(called);
+    hooks.Libraries.Editors = &editors;
     Make(hooks);
     TFakeFrameDocument* doc = AddDoc();
     doc->Nodes = 2;
@@ -415,6 +424,61 @@ TEST_F(MainForm, CommandsReachTheActiveDocumentAndTheHooks)
     Frame->UpdateActions();
     EXPECT_TRUE(Frame->RightPanel()->isHidden());
     EXPECT_FALSE(A("actDeviceView")->isChecked());
+}
+
+TEST_F(MainForm, LibraryCommandsReachTheirLibraryOnlyOnceConnected)
+{
+    Make();
+    TFakeFrameDocument* doc = AddDoc();
+    doc->Nodes = 2;
+    doc->Branches = 1;
+    Frame->DevBox()->addItem(QStringLiteral("Задвижка"));
+    Frame->DevBox()->setCurrentRow(0);
+    Frame->UpdateActions();
+    const struct {
+        const char* action;
+        const char* call;
+        bool onDocument;
+    } cases[] = {
+        {"actFilePrint", "Printing.Print", true},
+        {"actTopologyChema", "Scene3D.TopologySchema", true},
+        {"actTechnoChema", "Schema.TechnoSchema", true},
+        {"actEditPipe", "Editors.EditPipe", true},
+        {"actAllDevices", "Editors.AllDevices", true},
+        {"actAddDevice", "Editors.AddDevice", true},
+        {"actEditDevice", "Editors.EditDevice", true},
+        {"actDelDevice", "Editors.DeleteDevice", true},
+        {"actEditLayers", "Editors.EditLayers", true},
+        {"actEditPLF", "Editors.EditPLF", true},
+        {"actTransform", "Editors.Transform", true},
+        {"actBranchBreak", "Editors.BranchBreak", true},
+        {"actAutoSetWallWidth", "Editors.AutoSetWallWidth", true},
+        {"actEditDiamColors", "Editors.EditDiamColors", true},
+        {"actRenumDevices", "Editors.RenumDevices", true},
+        {"actEditPumpDB", "Editors.EditPumpDB", false},
+        {"actEditRedDB", "Editors.EditReducerDB", false},
+        {"actMineIntegrate", "Editors.MineIntegrate", false},
+    };
+    // Not connected: the items are there and enabled as before, and do nothing.
+    TFakeLibraries libraries;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(A(c.action)->isEnabled()) << c.action;
+        A(c.action)->trigger();
+    }
+    EXPECT_TRUE(doc->Calls.isEmpty());
+
+    Frame->Hooks().Libraries = libraries.Connected();
+    for (const auto& c : cases) {
+        libraries.Calls.clear();
+        libraries.FrameDocuments.clear();
+        A(c.action)->trigger();
+        EXPECT_EQ(libraries.Calls, QStringList{QString::fromLatin1(c.call)}) << c.action;
+        EXPECT_EQ(libraries.FrameDocuments,
+                  c.onDocument ? QList<IFrameDocument*>{doc} : QList<IFrameDocument*>{})
+            << c.action;
+    }
+    EXPECT_TRUE(doc->Calls.isEmpty());
+    Frame->Hooks().Libraries = {};
 }
 
 TEST_F(MainForm, BusyDocumentLocksEverythingButTheMessageView)

@@ -1,0 +1,16 @@
+#pragma once
+// What the shell expects of the 3D windows (schema3d/). Every call does
+// nothing by default, so that the shell runs while the library is not built.
+#include "app/frame/DocumentFollower.h"
+
+class IFrameDocument;
+class TMainForm;
+
+// A document's 3D windows close with it (DocumentClosing).
+class IScene3DWindows : public IDocumentFollower {
+public:
+    // A new 3D window on the document: its topological schema.
+    virtual void TopologySchema(TMainForm& frame, IFrameDocument& document) { }
+    // After the settings dialog's OK: the open 3D windows repaint.
+    virtual void SettingsApplied(TMainForm& frame) { }
+};
