@@ -4,6 +4,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/dialogs/AnalizeUnit.h"
+#include "app/document/EditCommands.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/FileErrors.h"
@@ -207,10 +208,10 @@ void TChildForm::CreatePieces()
     const TChildParts& parts = m_services.Parts;
     m_uzelGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Nodes) : nullptr;
     if (!m_uzelGrid)
-        m_uzelGrid = CreatePlainGrid(*this, TChildGridKind::Nodes);
+        m_uzelGrid = CreateMineGridPart(*this, TChildGridKind::Nodes);
     m_branchGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Branches) : nullptr;
     if (!m_branchGrid)
-        m_branchGrid = CreatePlainGrid(*this, TChildGridKind::Branches);
+        m_branchGrid = CreateMineGridPart(*this, TChildGridKind::Branches);
     m_checks = parts.CreateChecks ? parts.CreateChecks(*this) : nullptr;
     if (!m_checks)
         m_checks = CreateMessagePanel(*this);
@@ -1104,16 +1105,54 @@ void TChildForm::SetBranchFilter(TBranchFilter filter)
                                                     : static_cast<TCustomBranchList&>(Mine().Branches()));
 }
 
+// The editing commands run on the grid document when the window has one
+// (a factory of the parts may give grids without it).
 void TChildForm::SortNodes(int key)
 {
-    if (m_services.SortNodes)
-        m_services.SortNodes(*this, key);
+    if (m_gridDocument)
+        SortUzels(*m_gridDocument, key);
 }
 
 void TChildForm::SortBranches(int key)
 {
-    if (m_services.SortBranches)
-        m_services.SortBranches(*this, key);
+    if (m_gridDocument)
+        ::SortBranches(*m_gridDocument, key);
+}
+
+void TChildForm::FindObject()
+{
+    if (m_gridDocument)
+        ::FindObject(*m_gridDocument);
+}
+
+void TChildForm::AddNode()
+{
+    if (m_gridDocument)
+        AddUzel(*m_gridDocument);
+}
+
+void TChildForm::DeleteNode()
+{
+    if (m_gridDocument)
+        DeleteUzel(*m_gridDocument);
+}
+
+void TChildForm::ToggleSurfaceNode()
+{
+    if (m_gridDocument)
+        ToggleSurfaceUzel(*m_gridDocument);
+}
+
+void TChildForm::AddBranch()
+{
+    if (m_gridDocument)
+        ::AddBranch(*m_gridDocument);
+}
+
+void TChildForm::DeleteBranch()
+{
+    if (m_gridDocument)
+        ::DeleteBranch(*m_gridDocument);
 }
 
 void TChildForm::ToggleNodeGrid()
@@ -1166,10 +1205,23 @@ void TChildForm::SetActiveGrid(TDocumentGrid grid)
 
 // --- clipboard ------------------------------------------------------------------------------
 
+void TChildForm::CutToClipboard()
+{
+    if (m_gridDocument)
+        CutSelection(*m_gridDocument);
+}
+
+void TChildForm::CopyToClipboard()
+{
+    if (m_gridDocument)
+        CopySelection(*m_gridDocument);
+}
+
 void TChildForm::PasteFromClipboard()
 {
     GuardedCall([this] {
-        RunHook(m_services.PasteObjects);
+        if (m_gridDocument)
+            PasteObjects(*m_gridDocument);
         return true;
     });
 }
