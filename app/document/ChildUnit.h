@@ -26,6 +26,7 @@ class TCustomBranchList;
 class TCustomUzelList;
 class TDevice;
 class TDocumentState;
+class TEquipmentPanel;
 class TGridDocument;
 class TInfoBranchList;
 class TMainForm;
@@ -277,6 +278,10 @@ protected:
 
 private:
     void CreatePieces();
+    TEquipmentPanel* Equipment() const;
+    // The shown page has rows for the equipment panel: workings on the
+    // topology page, results on the other.
+    bool PageHasRows() const;
     void FormActivate();
     void FormClose();
     void RefreshGrids();

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -146,6 +147,37 @@ TEST_F(ChildGrids, ReadFileFillsTheGridsAndThePanelFollows)
     EXPECT_FALSE(frame->LayerBox()->isEnabled());
     EXPECT_EQ(frame->LayerBox()->count(), 0);
     EXPECT_EQ(frame->DevBox()->count(), 0);
+}
+
+// The program's window enables the panel while its page has rows: workings
+// on the topology page, results on the other.
+TEST_F(ChildGrids, PanelFollowsTheRowsOfTheShownPage)
+{
+    TChildForm* doc = New();
+    ASSERT_TRUE(doc);
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        bool Enabled;
+    };
+    const TStep steps[] = {
+        {"new", [] {}, false},
+        {"a working", [this] { Run("actAddBranch"); }, true},
+        {"results page", [doc] { doc->TabSet()->setCurrentIndex(1); }, false},
+        {"topology page", [doc] { doc->TabSet()->setCurrentIndex(0); }, true},
+        {"incident workings of a lone node",
+         [this, doc] {
+             Run("actAddUzel");
+             doc->SetBranchFilter(TBranchFilter::Incident);
+         },
+         false},
+    };
+    for (const TStep& step : steps) {
+        step.Do();
+        for (QWidget* w : frame->RightPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QMenu*>(w))
+                EXPECT_EQ(w->isEnabled(), step.Enabled) << step.What << " " << w->objectName().toStdString();
+    }
 }
 
 // Every sort of the frame runs the window's own command on its grids.
