@@ -5,7 +5,6 @@
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/AnalizeUnit.h"
 #include "app/dialogs/ImpExpResults.h"
-#include "app/document/ChildGrids.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/MessageService.h"
 #include "program/DocumentHooks.h"
@@ -33,7 +32,6 @@ public:
         TDocumentHookServices documents;
         documents.Child.Messages = &messages;
         documents.Child.Libraries = libraries;
-        InstallGridParts(documents.Child);
         InstallDocumentHooks(hooks, std::move(documents));
         const QStringList files = run.CommandLine().FilesFrom(startFolder);
         const bool dde = run.CommandLine().Dde;

@@ -1,7 +1,6 @@
 #include "app/document/ChildGrids.h"
 
 #include "app/document/ChildUnit.h"
-#include "app/document/EditCommands.h"
 #include "app/frame/MainUnit.h"
 #include "app/grids/GridDocument.h"
 #include "app/grids/MineGrids.h"
@@ -29,30 +28,15 @@ public:
 
     void RunFrameAction(const QString& name) override
     {
-        // Through the frame, with its enabling rules and the busy lock.
+        // The grids' keys, header clicks and mouse buttons are the frame's
+        // commands: they run through its actions, with the enabling rules
+        // (nothing to delete, nothing to paste, the results page) and the
+        // busy lock of a running check.
         if (TMainForm* frame = m_form.Frame())
             if (QAction* action = frame->Action(name)) {
                 frame->UpdateActions();
                 action->trigger();
-                return;
             }
-        // A window without a frame runs its own commands.
-        if (name == QLatin1String("actAddUzel"))
-            m_form.AddNode();
-        else if (name == QLatin1String("actDelUzel"))
-            m_form.DeleteNode();
-        else if (name == QLatin1String("actAddBranch"))
-            m_form.AddBranch();
-        else if (name == QLatin1String("actDelBranch"))
-            m_form.DeleteBranch();
-        else if (name == QLatin1String("actCopyToClipboard"))
-            m_form.CopyToClipboard();
-        else if (name == QLatin1String("actCutToClipboard"))
-            m_form.CutToClipboard();
-        else if (name == QLatin1String("actPasteFromClipboard"))
-            m_form.PasteFromClipboard();
-        else if (name == QLatin1String("actPLFColors"))
-            m_form.SetBranchColorMode(2);
     }
 
     void ShowAllUzels() override { m_form.SetNodeFilter(TNodeFilter::All); }
@@ -155,16 +139,6 @@ private:
     QPointer<TMineGrid> m_grid;
 };
 
-// A command on the window's grid document; nothing before its grids exist.
-template <class Command>
-auto OnGridDocument(Command command)
-{
-    return [command](TChildForm& form, auto... args) {
-        if (TGridDocument* doc = ChildGridDocument(form))
-            command(*doc, args...);
-    };
-}
-
 } // namespace
 
 TGridDocument* ChildGridDocument(TChildForm& form)
@@ -182,20 +156,4 @@ std::unique_ptr<IChildGrid> CreateMineGridPart(TChildForm& form, TChildGridKind 
     TMineGrid* grid = kind == TChildGridKind::Nodes ? static_cast<TMineGrid*>(CreateUzelGrid(*doc, nullptr))
                                                     : static_cast<TMineGrid*>(CreateBranchGrid(*doc, nullptr));
     return std::make_unique<TMineGridPart>(grid);
-}
-
-void InstallGridParts(TChildServices& services)
-{
-    services.Parts.CreateGrid = CreateMineGridPart;
-    services.SortNodes = OnGridDocument([](TGridDocument& d, int key) { SortUzels(d, key); });
-    services.SortBranches = OnGridDocument([](TGridDocument& d, int key) { SortBranches(d, key); });
-    services.CutObjects = OnGridDocument([](TGridDocument& d) { CutSelection(d); });
-    services.CopyObjects = OnGridDocument([](TGridDocument& d) { CopySelection(d); });
-    services.PasteObjects = OnGridDocument([](TGridDocument& d) { PasteObjects(d); });
-    services.FindObject = OnGridDocument([](TGridDocument& d) { FindObject(d); });
-    services.AddNode = OnGridDocument([](TGridDocument& d) { AddUzel(d); });
-    services.DeleteNode = OnGridDocument([](TGridDocument& d) { DeleteUzel(d); });
-    services.ToggleSurfaceNode = OnGridDocument([](TGridDocument& d) { ToggleSurfaceUzel(d); });
-    services.AddBranch = OnGridDocument([](TGridDocument& d) { AddBranch(d); });
-    services.DeleteBranch = OnGridDocument([](TGridDocument& d) { DeleteBranch(d); });
 }

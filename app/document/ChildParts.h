@@ -2,8 +2,8 @@
 // The pieces of a document window that other units build: the node and the
 // working grid, the message panel with the checks, and the results page.
 // The window creates each through one factory function and drives it only
-// through these small interfaces; without a factory it uses the plain
-// stand-ins below.
+// through these small interfaces; without a factory it makes the program's
+// own piece.
 #include <QString>
 
 #include <functional>
@@ -82,16 +82,17 @@ public:
 
 enum class TChildGridKind { Nodes, Branches };
 
-// One function for each piece; an empty one gives the program's own piece
-// (for the grids, a plain stand-in).
+// One function for each piece; an empty one gives the program's own piece.
 struct TChildParts {
     std::function<std::unique_ptr<IChildGrid>(TChildForm&, TChildGridKind)> CreateGrid;
     std::function<std::unique_ptr<IChildChecks>(TChildForm&)> CreateChecks;
     std::function<std::unique_ptr<IChildResultsPage>(TChildForm&)> CreateResultsPage;
 };
 
-// The stand-in grid: a read-only table of the shown list.
-std::unique_ptr<IChildGrid> CreatePlainGrid(TChildForm& form, TChildGridKind kind);
+// The node or working grid (TUzelGrid, TBranchGrid; ChildGrids.cpp). Both
+// grids of a window share one grid document over the window, made with the
+// first.
+std::unique_ptr<IChildGrid> CreateMineGridPart(TChildForm& form, TChildGridKind kind);
 // The message panel with the checks (ChildMessages.h).
 std::unique_ptr<IChildChecks> CreateMessagePanel(TChildForm& form);
 // The results page (ResultsPage.h).

@@ -4,6 +4,8 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/dialogs/AnalizeUnit.h"
+#include "app/document/EditCommands.h"
+#include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/FileErrors.h"
@@ -23,16 +25,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QListWidget>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -65,11 +64,6 @@ QString TitleText(const QString& caption)
 bool Within(const QWidget* container, const QWidget* w)
 {
     return container && w && (container == w || container->isAncestorOf(w));
-}
-
-int DeviceKindFilter(const TMainForm* frame)
-{
-    return frame && frame->DevTypeBox() ? frame->DevTypeBox()->currentIndex() : 0;
 }
 
 } // namespace
@@ -207,10 +201,10 @@ void TChildForm::CreatePieces()
     const TChildParts& parts = m_services.Parts;
     m_uzelGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Nodes) : nullptr;
     if (!m_uzelGrid)
-        m_uzelGrid = CreatePlainGrid(*this, TChildGridKind::Nodes);
+        m_uzelGrid = CreateMineGridPart(*this, TChildGridKind::Nodes);
     m_branchGrid = parts.CreateGrid ? parts.CreateGrid(*this, TChildGridKind::Branches) : nullptr;
     if (!m_branchGrid)
-        m_branchGrid = CreatePlainGrid(*this, TChildGridKind::Branches);
+        m_branchGrid = CreateMineGridPart(*this, TChildGridKind::Branches);
     m_checks = parts.CreateChecks ? parts.CreateChecks(*this) : nullptr;
     if (!m_checks)
         m_checks = CreateMessagePanel(*this);
@@ -616,56 +610,32 @@ void TChildForm::ShowSelectionLength()
                                           QStringLiteral("Суммарная длина = %1 м").arg(locale.toString(sum, 'f', 1)));
 }
 
+TEquipmentPanel* TChildForm::Equipment() const
+{
+    return m_frame ? m_frame->EquipmentPanel() : nullptr;
+}
+
+bool TChildForm::PageHasRows() const
+{
+    return PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
+}
+
 void TChildForm::FillLayerAndPLFCombos()
 {
-    if (!m_frame)
-        return;
-    auto fill = [](QComboBox* box, const TMineObjectList& list) {
-        if (!box)
-            return;
-        const QSignalBlocker block(box);
-        box->setUpdatesEnabled(false);
-        box->clear();
-        box->addItem(QStringLiteral("Не определен"));
-        for (const TMineObject* o : list) {
-            const auto* layer = static_cast<const TCustomLayer*>(o);
-            box->addItem(layer->Name(), QVariant::fromValue(uint(layer->Color())));
-        }
-        box->setUpdatesEnabled(true);
-    };
-    fill(m_frame->LayerBox(), Mine().Layers());
-    fill(m_frame->PLFBox(), Mine().PLFPositions());
+    if (TEquipmentPanel* panel = Equipment())
+        panel->FillLayerAndPLFCombos(Mine());
 }
 
 void TChildForm::ShowBranchDevices(TBranch* working)
 {
-    if (!m_frame)
-        return;
-    QListWidget* devices = m_frame->DevBox();
-    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
-    if (working && rows) {
-        QStringList lines;
-        FillBranchDeviceList(*working, DeviceKindFilter(m_frame), lines);
-        devices->setUpdatesEnabled(false);
-        devices->clear();
-        devices->addItems(lines);
-        devices->setUpdatesEnabled(true);
-        m_frame->LayerBox()->setCurrentIndex(working->LayerIndex() + 1);
-        m_frame->PLFBox()->setCurrentIndex(working->PLFIndex() + 1);
-    } else {
-        devices->clear();
-        m_frame->LayerBox()->setCurrentIndex(-1);
-        m_frame->PLFBox()->setCurrentIndex(-1);
-    }
+    if (TEquipmentPanel* panel = Equipment())
+        panel->ShowBranchDevices(working, PageHasRows());
 }
 
 void TChildForm::UpdateRightPanel()
 {
-    if (!m_frame)
-        return;
-    const bool rows = PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
-    for (QWidget* w : m_frame->RightPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        w->setEnabled(rows);
+    if (TEquipmentPanel* panel = Equipment())
+        panel->UpdateRightPanel(PageHasRows());
 }
 
 void TChildForm::RefreshEquipmentPanel()
@@ -1105,16 +1075,54 @@ void TChildForm::SetBranchFilter(TBranchFilter filter)
                                                     : static_cast<TCustomBranchList&>(Mine().Branches()));
 }
 
+// The editing commands run on the grid document when the window has one
+// (a factory of the parts may give grids without it).
 void TChildForm::SortNodes(int key)
 {
-    if (m_services.SortNodes)
-        m_services.SortNodes(*this, key);
+    if (m_gridDocument)
+        SortUzels(*m_gridDocument, key);
 }
 
 void TChildForm::SortBranches(int key)
 {
-    if (m_services.SortBranches)
-        m_services.SortBranches(*this, key);
+    if (m_gridDocument)
+        ::SortBranches(*m_gridDocument, key);
+}
+
+void TChildForm::FindObject()
+{
+    if (m_gridDocument)
+        ::FindObject(*m_gridDocument);
+}
+
+void TChildForm::AddNode()
+{
+    if (m_gridDocument)
+        AddUzel(*m_gridDocument);
+}
+
+void TChildForm::DeleteNode()
+{
+    if (m_gridDocument)
+        DeleteUzel(*m_gridDocument);
+}
+
+void TChildForm::ToggleSurfaceNode()
+{
+    if (m_gridDocument)
+        ToggleSurfaceUzel(*m_gridDocument);
+}
+
+void TChildForm::AddBranch()
+{
+    if (m_gridDocument)
+        ::AddBranch(*m_gridDocument);
+}
+
+void TChildForm::DeleteBranch()
+{
+    if (m_gridDocument)
+        ::DeleteBranch(*m_gridDocument);
 }
 
 void TChildForm::ToggleNodeGrid()
@@ -1167,10 +1175,23 @@ void TChildForm::SetActiveGrid(TDocumentGrid grid)
 
 // --- clipboard ------------------------------------------------------------------------------
 
+void TChildForm::CutToClipboard()
+{
+    if (m_gridDocument)
+        CutSelection(*m_gridDocument);
+}
+
+void TChildForm::CopyToClipboard()
+{
+    if (m_gridDocument)
+        CopySelection(*m_gridDocument);
+}
+
 void TChildForm::PasteFromClipboard()
 {
     GuardedCall([this] {
-        RunHook(m_services.PasteObjects);
+        if (m_gridDocument)
+            PasteObjects(*m_gridDocument);
         return true;
     });
 }

@@ -27,6 +27,7 @@ class TCustomBranchList;
 class TCustomUzelList;
 class TDevice;
 class TDocumentState;
+class TEquipmentPanel;
 class TGridDocument;
 class TInfoBranchList;
 class TMainForm;
@@ -62,12 +63,6 @@ struct TChildServices {
     std::function<void(TChildForm&)> Repaint3D;
     // The 2D schema updates once after several changes.
     std::function<void(TChildForm&)> SchemaChanged;
-    // The editing commands of the frame that other units build: sorting the
-    // grids, cut, copy and paste, find, add and delete nodes and workings,
-    // the surface flag of a node.
-    std::function<void(TChildForm&, int key)> SortNodes, SortBranches;
-    std::function<void(TChildForm&)> CutObjects, CopyObjects, PasteObjects, FindObject, AddNode, DeleteNode,
-        ToggleSurfaceNode, AddBranch, DeleteBranch;
 };
 
 // The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
@@ -192,7 +187,7 @@ public:
 
     // ---- the grids' unit ----------------------------------------------------------------
     // The document as the grids, their commands and the equipment panel see
-    // it (ChildGrids.h); null with the plain stand-in grids.
+    // it (ChildGrids.h), made with the first grid.
     TGridDocument* GridDocument() override { return m_gridDocument; }
     void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
     // The services' hooks of the 2D schema and the 3D windows.
@@ -231,8 +226,7 @@ public:
     void ToggleEditorMode() override;
     void SetNodeFilter(TNodeFilter filter) override;
     void SetBranchFilter(TBranchFilter filter) override;
-    // The commands below belong to the grids' unit (ChildGrids.h); they
-    // reach it through the services' hooks (nothing when empty).
+    // The editing commands (EditCommands.h) on the window's grid document.
     void SortNodes(int key) override;
     void SortBranches(int key) override;
     void ToggleNodeGrid() override;
@@ -242,16 +236,16 @@ public:
     void SetBranchColorMode(int mode) override;
     void SetUseProjectedPipes(bool value) override;
 
-    void CutToClipboard() override { RunHook(m_services.CutObjects); }
-    void CopyToClipboard() override { RunHook(m_services.CopyObjects); }
+    void CutToClipboard() override;
+    void CopyToClipboard() override;
     // A damaged block: what was pasted before it stays, the error box says why.
     void PasteFromClipboard() override;
-    void FindObject() override { RunHook(m_services.FindObject); }
-    void AddNode() override { RunHook(m_services.AddNode); }
-    void DeleteNode() override { RunHook(m_services.DeleteNode); }
-    void ToggleSurfaceNode() override { RunHook(m_services.ToggleSurfaceNode); }
-    void AddBranch() override { RunHook(m_services.AddBranch); }
-    void DeleteBranch() override { RunHook(m_services.DeleteBranch); }
+    void FindObject() override;
+    void AddNode() override;
+    void DeleteNode() override;
+    void ToggleSurfaceNode() override;
+    void AddBranch() override;
+    void DeleteBranch() override;
 
     void CommitGridEdit() override;
     void ApplySettings() override;
@@ -280,6 +274,10 @@ protected:
 
 private:
     void CreatePieces();
+    TEquipmentPanel* Equipment() const;
+    // The shown page has rows for the equipment panel: workings on the
+    // topology page, results on the other.
+    bool PageHasRows() const;
     void FormActivate();
     void FormClose();
     void RefreshGrids();

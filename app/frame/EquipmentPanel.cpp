@@ -1,5 +1,6 @@
 #include "app/frame/EquipmentPanel.h"
 
+#include "app/common/Help.h"
 #include "app/common/ToolIcons.h"
 #include "app/frame/MainUnit.h"
 #include "app/grids/GridDocument.h"
@@ -16,16 +17,27 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+QStringList DevTypeItems()
+{
+    QStringList items;
+    for (int kind = 0; kind <= DeviceKindCount; ++kind)
+        items << DeviceFilterText(kind);
+    return items;
+}
 
 TColor ItemColor(const QComboBox* box, int index)
 {
@@ -133,24 +145,67 @@ QStringList EquipmentPopupItems()
             QStringLiteral("-")};
 }
 
-TEquipmentPanel::TEquipmentPanel(TMainForm& frame) : QObject(&frame), m_frame(frame)
+TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
 {
-    m_menu = new QMenu(frame.RightPanel());
+    setObjectName(QStringLiteral("RightPanel"));
+    SetHelpContext(this, HelpContext);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto boxRow = [&](const QString& label, QComboBox*& box, QToolButton** lock, const char* name,
+                      const QString& lockHint) {
+        auto* l = new QLabel(label);
+        m_labels << l;
+        layout->addWidget(l);
+        auto* row = new QHBoxLayout;
+        box = new QComboBox;
+        box->setObjectName(QString::fromLatin1(name));
+        l->setBuddy(box);
+        row->addWidget(box, 1);
+        if (lock) {
+            *lock = new QToolButton;
+            (*lock)->setCheckable(true);
+            (*lock)->setToolTip(lockHint);
+            (*lock)->setIcon(ToolIcon(QStringLiteral("bird")));
+            row->addWidget(*lock);
+        }
+        layout->addLayout(row);
+    };
+    boxRow(QStringLiteral("&Пласт"), m_layerBox, &m_lockLayer, "cbLayer",
+           QStringLiteral("Пласт по умолчанию"));
+    m_lockLayer->setObjectName(QStringLiteral("btnLockLayer"));
+    boxRow(QStringLiteral("По&зиция ПЛА"), m_plfBox, &m_lockPLF, "cbPLF",
+           QStringLiteral("Позиция ПЛА по умолчанию"));
+    m_lockPLF->setObjectName(QStringLiteral("btnLockPLF"));
+    boxRow(QStringLiteral("О&борудование"), m_devTypeBox, nullptr, "DevTypeBox", {});
+    m_devTypeBox->addItems(DevTypeItems());
+    m_devTypeBox->setCurrentIndex(0);
+    m_devBox = new QListWidget;
+    m_devBox->setObjectName(QStringLiteral("DevBox"));
+    layout->addWidget(m_devBox, 1);
+    for (QWidget* w : Controls())
+        w->setEnabled(false);
+
+    m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("mnuEquipment"));
-    for (QComboBox* box : {frame.LayerBox(), frame.PLFBox()}) {
+    for (QComboBox* box : {m_layerBox, m_plfBox}) {
         box->setItemDelegate(new TGroupRowDelegate(*this, box));
         box->installEventFilter(this);
     }
-    frame.DevBox()->setItemDelegate(new TDeviceRowDelegate(*this, frame.DevBox()));
-    frame.DevBox()->setUniformItemSizes(true);
+    m_devBox->setItemDelegate(new TDeviceRowDelegate(*this, m_devBox));
+    m_devBox->setUniformItemSizes(true);
 
-    connect(frame.LayerBox(), &QComboBox::activated, this, &TEquipmentPanel::LayerChosen);
-    connect(frame.PLFBox(), &QComboBox::activated, this, &TEquipmentPanel::PLFChosen);
-    connect(frame.LockLayerButton(), &QToolButton::clicked, this, &TEquipmentPanel::LockLayerToggled);
-    connect(frame.LockPLFButton(), &QToolButton::clicked, this, &TEquipmentPanel::LockPLFToggled);
-    connect(frame.DevTypeBox(), &QComboBox::currentIndexChanged, this, &TEquipmentPanel::FilterChanged);
-    for (QWidget* w : std::initializer_list<QWidget*>{frame.LayerBox(), frame.PLFBox(), frame.DevTypeBox(),
-                                                      frame.DevBox()}) {
+    connect(m_layerBox, &QComboBox::activated, this, &TEquipmentPanel::LayerChosen);
+    connect(m_plfBox, &QComboBox::activated, this, &TEquipmentPanel::PLFChosen);
+    connect(m_lockLayer, &QToolButton::clicked, this, &TEquipmentPanel::LockLayerToggled);
+    connect(m_lockPLF, &QToolButton::clicked, this, &TEquipmentPanel::LockPLFToggled);
+    connect(m_devTypeBox, &QComboBox::currentIndexChanged, this, &TEquipmentPanel::FilterChanged);
+    // The chosen device enables its edit and delete commands; a double click edits it.
+    connect(m_devBox, &QListWidget::currentRowChanged, &frame, &TMainForm::ScheduleActionUpdate);
+    connect(m_devBox, &QListWidget::itemDoubleClicked, this, [this] {
+        if (QAction* edit = m_frame.Action(QStringLiteral("actEditDevice")))
+            edit->trigger();
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{m_layerBox, m_plfBox, m_devTypeBox, m_devBox}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& pos) {
             PreparePopup(w);
@@ -167,44 +222,62 @@ TGridDocument* TEquipmentPanel::Document() const
     return doc ? doc->GridDocument() : nullptr;
 }
 
+QList<QWidget*> TEquipmentPanel::Controls() const
+{
+    return {m_layerBox, m_lockLayer, m_plfBox, m_lockPLF, m_devTypeBox, m_devBox};
+}
+
 void TEquipmentPanel::FillLayerAndPLFCombos(const TMine& mine)
 {
     auto fill = [](QComboBox* box, const TMineObjectList& groups) {
         const QSignalBlocker block(box);
+        box->setUpdatesEnabled(false);
         box->clear();
         box->addItem(QStringLiteral("Не определен"), 0u);
         for (const TMineObject* o : groups) {
             const auto* g = static_cast<const TCustomLayer*>(o);
             box->addItem(g->Name(), uint(g->Color()));
         }
+        box->setUpdatesEnabled(true);
     };
-    fill(m_frame.LayerBox(), mine.Layers());
-    fill(m_frame.PLFBox(), mine.PLFPositions());
+    fill(m_layerBox, mine.Layers());
+    fill(m_plfBox, mine.PLFPositions());
 }
 
-void TEquipmentPanel::ShowBranchDevices(TGridDocument& doc, TBranch* working)
+void TEquipmentPanel::ShowBranchDevices(TBranch* working, bool pageHasRows)
 {
-    const bool hasRows = doc.PageIndex() == 0 ? doc.BranchList().Count() > 0 : working != nullptr;
-    QComboBox* layer = m_frame.LayerBox();
-    QComboBox* plf = m_frame.PLFBox();
-    if (!working || !hasRows) {
-        m_frame.DevBox()->clear();
-        layer->setCurrentIndex(-1);
-        plf->setCurrentIndex(-1);
+    if (!working || !pageHasRows) {
+        m_devBox->clear();
+        m_layerBox->setCurrentIndex(-1);
+        m_plfBox->setCurrentIndex(-1);
         return;
     }
+    m_devBox->setUpdatesEnabled(false);
     FillDevices(working);
+    m_devBox->setUpdatesEnabled(true);
     auto show = [](QComboBox* box, int index) { box->setCurrentIndex(index + 1 < box->count() ? index + 1 : -1); };
-    show(layer, working->LayerIndex());
-    show(plf, working->PLFIndex());
+    show(m_layerBox, working->LayerIndex());
+    show(m_plfBox, working->PLFIndex());
 }
 
 void TEquipmentPanel::UpdateRightPanel(bool pageHasRows)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_frame.LayerBox(), m_frame.LockLayerButton(),
-                                                      m_frame.PLFBox(), m_frame.LockPLFButton(),
-                                                      m_frame.DevTypeBox(), m_frame.DevBox()})
+    for (QWidget* w : m_labels + Controls())
         w->setEnabled(pageHasRows);
+}
+
+void TEquipmentPanel::EnableControls(bool enable)
+{
+    for (QWidget* w : Controls())
+        w->setEnabled(enable);
+    if (enable) {
+        m_devTypeBox->setCurrentIndex(0);
+    } else {
+        m_devBox->clear();
+        m_devTypeBox->setCurrentIndex(-1);
+        m_layerBox->clear();
+        m_plfBox->clear();
+    }
 }
 
 TBranch* TEquipmentPanel::ShownWorking() const
@@ -221,17 +294,17 @@ TBranch* TEquipmentPanel::ShownWorking() const
 TDevice* TEquipmentPanel::DeviceAt(int row) const
 {
     TBranch* w = ShownWorking();
-    const int kind = std::max(0, m_frame.DevTypeBox()->currentIndex());
+    const int kind = std::max(0, m_devTypeBox->currentIndex());
     return w && row >= 0 ? FindBranchDevice(w, kind, row) : nullptr;
 }
 
 void TEquipmentPanel::FillDevices(const TBranch* w)
 {
-    QListWidget* list = m_frame.DevBox();
+    QListWidget* list = m_devBox;
     list->clear();
     if (!w)
         return;
-    const int kind = std::max(0, m_frame.DevTypeBox()->currentIndex());
+    const int kind = std::max(0, m_devTypeBox->currentIndex());
     QStringList lines;
     for (const TPipe* pipe : w->Pipes())
         for (const TMineObject* o : pipe->Devices()) {
@@ -247,7 +320,7 @@ void TEquipmentPanel::FillDevices(const TBranch* w)
 void TEquipmentPanel::FilterChanged()
 {
     if (!Document()) {
-        m_frame.DevBox()->clear();
+        m_devBox->clear();
         return;
     }
     FillDevices(ShownWorking());
@@ -286,7 +359,7 @@ void TEquipmentPanel::GroupChosen(bool layer, int index)
         else
             w->SetPLFIndex(index - 1);
     }
-    QToolButton* lock = layer ? m_frame.LockLayerButton() : m_frame.LockPLFButton();
+    QToolButton* lock = layer ? m_lockLayer : m_lockPLF;
     lock->setChecked(index == (layer ? doc->DefaultLayer() : doc->DefaultPLF()) + 1);
     if (doc->BranchGrid)
         doc->BranchGrid->Refresh();
@@ -307,7 +380,7 @@ void TEquipmentPanel::LockToggled(bool layer, bool pressed)
     TGridDocument* doc = Document();
     if (!doc)
         return;
-    QComboBox* box = layer ? m_frame.LayerBox() : m_frame.PLFBox();
+    QComboBox* box = layer ? m_layerBox : m_plfBox;
     const int value = pressed ? std::max(-1, box->currentIndex() - 1) : -1;
     (layer ? doc->DefaultLayer() : doc->DefaultPLF()) = value;
     box->update();
@@ -318,7 +391,7 @@ int TEquipmentPanel::MarkedRow(const QComboBox* box) const
     TGridDocument* doc = Document();
     if (!doc)
         return -1;
-    return (box == m_frame.LayerBox() ? doc->DefaultLayer() : doc->DefaultPLF()) + 1;
+    return (box == m_layerBox ? doc->DefaultLayer() : doc->DefaultPLF()) + 1;
 }
 
 void TEquipmentPanel::DocumentsChanged()
@@ -330,7 +403,7 @@ void TEquipmentPanel::DocumentsChanged()
 void TEquipmentPanel::PreparePopup(QWidget* over)
 {
     m_menu->clear();
-    const bool groups = over == m_frame.LayerBox() || over == m_frame.PLFBox();
+    const bool groups = over == m_layerBox || over == m_plfBox;
     const QStringList items = groups ? QStringList{QStringLiteral("actEditLayers"), QStringLiteral("actEditPLF")}
                                      : QStringList{QStringLiteral("actAddDevice"), QStringLiteral("actEditDevice"),
                                                    QStringLiteral("actDelDevice"), QStringLiteral("-"),
@@ -346,7 +419,7 @@ void TEquipmentPanel::PreparePopup(QWidget* over)
 bool TEquipmentPanel::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QComboBox*>(watched);
-    if (box && event->type() == QEvent::Paint && (box == m_frame.LayerBox() || box == m_frame.PLFBox())) {
+    if (box && event->type() == QEvent::Paint && (box == m_layerBox || box == m_plfBox)) {
         PaintComboFace(box);
         return true;
     }

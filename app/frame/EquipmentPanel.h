@@ -1,31 +1,40 @@
 #pragma once
-// What the frame window's equipment panel does: the seam and plan-position
-// boxes that assign a seam or position to the selected workings and set the
-// document's defaults, their lock buttons, the device filter, the drawn
-// device list and the panel's popup menu. The controls are the frame's; the
-// document window fills them through the operations below.
+// The frame window's equipment panel: the seam and plan-position boxes that
+// assign a seam or position to the selected workings and set the document's
+// defaults, their lock buttons, the device filter, the drawn device list and
+// the panel's popup menu. The panel builds and owns these controls; the frame
+// and the document window fill them through the operations below.
 #include "model/base/Types.h"
 
-#include <QObject>
-#include <QPointer>
+#include <QList>
+#include <QWidget>
 
 class QComboBox;
+class QListWidget;
 class QMenu;
 class QPoint;
-class QWidget;
+class QToolButton;
 class TBranch;
 class TDevice;
 class TGridDocument;
 class TMainForm;
 class TMine;
 
-class TEquipmentPanel : public QObject {
+class TEquipmentPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int DeviceRowHeight = 13;
+    static constexpr int HelpContext = 25;
 
-    explicit TEquipmentPanel(TMainForm& frame);
+    explicit TEquipmentPanel(TMainForm& frame, QWidget* parent = nullptr);
     ~TEquipmentPanel() override;
+
+    QComboBox* LayerBox() const { return m_layerBox; }
+    QComboBox* PLFBox() const { return m_plfBox; }
+    QToolButton* LockLayerButton() const { return m_lockLayer; }
+    QToolButton* LockPLFButton() const { return m_lockPLF; }
+    QComboBox* DevTypeBox() const { return m_devTypeBox; }
+    QListWidget* DevBox() const { return m_devBox; }
 
     // The active document's side for the grids; null when none.
     TGridDocument* Document() const;
@@ -35,9 +44,12 @@ public:
     void FillLayerAndPLFCombos(const TMine& mine);
     // The working's devices (through the kind filter) and its seam and plan
     // position; null or a page without rows: empty.
-    void ShowBranchDevices(TGridDocument& doc, TBranch* working);
-    // The controls are enabled while the shown page has rows.
+    void ShowBranchDevices(TBranch* working, bool pageHasRows);
+    // The controls and their labels are enabled while the shown page has rows.
     void UpdateRightPanel(bool pageHasRows);
+    // The first document enables the controls with the whole device filter;
+    // the last one to close disables and empties them.
+    void EnableControls(bool enable);
 
     // The working whose devices the list shows (the current one of the
     // active document), and the device of a row.
@@ -66,12 +78,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The six controls, in the order of the panel.
+    QList<QWidget*> Controls() const;
     void GroupChosen(bool layer, int index);
     void LockToggled(bool layer, bool pressed);
     void FillDevices(const TBranch* working);
     void PaintComboFace(QComboBox* box);
 
     TMainForm& m_frame;
+    QComboBox* m_layerBox = nullptr;
+    QComboBox* m_plfBox = nullptr;
+    QToolButton* m_lockLayer = nullptr;
+    QToolButton* m_lockPLF = nullptr;
+    QComboBox* m_devTypeBox = nullptr;
+    QListWidget* m_devBox = nullptr;
+    // The labels, which grey out with their boxes.
+    QList<QWidget*> m_labels;
     QMenu* m_menu = nullptr;
 };
 

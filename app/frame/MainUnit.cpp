@@ -55,14 +55,6 @@ QString BranchesMime()
     return QStringLiteral("application/x-qt-windows-mime;value=\"Tarnuvelle Branches\"");
 }
 
-QStringList DevTypeItems()
-{
-    QStringList items;
-    for (int kind = 0; kind <= DeviceKindCount; ++kind)
-        items << DeviceFilterText(kind);
-    return items;
-}
-
 bool IsUserInput(QEvent::Type type)
 {
     switch (type) {
@@ -178,7 +170,6 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     CreateCalculatorItem();
     CreateToolBars();
     ConnectActions();
-    m_equipment = new TEquipmentPanel(*this);
     UpdateRecentFilesMenu();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnDocumentsChanged(); });
@@ -467,67 +458,54 @@ void TMainForm::CreateToolBars()
 
 void TMainForm::CreateRightPanel()
 {
-    m_rightPanel = new QWidget;
-    m_rightPanel->setObjectName(QStringLiteral("RightPanel"));
-    SetHelpContext(m_rightPanel, 25);
-    m_rightPanel->setMinimumWidth(RightPanelWidth);
-    auto* layout = new QVBoxLayout(m_rightPanel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto boxRow = [&](const QString& label, QComboBox*& box, QToolButton** lock, const char* name,
-                      const QString& lockHint) {
-        auto* l = new QLabel(label);
-        layout->addWidget(l);
-        auto* row = new QHBoxLayout;
-        box = new QComboBox;
-        box->setObjectName(QString::fromLatin1(name));
-        l->setBuddy(box);
-        row->addWidget(box, 1);
-        if (lock) {
-            *lock = new QToolButton;
-            (*lock)->setCheckable(true);
-            (*lock)->setToolTip(lockHint);
-            (*lock)->setIcon(ToolIcon(QStringLiteral("bird")));
-            row->addWidget(*lock);
-        }
-        layout->addLayout(row);
-    };
-    boxRow(QStringLiteral("&Пласт"), m_layerBox, &m_lockLayer, "cbLayer", QStringLiteral("Пласт по умолчанию"));
-    m_lockLayer->setObjectName(QStringLiteral("btnLockLayer"));
-    boxRow(QStringLiteral("По&зиция ПЛА"), m_plfBox, &m_lockPLF, "cbPLF",
-           QStringLiteral("Позиция ПЛА по умолчанию"));
-    m_lockPLF->setObjectName(QStringLiteral("btnLockPLF"));
-    boxRow(QStringLiteral("О&борудование"), m_devTypeBox, nullptr, "DevTypeBox", {});
-    m_devTypeBox->addItems(DevTypeItems());
-    m_devTypeBox->setCurrentIndex(0);
-    m_devBox = new QListWidget;
-    m_devBox->setObjectName(QStringLiteral("DevBox"));
-    layout->addWidget(m_devBox, 1);
-    connect(m_devBox, &QListWidget::currentRowChanged, this, &TMainForm::ScheduleActionUpdate);
-    connect(m_devBox, &QListWidget::itemDoubleClicked, this, [this] { Act("actEditDevice")->trigger(); });
-
-    for (QWidget* w : std::initializer_list<QWidget*>{m_layerBox, m_lockLayer, m_plfBox, m_lockPLF,
-                                                      m_devTypeBox, m_devBox})
-        w->setEnabled(false);
-
+    m_equipment = new TEquipmentPanel(*this);
+    m_equipment->setMinimumWidth(RightPanelWidth);
+    m_rightPanel = m_equipment;
+    m_devBox = m_equipment->DevBox();
     m_splitter->addWidget(m_rightPanel);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({630, RightPanelWidth});
 }
 
+QWidget* TMainForm::RightPanel() const
+{
+    return m_equipment;
+}
+
+QComboBox* TMainForm::LayerBox() const
+{
+    return m_equipment->LayerBox();
+}
+
+QComboBox* TMainForm::PLFBox() const
+{
+    return m_equipment->PLFBox();
+}
+
+QToolButton* TMainForm::LockLayerButton() const
+{
+    return m_equipment->LockLayerButton();
+}
+
+QToolButton* TMainForm::LockPLFButton() const
+{
+    return m_equipment->LockPLFButton();
+}
+
+QComboBox* TMainForm::DevTypeBox() const
+{
+    return m_equipment->DevTypeBox();
+}
+
+QListWidget* TMainForm::DevBox() const
+{
+    return m_equipment->DevBox();
+}
+
 void TMainForm::EnableDevicePanel(bool enable)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_layerBox, m_lockLayer, m_plfBox, m_lockPLF,
-                                                      m_devTypeBox, m_devBox})
-        w->setEnabled(enable);
-    if (enable) {
-        m_devTypeBox->setCurrentIndex(0);
-    } else {
-        m_devBox->clear();
-        m_devTypeBox->setCurrentIndex(-1);
-        m_layerBox->clear();
-        m_plfBox->clear();
-    }
+    m_equipment->EnableControls(enable);
     ScheduleActionUpdate();
 }
 

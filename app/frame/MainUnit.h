@@ -125,17 +125,16 @@ public:
     void StepProgress(int delta);
     void EndProgress();
 
-    // The equipment panel.
-    QWidget* RightPanel() const { return m_rightPanel; }
-    QComboBox* LayerBox() const { return m_layerBox; }
-    QComboBox* PLFBox() const { return m_plfBox; }
-    QToolButton* LockLayerButton() const { return m_lockLayer; }
-    QToolButton* LockPLFButton() const { return m_lockPLF; }
-    QComboBox* DevTypeBox() const { return m_devTypeBox; }
-    QListWidget* DevBox() const { return m_devBox; }
-    void EnableDevicePanel(bool enable);
-    // What the panel's controls do.
+    // The equipment panel and its controls.
     TEquipmentPanel* EquipmentPanel() const { return m_equipment; }
+    QWidget* RightPanel() const;
+    QComboBox* LayerBox() const;
+    QComboBox* PLFBox() const;
+    QToolButton* LockLayerButton() const;
+    QToolButton* LockPLFButton() const;
+    QComboBox* DevTypeBox() const;
+    QListWidget* DevBox() const;
+    void EnableDevicePanel(bool enable);
 
     // Toolbars by tag (0 to 4) and their layout.
     QToolBar* ToolBar(int tag) const;
@@ -202,14 +201,10 @@ private:
     QMdiArea* m_mdi = nullptr;
     QSplitter* m_splitter = nullptr;
     TFrameStatusBar* m_status = nullptr;
-    QWidget* m_rightPanel = nullptr;
-    QComboBox* m_layerBox = nullptr;
-    QComboBox* m_plfBox = nullptr;
-    QToolButton* m_lockLayer = nullptr;
-    QToolButton* m_lockPLF = nullptr;
-    QComboBox* m_devTypeBox = nullptr;
-    QListWidget* m_devBox = nullptr;
+    // The panel and its device list, which the action rules read.
     TEquipmentPanel* m_equipment = nullptr;
+    QWidget* m_rightPanel = nullptr;
+    QListWidget* m_devBox = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_recentButtonMenu = nullptr;
     QMenu* m_windowMenu = nullptr;

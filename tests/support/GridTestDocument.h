@@ -112,7 +112,7 @@ public:
     {
         Events << QStringLiteral("Devices %1").arg(w ? w->Number() : -1);
         if (Frame)
-            Frame->EquipmentPanel()->ShowBranchDevices(*this, w);
+            Frame->EquipmentPanel()->ShowBranchDevices(w, Branches->Count() > 0);
     }
     void UpdateRightPanel() override
     {

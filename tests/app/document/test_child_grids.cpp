@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,7 +44,6 @@ protected:
         Config = &config;
         TDocumentHookServices services;
         services.Child.Messages = &messages;
-        InstallGridParts(services.Child);
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.FindProgram = [](const QString&) { return QString(); };
@@ -104,7 +104,7 @@ TEST_F(ChildGrids, WindowHostsTheGridsAndTheFrameCommandsReachThem)
     Run("actAddUzel");
     EXPECT_EQ(doc->UzelSortKey(), -1);
 
-    // Find, delete and the surface flag come through the window's services.
+    // Find, delete and the surface flag run the window's own commands.
     messages.Answers = {TMessageAnswer::Yes};
     Run("actDelBranch");
     EXPECT_EQ(mine.Branches().Count(), 0);
@@ -147,6 +147,67 @@ TEST_F(ChildGrids, ReadFileFillsTheGridsAndThePanelFollows)
     EXPECT_FALSE(frame->LayerBox()->isEnabled());
     EXPECT_EQ(frame->LayerBox()->count(), 0);
     EXPECT_EQ(frame->DevBox()->count(), 0);
+}
+
+// The program's window enables the panel while its page has rows: workings
+// on the topology page, results on the other.
+TEST_F(ChildGrids, PanelFollowsTheRowsOfTheShownPage)
+{
+    TChildForm* doc = New();
+    ASSERT_TRUE(doc);
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        bool Enabled;
+    };
+    const TStep steps[] = {
+        {"new", [] {}, false},
+        {"a working", [this] { Run("actAddBranch"); }, true},
+        {"results page", [doc] { doc->TabSet()->setCurrentIndex(1); }, false},
+        {"topology page", [doc] { doc->TabSet()->setCurrentIndex(0); }, true},
+        {"incident workings of a lone node",
+         [this, doc] {
+             Run("actAddUzel");
+             doc->SetBranchFilter(TBranchFilter::Incident);
+         },
+         false},
+    };
+    for (const TStep& step : steps) {
+        step.Do();
+        for (QWidget* w : frame->RightPanel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QMenu*>(w))
+                EXPECT_EQ(w->isEnabled(), step.Enabled) << step.What << " " << w->objectName().toStdString();
+    }
+}
+
+// Every sort of the frame runs the window's own command on its grids.
+TEST_F(ChildGrids, FrameSortsReachTheWindowsGrids)
+{
+    TChildForm* doc = New();
+    TMine& mine = doc->Mine();
+    for (int i = 1; i <= 3; ++i) {
+        auto* node = new TUzel(&mine, i);
+        node->SetX(10 * (4 - i)); // 30, 20, 10
+        node->SetY(10 * i);       // 10, 20, 30
+    }
+    new TBranch(&mine, 1, 1, 2);
+    new TBranch(&mine, 2, 3, 1);
+    doc->RefreshAfterLoad();
+    struct TCase {
+        const char* Action;
+        bool Nodes;
+        int First;
+    };
+    const TCase cases[] = {
+        {"actUzelsByX", true, 3},         {"actUzelsByX", true, 1}, // again: descending
+        {"actUzelsByY", true, 1},         {"actUzelsByNums", true, 1},
+        {"actBranchesBySUzels", false, 1}, {"actBranchesBySUzels", false, 2},
+    };
+    for (const TCase& c : cases) {
+        Run(c.Action);
+        const int first = c.Nodes ? mine.Uzels().First()->Number() : mine.Branches().First()->Number();
+        EXPECT_EQ(first, c.First) << c.Action;
+    }
 }
 
 TEST_F(ChildGrids, CopyAndPasteBetweenDocuments)

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -187,4 +188,56 @@ TEST_F(EquipmentPanel, Screenshot)
     Doc->BGrid->FocusCell(2, 1);
     QTest::qWait(200);
     Frame->grab().save(QDir(folder).filePath("frame_panel.png"));
+}
+
+// What the list and the boxes show for a working, its seam and whether the
+// page has rows.
+TEST_F(EquipmentPanel, ShownWorkingCases)
+{
+    TBranch* w = Mine().FindBranch(2);
+    CreateDevice(w, w->Pipes().Water(pkFire), dkGate)->SetPosition(0.2);
+    CreateDevice(w, w->Pipes().Water(pkFire), dkCrane)->SetPosition(0.6);
+    struct TCase {
+        int Working; // 0: none
+        int Seam;
+        bool Rows;
+        int Devices, SeamRow, PLFRow;
+    };
+    const TCase cases[] = {
+        {2, -1, true, 2, 0, 0}, // no seam: "Не определен"
+        {2, 1, true, 2, 2, 0}, // the second seam
+        {2, 7, true, 2, -1, 0}, // a seam the mine does not have
+        {2, 1, false, 0, -1, -1}, // a page without rows
+        {0, 1, true, 0, -1, -1}, // no working
+        {1, 0, true, 0, 1, 0}, // the first seam, no devices
+    };
+    for (const TCase& c : cases) {
+        TBranch* shown = c.Working ? Mine().FindBranch(c.Working) : nullptr;
+        if (shown)
+            shown->SetLayerIndex(c.Seam);
+        Panel().ShowBranchDevices(shown, c.Rows);
+        const std::string what =
+            std::to_string(c.Working) + "/" + std::to_string(c.Seam) + "/" + std::to_string(c.Rows);
+        EXPECT_EQ(Frame->DevBox()->count(), c.Devices) << what;
+        EXPECT_EQ(Frame->LayerBox()->currentIndex(), c.SeamRow) << what;
+        EXPECT_EQ(Frame->PLFBox()->currentIndex(), c.PLFRow) << what;
+    }
+}
+
+// The labels grey out with the controls; the popup stays usable for the
+// next time the controls are enabled.
+TEST_F(EquipmentPanel, RowsEnableTheControlsAndTheirLabels)
+{
+    const QList<QLabel*> labels = Panel().findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    const QList<QWidget*> controls{Frame->LayerBox(),      Frame->LockLayerButton(), Frame->PLFBox(),
+                                   Frame->LockPLFButton(), Frame->DevTypeBox(),      Frame->DevBox()};
+    for (bool rows : {false, true, false, true}) {
+        Panel().UpdateRightPanel(rows);
+        for (QLabel* l : labels)
+            EXPECT_EQ(l->isEnabled(), rows) << l->text().toStdString();
+        for (QWidget* w : controls)
+            EXPECT_EQ(w->isEnabled(), rows) << w->objectName().toStdString();
+        EXPECT_TRUE(Panel().PopupMenu()->isEnabled());
+    }
 }
