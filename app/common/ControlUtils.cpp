@@ -7,10 +7,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -43,18 +41,4 @@ void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color)
     }
     Button->setIcon(QPixmap::fromImage(image));
     Button->setIconSize(image.size());
-}
-
-void RestoreBoundsOrCentre(QWidget* Dialog, const QRect& Bounds)
-{
-    if (Bounds.isValid()) {
-        Dialog->setGeometry(Bounds);
-        return;
-    }
-    Dialog->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = Dialog->frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        Dialog->move(r.topLeft());
-    }
 }

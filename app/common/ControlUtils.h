@@ -5,18 +5,12 @@
 
 class QAbstractButton;
 class QComboBox;
-class QRect;
-class QWidget;
 
 // Drop-down width := the widest item in the combo's own font + the dialog
 // frame width + Extra + 5, plus a scroll bar's width when the combo holds
 // more items than it shows at once. The list is never narrower than the
 // combo itself. Returns the width asked for.
 int SetComboDropWidth(QComboBox* Combo, int Extra);
-
-// A dialog goes back to the bounds it had when last closed, or, the first
-// time, takes its natural size centred on the primary screen.
-void RestoreBoundsOrCentre(QWidget* Dialog, const QRect& Bounds);
 
 // The button's icon becomes a picture of its size in the button face colour
 // with a swatch of Color, outlined in black, Margin - 1 pixels in from the

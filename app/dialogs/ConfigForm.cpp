@@ -1,6 +1,6 @@
 #include "app/dialogs/ConfigForm.h"
 
-#include "app/common/ControlUtils.h"
+#include "app/common/DialogMemory.h"
 #include "model/base/MessageService.h"
 #include "model/base/Utils.h"
 
@@ -28,16 +28,7 @@
 
 namespace {
 
-// Kept for the rest of the run only.
-struct TRemembered {
-    QRect Bounds;
-    int Page = 0;
-};
-TRemembered& Remembered()
-{
-    static TRemembered r;
-    return r;
-}
+TDialogMemory Remembered;
 
 const char* const kElementNames[4] = {"Данные", "Текущая ячейка", "Выделенная строка", "Поверхностный узел"};
 const int kSizes[] = {4, 6, 8, 9, 10, 11, 12, 14, 15, 16, 18, 20};
@@ -208,9 +199,9 @@ TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget*
     {
         // The remembered page comes back without taking over the help context.
         const QSignalBlocker b(m_pages);
-        m_pages->setCurrentIndex(std::clamp(Remembered().Page, 0, 2));
+        m_pages->setCurrentIndex(Remembered.Page(m_pages->count()));
     }
-    RestoreBoundsOrCentre(this, Remembered().Bounds);
+    Remembered.RestoreBounds(this);
 }
 
 TConfigForm::~TConfigForm() = default;
@@ -645,8 +636,7 @@ void TConfigForm::Accept()
 
 void TConfigForm::done(int result)
 {
-    Remembered().Bounds = geometry();
-    Remembered().Page = m_pages->currentIndex();
+    Remembered.Keep(this, m_pages->currentIndex());
     QDialog::done(result);
 }
 

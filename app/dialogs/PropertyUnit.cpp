@@ -1,6 +1,6 @@
 #include "app/dialogs/PropertyUnit.h"
 
-#include "app/common/ControlUtils.h"
+#include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/IntSpinEdit.h"
 #include "app/common/QtMessageService.h"
@@ -30,16 +30,7 @@
 
 namespace {
 
-// Kept for the rest of the run only.
-struct TRemembered {
-    QRect Bounds;
-    int Page = 0;
-};
-TRemembered& Remembered()
-{
-    static TRemembered r;
-    return r;
-}
+TDialogMemory Remembered;
 
 QString WithoutRefused(const QString& text)
 {
@@ -218,8 +209,8 @@ TPropertyForm::TPropertyForm(IShellDocument& document, TPropertyFormServices ser
     m_viewPage->setCurrentIndex(m_document.PageIndex() == 1 ? 1 : 0);
     m_viewStack->setCurrentIndex(m_viewPage->currentIndex());
 
-    m_pages->setCurrentIndex(std::clamp(Remembered().Page, 0, 1));
-    RestoreBoundsOrCentre(this, Remembered().Bounds);
+    m_pages->setCurrentIndex(Remembered.Page(m_pages->count()));
+    Remembered.RestoreBounds(this);
 }
 
 TPropertyForm::~TPropertyForm() = default;
@@ -305,8 +296,7 @@ bool TPropertyForm::Apply()
 
 void TPropertyForm::done(int result)
 {
-    Remembered().Bounds = geometry();
-    Remembered().Page = m_pages->currentIndex();
+    Remembered.Keep(this, m_pages->currentIndex());
     QDialog::done(result);
 }
 

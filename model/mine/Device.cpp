@@ -3,6 +3,7 @@
 #include "model/base/ByteStream.h"
 #include "model/base/Numbers.h"
 #include "model/mine/Branch.h"
+#include "model/mine/ChangeSupport.h"
 #include "model/mine/DeviceKinds.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -71,19 +72,8 @@ void TCustomDeviceList::SortBy(int Key)
     }
 }
 
-namespace {
-
-TBranch* CheckedBranch(TBranch* Branch)
-{
-    if (!Branch)
-        throw EOwnerError();
-    return Branch;
-}
-
-} // namespace
-
 TDeviceList::TDeviceList(TBranch* Branch)
-    : TCustomDeviceList(CheckedBranch(Branch)->Mine(), true), m_branch(Branch)
+    : TCustomDeviceList(CheckedOwner(Branch)->Mine(), true), m_branch(Branch)
 {
 }
 
@@ -120,7 +110,7 @@ void FilterDevicesByKind(int Kind, const TCustomDeviceList& Source, TCustomDevic
 // ---- TDevice -------------------------------------------------------------------------
 
 TDevice::TDevice(TBranch* Branch, TPipe* Pipe)
-    : TMineObject(CheckedBranch(Branch)->Mine(), 0), m_branch(Branch)
+    : TMineObject(CheckedOwner(Branch)->Mine(), 0), m_branch(Branch)
 {
     AttachToPipe(Pipe);
     m_pipePart = TPipePart::CreateForDevice(this);

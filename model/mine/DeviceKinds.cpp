@@ -3,21 +3,13 @@
 #include "model/base/ByteStream.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
+#include "model/mine/ChangeSupport.h"
 #include "model/mine/Mine.h"
 #include "model/mine/MineErrors.h"
 
 #include <algorithm>
 
 namespace {
-
-// Compares, stores and reports a change of the kind.
-template <class T> void Update(TMineObject* Object, T& Field, const T& Value, int Kind)
-{
-    if (Field == Value)
-        return;
-    Field = Value;
-    Object->Changed(Kind);
-}
 
 int VersionOf(const TMineObject* Object) { return Object->Mine()->Version(); }
 

@@ -3,6 +3,7 @@
 #include "model/base/ByteStream.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
+#include "model/mine/ChangeSupport.h"
 #include "model/mine/DiamColors.h"
 #include "model/mine/Mine.h"
 #include "model/mine/ObjectPool.h"
@@ -13,50 +14,17 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace {
-
-TBranch* CheckedBranch(TBranch* Branch)
-{
-    if (!Branch)
-        throw EOwnerError();
-    return Branch;
-}
-
-TPipe* CheckedPipe(TPipe* Pipe)
-{
-    if (!Pipe)
-        throw EOwnerError();
-    return Pipe;
-}
-
-TDevice* CheckedDevice(TDevice* Device)
-{
-    if (!Device)
-        throw EOwnerError();
-    return Device;
-}
-
-template <class T> bool Update(T& Field, const T& Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
-
-} // namespace
-
 // ---- pipe parts ------------------------------------------------------------------
 
-TPipePart::TPipePart(TPipe* Pipe) : TMineObject(TNoMine{}), m_pipe(CheckedPipe(Pipe)) {}
+TPipePart::TPipePart(TPipe* Pipe) : TMineObject(TNoMine{}), m_pipe(CheckedOwner(Pipe)) {}
 
-TPipePart::TPipePart(TDevice* Device) : TMineObject(TNoMine{}), m_device(CheckedDevice(Device))
+TPipePart::TPipePart(TDevice* Device) : TMineObject(TNoMine{}), m_device(CheckedOwner(Device))
 {
 }
 
 std::unique_ptr<TPipePart> TPipePart::CreateForDevice(TDevice* Device)
 {
-    CheckedDevice(Device);
+    CheckedOwner(Device);
     const TPipe* pipe = Device->Pipe();
     if (pipe && !pipe->IsWater())
         return std::make_unique<TGasPipePart>(Device);
@@ -205,7 +173,7 @@ void WritePartCaption(const TPipePart* Part, TByteWriter& Stream)
 // ---- TPipe -----------------------------------------------------------------------
 
 TPipe::TPipe(TBranch* Branch, std::uint8_t Kind)
-    : m_branch(CheckedBranch(Branch)), m_kind(Kind), m_devices(Branch)
+    : m_branch(CheckedOwner(Branch)), m_kind(Kind), m_devices(Branch)
 {
     m_branch->Pipes().Add(this);
 }
@@ -554,7 +522,7 @@ void* TPipeList::operator new(std::size_t Size) { return g_pipeListPool.New(Size
 
 void TPipeList::operator delete(void* Block, std::size_t Size) noexcept { g_pipeListPool.Delete(Block, Size); }
 
-TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedBranch(Branch)) {}
+TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedOwner(Branch)) {}
 
 TPipeList::~TPipeList()
 {
