@@ -283,6 +283,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class TStateObserver;
+
     void CreatePieces();
     void FormActivate();
     void FormClose();
@@ -294,6 +296,8 @@ private:
     QPointer<TMainForm> m_frame;
     TChildServices m_services;
     std::unique_ptr<TDocumentState> m_state;
+    // The status bar, the caption and the result lists follow the state.
+    std::unique_ptr<TStateObserver> m_stateObserver;
     std::unique_ptr<TInfoBranchList> m_incidentBranches;
     // Its rows refer to the mine's sections: freed before the mine.
     std::unique_ptr<TResultLists> m_resultLists;

@@ -1348,8 +1348,13 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
 // ---------------------------------------------------------------- working grid
 
 TBranchGrid::TBranchGrid(TGridDocument& document, QWidget* parent)
-    : TMineGrid(document, TGridKind::Branches, parent)
+    : TMineGrid(document, TGridKind::Branches, parent), m_observation(document.State(), *this)
 {
+}
+
+void TBranchGrid::BranchColorModeChanged()
+{
+    Refresh();
 }
 
 bool TBranchGrid::CanEditCell(int col, int row, bool hideButton)

@@ -39,12 +39,24 @@ public:
     // The frame whose equipment panel shows this document, when there is one.
     TMainForm* Frame = nullptr;
 
+    // What the views hear of the document, into the counters and Events.
+    class TViewsRecorder : public IDocumentObserver {
+    public:
+        explicit TViewsRecorder(TGridTestDocument& d) : m_d(d) {}
+        void BranchOnSchemaChanged(bool, TBranch*, bool redraw) override
+        {
+            if (redraw)
+                ++m_d.Redraws;
+        }
+
+    private:
+        TGridTestDocument& m_d;
+    };
+    TViewsRecorder Views{*this};
+    TDocumentObservation ViewsObservation{Doc, Views};
+
     TGridTestDocument()
     {
-        Doc.OnBranchVisibilityChanged = [this](bool, TBranch*, bool redraw) {
-            if (redraw)
-                ++Redraws;
-        };
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         UGrid = CreateUzelGrid(*this, this);
