@@ -134,11 +134,6 @@ public:
         m_form.setWindowTitle(TitleText(title));
         m_form.NotifyFrame();
     }
-    void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override
-    {
-        if (m_form.m_services.BranchVisibilityChanged)
-            m_form.m_services.BranchVisibilityChanged(m_form, add, working, redraw);
-    }
 
 private:
     TChildForm& m_form;

@@ -55,12 +55,6 @@ struct TChildServices {
     // The document closes (its 3D windows, the 2D schema when it shows it;
     // `last` when no other document stays).
     std::function<void(TChildForm&, bool last)> Closing;
-    // A working went on the 2D schema or came off it.
-    std::function<void(TChildForm&, bool add, TBranch* working, bool redraw)> BranchVisibilityChanged;
-    // The model changed in a way the 3D windows show.
-    std::function<void(TChildForm&)> Repaint3D;
-    // The 2D schema updates once after several changes.
-    std::function<void(TChildForm&)> SchemaChanged;
     // The device editor on a device of the document.
     std::function<void(TChildForm&, TDevice* device)> EditDevice;
     // The 2D schema shown for the document, the object (kind 1 node, 2
@@ -199,9 +193,6 @@ public:
     // it (ChildGrids.h); null with the plain stand-in grids.
     TGridDocument* GridDocument() override { return m_gridDocument; }
     void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
-    // The services' hooks of the 2D schema and the 3D windows.
-    void SchemaChanged() { RunHook(m_services.SchemaChanged); }
-    void Repaint3DWindows() { RunHook(m_services.Repaint3D); }
 
     // ---- IFrameDocument ------------------------------------------------------------------
     QWidget* DocumentWidget() override { return this; }

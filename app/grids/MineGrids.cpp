@@ -1254,11 +1254,11 @@ void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case upX:
         u->SetX(GridStrToFloat(text));
-        m_doc.UzelCoordsChanged(u, true, false);
+        m_doc.State().NotifyUzelCoordsChanged(u, true, false);
         break;
     case upY:
         u->SetY(GridStrToFloat(text));
-        m_doc.UzelCoordsChanged(u, false, true);
+        m_doc.State().NotifyUzelCoordsChanged(u, false, true);
         break;
     case upZ:
         u->SetZ(GridStrToFloat(text));
@@ -1388,11 +1388,11 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case bpNumS:
         w->SetBeginNumber(GridStrToInt(text));
-        m_doc.BranchChanged(w);
+        m_doc.State().NotifyBranchChanged(w);
         break;
     case bpNumE:
         w->SetEndNumber(GridStrToInt(text));
-        m_doc.BranchChanged(w);
+        m_doc.State().NotifyBranchChanged(w);
         break;
     case bpRemark:
         w->SetRemark(text);
@@ -1574,8 +1574,8 @@ void TBranchGrid::ClickSelection(bool shift, bool ctrl, bool fromMouse, const QP
         if (m_doc.PipeEditorExists())
             m_doc.BindPipeEditor(current);
         SelectWithEnds(current);
-        m_doc.UpdateSchema();
-        m_doc.CentreTopologyOnBranch(current);
+        m_doc.State().NotifyViewsChanged(vcSchema);
+        m_doc.State().NotifyCurrentBranchChanged(current);
     }
 }
 
