@@ -57,13 +57,6 @@ public:
     // The window's active grid, which the frame's captions count from.
     bool UzelGridActive() override { return m_form.ActiveGrid() == TDocumentGrid::Nodes; }
 
-    // Until the 2D schema has its own entry points for edited nodes and
-    // workings, it redraws.
-    void UzelCoordsChanged(TUzel*, bool, bool) override { m_form.SchemaChanged(); }
-    void BranchChanged(TBranch*) override { m_form.SchemaChanged(); }
-    void UpdateSchema() override { m_form.SchemaChanged(); }
-    void RepaintTopology() override { m_form.Repaint3DWindows(); }
-
     bool GotoDevice(TDevice* device) override
     {
         TBranch* working = device ? device->Branch() : nullptr;

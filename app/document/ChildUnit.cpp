@@ -113,6 +113,27 @@ QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QStrin
 
 // ---------------------------------------------------------------------------
 
+class TChildForm::TStateObserver : public IDocumentObserver {
+public:
+    explicit TStateObserver(TChildForm& form) : m_form(form), m_observation(form.State(), *this) {}
+
+    void ModifiedChanged(bool) override { m_form.ShowModifiedState(); }
+    void ResultsOutdatedChanged(bool outdated) override
+    {
+        if (outdated)
+            m_form.ClearResults();
+    }
+    void FileNameChanged(const QString& title) override
+    {
+        m_form.setWindowTitle(TitleText(title));
+        m_form.NotifyFrame();
+    }
+
+private:
+    TChildForm& m_form;
+    TDocumentObservation m_observation;
+};
+
 TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* parent)
     : QWidget(parent), m_frame(frame), m_services(std::move(services))
 {
@@ -127,23 +148,7 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     const QFontMetrics metrics(font());
     options.TextWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     m_state = std::make_unique<TDocumentState>(options);
-    m_state->OnModifiedChanged = [this](bool) { ShowModifiedState(); };
-    m_state->OnResultsOutdatedChanged = [this](bool outdated) {
-        if (outdated)
-            ClearResults();
-    };
-    m_state->OnFileNameChanged = [this](const QString& title) {
-        setWindowTitle(TitleText(title));
-        NotifyFrame();
-    };
-    m_state->OnBranchVisibilityChanged = [this](bool add, TBranch* working, bool redraw) {
-        if (m_services.BranchVisibilityChanged)
-            m_services.BranchVisibilityChanged(*this, add, working, redraw);
-    };
-    m_state->OnBranchColorModeChanged = [this] {
-        if (m_branchGrid)
-            m_branchGrid->Repaint();
-    };
+    m_stateObserver = std::make_unique<TStateObserver>(*this);
 
     m_incidentBranches = std::make_unique<TInfoBranchList>(&Mine());
     m_resultLists = std::make_unique<TResultLists>();
@@ -180,6 +185,7 @@ TChildForm::~TChildForm()
 {
     // Nothing may call back while the pieces and the mine go: the grids'
     // models refer to the mine, so they go first.
+    m_stateObserver.reset();
     disconnect(qApp, nullptr, this, nullptr);
     if (AnalizeForm && AnalizeForm->Document() == this)
         AnalizeForm->SetDocument(nullptr);
@@ -310,12 +316,6 @@ void TChildForm::NotifyFrame()
 {
     if (m_frame && m_state)
         m_frame->DocumentChanged(this);
-}
-
-void TChildForm::RunHook(const std::function<void(TChildForm&)>& hook)
-{
-    if (hook)
-        hook(*this);
 }
 
 // --- lists and current objects --------------------------------------------------

@@ -54,15 +54,6 @@ struct TChildServices {
     // closing; the device editor and the schema open on the document's
     // objects.
     TLibraries Libraries;
-
-    // Hooks for the windows that follow the documents (2D and 3D schema,
-    // analysis window, pipe editor); empty ones do nothing.
-    // A working went on the 2D schema or came off it.
-    std::function<void(TChildForm&, bool add, TBranch* working, bool redraw)> BranchVisibilityChanged;
-    // The model changed in a way the 3D windows show.
-    std::function<void(TChildForm&)> Repaint3D;
-    // The 2D schema updates once after several changes.
-    std::function<void(TChildForm&)> SchemaChanged;
 };
 
 // The frame's save-dialog filter: one "Файлы исходных данных 1.N (*.tnv)"
@@ -190,9 +181,6 @@ public:
     // it (ChildGrids.h), made with the first grid.
     TGridDocument* GridDocument() override { return m_gridDocument; }
     void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
-    // The services' hooks of the 2D schema and the 3D windows.
-    void SchemaChanged() { RunHook(m_services.SchemaChanged); }
-    void Repaint3DWindows() { RunHook(m_services.Repaint3D); }
 
     // ---- IFrameDocument ------------------------------------------------------------------
     QWidget* DocumentWidget() override { return this; }
@@ -273,6 +261,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class TStateObserver;
+
     void CreatePieces();
     TEquipmentPanel* Equipment() const;
     // The shown page has rows for the equipment panel: workings on the
@@ -283,11 +273,12 @@ private:
     void RefreshGrids();
     void ClearResults();
     void PageChanged(int page);
-    void RunHook(const std::function<void(TChildForm&)>& hook);
 
     QPointer<TMainForm> m_frame;
     TChildServices m_services;
     std::unique_ptr<TDocumentState> m_state;
+    // The status bar, the caption and the result lists follow the state.
+    std::unique_ptr<TStateObserver> m_stateObserver;
     std::unique_ptr<TInfoBranchList> m_incidentBranches;
     // Its rows refer to the mine's sections: freed before the mine.
     std::unique_ptr<TResultLists> m_resultLists;

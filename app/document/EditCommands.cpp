@@ -115,8 +115,7 @@ void ShowPasted(TGridDocument& doc, TClipboardFormat format)
         grid->Refresh();
         grid->setFocus();
     }
-    doc.UpdateSchema();
-    doc.RepaintTopology();
+    doc.State().NotifyViewsChanged(vcSchema | vc3D);
     FollowCurrentRows(doc);
 }
 
@@ -174,7 +173,7 @@ void CutSelection(TGridDocument& doc)
         CollectCopied<TUzel>(doc, grid, cut);
         for (int i = cut.Count() - 1; i >= 0; --i)
             delete cut[i];
-        doc.UpdateSchema();
+        doc.State().NotifyViewsChanged(vcSchema);
     } else {
         TInfoBranchList cut(&mine);
         CollectCopied<TBranch>(doc, grid, cut);
@@ -184,7 +183,7 @@ void CutSelection(TGridDocument& doc)
         for (int i = cut.Count() - 1; i >= 0; --i)
             FreeWorking(doc, cut[i], !selected);
         if (selected)
-            doc.UpdateSchema();
+            doc.State().NotifyViewsChanged(vcSchema);
     }
     RefreshGrids(doc);
     FollowCurrentRows(doc);
@@ -307,7 +306,7 @@ void AddUzel(TGridDocument& doc)
     auto* node = new TUzel(&mine, number);
     if (node->BranchCount() > 0 && doc.BranchGrid)
         doc.BranchGrid->Refresh();
-    doc.UzelAdded(node);
+    doc.State().NotifyUzelAdded(node);
     doc.UzelSortKey() = -1;
     ShowNewLastRow(grid);
 }
@@ -359,7 +358,7 @@ void DeleteUzel(TGridDocument& doc)
     grid->UpdateRowCount(true);
     if (n > 0 && doc.BranchGrid)
         doc.BranchGrid->UpdateRowCount(true);
-    doc.UpdateSchema();
+    doc.State().NotifyViewsChanged(vcSchema);
 }
 
 void ToggleSurfaceUzel(TGridDocument& doc)

@@ -78,15 +78,7 @@ public:
     // The grids' popup menu at a screen point.
     virtual void ShowGridMenu(TGridKind, const QPoint&) {}
 
-    // ---- the 2D schema, the 3D windows and the pipe editor -------------------------------
-    virtual void UzelCoordsChanged(TUzel*, bool /*x*/, bool /*y*/) {}
-    virtual void BranchChanged(TBranch*) {}
-    // Redraw keeping the extents.
-    virtual void UpdateSchema() {}
-    // A new node: its 2D point from X and Y.
-    virtual void UzelAdded(TUzel*) {}
-    virtual void CentreTopologyOnBranch(TBranch*) {}
-    virtual void RepaintTopology() {}
+    // ---- the pipe editor (the views follow the document state's observers) -------------
     virtual bool PipeEditorExists() { return false; }
     virtual void BindPipeEditor(TBranch*) {}
     virtual void ClosePipeEditor() {}

@@ -1254,11 +1254,11 @@ void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case upX:
         u->SetX(GridStrToFloat(text));
-        m_doc.UzelCoordsChanged(u, true, false);
+        m_doc.State().NotifyUzelCoordsChanged(u, true, false);
         break;
     case upY:
         u->SetY(GridStrToFloat(text));
-        m_doc.UzelCoordsChanged(u, false, true);
+        m_doc.State().NotifyUzelCoordsChanged(u, false, true);
         break;
     case upZ:
         u->SetZ(GridStrToFloat(text));
@@ -1348,8 +1348,13 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
 // ---------------------------------------------------------------- working grid
 
 TBranchGrid::TBranchGrid(TGridDocument& document, QWidget* parent)
-    : TMineGrid(document, TGridKind::Branches, parent)
+    : TMineGrid(document, TGridKind::Branches, parent), m_observation(document.State(), *this)
 {
+}
+
+void TBranchGrid::BranchColorModeChanged()
+{
+    Refresh();
 }
 
 bool TBranchGrid::CanEditCell(int col, int row, bool hideButton)
@@ -1383,11 +1388,11 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case bpNumS:
         w->SetBeginNumber(GridStrToInt(text));
-        m_doc.BranchChanged(w);
+        m_doc.State().NotifyBranchChanged(w);
         break;
     case bpNumE:
         w->SetEndNumber(GridStrToInt(text));
-        m_doc.BranchChanged(w);
+        m_doc.State().NotifyBranchChanged(w);
         break;
     case bpRemark:
         w->SetRemark(text);
@@ -1569,8 +1574,8 @@ void TBranchGrid::ClickSelection(bool shift, bool ctrl, bool fromMouse, const QP
         if (m_doc.PipeEditorExists())
             m_doc.BindPipeEditor(current);
         SelectWithEnds(current);
-        m_doc.UpdateSchema();
-        m_doc.CentreTopologyOnBranch(current);
+        m_doc.State().NotifyViewsChanged(vcSchema);
+        m_doc.State().NotifyCurrentBranchChanged(current);
     }
 }
 

@@ -238,7 +238,8 @@ protected:
     QChar FilterEditorChar(int param, QChar key) const override;
 };
 
-class TBranchGrid : public TMineGrid {
+// Rows are coloured by the document's colour mode: it follows the mode.
+class TBranchGrid : public TMineGrid, private IDocumentObserver {
     Q_OBJECT
 public:
     TBranchGrid(TGridDocument& document, QWidget* parent);
@@ -266,7 +267,10 @@ protected:
     bool GridKey(QKeyEvent* event, bool editing) override;
 
 private:
+    void BranchColorModeChanged() override;
+
     bool m_editingAllowed = true;
+    TDocumentObservation m_observation;
 };
 
 // The document window's grids. Each sets its pointer in the document.

@@ -6,11 +6,66 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
+// Removal during a notification leaves a gap, swept once the outermost
+// notification is done: the loops go by index and never meet a freed
+// observer.
+struct TDocumentObserverList {
+    std::vector<IDocumentObserver*> Items;
+    int Depth = 0;
+    bool HasGaps = false;
+
+    void Remove(IDocumentObserver* observer)
+    {
+        const auto it = std::find(Items.begin(), Items.end(), observer);
+        if (it == Items.end())
+            return;
+        if (Depth > 0) {
+            *it = nullptr;
+            HasGaps = true;
+        } else {
+            Items.erase(it);
+        }
+    }
+};
+
+TDocumentObservation::TDocumentObservation(TDocumentState& state, IDocumentObserver& observer)
+    : m_list(state.m_observers), m_observer(&observer)
+{
+    state.AddObserver(&observer);
+}
+
+TDocumentObservation::TDocumentObservation(TDocumentObservation&& other) noexcept
+    : m_list(std::move(other.m_list)), m_observer(std::exchange(other.m_observer, nullptr))
+{
+}
+
+TDocumentObservation& TDocumentObservation::operator=(TDocumentObservation&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        m_list = std::move(other.m_list);
+        m_observer = std::exchange(other.m_observer, nullptr);
+    }
+    return *this;
+}
+
+void TDocumentObservation::Reset()
+{
+    if (const std::shared_ptr<TDocumentObserverList> list = m_list.lock())
+        list->Remove(m_observer);
+    m_list.reset();
+    m_observer = nullptr;
+}
+
 TDocumentState::TDocumentState(const TDocumentOptions& options)
     : m_mine(std::make_unique<TMine>(UntitledMineName())),
       m_schemaBranches(std::make_unique<TInfoBranchList>(m_mine.get())),
       m_format(CurrentFormat()),
-      m_fileName(UntitledFileName())
+      m_fileName(UntitledFileName()),
+      m_observers(std::make_shared<TDocumentObserverList>())
 {
     m_mine->SetOnChange([this](TMine*, int kind) { MineChanged(kind); });
     m_mine->SetDefaultKoefR(options.DefaultKoefR);
@@ -20,6 +75,8 @@ TDocumentState::TDocumentState(const TDocumentOptions& options)
 TDocumentState::~TDocumentState()
 {
     m_destroying = true;
+    // A notification under way tells nobody after this.
+    m_observers->Items.clear();
     m_mine->SetOnChange(nullptr);
     m_schemaBranches.reset();
     m_mine.reset();
@@ -29,6 +86,70 @@ void TDocumentState::SetFormatVersion(int version)
 {
     if (version >= 0 && version < FormatVersionCount)
         m_format = FormatVersions()[size_t(version)];
+}
+
+void TDocumentState::AddObserver(IDocumentObserver* observer)
+{
+    auto& items = m_observers->Items;
+    if (observer && std::find(items.begin(), items.end(), observer) == items.end())
+        items.push_back(observer);
+}
+
+void TDocumentState::RemoveObserver(IDocumentObserver* observer)
+{
+    m_observers->Remove(observer);
+}
+
+template <class Call>
+void TDocumentState::Notify(const Call& call)
+{
+    if (m_destroying)
+        return;
+    // Held so that an observer that frees the document cannot free the list
+    // under the loop.
+    const std::shared_ptr<TDocumentObserverList> list = m_observers;
+    // Those added while told come after `count`.
+    const size_t count = list->Items.size();
+    ++list->Depth;
+    struct TLeave {
+        TDocumentObserverList& List;
+        ~TLeave()
+        {
+            if (--List.Depth == 0 && List.HasGaps) {
+                std::erase(List.Items, nullptr);
+                List.HasGaps = false;
+            }
+        }
+    } leave{*list};
+    for (size_t i = 0; i < count && i < list->Items.size(); ++i)
+        if (IDocumentObserver* observer = list->Items[i])
+            call(*observer);
+}
+
+void TDocumentState::NotifyUzelCoordsChanged(TUzel* node, bool x, bool y)
+{
+    Notify([&](IDocumentObserver& o) { o.UzelCoordsChanged(node, x, y); });
+}
+
+void TDocumentState::NotifyBranchChanged(TBranch* working)
+{
+    Notify([&](IDocumentObserver& o) { o.BranchChanged(working); });
+}
+
+void TDocumentState::NotifyUzelAdded(TUzel* node)
+{
+    Notify([&](IDocumentObserver& o) { o.UzelAdded(node); });
+}
+
+void TDocumentState::NotifyCurrentBranchChanged(TBranch* working)
+{
+    Notify([&](IDocumentObserver& o) { o.CurrentBranchChanged(working); });
+}
+
+void TDocumentState::NotifyViewsChanged(unsigned changes)
+{
+    if (changes != 0)
+        Notify([&](IDocumentObserver& o) { o.ViewsChanged(changes); });
 }
 
 void TDocumentState::MineChanged(int kind)
@@ -47,8 +168,7 @@ void TDocumentState::SetModified(bool value)
     m_modified = value;
     if (!value)
         m_mine->SetModified(false, 0);
-    if (OnModifiedChanged)
-        OnModifiedChanged(value);
+    Notify([&](IDocumentObserver& o) { o.ModifiedChanged(value); });
 }
 
 void TDocumentState::SetResultsOutdated(bool value)
@@ -56,8 +176,7 @@ void TDocumentState::SetResultsOutdated(bool value)
     if (value == m_resultsOutdated)
         return;
     m_resultsOutdated = value;
-    if (OnResultsOutdatedChanged)
-        OnResultsOutdatedChanged(value);
+    Notify([&](IDocumentObserver& o) { o.ResultsOutdatedChanged(value); });
 }
 
 void TDocumentState::ResetColumns(const TTextWidthFunc& textWidth)
@@ -75,8 +194,7 @@ void TDocumentState::SetBranchColorMode(std::uint8_t mode)
         return;
     m_branchColorMode = mode;
     SetModified(true);
-    if (OnBranchColorModeChanged)
-        OnBranchColorModeChanged();
+    Notify([](IDocumentObserver& o) { o.BranchColorModeChanged(); });
 }
 
 void TDocumentState::SetDummyZ(std::int32_t value)
@@ -101,8 +219,7 @@ void TDocumentState::SetBranchOnSchema(bool add, TBranch* working, bool redraw)
         m_schemaBranches->Add(working);
     else
         m_schemaBranches->Extract(working);
-    if (OnBranchVisibilityChanged)
-        OnBranchVisibilityChanged(add, working, redraw);
+    Notify([&](IDocumentObserver& o) { o.BranchOnSchemaChanged(add, working, redraw); });
 }
 
 void TDocumentState::SetSchemaOffset(int axis, float value)
@@ -120,8 +237,8 @@ void TDocumentState::SetFileName(const QString& name)
     if (name == m_fileName)
         return;
     m_fileName = name;
-    if (OnFileNameChanged)
-        OnFileNameChanged(Title());
+    const QString title = Title();
+    Notify([&](IDocumentObserver& o) { o.FileNameChanged(title); });
 }
 
 QString TDocumentState::Title() const

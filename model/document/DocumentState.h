@@ -2,19 +2,79 @@
 // What a document keeps beside its mine and what its file holds: format
 // version, grid column layouts, view settings, the schema draw list and
 // offsets, the file name and the two flags. No windows: the document window
-// owns one of these and installs the hooks to show what changes.
+// owns one of these; it, its grids and the views that follow the document
+// register as observers to show what changes.
 #include "model/document/ColumnModel.h"
 #include "model/mine/FormatVersions.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <vector>
 
 class TMine;
 class TBranch;
 class TInfoBranchList;
+class TUzel;
+
+// What of the model the views show changed, or-ed together.
+enum TViewChange : unsigned {
+    vcSchema = 1u << 0, // the 2D schema redraws, keeping its extents
+    vc3D = 1u << 1, // the 3D windows repaint
+};
+
+// A window that follows a document: the document window, its grids, the 2D
+// schema and its overview, the 3D windows, the print preview. Each overrides
+// what it shows; the rest does nothing.
+class IDocumentObserver {
+public:
+    virtual ~IDocumentObserver() = default;
+
+    // The flags. A change of the mine sets Modified; a change of a kind other
+    // than 0 also sets ResultsOutdated.
+    virtual void ModifiedChanged(bool /*modified*/) {}
+    virtual void ResultsOutdatedChanged(bool /*outdated*/) {}
+    // The file name changed; `title` is the new caption.
+    virtual void FileNameChanged(const QString& /*title*/) {}
+    virtual void BranchColorModeChanged() {}
+    // A working went on the 2D schema or came off it; `redraw`: at once.
+    virtual void BranchOnSchemaChanged(bool /*add*/, TBranch* /*working*/, bool /*redraw*/) {}
+    // Edits in the grids: a node's X or Y, a working's end nodes, a new node
+    // (its 2D point comes from X and Y).
+    virtual void UzelCoordsChanged(TUzel* /*node*/, bool /*x*/, bool /*y*/) {}
+    virtual void BranchChanged(TBranch* /*working*/) {}
+    virtual void UzelAdded(TUzel* /*node*/) {}
+    // A click made `working` the grid's current one (the 3D windows centre
+    // on it).
+    virtual void CurrentBranchChanged(TBranch* /*working*/) {}
+    // The model changed in a way the views show (TViewChange bits). A
+    // command that changes many objects tells once, at its end, so that each
+    // view redraws once.
+    virtual void ViewsChanged(unsigned /*changes*/) {}
+};
+
+class TDocumentState;
+struct TDocumentObserverList;
+
+// Keeps an observer registered while it lives. It may outlive the document:
+// then it has nothing left to undo.
+class TDocumentObservation {
+public:
+    TDocumentObservation() = default;
+    TDocumentObservation(TDocumentState& state, IDocumentObserver& observer);
+    ~TDocumentObservation() { Reset(); }
+    TDocumentObservation(TDocumentObservation&& other) noexcept;
+    TDocumentObservation& operator=(TDocumentObservation&& other) noexcept;
+    TDocumentObservation(const TDocumentObservation&) = delete;
+    TDocumentObservation& operator=(const TDocumentObservation&) = delete;
+
+    void Reset();
+
+private:
+    std::weak_ptr<TDocumentObserverList> m_list;
+    IDocumentObserver* m_observer = nullptr;
+};
 
 struct TDocumentOptions {
     // Local-resistance coefficient given to new water pipes (from the settings).
@@ -50,9 +110,22 @@ public:
     void SetModified(bool value);
     bool ResultsOutdated() const { return m_resultsOutdated; }
     void SetResultsOutdated(bool value);
-    // Called after the flag changed (status bar, clearing result lists).
-    std::function<void(bool)> OnModifiedChanged;
-    std::function<void(bool)> OnResultsOutdatedChanged;
+
+    // ---- observers ---------------------------------------------------------------
+    // Told in the order they registered. An observer may add or remove
+    // observers, itself too, while it is told: a removed one is not told
+    // again, an added one hears from the next notification on. Adding one
+    // twice does nothing. An observer must be removed before it is freed
+    // (TDocumentObservation does it).
+    void AddObserver(IDocumentObserver* observer);
+    void RemoveObserver(IDocumentObserver* observer);
+    // What the windows tell each other through the document: the edits of
+    // the grids and the commands, for the views.
+    void NotifyUzelCoordsChanged(TUzel* node, bool x, bool y);
+    void NotifyBranchChanged(TBranch* working);
+    void NotifyUzelAdded(TUzel* node);
+    void NotifyCurrentBranchChanged(TBranch* working);
+    void NotifyViewsChanged(unsigned changes);
 
     // ---- columns ---------------------------------------------------------------
     TColumnArray UzelCols{TColumnGroup::Uzel};
@@ -73,16 +146,14 @@ public:
     void SetUseProjectedPipes(std::uint8_t value);
     // A byte only the file uses: carried from reading to writing.
     std::uint8_t FileOnlyByte = 0;
-    std::function<void()> OnBranchColorModeChanged;
 
     // ---- 2D schema ---------------------------------------------------------------
     // Workings on the 2D schema in draw order (not owning).
     TInfoBranchList& SchemaBranches() { return *m_schemaBranches; }
     const TInfoBranchList& SchemaBranches() const { return *m_schemaBranches; }
     // Adds the working to the draw list or takes it off (first occurrence),
-    // then tells OnBranchVisibilityChanged(add, working, redraw).
+    // then tells the observers (add, working, redraw).
     void SetBranchOnSchema(bool add, TBranch* working, bool redraw);
-    std::function<void(bool, TBranch*, bool)> OnBranchVisibilityChanged;
 
     float SchemaOffsetX() const { return m_schemaOffsetX; }
     float SchemaOffsetY() const { return m_schemaOffsetY; }
@@ -98,10 +169,12 @@ public:
     void SetHasFile(bool value) { m_hasFile = value; }
     // The caption: the file name without its folder.
     QString Title() const;
-    std::function<void(const QString&)> OnFileNameChanged;
 
 private:
+    friend class TDocumentObservation;
     void MineChanged(int kind);
+    template <class Call>
+    void Notify(const Call& call);
 
     // Declared first so that it goes last: the lists below refer to it.
     std::unique_ptr<TMine> m_mine;
@@ -117,4 +190,7 @@ private:
     float m_schemaOffsetY = 0;
     QString m_fileName;
     bool m_hasFile = false;
+    // Shared with the observations, which see through it whether the
+    // document still lives.
+    std::shared_ptr<TDocumentObserverList> m_observers;
 };

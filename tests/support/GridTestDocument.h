@@ -33,18 +33,42 @@ public:
     TBranchGrid* BGrid = nullptr;
     QStringList Actions;   // frame actions the grids and commands ran
     QStringList Events;    // notifications of the document
-    int SchemaUpdates = 0; // UpdateSchema calls
+    int SchemaUpdates = 0; // notifications redrawing the 2D schema
     int Redraws = 0;       // schema list changes asking for a redraw
     std::function<void(const QString&)> OnAction;
     // The frame whose equipment panel shows this document, when there is one.
     TMainForm* Frame = nullptr;
 
+    // What the views hear of the document, into the counters and Events.
+    class TViewsRecorder : public IDocumentObserver {
+    public:
+        explicit TViewsRecorder(TGridTestDocument& d) : m_d(d) {}
+        void BranchOnSchemaChanged(bool, TBranch*, bool redraw) override
+        {
+            if (redraw)
+                ++m_d.Redraws;
+        }
+        void ViewsChanged(unsigned changes) override
+        {
+            if (changes & vcSchema)
+                ++m_d.SchemaUpdates;
+            if (changes & vc3D)
+                m_d.Events << QStringLiteral("Repaint3D");
+        }
+        void UzelCoordsChanged(TUzel* u, bool x, bool y) override
+        {
+            m_d.Events << QStringLiteral("UzelCoords %1 %2 %3").arg(u->Number()).arg(x).arg(y);
+        }
+        void BranchChanged(TBranch* w) override { m_d.Events << QStringLiteral("BranchChanged %1").arg(w->Number()); }
+
+    private:
+        TGridTestDocument& m_d;
+    };
+    TViewsRecorder Views{*this};
+    TDocumentObservation ViewsObservation{Doc, Views};
+
     TGridTestDocument()
     {
-        Doc.OnBranchVisibilityChanged = [this](bool, TBranch*, bool redraw) {
-            if (redraw)
-                ++Redraws;
-        };
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         UGrid = CreateUzelGrid(*this, this);
@@ -126,13 +150,6 @@ public:
             Frame->EquipmentPanel()->FillLayerAndPLFCombos(Doc.Mine());
         TGridDocument::RefreshEquipmentPanel();
     }
-    void RepaintTopology() override { Events << QStringLiteral("Repaint3D"); }
-    void UpdateSchema() override { ++SchemaUpdates; }
-    void UzelCoordsChanged(TUzel* u, bool x, bool y) override
-    {
-        Events << QStringLiteral("UzelCoords %1 %2 %3").arg(u->Number()).arg(x).arg(y);
-    }
-    void BranchChanged(TBranch* w) override { Events << QStringLiteral("BranchChanged %1").arg(w->Number()); }
     void ClosePipeEditor() override { Events << QStringLiteral("ClosePipeEditor"); }
 
     // ---- IFrameDocument

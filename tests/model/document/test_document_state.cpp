@@ -6,6 +6,33 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Records what the document tells, and does `during` while told a flag.
+class TRecorder : public IDocumentObserver {
+public:
+    void ModifiedChanged(bool v) override
+    {
+        modified.push_back(v);
+        if (during)
+            during();
+    }
+    void ResultsOutdatedChanged(bool v) override { outdated.push_back(v); }
+    void FileNameChanged(const QString& t) override { titles.push_back(t); }
+    void BranchOnSchemaChanged(bool add, TBranch* w, bool) override { told.emplace_back(add, w); }
+
+    std::vector<bool> modified, outdated;
+    std::vector<QString> titles;
+    std::vector<std::pair<bool, TBranch*>> told;
+    std::function<void()> during;
+};
+
+} // namespace
+
 TEST(DocumentState, NewDocument)
 {
     TDocumentOptions options;
@@ -33,9 +60,10 @@ TEST(DocumentState, NewDocument)
 TEST(DocumentState, ChangeKindsAndFlags)
 {
     TDocumentState doc;
-    std::vector<bool> modified, outdated;
-    doc.OnModifiedChanged = [&](bool v) { modified.push_back(v); };
-    doc.OnResultsOutdatedChanged = [&](bool v) { outdated.push_back(v); };
+    TRecorder r;
+    doc.AddObserver(&r);
+    std::vector<bool>& modified = r.modified;
+    std::vector<bool>& outdated = r.outdated;
 
     doc.Mine().SetName(QStringLiteral("Северная"));
     EXPECT_TRUE(doc.Modified());
@@ -65,8 +93,9 @@ TEST(DocumentState, SchemaList)
     TDocumentState doc;
     auto* a = new TBranch(&doc.Mine(), 1, 0, 0);
     auto* b = new TBranch(&doc.Mine(), 2, 0, 0);
-    std::vector<std::pair<bool, TBranch*>> told;
-    doc.OnBranchVisibilityChanged = [&](bool add, TBranch* w, bool) { told.emplace_back(add, w); };
+    TRecorder r;
+    TDocumentObservation observation(doc, r);
+    std::vector<std::pair<bool, TBranch*>>& told = r.told;
     doc.SetBranchOnSchema(true, a, false);
     doc.SetBranchOnSchema(true, b, true);
     doc.SetBranchOnSchema(false, a, true);
@@ -74,9 +103,116 @@ TEST(DocumentState, SchemaList)
     EXPECT_EQ(doc.SchemaBranches()[0], b);
     EXPECT_EQ(told, (std::vector<std::pair<bool, TBranch*>>{{true, a}, {true, b}, {false, a}}));
 
-    std::vector<QString> titles;
-    doc.OnFileNameChanged = [&](const QString& t) { titles.push_back(t); };
+    std::vector<QString>& titles = r.titles;
     doc.SetFileName(QStringLiteral("/data/шахта.tnv"));
     doc.SetFileName(QStringLiteral("/data/шахта.tnv"));
     EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("шахта.tnv")});
+}
+
+// Observers are told in the order they registered; while told, one may
+// remove itself or another, or add one, and the rest are told as if the
+// list had not changed except that a removed one is not told again and an
+// added one first hears the next notification.
+TEST(DocumentState, ObserversChangingTheListWhileTold)
+{
+    struct TCase {
+        const char* name;
+        // What observer 0 does when first told; observers 0..2 registered,
+        // 3 stands by.
+        std::function<void(TDocumentState&, TRecorder*)> during;
+        std::vector<size_t> toldFirst, toldSecond;
+    };
+    const std::vector<TCase> cases = {
+        {"nothing", [](TDocumentState&, TRecorder*) {}, {0, 1, 2}, {0, 1, 2}},
+        {"removes itself", [](TDocumentState& d, TRecorder* r) { d.RemoveObserver(&r[0]); }, {0, 1, 2}, {1, 2}},
+        {"removes a later one", [](TDocumentState& d, TRecorder* r) { d.RemoveObserver(&r[1]); }, {0, 2}, {0, 2}},
+        {"adds one", [](TDocumentState& d, TRecorder* r) { d.AddObserver(&r[3]); }, {0, 1, 2}, {0, 1, 2, 3}},
+        {"adds one present", [](TDocumentState& d, TRecorder* r) { d.AddObserver(&r[2]); }, {0, 1, 2}, {0, 1, 2}},
+        {"removes and adds itself",
+         [](TDocumentState& d, TRecorder* r) {
+             d.RemoveObserver(&r[0]);
+             d.AddObserver(&r[0]);
+         },
+         {0, 1, 2},
+         {1, 2, 0}},
+        {"removes all",
+         [](TDocumentState& d, TRecorder* r) {
+             for (int i = 0; i < 3; ++i)
+                 d.RemoveObserver(&r[i]);
+         },
+         {0},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocumentState doc;
+        TRecorder r[4];
+        std::vector<size_t> order;
+        for (size_t i = 0; i < 4; ++i)
+            r[i].during = [&order, i] { order.push_back(i); };
+        bool done = false;
+        r[0].during = [&] {
+            order.push_back(0);
+            if (!done) {
+                done = true;
+                c.during(doc, r);
+            }
+        };
+        for (int i = 0; i < 3; ++i)
+            doc.AddObserver(&r[i]);
+        doc.SetModified(true);
+        EXPECT_EQ(order, c.toldFirst);
+        order.clear();
+        doc.SetModified(false);
+        EXPECT_EQ(order, c.toldSecond);
+    }
+}
+
+// An observer freed before the document unregisters through its
+// observation, also while the document tells others; an observation may
+// outlive the document.
+TEST(DocumentState, ObserversFreedBeforeTheDocument)
+{
+    auto doc = std::make_unique<TDocumentState>();
+    auto early = std::make_unique<TRecorder>();
+    auto freed = std::make_unique<TRecorder>();
+    TRecorder stays;
+    auto earlyLink = std::make_unique<TDocumentObservation>(*doc, *early);
+    auto freedLink = std::make_unique<TDocumentObservation>(*doc, *freed);
+    doc->AddObserver(&stays);
+
+    // `early` frees `freed` before its turn comes, then `stays` frees
+    // `early` after its turn.
+    early->during = [&] {
+        freedLink.reset();
+        freed.reset();
+    };
+    doc->SetModified(true);
+    EXPECT_EQ(freed, nullptr);
+    EXPECT_EQ(early->modified, std::vector<bool>{true});
+    EXPECT_EQ(stays.modified, std::vector<bool>{true});
+
+    bool freeEarly = true;
+    stays.during = [&] {
+        if (std::exchange(freeEarly, false)) {
+            earlyLink.reset();
+            early.reset();
+        }
+    };
+    doc->SetModified(false);
+    doc->SetModified(true);
+    EXPECT_EQ(early, nullptr);
+    EXPECT_EQ(stays.modified, (std::vector<bool>{true, false, true}));
+
+    // An observation outliving its document has nothing to undo; a moved
+    // one undoes once.
+    TRecorder late;
+    TDocumentObservation lateLink(*doc, late);
+    TDocumentObservation moved(std::move(lateLink));
+    doc->RemoveObserver(&stays);
+    doc->SetModified(false);
+    EXPECT_EQ(late.modified, std::vector<bool>{false});
+    doc.reset();
+    moved.Reset();
+    lateLink.Reset();
 }
