@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -652,7 +653,7 @@ void TMainForm::ConnectActions()
 
     doc("actCheckWaterPipes", &IFrameDocument::CheckWaterPipes);
     on("actUseProjectedPipes",
-       [this] { RunDocument([](IFrameDocument& d) { d.SetUseProjectedPipes(!d.UseProjectedPipes()); }); });
+       [this] { RunDocument([](IFrameDocument& d) { d.SetUseProjectedPipes(!d.FrameState().UseProjectedPipes); }); });
 
     hook("actTransform", &TFrameHooks::Transform);
     hook("actBranchBreak", &TFrameHooks::BranchBreak);
@@ -687,14 +688,16 @@ void TMainForm::UpdateActions()
     if (m_destroying)
         return;
     m_updateTimer.stop();
-    IFrameDocument* d = GetActiveChild();
+    IFrameDocument* active = GetActiveChild();
+    const std::optional<TFrameDocumentState> d =
+        active ? std::optional<TFrameDocumentState>(active->FrameState()) : std::nullopt;
     const bool busy = AnyDocumentBusy();
-    const bool D = d != nullptr;
-    const bool T = D && d->PageIndex() == 0;
-    const bool N = D && d->NodeCount() > 0;
-    const bool W = D && d->BranchCount() > 0;
-    const bool results = D && d->HasResults() && d->PageIndex() == 1;
-    const TDocumentGrid grid = D ? d->ActiveGrid() : TDocumentGrid::None;
+    const bool D = d.has_value();
+    const bool T = D && d->PageIndex == 0;
+    const bool N = D && d->NodeCount > 0;
+    const bool W = D && d->BranchCount > 0;
+    const bool results = D && d->HasResults && d->PageIndex == 1;
+    const TDocumentGrid grid = D ? d->ActiveGrid : TDocumentGrid::None;
 
     auto rule = [&](const char* name, bool enabled) {
         QAction* a = Act(name);
@@ -708,13 +711,13 @@ void TMainForm::UpdateActions()
         QAction* a = Act("actMessageView");
         a->setVisible(T);
         a->setEnabled(T);
-        a->setChecked(T && d->MessagePanelVisible());
+        a->setChecked(T && d->MessagePanelVisible);
     }
 
     for (const char* n : {"actFileNew", "actFileOpen", "actImport", "actExit", "actEditPumpDB", "actEditRedDB",
                           "actDiamColors", "actResetBars", "actParams", "actHelpTopics", "actHelpAbout"})
         rule(n, true);
-    rule("actFileSave", D && d->Modified());
+    rule("actFileSave", D && d->Modified);
     for (const char* n : {"actFileSaveAs", "actFileSaveAll", "actFileClose", "actFileCloseAll", "actExport",
                           "actFilePrint", "actEditLayers", "actEditPLF", "actTopologyChema", "actTechnoChema",
                           "actCheckTopology", "actStatistica", "actMineProperties", "actCheckWaterPipes",
@@ -723,11 +726,11 @@ void TMainForm::UpdateActions()
         rule(n, D);
 
     if (rule("actEditorMode", grid == TDocumentGrid::Nodes || grid == TDocumentGrid::Branches))
-        check("actEditorMode", D && d->ActiveGridEditing());
+        check("actEditorMode", D && d->ActiveGridEditing);
 
     // Cut and copy carry their count and key only while they can run.
-    const bool copyable = T && ((grid == TDocumentGrid::Nodes && d->ShownNodeCount() > 0)
-                                || (grid == TDocumentGrid::Branches && d->ShownBranchCount() > 0));
+    const bool copyable = T && ((grid == TDocumentGrid::Nodes && d->ShownNodeCount > 0)
+                                || (grid == TDocumentGrid::Branches && d->ShownBranchCount > 0));
     for (const char* n : {"actCutToClipboard", "actCopyToClipboard"}) {
         if (!rule(n, copyable))
             continue;
@@ -735,9 +738,9 @@ void TMainForm::UpdateActions()
         QString caption = cut ? QStringLiteral("&Вырезать") : QStringLiteral("&Копировать");
         if (copyable) {
             if (grid == TDocumentGrid::Nodes)
-                caption += QStringLiteral(" узлы (%1)").arg(std::max(d->SelectedNodeCount(), 1));
+                caption += QStringLiteral(" узлы (%1)").arg(std::max(d->SelectedNodeCount, 1));
             else
-                caption += QStringLiteral(" ветви (%1)").arg(std::max(d->SelectedBranchCount(), 1));
+                caption += QStringLiteral(" ветви (%1)").arg(std::max(d->SelectedBranchCount, 1));
         }
         Act(n)->setText(caption);
         Act(n)->setShortcut(copyable ? QKeySequence(cut ? QStringLiteral("Ctrl+X") : QStringLiteral("Ctrl+C"))
@@ -755,16 +758,16 @@ void TMainForm::UpdateActions()
             a->setShortcut(pasteable ? QKeySequence(QStringLiteral("Ctrl+V")) : QKeySequence());
         }
     }
-    rule("actGoto", D && (d->PageIndex() == 0 || (d->PageIndex() == 1 && d->HasResults())));
+    rule("actGoto", D && (d->PageIndex == 0 || (d->PageIndex == 1 && d->HasResults)));
 
     if (rule("actFilterAllUzels", T))
-        check("actFilterAllUzels", T && d->NodeFilter() == TNodeFilter::All);
+        check("actFilterAllUzels", T && d->NodeFilter == TNodeFilter::All);
     if (rule("actFilterSurfUzels", T))
-        check("actFilterSurfUzels", T && d->NodeFilter() == TNodeFilter::Surface);
+        check("actFilterSurfUzels", T && d->NodeFilter == TNodeFilter::Surface);
     if (rule("actFilterAllBranches", T))
-        check("actFilterAllBranches", T && d->BranchFilter() == TBranchFilter::All);
+        check("actFilterAllBranches", T && d->BranchFilter == TBranchFilter::All);
     if (rule("actFilterIncidBranches", T))
-        check("actFilterIncidBranches", T && d->BranchFilter() == TBranchFilter::Incident);
+        check("actFilterIncidBranches", T && d->BranchFilter == TBranchFilter::Incident);
 
     for (const char* n : {"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ", "actBranchesByNums",
                           "actBranchesBySUzels", "actBranchesByEUzels", "actBranchesByLength", "actBranchesByAngle",
@@ -781,17 +784,17 @@ void TMainForm::UpdateActions()
     if (!busy) {
         QAction* nodeGrid = Act("actUzelGrid");
         nodeGrid->setVisible(T);
-        nodeGrid->setEnabled(T && d->BranchGridVisible());
-        nodeGrid->setChecked(T && d->NodeGridVisible());
+        nodeGrid->setEnabled(T && d->BranchGridVisible);
+        nodeGrid->setChecked(T && d->NodeGridVisible);
         QAction* branchGrid = Act("actBranchGrid");
         branchGrid->setVisible(T);
-        branchGrid->setEnabled(D && d->NodeGridVisible());
-        branchGrid->setChecked(D && d->BranchGridVisible());
+        branchGrid->setEnabled(D && d->NodeGridVisible);
+        branchGrid->setChecked(D && d->BranchGridVisible);
         QAction* washers = Act("actWashersView");
-        const bool resultsPage = D && d->PageIndex() == 1;
+        const bool resultsPage = D && d->PageIndex == 1;
         washers->setVisible(resultsPage);
         washers->setEnabled(resultsPage);
-        washers->setChecked(resultsPage && d->WashersGridVisible());
+        washers->setChecked(resultsPage && d->WashersGridVisible);
     } else {
         for (const char* n : {"actUzelGrid", "actBranchGrid", "actWashersView"})
             Act(n)->setEnabled(false);
@@ -801,7 +804,7 @@ void TMainForm::UpdateActions()
 
     for (const char* n : {"actStdColors", "actLayerColors", "actPLFColors"}) {
         if (rule(n, T))
-            check(n, D && d->BranchColorMode() == Act(n)->data().toInt());
+            check(n, D && d->BranchColorMode == Act(n)->data().toInt());
     }
     if (rule("actDeviceView", true))
         check("actDeviceView", !m_rightPanel->isHidden());
@@ -815,10 +818,10 @@ void TMainForm::UpdateActions()
     rule("actAddUzel", T);
     rule("actDelUzel", T && N);
     if (rule("actSurfacedUzel", T && N))
-        check("actSurfacedUzel", T && N && d->CurrentNodeIsSurface());
+        check("actSurfacedUzel", T && N && d->CurrentNodeIsSurface);
     rule("actAddBranch", T);
     rule("actDelBranch", T && W);
-    rule("actEditPipe", W && (d->PageIndex() == 0 || (m_hooks.SchemaWindowActive && m_hooks.SchemaWindowActive())));
+    rule("actEditPipe", W && (d->PageIndex == 0 || (m_hooks.SchemaWindowActive && m_hooks.SchemaWindowActive())));
     rule("actAllDevices", W);
     rule("actAddDevice", T && W);
     const bool deviceChosen = m_devBox->currentRow() >= 0;
@@ -831,7 +834,7 @@ void TMainForm::UpdateActions()
         Act(n)->setVisible(false);
     }
     if (rule("actUseProjectedPipes", D))
-        check("actUseProjectedPipes", D && d->UseProjectedPipes());
+        check("actUseProjectedPipes", D && d->UseProjectedPipes);
 
     rule("actTransform", T && N);
     rule("actBranchBreak", T && W);
@@ -965,10 +968,11 @@ void TMainForm::ShowDocumentStatus(IFrameDocument* doc)
     auto position = [](int row, int count) {
         return QStringLiteral("%1/%2").arg(count > 0 ? row : 0).arg(count);
     };
-    m_status->SetPanelText(0, doc->MineName());
-    m_status->SetPanelText(1, position(doc->NodeGridRow(), doc->NodeCount()));
-    m_status->SetPanelText(2, position(doc->BranchGridRow(), doc->BranchCount()));
-    m_status->SetPanelText(3, doc->Modified() ? QStringLiteral("Изменен") : QString());
+    const TFrameDocumentState state = doc->FrameState();
+    m_status->SetPanelText(0, state.MineName);
+    m_status->SetPanelText(1, position(state.NodeGridRow, state.NodeCount));
+    m_status->SetPanelText(2, position(state.BranchGridRow, state.BranchCount));
+    m_status->SetPanelText(3, state.Modified ? QStringLiteral("Изменен") : QString());
 }
 
 void TMainForm::SaveAll()
@@ -993,7 +997,8 @@ bool TMainForm::FindOpenDocument(const QString& path)
     const QList<IFrameDocument*> docs = DocumentWindows();
     for (auto it = docs.crbegin(); it != docs.crend(); ++it) {
         IFrameDocument* doc = *it;
-        if (doc->HasFile() && FileIdentity(doc->FileName()) == wanted) {
+        const TFrameDocumentState state = doc->FrameState();
+        if (state.HasFile && FileIdentity(state.FileName) == wanted) {
             ActivateDocument(doc);
             return true;
         }
@@ -1143,8 +1148,11 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 void TMainForm::ShowParams()
 {
-    if (IFrameDocument* d = GetActiveChild(); d && d->PageIndex() == 0 && d->ActiveGridEditing())
-        d->CommitGridEdit();
+    if (IFrameDocument* d = GetActiveChild()) {
+        const TFrameDocumentState state = d->FrameState();
+        if (state.PageIndex == 0 && state.ActiveGridEditing)
+            d->CommitGridEdit();
+    }
     if (m_hooks.Params) {
         m_hooks.Params(*this);
         return;
@@ -1488,7 +1496,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (Config) {
         bool hadFile = false;
         for (IFrameDocument* doc : DocumentWindows())
-            hadFile = hadFile || doc->HasFile();
+            hadFile = hadFile || doc->FrameState().HasFile;
         Config->WasOpened = hadFile;
     }
     event->accept();
