@@ -184,32 +184,34 @@ public:
 
     // ---- IFrameDocument ------------------------------------------------------------------
     QWidget* DocumentWidget() override { return this; }
-    QString MineName() const override;
-    int NodeGridRow() const override;
-    int NodeCount() const override;
-    int BranchGridRow() const override;
-    int BranchCount() const override;
+    TFrameDocumentState FrameState() const override;
+    // What the snapshot is filled from.
+    QString MineName() const;
+    int NodeGridRow() const;
+    int NodeCount() const;
+    int BranchGridRow() const;
+    int BranchCount() const;
     bool Modified() const override;
     int BusyCount() const override { return m_busyCount; }
     bool HasFile() const override;
     QString FileName() const override;
-    int PageIndex() const override;
-    bool HasResults() const override;
-    TDocumentGrid ActiveGrid() const override { return m_activeGrid; }
-    bool ActiveGridEditing() const override;
-    int ShownNodeCount() const override;
-    int ShownBranchCount() const override;
-    int SelectedNodeCount() const override;
-    int SelectedBranchCount() const override;
-    bool CurrentNodeIsSurface() const override;
-    TNodeFilter NodeFilter() const override;
-    TBranchFilter BranchFilter() const override;
-    bool NodeGridVisible() const override;
-    bool BranchGridVisible() const override;
-    bool MessagePanelVisible() const override;
-    bool WashersGridVisible() const override;
-    int BranchColorMode() const override;
-    bool UseProjectedPipes() const override;
+    int PageIndex() const;
+    bool HasResults() const;
+    TDocumentGrid ActiveGrid() const { return m_activeGrid; }
+    bool ActiveGridEditing() const;
+    int ShownNodeCount() const;
+    int ShownBranchCount() const;
+    int SelectedNodeCount() const;
+    int SelectedBranchCount() const;
+    bool CurrentNodeIsSurface() const;
+    TNodeFilter NodeFilter() const;
+    TBranchFilter BranchFilter() const;
+    bool NodeGridVisible() const;
+    bool BranchGridVisible() const;
+    bool MessagePanelVisible() const;
+    bool WashersGridVisible() const;
+    int BranchColorMode() const;
+    bool UseProjectedPipes() const;
 
     void ToggleEditorMode() override;
     void SetNodeFilter(TNodeFilter filter) override;

@@ -16,6 +16,40 @@ enum class TOpenResult {
     UnknownFormat  // the signature is unknown: the window must close and the request ends
 };
 
+// What the frame shows of a document window, taken at once.
+struct TFrameDocumentState {
+    // Shown in the status bar.
+    QString MineName;
+    int NodeGridRow = 0;   // current data row from 1
+    int NodeCount = 0;     // nodes of the mine
+    int BranchGridRow = 0;
+    int BranchCount = 0;   // workings of the mine
+    bool Modified = false;
+
+    // The file.
+    bool HasFile = false;
+    QString FileName;
+
+    // What the action rules look at.
+    int PageIndex = 0;     // 0 topology, 1 results
+    bool HasResults = false;
+    TDocumentGrid ActiveGrid = TDocumentGrid::None;
+    bool ActiveGridEditing = false;
+    int ShownNodeCount = 0;   // rows of the node grid's list
+    int ShownBranchCount = 0; // rows of the working grid's list
+    int SelectedNodeCount = 0;
+    int SelectedBranchCount = 0;
+    bool CurrentNodeIsSurface = false;
+    TNodeFilter NodeFilter = TNodeFilter::All;
+    TBranchFilter BranchFilter = TBranchFilter::All;
+    bool NodeGridVisible = false;
+    bool BranchGridVisible = false;
+    bool MessagePanelVisible = false;
+    bool WashersGridVisible = false;
+    int BranchColorMode = 0;  // 0 none, 1 by seam, 2 by plan position
+    bool UseProjectedPipes = false;
+};
+
 class IFrameDocument {
 public:
     virtual ~IFrameDocument() = default;
@@ -25,37 +59,12 @@ public:
     // What the equipment panel works on: the document's grids and mine.
     virtual TGridDocument* GridDocument() { return nullptr; }
 
-    // State shown in the status bar.
-    virtual QString MineName() const = 0;
-    virtual int NodeGridRow() const = 0;   // current data row from 1
-    virtual int NodeCount() const = 0;     // nodes of the mine
-    virtual int BranchGridRow() const = 0;
-    virtual int BranchCount() const = 0;   // workings of the mine
-    virtual bool Modified() const = 0;
-
-    // File and locking.
+    // What the status bar, the opening road and the action rules show of
+    // the document, taken at once.
+    virtual TFrameDocumentState FrameState() const = 0;
+    // The frame's input lock asks this on every event, so it stays out of
+    // the snapshot.
     virtual int BusyCount() const = 0;
-    virtual bool HasFile() const = 0;
-    virtual QString FileName() const = 0;
-
-    // What the action rules look at.
-    virtual int PageIndex() const = 0;     // 0 topology, 1 results
-    virtual bool HasResults() const = 0;
-    virtual TDocumentGrid ActiveGrid() const = 0;
-    virtual bool ActiveGridEditing() const = 0;
-    virtual int ShownNodeCount() const = 0;   // rows of the node grid's list
-    virtual int ShownBranchCount() const = 0; // rows of the working grid's list
-    virtual int SelectedNodeCount() const = 0;
-    virtual int SelectedBranchCount() const = 0;
-    virtual bool CurrentNodeIsSurface() const = 0;
-    virtual TNodeFilter NodeFilter() const = 0;
-    virtual TBranchFilter BranchFilter() const = 0;
-    virtual bool NodeGridVisible() const = 0;
-    virtual bool BranchGridVisible() const = 0;
-    virtual bool MessagePanelVisible() const = 0;
-    virtual bool WashersGridVisible() const = 0;
-    virtual int BranchColorMode() const = 0;  // 0 none, 1 by seam, 2 by plan position
-    virtual bool UseProjectedPipes() const = 0;
 
     // Files.
     virtual TOpenResult OpenFile(const QString& path) = 0;

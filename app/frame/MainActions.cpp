@@ -1,161 +1,1157 @@
 #include "app/frame/MainActions.h"
 
-// Help contexts of the action groups.
+#include "app/common/Help.h"
+#include "app/dialogs/AboutUnit.h"
+#include "app/frame/MainUnit.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QToolBar>
+
+#include <algorithm>
+
 namespace {
+// Help contexts of the action groups.
 constexpr int HFile = 4, HEdit = 5, HView = 6, HMine = 7, HService = 8, HWindow = 9, HHelp = 10;
 
-QString S(const char* utf8)
+using A = TFrameAction;
+using C = TActionContext;
+
+TActionState Enable(bool enabled)
 {
-    return QString::fromUtf8(utf8);
+    TActionState state;
+    state.Enabled = enabled;
+    return state;
 }
+
+TActionState EnableCheck(bool enabled, bool checked)
+{
+    TActionState state = Enable(enabled);
+    state.Checked = checked;
+    return state;
+}
+
+// A panel's toggle shows only where its panel can be.
+TActionState ShowEnableCheck(bool visible, bool enabled, bool checked)
+{
+    TActionState state = EnableCheck(enabled, checked);
+    state.Visible = visible;
+    return state;
+}
+
+// --- the rules -------------------------------------------------------------------
+
+TActionState Always(const C&, int)
+{
+    return Enable(true);
+}
+
+TActionState WithDocument(const C& c, int)
+{
+    return Enable(c.HasDocument());
+}
+
+TActionState AnyDocument(const C& c, int)
+{
+    return Enable(c.DocumentCount > 0);
+}
+
+TActionState CanSave(const C& c, int)
+{
+    return Enable(c.HasDocument() && c.Document->Modified);
+}
+
+TActionState OnTopology(const C& c, int)
+{
+    return Enable(c.OnTopology());
+}
+
+TActionState ResultRows(const C& c, int)
+{
+    return Enable(c.ResultRows());
+}
+
+TActionState TopologyWithNodes(const C& c, int)
+{
+    return Enable(c.OnTopology() && c.HasNodes());
+}
+
+TActionState TopologyWithBranches(const C& c, int)
+{
+    return Enable(c.OnTopology() && c.HasBranches());
+}
+
+TActionState WithBranches(const C& c, int)
+{
+    return Enable(c.HasBranches());
+}
+
+TActionState EditorMode(const C& c, int)
+{
+    const TDocumentGrid grid = c.Grid();
+    return EnableCheck(grid == TDocumentGrid::Nodes || grid == TDocumentGrid::Branches,
+                       c.HasDocument() && c.Document->ActiveGridEditing);
+}
+
+// Cut and copy carry their count and key only while they can run.
+TActionState CutOrCopy(const C& c, const QString& caption, const QString& keys)
+{
+    const TDocumentGrid grid = c.Grid();
+    const bool copyable =
+        c.OnTopology() && ((grid == TDocumentGrid::Nodes && c.Document->ShownNodeCount > 0) ||
+                           (grid == TDocumentGrid::Branches && c.Document->ShownBranchCount > 0));
+    TActionState state = Enable(copyable);
+    state.Text = caption;
+    if (copyable) {
+        if (grid == TDocumentGrid::Nodes)
+            *state.Text += QStringLiteral(" узлы (%1)").arg(std::max(c.Document->SelectedNodeCount, 1));
+        else
+            *state.Text += QStringLiteral(" ветви (%1)").arg(std::max(c.Document->SelectedBranchCount, 1));
+    }
+    state.Keys = copyable ? QKeySequence(keys) : QKeySequence();
+    return state;
+}
+
+TActionState Cut(const C& c, int)
+{
+    return CutOrCopy(c, QStringLiteral("&Вырезать"), QStringLiteral("Ctrl+X"));
+}
+
+TActionState Copy(const C& c, int)
+{
+    return CutOrCopy(c, QStringLiteral("&Копировать"), QStringLiteral("Ctrl+C"));
+}
+
+TActionState Paste(const C& c, int)
+{
+    const bool pasteable = c.HasDocument() && (c.ClipboardNodes || c.ClipboardBranches);
+    TActionState state = Enable(pasteable);
+    state.Text =
+        pasteable ? (c.ClipboardNodes ? QStringLiteral("В&ставить узлы") : QStringLiteral("В&ставить ветви"))
+                  : QStringLiteral("В&ставить");
+    state.Keys = pasteable ? QKeySequence(QStringLiteral("Ctrl+V")) : QKeySequence();
+    return state;
+}
+
+TActionState Find(const C& c, int)
+{
+    return Enable(c.OnTopology() || c.ResultRows());
+}
+
+template<TNodeFilter Filter> TActionState NodesFiltered(const C& c, int)
+{
+    return EnableCheck(c.OnTopology(), c.OnTopology() && c.Document->NodeFilter == Filter);
+}
+
+template<TBranchFilter Filter> TActionState BranchesFiltered(const C& c, int)
+{
+    return EnableCheck(c.OnTopology(), c.OnTopology() && c.Document->BranchFilter == Filter);
+}
+
+// Each grid may hide only while the other shows.
+TActionState NodeGridShown(const C& c, int)
+{
+    const bool t = c.OnTopology();
+    return ShowEnableCheck(t, t && c.Document->BranchGridVisible, t && c.Document->NodeGridVisible);
+}
+
+TActionState BranchGridShown(const C& c, int)
+{
+    const bool d = c.HasDocument();
+    return ShowEnableCheck(c.OnTopology(), d && c.Document->NodeGridVisible,
+                           d && c.Document->BranchGridVisible);
+}
+
+TActionState WashersGridShown(const C& c, int)
+{
+    const bool results = c.OnResults();
+    return ShowEnableCheck(results, results, results && c.Document->WashersGridVisible);
+}
+
+TActionState MessagesShown(const C& c, int)
+{
+    const bool t = c.OnTopology();
+    return ShowEnableCheck(t, t, t && c.Document->MessagePanelVisible);
+}
+
+// The analysis window is not there yet.
+TActionState NotYet(const C&, int)
+{
+    return EnableCheck(false, false);
+}
+
+// Never in this system.
+TActionState NeverHere(const C&, int)
+{
+    TActionState state = Enable(false);
+    state.Visible = false;
+    return state;
+}
+
+TActionState ColourMode(const C& c, int mode)
+{
+    return EnableCheck(c.OnTopology(), c.HasDocument() && c.Document->BranchColorMode == mode);
+}
+
+TActionState RightPanelShown(const C& c, int)
+{
+    return EnableCheck(true, c.RightPanelShown);
+}
+
+TActionState ToolBarShown(const C& c, int tag)
+{
+    return EnableCheck(true, tag >= 0 && tag < int(c.ToolBarShown.size()) && c.ToolBarShown[size_t(tag)]);
+}
+
+TActionState SurfaceNode(const C& c, int)
+{
+    const bool on = c.OnTopology() && c.HasNodes();
+    return EnableCheck(on, on && c.Document->CurrentNodeIsSurface);
+}
+
+// On the results page the pipe editor follows the schema window.
+TActionState PipeEditor(const C& c, int)
+{
+    return Enable(c.HasBranches() && (c.Document->PageIndex == 0 || c.SchemaWindowActive));
+}
+
+TActionState DeviceChosen(const C& c, int)
+{
+    return Enable(c.DeviceChosen);
+}
+
+TActionState ProjectedPipes(const C& c, int)
+{
+    return EnableCheck(c.HasDocument(), c.HasDocument() && c.Document->UseProjectedPipes);
+}
+
 } // namespace
 
-const std::vector<TActionSpec>& FrameActionSpecs()
+template<class Library>
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&))
 {
-    static const std::vector<TActionSpec> specs = [] {
-        std::vector<TActionSpec> v;
-        auto add = [&](const char* name, const char* caption, const char* keys, const char* hint,
-                       int help, bool checkable = false, int tag = 0) {
-            v.push_back({QString::fromLatin1(name), S(caption), QString::fromLatin1(keys), S(hint),
-                         help, checkable, tag});
-        };
+    // As with an empty hook, a library not connected leaves even the
+    // actions as they are.
+    if (!library)
+        return;
+    RunDocument([&](IFrameDocument& doc) { (library->*command)(*this, doc); });
+}
+
+template<class Library>
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&))
+{
+    if (library)
+        (library->*command)(*this);
+    ScheduleActionUpdate();
+}
+
+std::vector<TFrameActionRow> TMainForm::ActionTable()
+{
+    auto doc = [this](void (IFrameDocument::*method)()) {
+        return [this, method] { RunDocument([method](IFrameDocument& d) { (d.*method)(); }); };
+    };
+    auto hook = [this](TFrameHooks::TDocumentCommand TFrameHooks::*member) {
+        return [this, member] { RunDocumentCommand(m_hooks.*member); };
+    };
+    auto library = [this](auto member, auto command) {
+        return [this, member, command] { RunLibraryCommand(m_hooks.Libraries.*member, command); };
+    };
+    // The tagged ones: the tag is the sort key, the colour mode or the toolbar.
+    auto sortNodes = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortNodes(key); }); };
+    auto sortBranches = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortBranches(key); }); };
+    auto colourMode = [this](int mode) {
+        RunDocument([mode](IFrameDocument& d) { d.SetBranchColorMode(mode); });
+    };
+    auto toggleBar = [this](int tag) {
+        if (QToolBar* tb = ToolBar(tag))
+            tb->setVisible(tb->isHidden());
+        ScheduleActionUpdate();
+    };
+
+    return {
         // File
-        add("actFileNew", "&Создать", "", "Создать|Создание нового файла", HFile);
-        add("actFileOpen", "&Открыть...", "Ctrl+O", "Открыть|Открытие существующего файла", HFile);
-        add("actFileSave", "&Сохранить", "Ctrl+S", "Сохранить|Сохранение файла", HFile);
-        add("actFileSaveAs", "Сохранить &как...", "", "Сохранить как|Сохранение файла под новым именем", HFile);
-        add("actFileSaveAll", "Сохранить &все", "", "Сохранить все|Сохранение всех файлов", HFile);
-        add("actFileClose", "&Закрыть", "", "Закрыть|Закрытие текущего файла", HFile);
-        add("actFileCloseAll", "З&акрыть все", "", "Закрыть все|Закрытие всех открытых файлов", HFile);
-        add("actImport", "&Импорт...", "", "Импорт|Открытие файлов других программ", HFile);
-        add("actExport", "&Экпорт...", "", "Экспорт|Сохранение файла в формат других программ", HFile);
-        add("actFilePrint", "&Печать...", "Ctrl+P", "Печать|Вывод информации на печать", HFile);
-        add("actExit", "&Выход", "", "Выход|Закрытие всех файлов и выход из программы", HFile);
+        {.Id = A::FileNew,
+         .Name = "actFileNew",
+         .Caption = "&Создать",
+         .Hint = "Создать|Создание нового файла",
+         .HelpContext = HFile,
+         .Icon = "new",
+         .Rule = Always,
+         .Run = [this] { NewDocumentWindow(); }},
+        {.Id = A::FileOpen,
+         .Name = "actFileOpen",
+         .Caption = "&Открыть...",
+         .Keys = "Ctrl+O",
+         .Hint = "Открыть|Открытие существующего файла",
+         .HelpContext = HFile,
+         .Icon = "open",
+         .Rule = Always,
+         .Run = [this] { FileOpen(); }},
+        {.Id = A::FileSave,
+         .Name = "actFileSave",
+         .Caption = "&Сохранить",
+         .Keys = "Ctrl+S",
+         .Hint = "Сохранить|Сохранение файла",
+         .HelpContext = HFile,
+         .Icon = "save",
+         .Rule = CanSave,
+         .Run = [this] { RunDocument([](IFrameDocument& d) { d.Save(false); }); }},
+        {.Id = A::FileSaveAs,
+         .Name = "actFileSaveAs",
+         .Caption = "Сохранить &как...",
+         .Hint = "Сохранить как|Сохранение файла под новым именем",
+         .HelpContext = HFile,
+         .Rule = WithDocument,
+         .Run = [this] { RunDocument([](IFrameDocument& d) { d.Save(true); }); }},
+        {.Id = A::FileSaveAll,
+         .Name = "actFileSaveAll",
+         .Caption = "Сохранить &все",
+         .Hint = "Сохранить все|Сохранение всех файлов",
+         .HelpContext = HFile,
+         .Rule = WithDocument,
+         .Run = [this] { SaveAll(); }},
+        {.Id = A::FileClose,
+         .Name = "actFileClose",
+         .Caption = "&Закрыть",
+         .Hint = "Закрыть|Закрытие текущего файла",
+         .HelpContext = HFile,
+         .Rule = WithDocument,
+         .Run =
+             [this] {
+                 if (IFrameDocument* d = GetActiveChild())
+                     CloseDocumentWindow(d);
+             }},
+        {.Id = A::FileCloseAll,
+         .Name = "actFileCloseAll",
+         .Caption = "З&акрыть все",
+         .Hint = "Закрыть все|Закрытие всех открытых файлов",
+         .HelpContext = HFile,
+         .Rule = WithDocument,
+         .Run = [this] { CloseAll(); }},
+        {.Id = A::Import,
+         .Name = "actImport",
+         .Caption = "&Импорт...",
+         .Hint = "Импорт|Открытие файлов других программ",
+         .HelpContext = HFile,
+         .Rule = Always,
+         .Run = [this] { FileImport(); }},
+        {.Id = A::Export,
+         .Name = "actExport",
+         .Caption = "&Экпорт...",
+         .Hint = "Экспорт|Сохранение файла в формат других программ",
+         .HelpContext = HFile,
+         .Rule = WithDocument,
+         .Run = hook(&TFrameHooks::Export)},
+        {.Id = A::FilePrint,
+         .Name = "actFilePrint",
+         .Caption = "&Печать...",
+         .Keys = "Ctrl+P",
+         .Hint = "Печать|Вывод информации на печать",
+         .HelpContext = HFile,
+         .Icon = "print",
+         .Rule = WithDocument,
+         .Run = library(&TLibraries::Printing, &IPrinting::Print)},
+        {.Id = A::Exit,
+         .Name = "actExit",
+         .Caption = "&Выход",
+         .Hint = "Выход|Закрытие всех файлов и выход из программы",
+         .HelpContext = HFile,
+         .Rule = Always,
+         .Run = [this] { close(); }},
         // Edit
-        add("actEditorMode", "&Редактор", "F2", "Редактор", HEdit, true);
-        add("actCutToClipboard", "&Вырезать", "Ctrl+X", "Вырезать в буфер обмена", HEdit);
-        add("actCopyToClipboard", "&Копировать", "Ctrl+C", "Копировать в буфер обмена", HEdit);
-        add("actPasteFromClipboard", "В&ставить", "Ctrl+V", "Вставить из буфера обмена", HEdit);
-        add("actGoto", "&Найти...", "Ctrl+F", "Найти", HEdit);
+        {.Id = A::EditorMode,
+         .Name = "actEditorMode",
+         .Caption = "&Редактор",
+         .Keys = "F2",
+         .Hint = "Редактор",
+         .HelpContext = HEdit,
+         .Checkable = true,
+         .Rule = EditorMode,
+         .Run = doc(&IFrameDocument::ToggleEditorMode)},
+        {.Id = A::CutToClipboard,
+         .Name = "actCutToClipboard",
+         .Caption = "&Вырезать",
+         .Keys = "Ctrl+X",
+         .Hint = "Вырезать в буфер обмена",
+         .HelpContext = HEdit,
+         .Icon = "cut",
+         .Rule = Cut,
+         .Run = doc(&IFrameDocument::CutToClipboard)},
+        {.Id = A::CopyToClipboard,
+         .Name = "actCopyToClipboard",
+         .Caption = "&Копировать",
+         .Keys = "Ctrl+C",
+         .Hint = "Копировать в буфер обмена",
+         .HelpContext = HEdit,
+         .Icon = "copy",
+         .Rule = Copy,
+         .Run = doc(&IFrameDocument::CopyToClipboard)},
+        {.Id = A::PasteFromClipboard,
+         .Name = "actPasteFromClipboard",
+         .Caption = "В&ставить",
+         .Keys = "Ctrl+V",
+         .Hint = "Вставить из буфера обмена",
+         .HelpContext = HEdit,
+         .Icon = "paste",
+         .Rule = Paste,
+         .Run = doc(&IFrameDocument::PasteFromClipboard)},
+        {.Id = A::Goto,
+         .Name = "actGoto",
+         .Caption = "&Найти...",
+         .Keys = "Ctrl+F",
+         .Hint = "Найти",
+         .HelpContext = HEdit,
+         .Icon = "find",
+         .Rule = Find,
+         .Run = doc(&IFrameDocument::FindObject)},
         // View: filters
-        add("actFilterAllUzels", "Все &узлы", "", "Все узлы", HView, true);
-        add("actFilterSurfUzels", "&Поверхностные узлы", "", "Поверхностные узлы", HView, true);
-        add("actFilterAllBranches", "Все &ветви", "", "Все ветви", HView, true);
-        add("actFilterIncidBranches", "&Инцидентные ветви", "", "Инцидентные ветви", HView, true);
+        {.Id = A::FilterAllUzels,
+         .Name = "actFilterAllUzels",
+         .Caption = "Все &узлы",
+         .Hint = "Все узлы",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = NodesFiltered<TNodeFilter::All>,
+         .Run = [this] { RunDocument([](IFrameDocument& d) { d.SetNodeFilter(TNodeFilter::All); }); }},
+        {.Id = A::FilterSurfUzels,
+         .Name = "actFilterSurfUzels",
+         .Caption = "&Поверхностные узлы",
+         .Hint = "Поверхностные узлы",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = NodesFiltered<TNodeFilter::Surface>,
+         .Run = [this] { RunDocument([](IFrameDocument& d) { d.SetNodeFilter(TNodeFilter::Surface); }); }},
+        {.Id = A::FilterAllBranches,
+         .Name = "actFilterAllBranches",
+         .Caption = "Все &ветви",
+         .Hint = "Все ветви",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = BranchesFiltered<TBranchFilter::All>,
+         .Run = [this] { RunDocument([](IFrameDocument& d) { d.SetBranchFilter(TBranchFilter::All); }); }},
+        {.Id = A::FilterIncidBranches,
+         .Name = "actFilterIncidBranches",
+         .Caption = "&Инцидентные ветви",
+         .Hint = "Инцидентные ветви",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = BranchesFiltered<TBranchFilter::Incident>,
+         .Run =
+             [this] { RunDocument([](IFrameDocument& d) { d.SetBranchFilter(TBranchFilter::Incident); }); }},
         // Node sorts
-        add("actUzelsByNums", "По номерам", "Ctrl+0", "Узлы по номерам", HView, false, 0);
-        add("actUzelsByX", "По координате X", "", "Узлы по координате X", HView, false, 1);
-        add("actUzelsByY", "По координате Y", "", "Узлы по координате Y", HView, false, 2);
-        add("actUzelsByZ", "По координате Z", "", "Узлы по координате Z", HView, false, 3);
+        {.Id = A::UzelsByNums,
+         .Name = "actUzelsByNums",
+         .Caption = "По номерам",
+         .Keys = "Ctrl+0",
+         .Hint = "Узлы по номерам",
+         .HelpContext = HView,
+         .Rule = OnTopology,
+         .Run = sortNodes},
+        {.Id = A::UzelsByX,
+         .Name = "actUzelsByX",
+         .Caption = "По координате X",
+         .Hint = "Узлы по координате X",
+         .HelpContext = HView,
+         .Tag = 1,
+         .Rule = OnTopology,
+         .Run = sortNodes},
+        {.Id = A::UzelsByY,
+         .Name = "actUzelsByY",
+         .Caption = "По координате Y",
+         .Hint = "Узлы по координате Y",
+         .HelpContext = HView,
+         .Tag = 2,
+         .Rule = OnTopology,
+         .Run = sortNodes},
+        {.Id = A::UzelsByZ,
+         .Name = "actUzelsByZ",
+         .Caption = "По координате Z",
+         .Hint = "Узлы по координате Z",
+         .HelpContext = HView,
+         .Tag = 3,
+         .Rule = OnTopology,
+         .Run = sortNodes},
         // Working sorts
-        add("actBranchesByNums", "По номерам", "Ctrl+1", "Ветви по номерам", HView, false, 0);
-        add("actBranchesBySUzels", "По начальным узлам", "Ctrl+2", "Ветви по начальным узлам", HView, false, 1);
-        add("actBranchesByEUzels", "По конечным узлам", "Ctrl+3", "Ветви по конечным узлам", HView, false, 2);
-        add("actBranchesByLength", "По длине", "", "Ветви по длине", HView, false, 3);
-        add("actBranchesByAngle", "По углу", "", "Ветви по углу", HView, false, 4);
-        add("actBranchesByRemarks", "По заметкам", "", "Ветви по заметкам", HView, false, 5);
-        add("actBranchesByDiam", "По диаметрам труб", "", "Ветви по диаметрам труб", HView, false, 6);
-        add("actBranchesByWall", "По толщине стенки труб", "", "Ветви по толщине стенки труб", HView, false, 7);
-        add("actBranchesByKoef", "По коэффициентам местн. сопротивлений", "",
-            "Ветви по коэффициентам местн. сопротивлений", HView, false, 8);
+        {.Id = A::BranchesByNums,
+         .Name = "actBranchesByNums",
+         .Caption = "По номерам",
+         .Keys = "Ctrl+1",
+         .Hint = "Ветви по номерам",
+         .HelpContext = HView,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesBySUzels,
+         .Name = "actBranchesBySUzels",
+         .Caption = "По начальным узлам",
+         .Keys = "Ctrl+2",
+         .Hint = "Ветви по начальным узлам",
+         .HelpContext = HView,
+         .Tag = 1,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByEUzels,
+         .Name = "actBranchesByEUzels",
+         .Caption = "По конечным узлам",
+         .Keys = "Ctrl+3",
+         .Hint = "Ветви по конечным узлам",
+         .HelpContext = HView,
+         .Tag = 2,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByLength,
+         .Name = "actBranchesByLength",
+         .Caption = "По длине",
+         .Hint = "Ветви по длине",
+         .HelpContext = HView,
+         .Tag = 3,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByAngle,
+         .Name = "actBranchesByAngle",
+         .Caption = "По углу",
+         .Hint = "Ветви по углу",
+         .HelpContext = HView,
+         .Tag = 4,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByRemarks,
+         .Name = "actBranchesByRemarks",
+         .Caption = "По заметкам",
+         .Hint = "Ветви по заметкам",
+         .HelpContext = HView,
+         .Tag = 5,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByDiam,
+         .Name = "actBranchesByDiam",
+         .Caption = "По диаметрам труб",
+         .Hint = "Ветви по диаметрам труб",
+         .HelpContext = HView,
+         .Tag = 6,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByWall,
+         .Name = "actBranchesByWall",
+         .Caption = "По толщине стенки труб",
+         .Hint = "Ветви по толщине стенки труб",
+         .HelpContext = HView,
+         .Tag = 7,
+         .Rule = OnTopology,
+         .Run = sortBranches},
+        {.Id = A::BranchesByKoef,
+         .Name = "actBranchesByKoef",
+         .Caption = "По коэффициентам местн. сопротивлений",
+         .Hint = "Ветви по коэффициентам местн. сопротивлений",
+         .HelpContext = HView,
+         .Tag = 8,
+         .Rule = OnTopology,
+         .Run = sortBranches},
         // Result-row sorts
-        const char* hydro[][2] = {
-            {"actHBranchesByNum", "По номерам"},
-            {"actHBranchesBySNum", "По начальным узлам"},
-            {"actHBranchesByENum", "По конечным узлам"},
-            {"actHBranchesByL", "По длине"},
-            {"actHBranchesByK", "По коэффициентам"},
-            {"actHBranchesByLK", "По расчетной длине"},
-            {"actHBranchesByAngle", "По углу"},
-            {"actHBranchesByQ", "По расходам"},
-            {"actHBranchesByV", "По скоростям"},
-            {"actHBranchesByD", "По диаметрам"},
-            {"actHBranchesBy100i", "По величине 100i"},
-            {"actHBranchesByR", "По сопротивлениям"},
-            {"actHBranchesByDZ", "По перепадам высот"},
-            {"actHBranchesByH1", "По давлениям в нач. узлам"},
-            {"actHBranchesByH2", "По давлениям в кон. узлах"},
-            {"actHBranchesByRemark", "По заметках"},
-        };
-        for (int i = 0; i < 16; ++i)
-            add(hydro[i][0], hydro[i][1], "", "", HView, false, i);
-        add("actWashersByNum", "По номерам", "", "", HView, false, 0);
-        add("actWashersByP", "По давлению", "", "", HView, false, 1);
-        add("actWashersByDiam", "По фактическому диаметру", "", "", HView, false, 3);
-        add("actWashersByDeltaPress", "По фактическому диаметру", "", "", HView, false, 4);
-        add("actWashersPAfter", "По фактическому диаметру", "", "", HView, false, 5);
-        add("actWashersByFactD", "По фактическому диаметру", "", "", HView, false, 6);
-        add("actLowerByNum", "По номерам", "", "", HView, false, 0);
-        add("actLowerByP", "По давлению", "", "", HView, false, 1);
+        {.Id = A::HBranchesByNum,
+         .Name = "actHBranchesByNum",
+         .Caption = "По номерам",
+         .HelpContext = HView,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesBySNum,
+         .Name = "actHBranchesBySNum",
+         .Caption = "По начальным узлам",
+         .HelpContext = HView,
+         .Tag = 1,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByENum,
+         .Name = "actHBranchesByENum",
+         .Caption = "По конечным узлам",
+         .HelpContext = HView,
+         .Tag = 2,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByL,
+         .Name = "actHBranchesByL",
+         .Caption = "По длине",
+         .HelpContext = HView,
+         .Tag = 3,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByK,
+         .Name = "actHBranchesByK",
+         .Caption = "По коэффициентам",
+         .HelpContext = HView,
+         .Tag = 4,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByLK,
+         .Name = "actHBranchesByLK",
+         .Caption = "По расчетной длине",
+         .HelpContext = HView,
+         .Tag = 5,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByAngle,
+         .Name = "actHBranchesByAngle",
+         .Caption = "По углу",
+         .HelpContext = HView,
+         .Tag = 6,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByQ,
+         .Name = "actHBranchesByQ",
+         .Caption = "По расходам",
+         .HelpContext = HView,
+         .Tag = 7,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByV,
+         .Name = "actHBranchesByV",
+         .Caption = "По скоростям",
+         .HelpContext = HView,
+         .Tag = 8,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByD,
+         .Name = "actHBranchesByD",
+         .Caption = "По диаметрам",
+         .HelpContext = HView,
+         .Tag = 9,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesBy100i,
+         .Name = "actHBranchesBy100i",
+         .Caption = "По величине 100i",
+         .HelpContext = HView,
+         .Tag = 10,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByR,
+         .Name = "actHBranchesByR",
+         .Caption = "По сопротивлениям",
+         .HelpContext = HView,
+         .Tag = 11,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByDZ,
+         .Name = "actHBranchesByDZ",
+         .Caption = "По перепадам высот",
+         .HelpContext = HView,
+         .Tag = 12,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByH1,
+         .Name = "actHBranchesByH1",
+         .Caption = "По давлениям в нач. узлам",
+         .HelpContext = HView,
+         .Tag = 13,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByH2,
+         .Name = "actHBranchesByH2",
+         .Caption = "По давлениям в кон. узлах",
+         .HelpContext = HView,
+         .Tag = 14,
+         .Rule = ResultRows},
+        {.Id = A::HBranchesByRemark,
+         .Name = "actHBranchesByRemark",
+         .Caption = "По заметках",
+         .HelpContext = HView,
+         .Tag = 15,
+         .Rule = ResultRows},
+        {.Id = A::WashersByNum,
+         .Name = "actWashersByNum",
+         .Caption = "По номерам",
+         .HelpContext = HView,
+         .Rule = ResultRows},
+        {.Id = A::WashersByP,
+         .Name = "actWashersByP",
+         .Caption = "По давлению",
+         .HelpContext = HView,
+         .Tag = 1,
+         .Rule = ResultRows},
+        {.Id = A::WashersByDiam,
+         .Name = "actWashersByDiam",
+         .Caption = "По фактическому диаметру",
+         .HelpContext = HView,
+         .Tag = 3,
+         .Rule = ResultRows},
+        {.Id = A::WashersByDeltaPress,
+         .Name = "actWashersByDeltaPress",
+         .Caption = "По фактическому диаметру",
+         .HelpContext = HView,
+         .Tag = 4,
+         .Rule = ResultRows},
+        {.Id = A::WashersPAfter,
+         .Name = "actWashersPAfter",
+         .Caption = "По фактическому диаметру",
+         .HelpContext = HView,
+         .Tag = 5,
+         .Rule = ResultRows},
+        {.Id = A::WashersByFactD,
+         .Name = "actWashersByFactD",
+         .Caption = "По фактическому диаметру",
+         .HelpContext = HView,
+         .Tag = 6,
+         .Rule = ResultRows},
+        {.Id = A::LowerByNum,
+         .Name = "actLowerByNum",
+         .Caption = "По номерам",
+         .HelpContext = HView,
+         .Rule = ResultRows},
+        {.Id = A::LowerByP,
+         .Name = "actLowerByP",
+         .Caption = "По давлению",
+         .HelpContext = HView,
+         .Tag = 1,
+         .Rule = ResultRows},
         // View: panels
-        add("actUzelGrid", "Таблица &узлов", "", "Показать/скрыть таблицу узлов", HView, true);
-        add("actBranchGrid", "Таблица &ветвей", "", "Показать/скрыть таблицу ветвей", HView, true);
-        add("actMessageView", "&Сообщения", "Ctrl+Shift+M", "Показать/скрыть окно сообщений", HView, true);
-        add("actAnalizeView", "&Анализ результатов", "Ctrl+Shift+A",
-            "Показать/скрыть окно анализ результатов", HView, true);
-        add("actWashersView", "Диаметры дроссельных шайб", "",
-            "Показать/скрыть диаметры дроссельных шайб", HView, true);
-        add("actStdColors", "&Стандартная", "Ctrl+Shift+S", "", HView, true, 0);
-        add("actLayerColors", "По &пластам", "Ctrl+Shift+L", "", HView, true, 1);
-        add("actPLFColors", "По по&зициям ПЛА", "", "", HView, true, 2);
-        add("actDeviceView", "&Панель оборудования", "Ctrl+Shift+E",
-            "Показать/скрыть панель оборудования", HView, true);
-        add("actViewStdBar", "&Стандартная", "", "Стандартная", HView, true, 0);
-        add("actViewEditBar", "&Редактирование", "", "Редактирование", HView, true, 1);
-        add("actViewUzelBar", "Узлы", "", "Узлы", HView, true, 2);
-        add("actViewBranchesBar", "Выработки", "", "Выработки", HView, true, 3);
-        add("actViewMineBar", "&Шахта", "", "Панель \"Шахта\"", HView, true, 4);
-        add("actResetBars", "&Сбросить", "", "По умолчанию", HView);
+        {.Id = A::UzelGrid,
+         .Name = "actUzelGrid",
+         .Caption = "Таблица &узлов",
+         .Hint = "Показать/скрыть таблицу узлов",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = NodeGridShown,
+         .Run = doc(&IFrameDocument::ToggleNodeGrid)},
+        {.Id = A::BranchGrid,
+         .Name = "actBranchGrid",
+         .Caption = "Таблица &ветвей",
+         .Hint = "Показать/скрыть таблицу ветвей",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = BranchGridShown,
+         .Run = doc(&IFrameDocument::ToggleBranchGrid)},
+        {.Id = A::MessageView,
+         .Name = "actMessageView",
+         .Caption = "&Сообщения",
+         .Keys = "Ctrl+Shift+M",
+         .Hint = "Показать/скрыть окно сообщений",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = MessagesShown,
+         .Run = doc(&IFrameDocument::ToggleMessagePanel),
+         .Locked = false},
+        {.Id = A::AnalizeView,
+         .Name = "actAnalizeView",
+         .Caption = "&Анализ результатов",
+         .Keys = "Ctrl+Shift+A",
+         .Hint = "Показать/скрыть окно анализ результатов",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = NotYet},
+        {.Id = A::WashersView,
+         .Name = "actWashersView",
+         .Caption = "Диаметры дроссельных шайб",
+         .Hint = "Показать/скрыть диаметры дроссельных шайб",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = WashersGridShown,
+         .Run = doc(&IFrameDocument::ToggleWashersGrid)},
+        {.Id = A::StdColors,
+         .Name = "actStdColors",
+         .Caption = "&Стандартная",
+         .Keys = "Ctrl+Shift+S",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = ColourMode,
+         .Run = colourMode},
+        {.Id = A::LayerColors,
+         .Name = "actLayerColors",
+         .Caption = "По &пластам",
+         .Keys = "Ctrl+Shift+L",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 1,
+         .Rule = ColourMode,
+         .Run = colourMode},
+        {.Id = A::PLFColors,
+         .Name = "actPLFColors",
+         .Caption = "По по&зициям ПЛА",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 2,
+         .Rule = ColourMode,
+         .Run = colourMode},
+        {.Id = A::DeviceView,
+         .Name = "actDeviceView",
+         .Caption = "&Панель оборудования",
+         .Keys = "Ctrl+Shift+E",
+         .Hint = "Показать/скрыть панель оборудования",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = RightPanelShown,
+         .Run =
+             [this] {
+                 m_rightPanel->setVisible(m_rightPanel->isHidden());
+                 ScheduleActionUpdate();
+             }},
+        {.Id = A::ViewStdBar,
+         .Name = "actViewStdBar",
+         .Caption = "&Стандартная",
+         .Hint = "Стандартная",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Rule = ToolBarShown,
+         .Run = toggleBar},
+        {.Id = A::ViewEditBar,
+         .Name = "actViewEditBar",
+         .Caption = "&Редактирование",
+         .Hint = "Редактирование",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 1,
+         .Rule = ToolBarShown,
+         .Run = toggleBar},
+        {.Id = A::ViewUzelBar,
+         .Name = "actViewUzelBar",
+         .Caption = "Узлы",
+         .Hint = "Узлы",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 2,
+         .Rule = ToolBarShown,
+         .Run = toggleBar},
+        {.Id = A::ViewBranchesBar,
+         .Name = "actViewBranchesBar",
+         .Caption = "Выработки",
+         .Hint = "Выработки",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 3,
+         .Rule = ToolBarShown,
+         .Run = toggleBar},
+        {.Id = A::ViewMineBar,
+         .Name = "actViewMineBar",
+         .Caption = "&Шахта",
+         .Hint = "Панель \"Шахта\"",
+         .HelpContext = HView,
+         .Checkable = true,
+         .Tag = 4,
+         .Rule = ToolBarShown,
+         .Run = toggleBar},
+        {.Id = A::ResetBars,
+         .Name = "actResetBars",
+         .Caption = "&Сбросить",
+         .Hint = "По умолчанию",
+         .HelpContext = HView,
+         .Rule = Always,
+         .Run = [this] { DefaultToolbarLayout(); }},
         // Mine: nodes, workings, pipeline
-        add("actAddUzel", "&Добавить узел", "", "Добавить узел", HEdit);
-        add("actDelUzel", "&Удалить узел", "", "Удалить узел", HEdit);
-        add("actSurfacedUzel", "П&оверхностный узел", "", "Поверхностный узел", HEdit, true);
-        add("actAddBranch", "&Добавить ветвь", "", "Добавить ветвь", HEdit);
-        add("actDelBranch", "&Удалить ветвь", "", "Удалить ветвь", HEdit);
-        add("actEditPipe", "&Трубопровод...", "Ctrl+E", "Трубопровод", HEdit);
-        add("actAllDevices", "&Все оборудование...", "", "Все оборудование", HEdit);
-        add("actAddDevice", "Добавить оборудование...", "", "Добавить оборудование", HEdit);
-        add("actEditDevice", "Править оборудование...", "", "Править оборудование", HEdit);
-        add("actDelDevice", "Удалить оборудование", "", "Удалить оборудование", HEdit);
-        add("actEditPumpDB", "Насосы...", "", "", HEdit);
-        add("actEditRedDB", "Гидроредукторы...", "", "", HEdit);
-        add("actDiamColors", "Цвета диаметров", "", "", HService);
-        add("actEditLayers", "&Пласты...", "Ctrl+L", "", HEdit);
-        add("actEditPLF", "По&зиции ПЛА...", "", "", HEdit);
-        add("actTopologyChema", "&Топологическая схема", "F8", "Топологическая схема", HMine);
-        add("actTechnoChema", "Т&ехнологическая схема", "F7", "Технологическая схема", HMine);
-        add("actCheckTopology", "&Проверить топологию", "", "Проверить топологию", HMine);
-        add("actStatistica", "Информация о шахте", "", "Информация о шахте", HMine);
-        add("actMineProperties", "&Свойства...", "", "Свойства шахты", HMine);
-        add("actMineIntegrate", "Объединить шахты...", "", "", HService);
+        {.Id = A::AddUzel,
+         .Name = "actAddUzel",
+         .Caption = "&Добавить узел",
+         .Hint = "Добавить узел",
+         .HelpContext = HEdit,
+         .Icon = "addnode",
+         .Rule = OnTopology,
+         .Run = doc(&IFrameDocument::AddNode)},
+        {.Id = A::DelUzel,
+         .Name = "actDelUzel",
+         .Caption = "&Удалить узел",
+         .Hint = "Удалить узел",
+         .HelpContext = HEdit,
+         .Icon = "delnode",
+         .Rule = TopologyWithNodes,
+         .Run = doc(&IFrameDocument::DeleteNode)},
+        {.Id = A::SurfacedUzel,
+         .Name = "actSurfacedUzel",
+         .Caption = "П&оверхностный узел",
+         .Hint = "Поверхностный узел",
+         .HelpContext = HEdit,
+         .Checkable = true,
+         .Icon = "surfnode",
+         .Rule = SurfaceNode,
+         .Run = doc(&IFrameDocument::ToggleSurfaceNode)},
+        {.Id = A::AddBranch,
+         .Name = "actAddBranch",
+         .Caption = "&Добавить ветвь",
+         .Hint = "Добавить ветвь",
+         .HelpContext = HEdit,
+         .Icon = "addbranch",
+         .Rule = OnTopology,
+         .Run = doc(&IFrameDocument::AddBranch)},
+        {.Id = A::DelBranch,
+         .Name = "actDelBranch",
+         .Caption = "&Удалить ветвь",
+         .Hint = "Удалить ветвь",
+         .HelpContext = HEdit,
+         .Icon = "delbranch",
+         .Rule = TopologyWithBranches,
+         .Run = doc(&IFrameDocument::DeleteBranch)},
+        {.Id = A::EditPipe,
+         .Name = "actEditPipe",
+         .Caption = "&Трубопровод...",
+         .Keys = "Ctrl+E",
+         .Hint = "Трубопровод",
+         .HelpContext = HEdit,
+         .Icon = "pipe",
+         .Rule = PipeEditor,
+         .Run = library(&TLibraries::Editors, &IEditors::EditPipe)},
+        {.Id = A::AllDevices,
+         .Name = "actAllDevices",
+         .Caption = "&Все оборудование...",
+         .Hint = "Все оборудование",
+         .HelpContext = HEdit,
+         .Icon = "alldevices",
+         .Rule = WithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::AllDevices)},
+        {.Id = A::AddDevice,
+         .Name = "actAddDevice",
+         .Caption = "Добавить оборудование...",
+         .Hint = "Добавить оборудование",
+         .HelpContext = HEdit,
+         .Rule = TopologyWithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::AddDevice)},
+        {.Id = A::EditDevice,
+         .Name = "actEditDevice",
+         .Caption = "Править оборудование...",
+         .Hint = "Править оборудование",
+         .HelpContext = HEdit,
+         .Rule = DeviceChosen,
+         .Run = library(&TLibraries::Editors, &IEditors::EditDevice)},
+        {.Id = A::DelDevice,
+         .Name = "actDelDevice",
+         .Caption = "Удалить оборудование",
+         .Hint = "Удалить оборудование",
+         .HelpContext = HEdit,
+         .Rule = DeviceChosen,
+         .Run = library(&TLibraries::Editors, &IEditors::DeleteDevice)},
+        {.Id = A::EditPumpDB,
+         .Name = "actEditPumpDB",
+         .Caption = "Насосы...",
+         .HelpContext = HEdit,
+         .Rule = Always,
+         .Run = library(&TLibraries::Editors, &IEditors::EditPumpDB)},
+        {.Id = A::EditRedDB,
+         .Name = "actEditRedDB",
+         .Caption = "Гидроредукторы...",
+         .HelpContext = HEdit,
+         .Rule = Always,
+         .Run = library(&TLibraries::Editors, &IEditors::EditReducerDB)},
+        {.Id = A::DiamColors,
+         .Name = "actDiamColors",
+         .Caption = "Цвета диаметров",
+         .HelpContext = HService,
+         .Rule = Always},
+        {.Id = A::EditLayers,
+         .Name = "actEditLayers",
+         .Caption = "&Пласты...",
+         .Keys = "Ctrl+L",
+         .HelpContext = HEdit,
+         .Rule = WithDocument,
+         .Run = library(&TLibraries::Editors, &IEditors::EditLayers)},
+        {.Id = A::EditPLF,
+         .Name = "actEditPLF",
+         .Caption = "По&зиции ПЛА...",
+         .HelpContext = HEdit,
+         .Rule = WithDocument,
+         .Run = library(&TLibraries::Editors, &IEditors::EditPLF)},
+        {.Id = A::TopologyChema,
+         .Name = "actTopologyChema",
+         .Caption = "&Топологическая схема",
+         .Keys = "F8",
+         .Hint = "Топологическая схема",
+         .HelpContext = HMine,
+         .Icon = "schema3d",
+         .Rule = WithDocument,
+         .Run = library(&TLibraries::Scene3D, &IScene3DWindows::TopologySchema)},
+        {.Id = A::TechnoChema,
+         .Name = "actTechnoChema",
+         .Caption = "Т&ехнологическая схема",
+         .Keys = "F7",
+         .Hint = "Технологическая схема",
+         .HelpContext = HMine,
+         .Icon = "schema2d",
+         .Rule = WithDocument,
+         .Run = library(&TLibraries::Schema, &ISchemaWindows::TechnoSchema)},
+        {.Id = A::CheckTopology,
+         .Name = "actCheckTopology",
+         .Caption = "&Проверить топологию",
+         .Hint = "Проверить топологию",
+         .HelpContext = HMine,
+         .Icon = "checktopology",
+         .Rule = WithDocument,
+         .Run = doc(&IFrameDocument::CheckTopology)},
+        {.Id = A::Statistica,
+         .Name = "actStatistica",
+         .Caption = "Информация о шахте",
+         .Hint = "Информация о шахте",
+         .HelpContext = HMine,
+         .Rule = WithDocument,
+         .Run = hook(&TFrameHooks::Statistics)},
+        {.Id = A::MineProperties,
+         .Name = "actMineProperties",
+         .Caption = "&Свойства...",
+         .Hint = "Свойства шахты",
+         .HelpContext = HMine,
+         .Rule = WithDocument,
+         .Run = hook(&TFrameHooks::MineProperties)},
+        {.Id = A::MineIntegrate,
+         .Name = "actMineIntegrate",
+         .Caption = "Объединить шахты...",
+         .HelpContext = HService,
+         .Rule = AnyDocument,
+         .Run = library(&TLibraries::Editors, &IEditors::MineIntegrate)},
         // Calculation
-        add("actCheckWaterPipes", "Проверить т&рубопровод", "Ctrl+F9",
-            "Проверить трубопровод|Проверка сети трубопровода", HMine);
-        add("actWaterAccount", "Р&асчет пожаро-оросительного трубопровода", "F9",
-            "Расчет пожарно-оросительного трубопровода", HMine);
-        add("actPacketHydroAccount", "&Пакетный расчет...", "", "Пакетный расчет", HMine);
-        add("actHydroStat", "&Статистика и результаты...", "", "Статистика и результаты", HMine);
-        add("actUseProjectedPipes", "Учитывать проектируемые трубы", "", "", HMine, true);
+        {.Id = A::CheckWaterPipes,
+         .Name = "actCheckWaterPipes",
+         .Caption = "Проверить т&рубопровод",
+         .Keys = "Ctrl+F9",
+         .Hint = "Проверить трубопровод|Проверка сети трубопровода",
+         .HelpContext = HMine,
+         .Icon = "checkpipes",
+         .Rule = WithDocument,
+         .Run = doc(&IFrameDocument::CheckWaterPipes)},
+        {.Id = A::WaterAccount,
+         .Name = "actWaterAccount",
+         .Caption = "Р&асчет пожаро-оросительного трубопровода",
+         .Keys = "F9",
+         .Hint = "Расчет пожарно-оросительного трубопровода",
+         .HelpContext = HMine,
+         .Rule = NeverHere,
+         .Locked = false},
+        {.Id = A::PacketHydroAccount,
+         .Name = "actPacketHydroAccount",
+         .Caption = "&Пакетный расчет...",
+         .Hint = "Пакетный расчет",
+         .HelpContext = HMine,
+         .Rule = NeverHere,
+         .Locked = false},
+        {.Id = A::HydroStat,
+         .Name = "actHydroStat",
+         .Caption = "&Статистика и результаты...",
+         .Hint = "Статистика и результаты",
+         .HelpContext = HMine,
+         .Rule = NeverHere,
+         .Locked = false},
+        {.Id = A::UseProjectedPipes,
+         .Name = "actUseProjectedPipes",
+         .Caption = "Учитывать проектируемые трубы",
+         .HelpContext = HMine,
+         .Checkable = true,
+         .Rule = ProjectedPipes,
+         .Run =
+             [this] {
+                 RunDocument(
+                     [](IFrameDocument& d) { d.SetUseProjectedPipes(!d.FrameState().UseProjectedPipes); });
+             }},
         // Service
-        add("actTransform", "&Трансформация узлов...", "Ctrl+R", "Трансформация узлов|Трансформация узлов", HEdit);
-        add("actBranchBreak", "&Разбить ветвь...", "Ctrl+B", "Разбить ветвь", HEdit);
-        add("actAutoSetWallWidth", "&Диаметр труб и толщина стенок...", "Ctrl+W", "", HService);
-        add("actEditDiamColors", "Цвета диаметров...", "", "", HService);
-        add("actRenumDevices", "Перенумеровать оборудование...", "", "", HService);
-        add("actFreeNumbers", "&Свободные номера", "Ctrl+N", "Свободные номера", HService);
-        add("actParams", "&Параметры...", "", "Параметры", HService);
+        {.Id = A::Transform,
+         .Name = "actTransform",
+         .Caption = "&Трансформация узлов...",
+         .Keys = "Ctrl+R",
+         .Hint = "Трансформация узлов|Трансформация узлов",
+         .HelpContext = HEdit,
+         .Rule = TopologyWithNodes,
+         .Run = library(&TLibraries::Editors, &IEditors::Transform)},
+        {.Id = A::BranchBreak,
+         .Name = "actBranchBreak",
+         .Caption = "&Разбить ветвь...",
+         .Keys = "Ctrl+B",
+         .Hint = "Разбить ветвь",
+         .HelpContext = HEdit,
+         .Rule = TopologyWithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::BranchBreak)},
+        {.Id = A::AutoSetWallWidth,
+         .Name = "actAutoSetWallWidth",
+         .Caption = "&Диаметр труб и толщина стенок...",
+         .Keys = "Ctrl+W",
+         .HelpContext = HService,
+         .Rule = TopologyWithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::AutoSetWallWidth)},
+        {.Id = A::EditDiamColors,
+         .Name = "actEditDiamColors",
+         .Caption = "Цвета диаметров...",
+         .HelpContext = HService,
+         .Rule = WithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::EditDiamColors)},
+        {.Id = A::RenumDevices,
+         .Name = "actRenumDevices",
+         .Caption = "Перенумеровать оборудование...",
+         .HelpContext = HService,
+         .Rule = WithBranches,
+         .Run = library(&TLibraries::Editors, &IEditors::RenumDevices)},
+        {.Id = A::FreeNumbers,
+         .Name = "actFreeNumbers",
+         .Caption = "&Свободные номера",
+         .Keys = "Ctrl+N",
+         .Hint = "Свободные номера",
+         .HelpContext = HService,
+         .Icon = "freenumbers",
+         .Rule = WithDocument,
+         .Run = doc(&IFrameDocument::FindFreeNumbers)},
+        {.Id = A::Params,
+         .Name = "actParams",
+         .Caption = "&Параметры...",
+         .Hint = "Параметры",
+         .HelpContext = HService,
+         .Rule = Always,
+         .Run = [this] { ShowParams(); }},
         // Window
-        add("actWinCascade", "&Каскад", "", "Расположить каскадом|Расположение открытых окон каскадом", HWindow);
-        add("actWinHorizTile", "&Вертикально", "", "Выровнить горизонтально", HWindow);
-        add("actWinVertTile", "&Горизонтально", "", "Выровнить вертикально", HWindow);
-        add("actWinMinimize", "&Свернуть все", "", "Свернуть все", HWindow);
-        add("actWinArrangeIcons", "Выстроить &значки", "", "Выстроить значки", HWindow);
+        {.Id = A::WinCascade,
+         .Name = "actWinCascade",
+         .Caption = "&Каскад",
+         .Hint = "Расположить каскадом|Расположение открытых окон каскадом",
+         .HelpContext = HWindow,
+         .Rule = WithDocument,
+         .Run = [this] { m_mdi->cascadeSubWindows(); }},
+        {.Id = A::WinHorizTile,
+         .Name = "actWinHorizTile",
+         .Caption = "&Вертикально",
+         .Hint = "Выровнить горизонтально",
+         .HelpContext = HWindow,
+         .Rule = WithDocument,
+         .Run = [this] { TileDocuments(Qt::Horizontal); }},
+        {.Id = A::WinVertTile,
+         .Name = "actWinVertTile",
+         .Caption = "&Горизонтально",
+         .Hint = "Выровнить вертикально",
+         .HelpContext = HWindow,
+         .Rule = WithDocument,
+         .Run = [this] { TileDocuments(Qt::Vertical); }},
+        {.Id = A::WinMinimize,
+         .Name = "actWinMinimize",
+         .Caption = "&Свернуть все",
+         .Hint = "Свернуть все",
+         .HelpContext = HWindow,
+         .Rule = WithDocument,
+         .Run = [this] { MinimizeAll(); }},
+        {.Id = A::WinArrangeIcons,
+         .Name = "actWinArrangeIcons",
+         .Caption = "Выстроить &значки",
+         .Hint = "Выстроить значки",
+         .HelpContext = HWindow,
+         .Rule = WithDocument,
+         .Run = [this] { ArrangeIcons(); }},
         // Help
-        add("actHelpTopics", "&Справка по Тарнувелю", "", "Справка|Справка по работе с программой", HHelp);
-        add("actHelpAbout", "&О программе...", "", "О программе|Информация о программе и разработчиках", HHelp);
-        return v;
-    }();
-    return specs;
+        {.Id = A::HelpTopics,
+         .Name = "actHelpTopics",
+         .Caption = "&Справка по Тарнувелю",
+         .Hint = "Справка|Справка по работе с программой",
+         .HelpContext = HHelp,
+         .Rule = Always,
+         .Run =
+             [this] {
+                 if (m_hooks.HelpTopics)
+                     m_hooks.HelpTopics(*this);
+                 else
+                     ShowHelpContents();
+             }},
+        {.Id = A::HelpAbout,
+         .Name = "actHelpAbout",
+         .Caption = "&О программе...",
+         .Hint = "О программе|Информация о программе и разработчиках",
+         .HelpContext = HHelp,
+         .Rule = Always,
+         .Run =
+             [this] {
+                 if (m_hooks.About)
+                     m_hooks.About(*this);
+                 else
+                     ShowAboutBox(this);
+             }},
+    };
+}
+
+void ApplyActionState(QAction& action, const TActionState& state, bool locked, bool busy)
+{
+    if (locked && busy) {
+        action.setEnabled(false);
+        return;
+    }
+    if (state.Visible)
+        action.setVisible(*state.Visible);
+    action.setEnabled(state.Enabled);
+    if (state.Checked)
+        action.setChecked(*state.Checked);
+    if (state.Text)
+        action.setText(*state.Text);
+    if (state.Keys)
+        action.setShortcut(*state.Keys);
 }
 
 QString ShortHint(const QString& hint)

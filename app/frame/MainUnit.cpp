@@ -40,10 +40,16 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace {
 
 const char* const HintProperty = "hint";
+
+using A = TFrameAction;
+// A menu or toolbar entry: an action, or a separator when empty.
+using TEntry = std::optional<TFrameAction>;
+const TEntry Sep;
 
 QString NodesMime()
 {
@@ -169,7 +175,6 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     CreateMenus();
     CreateCalculatorItem();
     CreateToolBars();
-    ConnectActions();
     UpdateRecentFilesMenu();
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { OnDocumentsChanged(); });
@@ -209,56 +214,42 @@ IMessageService& TMainForm::Messages()
 
 // --- actions -----------------------------------------------------------------
 
+static_assert(TMainForm::ActionCount == FrameActionCount);
+
 void TMainForm::CreateActions()
 {
-    for (const TActionSpec& action : FrameActionSpecs()) {
-        auto* a = new QAction(action.Caption, this);
-        a->setObjectName(action.Name);
-        if (!action.Keys.isEmpty())
-            a->setShortcut(QKeySequence(action.Keys, QKeySequence::PortableText));
-        a->setProperty(HintProperty, action.Hint);
-        a->setToolTip(ShortHint(action.Hint).isEmpty() ? action.Caption : ShortHint(action.Hint));
-        a->setStatusTip(LongHint(action.Hint));
-        a->setProperty("helpContext", action.HelpContext);
-        a->setCheckable(action.Checkable);
-        a->setData(action.Tag);
+    m_rows = ActionTable();
+    for (const TFrameActionRow& row : m_rows) {
+        // The enum names an action by its place in the table.
+        if (int(row.Id) != int(m_actions.size()))
+            qFatal("The frame's action table is out of the order of TFrameAction at %s", row.Name);
+        const QString caption = QString::fromUtf8(row.Caption);
+        const QString hint = QString::fromUtf8(row.Hint);
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(row.Name));
+        if (row.Keys[0])
+            a->setShortcut(QKeySequence(QString::fromLatin1(row.Keys), QKeySequence::PortableText));
+        a->setProperty(HintProperty, hint);
+        a->setToolTip(ShortHint(hint).isEmpty() ? caption : ShortHint(hint));
+        a->setStatusTip(LongHint(hint));
+        a->setProperty("helpContext", row.HelpContext);
+        a->setCheckable(row.Checkable);
+        a->setData(row.Tag);
+        if (row.Icon[0])
+            a->setIcon(ToolIcon(QString::fromLatin1(row.Icon)));
+        if (row.Run)
+            connect(a, &QAction::triggered, this, [run = row.Run, tag = row.Tag] { run(tag); });
         m_actions << a;
-        m_byName.insert(action.Name, a);
+        m_byName.insert(a->objectName(), a);
     }
+    if (m_actions.size() != ActionCount)
+        qFatal("The frame's action table has %d rows", int(m_actions.size()));
     addActions(m_actions); // shortcuts of actions that no menu shows
-
-    const std::pair<const char*, const char*> icons[] = {
-        {"actFileNew", "new"},           {"actFileOpen", "open"},
-        {"actFileSave", "save"},         {"actFilePrint", "print"},
-        {"actCutToClipboard", "cut"},    {"actCopyToClipboard", "copy"},
-        {"actPasteFromClipboard", "paste"}, {"actGoto", "find"},
-        {"actAddUzel", "addnode"},       {"actDelUzel", "delnode"},
-        {"actSurfacedUzel", "surfnode"}, {"actAddBranch", "addbranch"},
-        {"actDelBranch", "delbranch"},   {"actEditPipe", "pipe"},
-        {"actAllDevices", "alldevices"}, {"actCheckTopology", "checktopology"},
-        {"actTopologyChema", "schema3d"}, {"actTechnoChema", "schema2d"},
-        {"actFreeNumbers", "freenumbers"}, {"actCheckWaterPipes", "checkpipes"},
-    };
-    for (const auto& [name, icon] : icons)
-        Act(name)->setIcon(ToolIcon(QString::fromLatin1(icon)));
-
-    // Never in this system.
-    for (const char* name : {"actWaterAccount", "actPacketHydroAccount", "actHydroStat"}) {
-        Act(name)->setEnabled(false);
-        Act(name)->setVisible(false);
-    }
 }
 
 QAction* TMainForm::Action(const QString& name) const
 {
     return m_byName.value(name, nullptr);
-}
-
-QAction* TMainForm::Act(const char* name) const
-{
-    QAction* a = m_byName.value(QString::fromLatin1(name), nullptr);
-    Q_ASSERT(a);
-    return a;
 }
 
 QMenu* TMainForm::Menu(const QString& name) const
@@ -296,83 +287,83 @@ void TMainForm::CreateMenus()
         connect(m, &QMenu::aboutToShow, this, &TMainForm::UpdateActions);
         return m;
     };
-    auto add = [this](QMenu* m, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (n[0] == '-')
+    auto add = [this](QMenu* m, std::initializer_list<TEntry> entries) {
+        for (const TEntry& entry : entries) {
+            if (!entry)
                 m->addSeparator();
             else
-                m->addAction(Act(n));
+                m->addAction(Action(*entry));
         }
     };
     Q_UNUSED(bar);
 
     QMenu* file = menu(nullptr, QStringLiteral("&Файл"), "mnuFile", 4);
-    add(file, {"actFileNew", "actFileOpen"});
+    add(file, {A::FileNew, A::FileOpen});
     m_recentMenu = menu(file, QStringLiteral("Последние с&еансы"), "mnuRecent", 0);
-    add(file, {"-", "actFileSave", "actFileSaveAs", "actFileSaveAll", "actFileClose", "actFileCloseAll", "-",
-               "actImport", "actExport", "-", "actFilePrint", "-", "actExit"});
+    add(file, {Sep, A::FileSave, A::FileSaveAs, A::FileSaveAll, A::FileClose, A::FileCloseAll, Sep, A::Import,
+               A::Export, Sep, A::FilePrint, Sep, A::Exit});
 
     QMenu* edit = menu(nullptr, QStringLiteral("&Правка"), "mnuEdit", 5);
-    add(edit, {"actEditorMode", "-", "actCutToClipboard", "actCopyToClipboard", "actPasteFromClipboard", "-",
-               "actGoto"});
+    add(edit,
+        {A::EditorMode, Sep, A::CutToClipboard, A::CopyToClipboard, A::PasteFromClipboard, Sep, A::Goto});
 
     QMenu* view = menu(nullptr, QStringLiteral("&Вид"), "mnuView", 6);
     QMenu* filter = menu(view, QStringLiteral("&Фильтр"), "mnuFilter", 0);
-    add(filter, {"actFilterAllUzels", "actFilterSurfUzels", "-", "actFilterAllBranches", "actFilterIncidBranches"});
+    add(filter, {A::FilterAllUzels, A::FilterSurfUzels, Sep, A::FilterAllBranches, A::FilterIncidBranches});
     QMenu* sort = menu(view, QStringLiteral("&Сортировка"), "mnuSort", 0);
     QMenu* sortNodes = menu(sort, QStringLiteral("&Узлы"), "mnuSortUzels", 0);
-    add(sortNodes, {"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ"});
+    add(sortNodes, {A::UzelsByNums, A::UzelsByX, A::UzelsByY, A::UzelsByZ});
     QMenu* sortBranches = menu(sort, QStringLiteral("&Выработки"), "mnuSortBranches", 0);
-    add(sortBranches, {"actBranchesByNums", "actBranchesBySUzels", "actBranchesByEUzels", "actBranchesByLength",
-                       "actBranchesByAngle", "actBranchesByRemarks", "-", "actBranchesByDiam"});
-    sortBranches->addAction(MenuItem(Act("actBranchesByWall"), QStringLiteral("По толщине стенок труб")));
-    sortBranches->addAction(MenuItem(Act("actBranchesByKoef"), QStringLiteral("По коэффициентам сопротивлений")));
+    add(sortBranches, {A::BranchesByNums, A::BranchesBySUzels, A::BranchesByEUzels, A::BranchesByLength,
+                       A::BranchesByAngle, A::BranchesByRemarks, Sep, A::BranchesByDiam});
+    sortBranches->addAction(MenuItem(Action(A::BranchesByWall), QStringLiteral("По толщине стенок труб")));
+    sortBranches->addAction(
+        MenuItem(Action(A::BranchesByKoef), QStringLiteral("По коэффициентам сопротивлений")));
     sort->addSeparator();
     QMenu* sortHydro = menu(sort, QStringLiteral("Участки &трубопровода"), "mnuSortHBranches", 0);
-    add(sortHydro, {"actHBranchesByNum", "actHBranchesBySNum", "actHBranchesByENum", "actHBranchesByL",
-                    "actHBranchesByK", "actHBranchesByLK", "actHBranchesByAngle", "actHBranchesByQ",
-                    "actHBranchesByV", "actHBranchesByD", "actHBranchesBy100i", "actHBranchesByR",
-                    "actHBranchesByDZ", "actHBranchesByH1", "actHBranchesByH2", "actHBranchesByRemark"});
+    add(sortHydro, {A::HBranchesByNum, A::HBranchesBySNum, A::HBranchesByENum, A::HBranchesByL,
+                    A::HBranchesByK, A::HBranchesByLK, A::HBranchesByAngle, A::HBranchesByQ, A::HBranchesByV,
+                    A::HBranchesByD, A::HBranchesBy100i, A::HBranchesByR, A::HBranchesByDZ, A::HBranchesByH1,
+                    A::HBranchesByH2, A::HBranchesByRemark});
     QMenu* sortWashers = menu(sort, QStringLiteral("&Дроссельные шайбы"), "mnuSortWashers", 0);
-    add(sortWashers, {"actWashersByNum", "actWashersByP"});
+    add(sortWashers, {A::WashersByNum, A::WashersByP});
     auto* byDesignDiam = sortWashers->addAction(QStringLiteral("По расчетному диаметру"));
     byDesignDiam->setObjectName(QStringLiteral("itemWashersByDesignDiam"));
-    add(sortWashers, {"actWashersByFactD"});
+    add(sortWashers, {A::WashersByFactD});
     QMenu* sortLowers = menu(sort, QStringLiteral("&Недостача давления"), "mnuSortLowers", 0);
-    add(sortLowers, {"actLowerByNum", "actLowerByP"});
-    add(view, {"-", "actUzelGrid", "actBranchGrid", "actMessageView", "actAnalizeView", "actWashersView", "-"});
+    add(sortLowers, {A::LowerByNum, A::LowerByP});
+    add(view, {Sep, A::UzelGrid, A::BranchGrid, A::MessageView, A::AnalizeView, A::WashersView, Sep});
     QMenu* colours = menu(view, QStringLiteral("&Цветовая подстветка"), "mnuColors", 0);
-    add(colours, {"actStdColors", "actLayerColors", "actPLFColors"});
-    add(view, {"-", "actDeviceView"});
+    add(colours, {A::StdColors, A::LayerColors, A::PLFColors});
+    add(view, {Sep, A::DeviceView});
     QMenu* bars = menu(view, QStringLiteral("Панели &инструментов"), "mnuToolbars", 0);
-    add(bars, {"actViewStdBar", "actViewEditBar", "actViewMineBar", "-", "actResetBars"});
+    add(bars, {A::ViewStdBar, A::ViewEditBar, A::ViewMineBar, Sep, A::ResetBars});
 
     QMenu* mine = menu(nullptr, QStringLiteral("&Шахта"), "mnuMine", 7);
     QMenu* nodes = menu(mine, QStringLiteral("&Узлы"), "mnuUzels", 0);
-    add(nodes, {"actAddUzel", "actDelUzel", "actSurfacedUzel"});
+    add(nodes, {A::AddUzel, A::DelUzel, A::SurfacedUzel});
     QMenu* branches = menu(mine, QStringLiteral("&Ветви"), "mnuBranches", 0);
-    add(branches, {"actAddBranch", "actDelBranch"});
+    add(branches, {A::AddBranch, A::DelBranch});
     QMenu* pipes = menu(mine, QStringLiteral("Тру&бопровод"), "mnuPipes", 0);
-    add(pipes, {"actEditPipe", "actAllDevices", "-", "actAddDevice", "actEditDevice", "actDelDevice", "-",
-                "actEditPumpDB", "actEditRedDB"});
-    add(mine, {"actEditLayers", "actEditPLF", "-", "actTopologyChema", "actTechnoChema", "-", "actCheckTopology",
-               "-", "actStatistica", "-", "actMineProperties"});
+    add(pipes, {A::EditPipe, A::AllDevices, Sep, A::AddDevice, A::EditDevice, A::DelDevice, Sep,
+                A::EditPumpDB, A::EditRedDB});
+    add(mine, {A::EditLayers, A::EditPLF, Sep, A::TopologyChema, A::TechnoChema, Sep, A::CheckTopology, Sep,
+               A::Statistica, Sep, A::MineProperties});
 
     QMenu* calc = menu(nullptr, QStringLiteral("&Расчет"), "mnuCalc", 0);
-    add(calc, {"actCheckWaterPipes", "actWaterAccount", "actPacketHydroAccount", "actHydroStat", "-",
-               "actUseProjectedPipes"});
+    add(calc, {A::CheckWaterPipes, A::WaterAccount, A::PacketHydroAccount, A::HydroStat, Sep,
+               A::UseProjectedPipes});
 
     QMenu* service = menu(nullptr, QStringLiteral("С&ервис"), "mnuService", 8);
-    add(service, {"actTransform", "actBranchBreak", "-", "actAutoSetWallWidth", "actEditDiamColors",
-                  "actRenumDevices", "-", "actMineIntegrate", "-", "actFreeNumbers", "-", "actParams"});
+    add(service, {A::Transform, A::BranchBreak, Sep, A::AutoSetWallWidth, A::EditDiamColors, A::RenumDevices,
+                  Sep, A::MineIntegrate, Sep, A::FreeNumbers, Sep, A::Params});
 
     m_windowMenu = menu(nullptr, QStringLiteral("&Окно"), "mnuWindow", 9);
-    add(m_windowMenu, {"actWinCascade", "actWinVertTile", "actWinHorizTile", "actWinMinimize",
-                       "actWinArrangeIcons"});
+    add(m_windowMenu, {A::WinCascade, A::WinVertTile, A::WinHorizTile, A::WinMinimize, A::WinArrangeIcons});
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
 
     QMenu* help = menu(nullptr, QStringLiteral("&Справка"), "mnuHelp", 10);
-    add(help, {"actHelpTopics", "-", "actHelpAbout"});
+    add(help, {A::HelpTopics, Sep, A::HelpAbout});
 
     m_toolbarPopup = new QMenu(this);
     m_toolbarPopup->setObjectName(QStringLiteral("ToolbarPopup"));
@@ -420,13 +411,13 @@ void TMainForm::CreateToolBars()
 {
     const struct {
         const char* caption;
-        std::initializer_list<const char*> buttons;
+        std::initializer_list<TEntry> buttons;
     } bars[] = {
-        {"Стандартная", {"actFileNew", "actFileOpen", "actFileSave", "-", "actFilePrint"}},
-        {"Редактирование", {"actCutToClipboard", "actCopyToClipboard", "actPasteFromClipboard", "-", "actGoto"}},
-        {"Узлы", {"actAddUzel", "actDelUzel", "actSurfacedUzel"}},
-        {"Ветви", {"actAddBranch", "actDelBranch", "-", "actEditPipe", "actAllDevices"}},
-        {"Шахта", {"actCheckTopology", "-", "actTopologyChema", "actTechnoChema"}},
+        {"Стандартная", {A::FileNew, A::FileOpen, A::FileSave, Sep, A::FilePrint}},
+        {"Редактирование", {A::CutToClipboard, A::CopyToClipboard, A::PasteFromClipboard, Sep, A::Goto}},
+        {"Узлы", {A::AddUzel, A::DelUzel, A::SurfacedUzel}},
+        {"Ветви", {A::AddBranch, A::DelBranch, Sep, A::EditPipe, A::AllDevices}},
+        {"Шахта", {A::CheckTopology, Sep, A::TopologyChema, A::TechnoChema}},
     };
     int tag = 0;
     for (const auto& b : bars) {
@@ -437,18 +428,18 @@ void TMainForm::CreateToolBars()
         tb->setIconSize(QSize(16, 16));
         tb->setFloatable(true);
         tb->setMovable(true);
-        for (const char* n : b.buttons) {
-            if (n[0] == '-')
+        for (const TEntry& entry : b.buttons) {
+            if (!entry)
                 tb->addSeparator();
             else
-                tb->addAction(Act(n));
+                tb->addAction(Action(*entry));
         }
         addToolBar(Qt::TopToolBarArea, tb);
         connect(tb, &QToolBar::visibilityChanged, this, &TMainForm::ScheduleActionUpdate);
         m_toolBars << tb;
         ++tag;
     }
-    if (auto* open = qobject_cast<QToolButton*>(m_toolBars[0]->widgetForAction(Act("actFileOpen")))) {
+    if (auto* open = qobject_cast<QToolButton*>(m_toolBars[0]->widgetForAction(Action(A::FileOpen)))) {
         m_recentButtonMenu = new QMenu(open);
         m_recentButtonMenu->setObjectName(QStringLiteral("mnuRecentButton"));
         open->setMenu(m_recentButtonMenu);
@@ -523,152 +514,24 @@ void TMainForm::RunDocumentCommand(const TFrameHooks::TDocumentCommand& command)
     RunDocument([&](IFrameDocument& doc) { command(*this, doc); });
 }
 
-template<class Library>
-void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&))
+TActionContext TMainForm::ActionContext() const
 {
-    // As with an empty hook, a library not connected leaves even the
-    // actions as they are.
-    if (!library)
-        return;
-    RunDocument([&](IFrameDocument& doc) { (library->*command)(*this, doc); });
-}
-
-template<class Library>
-void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&))
-{
-    if (library)
-        (library->*command)(*this);
-    ScheduleActionUpdate();
-}
-
-void TMainForm::ConnectActions()
-{
-    auto on = [this](const char* name, std::function<void()> handler) {
-        connect(Act(name), &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    };
-    auto doc = [this, on](const char* name, void (IFrameDocument::*method)()) {
-        on(name, [this, method] { RunDocument([method](IFrameDocument& d) { (d.*method)(); }); });
-    };
-    auto hook = [this, on](const char* name, TFrameHooks::TDocumentCommand TFrameHooks::*member) {
-        on(name, [this, member] { RunDocumentCommand(m_hooks.*member); });
-    };
-    auto library = [this, on](const char* name, auto member, auto command) {
-        on(name, [this, member, command] { RunLibraryCommand(m_hooks.Libraries.*member, command); });
-    };
-
-    on("actFileNew", [this] { NewDocumentWindow(); });
-    on("actFileOpen", [this] { FileOpen(); });
-    on("actFileSave", [this] { RunDocument([](IFrameDocument& d) { d.Save(false); }); });
-    on("actFileSaveAs", [this] { RunDocument([](IFrameDocument& d) { d.Save(true); }); });
-    on("actFileSaveAll", [this] { SaveAll(); });
-    on("actFileClose", [this] {
-        if (IFrameDocument* d = GetActiveChild())
-            CloseDocumentWindow(d);
-    });
-    on("actFileCloseAll", [this] { CloseAll(); });
-    on("actImport", [this] { FileImport(); });
-    hook("actExport", &TFrameHooks::Export);
-    library("actFilePrint", &TLibraries::Printing, &IPrinting::Print);
-    on("actExit", [this] { close(); });
-
-    doc("actEditorMode", &IFrameDocument::ToggleEditorMode);
-    doc("actCutToClipboard", &IFrameDocument::CutToClipboard);
-    doc("actCopyToClipboard", &IFrameDocument::CopyToClipboard);
-    doc("actPasteFromClipboard", &IFrameDocument::PasteFromClipboard);
-    doc("actGoto", &IFrameDocument::FindObject);
-
-    on("actFilterAllUzels", [this] { RunDocument([](IFrameDocument& d) { d.SetNodeFilter(TNodeFilter::All); }); });
-    on("actFilterSurfUzels",
-       [this] { RunDocument([](IFrameDocument& d) { d.SetNodeFilter(TNodeFilter::Surface); }); });
-    on("actFilterAllBranches",
-       [this] { RunDocument([](IFrameDocument& d) { d.SetBranchFilter(TBranchFilter::All); }); });
-    on("actFilterIncidBranches",
-       [this] { RunDocument([](IFrameDocument& d) { d.SetBranchFilter(TBranchFilter::Incident); }); });
-
-    for (const char* n : {"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ"}) {
-        QAction* a = Act(n);
-        on(n, [this, a] { RunDocument([a](IFrameDocument& d) { d.SortNodes(a->data().toInt()); }); });
+    TActionContext c;
+    if (IFrameDocument* d = GetActiveChild())
+        c.Document = d->FrameState();
+    c.Busy = AnyDocumentBusy();
+    c.DocumentCount = DocumentCount();
+    c.SchemaWindowActive = m_hooks.Libraries.Schema && m_hooks.Libraries.Schema->SchemaWindowActive();
+    c.DeviceChosen = m_devBox->currentRow() >= 0;
+    c.RightPanelShown = !m_rightPanel->isHidden();
+    for (int tag = 0; tag < int(c.ToolBarShown.size()); ++tag) {
+        QToolBar* tb = ToolBar(tag);
+        c.ToolBarShown[size_t(tag)] = tb && !tb->isHidden();
     }
-    for (const char* n : {"actBranchesByNums", "actBranchesBySUzels", "actBranchesByEUzels", "actBranchesByLength",
-                          "actBranchesByAngle", "actBranchesByRemarks", "actBranchesByDiam", "actBranchesByWall",
-                          "actBranchesByKoef"}) {
-        QAction* a = Act(n);
-        on(n, [this, a] { RunDocument([a](IFrameDocument& d) { d.SortBranches(a->data().toInt()); }); });
-    }
-
-    doc("actUzelGrid", &IFrameDocument::ToggleNodeGrid);
-    doc("actBranchGrid", &IFrameDocument::ToggleBranchGrid);
-    doc("actMessageView", &IFrameDocument::ToggleMessagePanel);
-    doc("actWashersView", &IFrameDocument::ToggleWashersGrid);
-    for (const char* n : {"actStdColors", "actLayerColors", "actPLFColors"}) {
-        QAction* a = Act(n);
-        on(n, [this, a] { RunDocument([a](IFrameDocument& d) { d.SetBranchColorMode(a->data().toInt()); }); });
-    }
-    on("actDeviceView", [this] {
-        m_rightPanel->setVisible(m_rightPanel->isHidden());
-        ScheduleActionUpdate();
-    });
-    for (const char* n : {"actViewStdBar", "actViewEditBar", "actViewUzelBar", "actViewBranchesBar", "actViewMineBar"}) {
-        QAction* a = Act(n);
-        on(n, [this, a] {
-            if (QToolBar* tb = ToolBar(a->data().toInt()))
-                tb->setVisible(tb->isHidden());
-            ScheduleActionUpdate();
-        });
-    }
-    on("actResetBars", [this] { DefaultToolbarLayout(); });
-
-    doc("actAddUzel", &IFrameDocument::AddNode);
-    doc("actDelUzel", &IFrameDocument::DeleteNode);
-    doc("actSurfacedUzel", &IFrameDocument::ToggleSurfaceNode);
-    doc("actAddBranch", &IFrameDocument::AddBranch);
-    doc("actDelBranch", &IFrameDocument::DeleteBranch);
-    library("actEditPipe", &TLibraries::Editors, &IEditors::EditPipe);
-    library("actAllDevices", &TLibraries::Editors, &IEditors::AllDevices);
-    library("actAddDevice", &TLibraries::Editors, &IEditors::AddDevice);
-    library("actEditDevice", &TLibraries::Editors, &IEditors::EditDevice);
-    library("actDelDevice", &TLibraries::Editors, &IEditors::DeleteDevice);
-    library("actEditPumpDB", &TLibraries::Editors, &IEditors::EditPumpDB);
-    library("actEditRedDB", &TLibraries::Editors, &IEditors::EditReducerDB);
-    library("actEditLayers", &TLibraries::Editors, &IEditors::EditLayers);
-    library("actEditPLF", &TLibraries::Editors, &IEditors::EditPLF);
-    library("actTopologyChema", &TLibraries::Scene3D, &IScene3DWindows::TopologySchema);
-    library("actTechnoChema", &TLibraries::Schema, &ISchemaWindows::TechnoSchema);
-    doc("actCheckTopology", &IFrameDocument::CheckTopology);
-    hook("actStatistica", &TFrameHooks::Statistics);
-    hook("actMineProperties", &TFrameHooks::MineProperties);
-    library("actMineIntegrate", &TLibraries::Editors, &IEditors::MineIntegrate);
-
-    doc("actCheckWaterPipes", &IFrameDocument::CheckWaterPipes);
-    on("actUseProjectedPipes",
-       [this] { RunDocument([](IFrameDocument& d) { d.SetUseProjectedPipes(!d.UseProjectedPipes()); }); });
-
-    library("actTransform", &TLibraries::Editors, &IEditors::Transform);
-    library("actBranchBreak", &TLibraries::Editors, &IEditors::BranchBreak);
-    library("actAutoSetWallWidth", &TLibraries::Editors, &IEditors::AutoSetWallWidth);
-    library("actEditDiamColors", &TLibraries::Editors, &IEditors::EditDiamColors);
-    library("actRenumDevices", &TLibraries::Editors, &IEditors::RenumDevices);
-    doc("actFreeNumbers", &IFrameDocument::FindFreeNumbers);
-    on("actParams", [this] { ShowParams(); });
-
-    on("actWinCascade", [this] { m_mdi->cascadeSubWindows(); });
-    on("actWinHorizTile", [this] { TileDocuments(Qt::Horizontal); });
-    on("actWinVertTile", [this] { TileDocuments(Qt::Vertical); });
-    on("actWinMinimize", [this] { MinimizeAll(); });
-    on("actWinArrangeIcons", [this] { ArrangeIcons(); });
-
-    on("actHelpTopics", [this] {
-        if (m_hooks.HelpTopics)
-            m_hooks.HelpTopics(*this);
-        else
-            ShowHelpContents();
-    });
-    on("actHelpAbout", [this] {
-        if (m_hooks.About)
-            m_hooks.About(*this);
-        else
-            ShowAboutBox(this);
-    });
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    c.ClipboardNodes = mime && mime->hasFormat(NodesMime());
+    c.ClipboardBranches = mime && mime->hasFormat(BranchesMime());
+    return c;
 }
 
 void TMainForm::UpdateActions()
@@ -676,158 +539,11 @@ void TMainForm::UpdateActions()
     if (m_destroying)
         return;
     m_updateTimer.stop();
-    IFrameDocument* d = GetActiveChild();
-    const bool busy = AnyDocumentBusy();
-    const bool D = d != nullptr;
-    const bool T = D && d->PageIndex() == 0;
-    const bool N = D && d->NodeCount() > 0;
-    const bool W = D && d->BranchCount() > 0;
-    const bool results = D && d->HasResults() && d->PageIndex() == 1;
-    const TDocumentGrid grid = D ? d->ActiveGrid() : TDocumentGrid::None;
-
-    auto rule = [&](const char* name, bool enabled) {
-        QAction* a = Act(name);
-        a->setEnabled(busy ? false : enabled);
-        return !busy;
-    };
-    auto check = [&](const char* name, bool checked) { Act(name)->setChecked(checked); };
-
-    // The message view is the one action the busy lock leaves alone.
-    {
-        QAction* a = Act("actMessageView");
-        a->setVisible(T);
-        a->setEnabled(T);
-        a->setChecked(T && d->MessagePanelVisible());
+    const TActionContext context = ActionContext();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const TFrameActionRow& row = m_rows[i];
+        ApplyActionState(*m_actions[qsizetype(i)], row.Rule(context, row.Tag), row.Locked, context.Busy);
     }
-
-    for (const char* n : {"actFileNew", "actFileOpen", "actImport", "actExit", "actEditPumpDB", "actEditRedDB",
-                          "actDiamColors", "actResetBars", "actParams", "actHelpTopics", "actHelpAbout"})
-        rule(n, true);
-    rule("actFileSave", D && d->Modified());
-    for (const char* n : {"actFileSaveAs", "actFileSaveAll", "actFileClose", "actFileCloseAll", "actExport",
-                          "actFilePrint", "actEditLayers", "actEditPLF", "actTopologyChema", "actTechnoChema",
-                          "actCheckTopology", "actStatistica", "actMineProperties", "actCheckWaterPipes",
-                          "actFreeNumbers", "actWinCascade", "actWinHorizTile", "actWinVertTile",
-                          "actWinMinimize", "actWinArrangeIcons"})
-        rule(n, D);
-
-    if (rule("actEditorMode", grid == TDocumentGrid::Nodes || grid == TDocumentGrid::Branches))
-        check("actEditorMode", D && d->ActiveGridEditing());
-
-    // Cut and copy carry their count and key only while they can run.
-    const bool copyable = T && ((grid == TDocumentGrid::Nodes && d->ShownNodeCount() > 0)
-                                || (grid == TDocumentGrid::Branches && d->ShownBranchCount() > 0));
-    for (const char* n : {"actCutToClipboard", "actCopyToClipboard"}) {
-        if (!rule(n, copyable))
-            continue;
-        const bool cut = n[3] == 'C' && n[4] == 'u';
-        QString caption = cut ? QStringLiteral("&Вырезать") : QStringLiteral("&Копировать");
-        if (copyable) {
-            if (grid == TDocumentGrid::Nodes)
-                caption += QStringLiteral(" узлы (%1)").arg(std::max(d->SelectedNodeCount(), 1));
-            else
-                caption += QStringLiteral(" ветви (%1)").arg(std::max(d->SelectedBranchCount(), 1));
-        }
-        Act(n)->setText(caption);
-        Act(n)->setShortcut(copyable ? QKeySequence(cut ? QStringLiteral("Ctrl+X") : QStringLiteral("Ctrl+C"))
-                                     : QKeySequence());
-    }
-    {
-        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-        const bool nodes = mime && mime->hasFormat(NodesMime());
-        const bool branches = mime && mime->hasFormat(BranchesMime());
-        const bool pasteable = D && (nodes || branches);
-        if (rule("actPasteFromClipboard", pasteable)) {
-            QAction* a = Act("actPasteFromClipboard");
-            a->setText(pasteable ? (nodes ? QStringLiteral("В&ставить узлы") : QStringLiteral("В&ставить ветви"))
-                                 : QStringLiteral("В&ставить"));
-            a->setShortcut(pasteable ? QKeySequence(QStringLiteral("Ctrl+V")) : QKeySequence());
-        }
-    }
-    rule("actGoto", D && (d->PageIndex() == 0 || (d->PageIndex() == 1 && d->HasResults())));
-
-    if (rule("actFilterAllUzels", T))
-        check("actFilterAllUzels", T && d->NodeFilter() == TNodeFilter::All);
-    if (rule("actFilterSurfUzels", T))
-        check("actFilterSurfUzels", T && d->NodeFilter() == TNodeFilter::Surface);
-    if (rule("actFilterAllBranches", T))
-        check("actFilterAllBranches", T && d->BranchFilter() == TBranchFilter::All);
-    if (rule("actFilterIncidBranches", T))
-        check("actFilterIncidBranches", T && d->BranchFilter() == TBranchFilter::Incident);
-
-    for (const char* n : {"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ", "actBranchesByNums",
-                          "actBranchesBySUzels", "actBranchesByEUzels", "actBranchesByLength", "actBranchesByAngle",
-                          "actBranchesByRemarks", "actBranchesByDiam", "actBranchesByWall", "actBranchesByKoef"})
-        rule(n, T);
-    for (const char* n :
-         {"actHBranchesByNum", "actHBranchesBySNum", "actHBranchesByENum", "actHBranchesByL", "actHBranchesByK",
-          "actHBranchesByLK", "actHBranchesByAngle", "actHBranchesByQ", "actHBranchesByV", "actHBranchesByD",
-          "actHBranchesBy100i", "actHBranchesByR", "actHBranchesByDZ", "actHBranchesByH1", "actHBranchesByH2",
-          "actHBranchesByRemark", "actWashersByNum", "actWashersByP", "actWashersByDiam", "actWashersByDeltaPress",
-          "actWashersPAfter", "actWashersByFactD", "actLowerByNum", "actLowerByP"})
-        rule(n, results);
-
-    if (!busy) {
-        QAction* nodeGrid = Act("actUzelGrid");
-        nodeGrid->setVisible(T);
-        nodeGrid->setEnabled(T && d->BranchGridVisible());
-        nodeGrid->setChecked(T && d->NodeGridVisible());
-        QAction* branchGrid = Act("actBranchGrid");
-        branchGrid->setVisible(T);
-        branchGrid->setEnabled(D && d->NodeGridVisible());
-        branchGrid->setChecked(D && d->BranchGridVisible());
-        QAction* washers = Act("actWashersView");
-        const bool resultsPage = D && d->PageIndex() == 1;
-        washers->setVisible(resultsPage);
-        washers->setEnabled(resultsPage);
-        washers->setChecked(resultsPage && d->WashersGridVisible());
-    } else {
-        for (const char* n : {"actUzelGrid", "actBranchGrid", "actWashersView"})
-            Act(n)->setEnabled(false);
-    }
-    if (rule("actAnalizeView", false))
-        check("actAnalizeView", false);
-
-    for (const char* n : {"actStdColors", "actLayerColors", "actPLFColors"}) {
-        if (rule(n, T))
-            check(n, D && d->BranchColorMode() == Act(n)->data().toInt());
-    }
-    if (rule("actDeviceView", true))
-        check("actDeviceView", !m_rightPanel->isHidden());
-    for (const char* n : {"actViewStdBar", "actViewEditBar", "actViewUzelBar", "actViewBranchesBar", "actViewMineBar"}) {
-        if (rule(n, true)) {
-            QToolBar* tb = ToolBar(Act(n)->data().toInt());
-            check(n, tb && !tb->isHidden());
-        }
-    }
-
-    rule("actAddUzel", T);
-    rule("actDelUzel", T && N);
-    if (rule("actSurfacedUzel", T && N))
-        check("actSurfacedUzel", T && N && d->CurrentNodeIsSurface());
-    rule("actAddBranch", T);
-    rule("actDelBranch", T && W);
-    const ISchemaWindows* schema = m_hooks.Libraries.Schema;
-    rule("actEditPipe", W && (d->PageIndex() == 0 || (schema && schema->SchemaWindowActive())));
-    rule("actAllDevices", W);
-    rule("actAddDevice", T && W);
-    const bool deviceChosen = m_devBox->currentRow() >= 0;
-    rule("actEditDevice", deviceChosen);
-    rule("actDelDevice", deviceChosen);
-    rule("actMineIntegrate", DocumentCount() > 0);
-
-    for (const char* n : {"actWaterAccount", "actPacketHydroAccount", "actHydroStat"}) {
-        Act(n)->setEnabled(false);
-        Act(n)->setVisible(false);
-    }
-    if (rule("actUseProjectedPipes", D))
-        check("actUseProjectedPipes", D && d->UseProjectedPipes());
-
-    rule("actTransform", T && N);
-    rule("actBranchBreak", T && W);
-    rule("actAutoSetWallWidth", T && W);
-    rule("actEditDiamColors", W);
-    rule("actRenumDevices", W);
 }
 
 void TMainForm::ScheduleActionUpdate()
@@ -955,10 +671,11 @@ void TMainForm::ShowDocumentStatus(IFrameDocument* doc)
     auto position = [](int row, int count) {
         return QStringLiteral("%1/%2").arg(count > 0 ? row : 0).arg(count);
     };
-    m_status->SetPanelText(0, doc->MineName());
-    m_status->SetPanelText(1, position(doc->NodeGridRow(), doc->NodeCount()));
-    m_status->SetPanelText(2, position(doc->BranchGridRow(), doc->BranchCount()));
-    m_status->SetPanelText(3, doc->Modified() ? QStringLiteral("Изменен") : QString());
+    const TFrameDocumentState state = doc->FrameState();
+    m_status->SetPanelText(0, state.MineName);
+    m_status->SetPanelText(1, position(state.NodeGridRow, state.NodeCount));
+    m_status->SetPanelText(2, position(state.BranchGridRow, state.BranchCount));
+    m_status->SetPanelText(3, state.Modified ? QStringLiteral("Изменен") : QString());
 }
 
 void TMainForm::SaveAll()
@@ -983,7 +700,8 @@ bool TMainForm::FindOpenDocument(const QString& path)
     const QList<IFrameDocument*> docs = DocumentWindows();
     for (auto it = docs.crbegin(); it != docs.crend(); ++it) {
         IFrameDocument* doc = *it;
-        if (doc->HasFile() && FileIdentity(doc->FileName()) == wanted) {
+        const TFrameDocumentState state = doc->FrameState();
+        if (state.HasFile && FileIdentity(state.FileName) == wanted) {
             ActivateDocument(doc);
             return true;
         }
@@ -1133,8 +851,11 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 void TMainForm::ShowParams()
 {
-    if (IFrameDocument* d = GetActiveChild(); d && d->PageIndex() == 0 && d->ActiveGridEditing())
-        d->CommitGridEdit();
+    if (IFrameDocument* d = GetActiveChild()) {
+        const TFrameDocumentState state = d->FrameState();
+        if (state.PageIndex == 0 && state.ActiveGridEditing)
+            d->CommitGridEdit();
+    }
     if (m_hooks.Params) {
         m_hooks.Params(*this);
         return;
@@ -1478,7 +1199,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (Config) {
         bool hadFile = false;
         for (IFrameDocument* doc : DocumentWindows())
-            hadFile = hadFile || doc->HasFile();
+            hadFile = hadFile || doc->FrameState().HasFile;
         Config->WasOpened = hadFile;
     }
     event->accept();

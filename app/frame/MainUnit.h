@@ -4,6 +4,7 @@
 // progress bar, and the actions through which every command is reached.
 #include "app/frame/FrameDocument.h"
 #include "app/frame/Libraries.h"
+#include "app/frame/MainActions.h"
 #include "app/frame/ToolbarLayout.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IMessageService;
 class QAction;
@@ -76,7 +78,8 @@ public:
 
     TFrameHooks& Hooks() { return m_hooks; }
 
-    // Actions by their names ("actFileNew"); null for an unknown name.
+    QAction* Action(TFrameAction id) const { return m_actions[int(id)]; }
+    // Actions by their object names ("actFileNew"); null for an unknown name.
     QAction* Action(const QString& name) const;
     const QList<QAction*>& Actions() const { return m_actions; }
     QAction* CalculatorAction() const { return m_calculator; }
@@ -165,8 +168,9 @@ private:
     void CreateToolBars();
     void CreateRightPanel();
     void CreateCalculatorItem();
-    void ConnectActions();
-    QAction* Act(const char* name) const;
+    // The rows of the frame's actions, in the order of TFrameAction.
+    std::vector<TFrameActionRow> ActionTable();
+    TActionContext ActionContext() const;
     QAction* MenuItem(QAction* action, const QString& caption);
     void RunDocumentCommand(const TFrameHooks::TDocumentCommand& command);
     // A command of a library above the shell; as an empty hook while the
@@ -196,6 +200,7 @@ private:
 
     TFrameHooks m_hooks;
     QList<QAction*> m_actions;
+    std::vector<TFrameActionRow> m_rows; // beside m_actions
     QHash<QString, QAction*> m_byName;
     QList<QToolBar*> m_toolBars;
     QMdiArea* m_mdi = nullptr;

@@ -41,33 +41,40 @@ public:
     bool SaveResult = true;
     QStringList Calls;
     std::function<void(const QString&)> OnCall;
+    mutable int StateReads = 0; // FrameState calls
 
-    QString MineName() const override { return Mine; }
-    int NodeGridRow() const override { return NodeRow; }
-    int NodeCount() const override { return Nodes; }
-    int BranchGridRow() const override { return BranchRow; }
-    int BranchCount() const override { return Branches; }
-    bool Modified() const override { return IsModified; }
+    TFrameDocumentState FrameState() const override
+    {
+        ++StateReads;
+        TFrameDocumentState s;
+        s.MineName = Mine;
+        s.NodeGridRow = NodeRow;
+        s.NodeCount = Nodes;
+        s.BranchGridRow = BranchRow;
+        s.BranchCount = Branches;
+        s.Modified = IsModified;
+        s.HasFile = File;
+        s.FileName = Path;
+        s.PageIndex = Page;
+        s.HasResults = Results;
+        s.ActiveGrid = Grid;
+        s.ActiveGridEditing = Editing;
+        s.ShownNodeCount = ShownNodes;
+        s.ShownBranchCount = ShownBranches;
+        s.SelectedNodeCount = SelectedNodes;
+        s.SelectedBranchCount = SelectedBranches;
+        s.CurrentNodeIsSurface = SurfaceNode;
+        s.NodeFilter = NodesFilter;
+        s.BranchFilter = BranchesFilter;
+        s.NodeGridVisible = NodeGrid;
+        s.BranchGridVisible = BranchGrid;
+        s.MessagePanelVisible = MessagePanel;
+        s.WashersGridVisible = WashersGrid;
+        s.BranchColorMode = ColorMode;
+        s.UseProjectedPipes = ProjectedPipes;
+        return s;
+    }
     int BusyCount() const override { return Busy; }
-    bool HasFile() const override { return File; }
-    QString FileName() const override { return Path; }
-    int PageIndex() const override { return Page; }
-    bool HasResults() const override { return Results; }
-    TDocumentGrid ActiveGrid() const override { return Grid; }
-    bool ActiveGridEditing() const override { return Editing; }
-    int ShownNodeCount() const override { return ShownNodes; }
-    int ShownBranchCount() const override { return ShownBranches; }
-    int SelectedNodeCount() const override { return SelectedNodes; }
-    int SelectedBranchCount() const override { return SelectedBranches; }
-    bool CurrentNodeIsSurface() const override { return SurfaceNode; }
-    TNodeFilter NodeFilter() const override { return NodesFilter; }
-    TBranchFilter BranchFilter() const override { return BranchesFilter; }
-    bool NodeGridVisible() const override { return NodeGrid; }
-    bool BranchGridVisible() const override { return BranchGrid; }
-    bool MessagePanelVisible() const override { return MessagePanel; }
-    bool WashersGridVisible() const override { return WashersGrid; }
-    int BranchColorMode() const override { return ColorMode; }
-    bool UseProjectedPipes() const override { return ProjectedPipes; }
 
     TOpenResult OpenFile(const QString& path) override
     {

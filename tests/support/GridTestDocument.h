@@ -155,43 +155,73 @@ public:
     // ---- IFrameDocument
     QWidget* DocumentWidget() override { return this; }
     TGridDocument* GridDocument() override { return this; }
-    QString MineName() const override { return Doc.Mine().Name(); }
-    int NodeGridRow() const override { return UGrid->Row(); }
-    int NodeCount() const override { return Doc.Mine().Uzels().Count(); }
-    int BranchGridRow() const override { return BGrid->Row(); }
-    int BranchCount() const override { return Doc.Mine().Branches().Count(); }
-    bool Modified() const override { return Doc.Modified(); }
+    TFrameDocumentState FrameState() const override
+    {
+        TFrameDocumentState s;
+        s.MineName = MineName();
+        s.NodeGridRow = NodeGridRow();
+        s.NodeCount = NodeCount();
+        s.BranchGridRow = BranchGridRow();
+        s.BranchCount = BranchCount();
+        s.Modified = Modified();
+        s.HasFile = HasFile();
+        s.FileName = FileName();
+        s.PageIndex = PageIndex();
+        s.HasResults = HasResults();
+        s.ActiveGrid = ActiveGrid();
+        s.ActiveGridEditing = ActiveGridEditing();
+        s.ShownNodeCount = ShownNodeCount();
+        s.ShownBranchCount = ShownBranchCount();
+        s.SelectedNodeCount = SelectedNodeCount();
+        s.SelectedBranchCount = SelectedBranchCount();
+        s.CurrentNodeIsSurface = CurrentNodeIsSurface();
+        s.NodeFilter = NodeFilter();
+        s.BranchFilter = BranchFilter();
+        s.NodeGridVisible = NodeGridVisible();
+        s.BranchGridVisible = BranchGridVisible();
+        s.MessagePanelVisible = MessagePanelVisible();
+        s.WashersGridVisible = WashersGridVisible();
+        s.BranchColorMode = BranchColorMode();
+        s.UseProjectedPipes = UseProjectedPipes();
+        return s;
+    }
+    QString MineName() const { return Doc.Mine().Name(); }
+    int NodeGridRow() const { return UGrid->Row(); }
+    int NodeCount() const { return Doc.Mine().Uzels().Count(); }
+    int BranchGridRow() const { return BGrid->Row(); }
+    int BranchCount() const { return Doc.Mine().Branches().Count(); }
+    bool Modified() const { return Doc.Modified(); }
     int BusyCount() const override { return 0; }
-    bool HasFile() const override { return false; }
-    QString FileName() const override { return Doc.FileName(); }
+    bool HasFile() const { return false; }
+    QString FileName() const { return Doc.FileName(); }
     int PageIndex() const override { return 0; }
-    bool HasResults() const override { return false; }
-    TDocumentGrid ActiveGrid() const override
+    bool HasResults() const { return false; }
+    TDocumentGrid ActiveGrid() const
     {
         if (!FocusedGrid)
             return TDocumentGrid::None;
         return FocusedGrid == UGrid ? TDocumentGrid::Nodes : TDocumentGrid::Branches;
     }
-    bool ActiveGridEditing() const override { return FocusedGrid && FocusedGrid->Editing(); }
-    int ShownNodeCount() const override { return Uzels->Count(); }
-    int ShownBranchCount() const override { return Branches->Count(); }
-    int SelectedNodeCount() const override { return Doc.Mine().Selection().UzelCount(); }
-    int SelectedBranchCount() const override { return Doc.Mine().Selection().CountClass<TBranch>(); }
-    bool CurrentNodeIsSurface() const override { return false; }
-    TNodeFilter NodeFilter() const override
+    bool ActiveGridEditing() const { return FocusedGrid && FocusedGrid->Editing(); }
+    int ShownNodeCount() const { return Uzels->Count(); }
+    int ShownBranchCount() const { return Branches->Count(); }
+    int SelectedNodeCount() const { return Doc.Mine().Selection().UzelCount(); }
+    int SelectedBranchCount() const { return Doc.Mine().Selection().CountClass<TBranch>(); }
+    bool CurrentNodeIsSurface() const { return false; }
+    TNodeFilter NodeFilter() const
     {
         return Uzels == &Doc.Mine().Uzels() ? TNodeFilter::All : TNodeFilter::Surface;
     }
-    TBranchFilter BranchFilter() const override
+    TBranchFilter BranchFilter() const
     {
         return Branches == &Incident ? TBranchFilter::Incident : TBranchFilter::All;
     }
-    bool NodeGridVisible() const override { return true; }
-    bool BranchGridVisible() const override { return true; }
-    bool MessagePanelVisible() const override { return false; }
-    bool WashersGridVisible() const override { return false; }
-    int BranchColorMode() const override { return Doc.BranchColorMode(); }
-    bool UseProjectedPipes() const override { return false; }
+    bool NodeGridVisible() const { return true; }
+    bool BranchGridVisible() const { return true; }
+    bool MessagePanelVisible() const { return false; }
+    bool WashersGridVisible() const { return false; }
+    int BranchColorMode() const { return Doc.BranchColorMode(); }
+    bool UseProjectedPipes() const { return false; }
     TOpenResult OpenFile(const QString&) override { return TOpenResult::NotRead; }
     bool Save(bool) override { return true; }
     bool CloseQuery() override { return true; }
