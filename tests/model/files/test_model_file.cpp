@@ -15,9 +15,9 @@
 
 #include <zlib.h>
 
-#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -339,9 +339,13 @@ const TLongFile& LongFile()
     return f;
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d)
+// CPU time of the whole process, both threads of an open included: other
+// processes on a busy machine stretch the wall clock, not this.
+double CpuMilliseconds()
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -414,21 +418,21 @@ TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
     packed.truncate(qsizetype(size));
     const QString path = Write(QStringLiteral("kind.tnv"), Frame(body.size(), packed));
 
-    // Best of three against a busy machine.
+    // Best of three, in CPU time.
     double inflate = 1e9, open = 1e9;
     for (int i = 0; i < 3; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMilliseconds();
         const QByteArray inflated = InflateModelBody(packed.constData(), packed.size(), body.size());
-        inflate = std::min(inflate, Milliseconds(std::chrono::steady_clock::now() - t0));
+        inflate = std::min(inflate, CpuMilliseconds() - t0);
         ASSERT_EQ(inflated.size(), body.size());
     }
     // Counted after the first open: a sanitizer starts a thread of its own.
     int threads = 0;
     for (int i = 0; i < 4; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMilliseconds();
         const auto o = Open(path);
         if (i > 0)
-            open = std::min(open, Milliseconds(std::chrono::steady_clock::now() - t0));
+            open = std::min(open, CpuMilliseconds() - t0);
         EXPECT_EQ(o->result, TLoadResult::Failed);
         EXPECT_EQ(o->messages.Texts(),
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла kind.tnv")});
