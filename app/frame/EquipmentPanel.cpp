@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -137,14 +139,6 @@ private:
 
 } // namespace
 
-QStringList EquipmentPopupItems()
-{
-    return {QStringLiteral("actEditLayers"), QStringLiteral("actEditPLF"),    QStringLiteral("-"),
-            QStringLiteral("actAddDevice"),  QStringLiteral("actEditDevice"), QStringLiteral("actDelDevice"),
-            QStringLiteral("-"),             QStringLiteral("actEditPipe"),   QStringLiteral("actAllDevices"),
-            QStringLiteral("-")};
-}
-
 TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
 {
     setObjectName(QStringLiteral("RightPanel"));
@@ -201,10 +195,8 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
     connect(m_devTypeBox, &QComboBox::currentIndexChanged, this, &TEquipmentPanel::FilterChanged);
     // The chosen device enables its edit and delete commands; a double click edits it.
     connect(m_devBox, &QListWidget::currentRowChanged, &frame, &TMainForm::ScheduleActionUpdate);
-    connect(m_devBox, &QListWidget::itemDoubleClicked, this, [this] {
-        if (QAction* edit = m_frame.Action(QStringLiteral("actEditDevice")))
-            edit->trigger();
-    });
+    connect(m_devBox, &QListWidget::itemDoubleClicked, this,
+            [this] { m_frame.Action(TFrameAction::EditDevice)->trigger(); });
     for (QWidget* w : std::initializer_list<QWidget*>{m_layerBox, m_plfBox, m_devTypeBox, m_devBox}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& pos) {
@@ -404,15 +396,17 @@ void TEquipmentPanel::PreparePopup(QWidget* over)
 {
     m_menu->clear();
     const bool groups = over == m_layerBox || over == m_plfBox;
-    const QStringList items = groups ? QStringList{QStringLiteral("actEditLayers"), QStringLiteral("actEditPLF")}
-                                     : QStringList{QStringLiteral("actAddDevice"), QStringLiteral("actEditDevice"),
-                                                   QStringLiteral("actDelDevice"), QStringLiteral("-"),
-                                                   QStringLiteral("actEditPipe"), QStringLiteral("actAllDevices")};
-    for (const QString& name : items) {
-        if (name == QLatin1String("-"))
+    using A = TFrameAction;
+    // An empty entry is a separator.
+    const std::vector<std::optional<A>> items =
+        groups ? std::vector<std::optional<A>>{A::EditLayers, A::EditPLF}
+               : std::vector<std::optional<A>>{A::AddDevice, A::EditDevice, A::DelDevice, std::nullopt,
+                                               A::EditPipe, A::AllDevices};
+    for (const std::optional<A>& item : items) {
+        if (item)
+            m_menu->addAction(m_frame.Action(*item));
+        else
             m_menu->addSeparator();
-        else if (QAction* a = m_frame.Action(name))
-            m_menu->addAction(a);
     }
 }
 

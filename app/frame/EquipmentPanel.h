@@ -96,6 +96,3 @@ private:
     QList<QWidget*> m_labels;
     QMenu* m_menu = nullptr;
 };
-
-// The panel's popup items by object name (actions of the frame).
-QStringList EquipmentPopupItems();
