@@ -1,0 +1,129 @@
+#include "app/grids/MineGrids.h"
+
+#include "app/dialogs/FreeNumUnit.h"
+#include "app/grids/MineGridView.h"
+#include "model/document/ColumnValues.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "model/settings/Config.h"
+
+TUzelGrid::TUzelGrid(TGridDocument& document, QWidget* parent) : TMineGrid(document, TGridKind::Uzels, parent) {}
+
+QString TUzelGrid::EditText(int row, int col) const
+{
+    auto* u = static_cast<TUzel*>(ObjectAt(row));
+    return u ? UzelEditText(*u, ColumnParam(col)) : QString();
+}
+
+void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
+{
+    auto* u = static_cast<TUzel*>(ObjectAt(row));
+    if (!u)
+        return;
+    switch (ColumnParam(col)) {
+    case upNum:
+        u->SetNumber(GridStrToInt(text));
+        HideFreeNumButton();
+        break;
+    case upX:
+        u->SetX(GridStrToFloat(text));
+        m_doc.State().NotifyUzelCoordsChanged(u, true, false);
+        break;
+    case upY:
+        u->SetY(GridStrToFloat(text));
+        m_doc.State().NotifyUzelCoordsChanged(u, false, true);
+        break;
+    case upZ:
+        u->SetZ(GridStrToFloat(text));
+        break;
+    default:
+        break;
+    }
+    // Lengths and links of the workings follow the node.
+    if (m_doc.BranchGrid)
+        m_doc.BranchGrid->Refresh();
+}
+
+int TUzelGrid::FreeNumberKinds() const
+{
+    return nkUzelsAndDevices;
+}
+
+QString TUzelGrid::SortActionOf(int param) const
+{
+    switch (param) {
+    case upNum: return QStringLiteral("actUzelsByNums");
+    case upX: return QStringLiteral("actUzelsByX");
+    case upY: return QStringLiteral("actUzelsByY");
+    case upZ: return QStringLiteral("actUzelsByZ");
+    }
+    return QString();
+}
+
+QChar TUzelGrid::FilterEditorChar(int param, QChar key) const
+{
+    const QLocale locale;
+    if (param == upX || param == upY || param == upZ) {
+        if (key == QLatin1Char(',') || key == QLatin1Char('.'))
+            key = LocaleDecimalSeparator(locale);
+        return FilterKey(key, true, QStringLiteral("-"), locale);
+    }
+    return FilterKey(key, false, QString(), locale);
+}
+
+void TUzelGrid::ClickSelection(bool shift, bool ctrl, bool, const QPoint&)
+{
+    if (SchemaSyncing)
+        return;
+    m_doc.RefillIncidentBranches();
+    if (ObjectCount() == 0)
+        return;
+    TSelectionList& sel = m_doc.Mine().Selection();
+    TMineObject* current = CurrentObject();
+    if (ctrl) {
+        if (m_anchorRow > 0 && sel.UzelCount() == 0)
+            if (TMineObject* anchor = ObjectAt(m_anchorRow))
+                anchor->SetSelected(true);
+        if (current)
+            current->SetSelected(!current->Selected());
+        m_anchorRow = Row();
+    } else if (shift) {
+        sel.RemoveClass<TUzel>();
+        if (m_anchorRow > 0) {
+            const int last = std::min(std::max(m_anchorRow, Row()), ObjectCount());
+            for (int r = std::min(m_anchorRow, Row()); r <= last; ++r)
+                ObjectAt(r)->SetSelected(true);
+        }
+    } else {
+        if (!(m_rightButtonDown && current && current->Selected()))
+            sel.RemoveClass<TUzel>();
+        m_anchorRow = Row();
+    }
+}
+
+void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col) const
+{
+    const TColumnInfo* rec = ColumnRecord(col);
+    if (!rec)
+        return;
+    const TConfig& cfg = GridConfig();
+    auto* u = static_cast<TUzel*>(ObjectAt(row));
+    const bool current = row == Row() && col == Col();
+    bool selected = false;
+    TCellStyle style = RowCellStyle(cfg, current, u, selected);
+    if (!selected && u && rec->Editable && u->Surface())
+        style = cfg.SurfacedCell;
+    const QString text = u ? UzelCellText(*u, *rec) : QString();
+    PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment, GridFont(), style.Style,
+                  style.FontColor, style.Background);
+}
+
+TUzelGrid* CreateUzelGrid(TGridDocument& document, QWidget* parent)
+{
+    auto* grid = new TUzelGrid(document, parent);
+    document.UzelGrid = grid;
+    return grid;
+}
