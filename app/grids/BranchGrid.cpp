@@ -1,8 +1,9 @@
+// The working grid: its cells, the fire-fighting pipe's check box, edits
+// and selection with the workings' end nodes.
 #include "app/grids/MineGrids.h"
 
 #include "app/dialogs/FreeNumUnit.h"
 #include "app/grids/MineGridView.h"
-#include "model/base/Utils.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
@@ -10,7 +11,6 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
-#include "model/settings/Config.h"
 
 #include <stdexcept>
 

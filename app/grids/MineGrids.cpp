@@ -3,33 +3,16 @@
 #include "app/common/Application.h"
 #include "app/common/ToolIcons.h"
 #include "app/dialogs/FreeNumUnit.h"
-#include "app/grids/GridPaint.h"
 #include "app/grids/MineGridView.h"
-#include "model/base/Utils.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
-#include "model/mine/Layers.h"
-#include "model/mine/Mine.h"
-#include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
-#include "model/settings/Config.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
-#include <QFocusEvent>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <algorithm>
-#include <stdexcept>
 
 std::uint8_t SchemaSyncing = 0;
 

@@ -1,14 +1,12 @@
+// The node grid: its cells, edits and selection.
 #include "app/grids/MineGrids.h"
 
 #include "app/dialogs/FreeNumUnit.h"
 #include "app/grids/MineGridView.h"
 #include "model/document/ColumnValues.h"
-#include "model/mine/Branch.h"
-#include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
-#include "model/settings/Config.h"
 
 TUzelGrid::TUzelGrid(TGridDocument& document, QWidget* parent) : TMineGrid(document, TGridKind::Uzels, parent) {}
 
