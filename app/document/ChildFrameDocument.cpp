@@ -1,0 +1,284 @@
+// The document window as the frame sees it: the snapshot of its state for
+// the frame's rules and the commands the frame's actions run on it.
+#include "app/document/ChildUnit.h"
+
+#include "app/dialogs/AnalizeUnit.h"
+#include "app/document/EditCommands.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Uzel.h"
+
+TFrameDocumentState TChildForm::FrameState() const
+{
+    TFrameDocumentState s;
+    s.MineName = MineName();
+    s.NodeGridRow = NodeGridRow();
+    s.NodeCount = NodeCount();
+    s.BranchGridRow = BranchGridRow();
+    s.BranchCount = BranchCount();
+    s.Modified = Modified();
+    s.HasFile = HasFile();
+    s.FileName = FileName();
+    s.PageIndex = PageIndex();
+    s.HasResults = HasResults();
+    s.ActiveGrid = ActiveGrid();
+    s.ActiveGridEditing = ActiveGridEditing();
+    s.ShownNodeCount = ShownNodeCount();
+    s.ShownBranchCount = ShownBranchCount();
+    s.SelectedNodeCount = SelectedNodeCount();
+    s.SelectedBranchCount = SelectedBranchCount();
+    s.CurrentNodeIsSurface = CurrentNodeIsSurface();
+    s.NodeFilter = NodeFilter();
+    s.BranchFilter = BranchFilter();
+    s.NodeGridVisible = NodeGridVisible();
+    s.BranchGridVisible = BranchGridVisible();
+    s.MessagePanelVisible = MessagePanelVisible();
+    s.WashersGridVisible = WashersGridVisible();
+    s.BranchColorMode = BranchColorMode();
+    s.UseProjectedPipes = UseProjectedPipes();
+    return s;
+}
+
+QString TChildForm::MineName() const
+{
+    return Mine().Name();
+}
+
+int TChildForm::NodeGridRow() const
+{
+    return m_uzelGrid->CurrentRow();
+}
+
+int TChildForm::NodeCount() const
+{
+    return Mine().Uzels().Count();
+}
+
+int TChildForm::BranchGridRow() const
+{
+    return m_branchGrid->CurrentRow();
+}
+
+int TChildForm::BranchCount() const
+{
+    return Mine().Branches().Count();
+}
+
+bool TChildForm::Modified() const
+{
+    return m_state->Modified();
+}
+
+bool TChildForm::HasFile() const
+{
+    return m_state->HasFile();
+}
+
+QString TChildForm::FileName() const
+{
+    return m_state->FileName();
+}
+
+int TChildForm::PageIndex() const
+{
+    return m_tabSet ? m_tabSet->currentIndex() : 0;
+}
+
+bool TChildForm::HasResults() const
+{
+    return m_resultLists->HasResults();
+}
+
+bool TChildForm::ActiveGridEditing() const
+{
+    if (m_activeGrid == TDocumentGrid::Nodes)
+        return m_uzelGrid->Editing();
+    if (m_activeGrid == TDocumentGrid::Branches)
+        return m_branchGrid->Editing();
+    return false;
+}
+
+int TChildForm::ShownNodeCount() const
+{
+    return m_uzelList->Count();
+}
+
+int TChildForm::ShownBranchCount() const
+{
+    return m_branchList->Count();
+}
+
+int TChildForm::SelectedNodeCount() const
+{
+    return Mine().Selection().UzelCount();
+}
+
+int TChildForm::SelectedBranchCount() const
+{
+    return Mine().Selection().CountClass<TBranch>();
+}
+
+bool TChildForm::CurrentNodeIsSurface() const
+{
+    const TUzel* node = GetCurrentUzel();
+    return node && node->Surface();
+}
+
+TNodeFilter TChildForm::NodeFilter() const
+{
+    return m_uzelList == &Mine().SurfaceUzels() ? TNodeFilter::Surface : TNodeFilter::All;
+}
+
+TBranchFilter TChildForm::BranchFilter() const
+{
+    return m_branchList == m_incidentBranches.get() ? TBranchFilter::Incident : TBranchFilter::All;
+}
+
+bool TChildForm::NodeGridVisible() const
+{
+    return !m_uzelGrid->Widget()->isHidden();
+}
+
+bool TChildForm::BranchGridVisible() const
+{
+    return !m_branchGrid->Widget()->isHidden();
+}
+
+bool TChildForm::MessagePanelVisible() const
+{
+    return !m_checks->Widget()->isHidden();
+}
+
+bool TChildForm::WashersGridVisible() const
+{
+    return m_results->WashersGridVisible();
+}
+
+int TChildForm::BranchColorMode() const
+{
+    return m_state->BranchColorMode();
+}
+
+bool TChildForm::UseProjectedPipes() const
+{
+    return m_state->UseProjectedPipes() != 0;
+}
+
+void TChildForm::ToggleEditorMode()
+{
+    if (m_activeGrid == TDocumentGrid::Nodes)
+        m_uzelGrid->ToggleEditorMode();
+    else if (m_activeGrid == TDocumentGrid::Branches)
+        m_branchGrid->ToggleEditorMode();
+}
+
+void TChildForm::SetNodeFilter(TNodeFilter filter)
+{
+    SetUzelList(filter == TNodeFilter::Surface ? static_cast<TCustomUzelList&>(Mine().SurfaceUzels())
+                                               : static_cast<TCustomUzelList&>(Mine().Uzels()));
+}
+
+void TChildForm::SetBranchFilter(TBranchFilter filter)
+{
+    SetBranchList(filter == TBranchFilter::Incident ? static_cast<TCustomBranchList&>(*m_incidentBranches)
+                                                    : static_cast<TCustomBranchList&>(Mine().Branches()));
+}
+
+// The editing commands run on the grid document when the window has one
+// (a factory of the parts may give grids without it).
+void TChildForm::SortNodes(int key)
+{
+    if (m_gridDocument)
+        SortUzels(*m_gridDocument, key);
+}
+
+void TChildForm::SortBranches(int key)
+{
+    if (m_gridDocument)
+        ::SortBranches(*m_gridDocument, key);
+}
+
+void TChildForm::FindObject()
+{
+    if (m_gridDocument)
+        ::FindObject(*m_gridDocument);
+}
+
+void TChildForm::AddNode()
+{
+    if (m_gridDocument)
+        AddUzel(*m_gridDocument);
+}
+
+void TChildForm::DeleteNode()
+{
+    if (m_gridDocument)
+        DeleteUzel(*m_gridDocument);
+}
+
+void TChildForm::ToggleSurfaceNode()
+{
+    if (m_gridDocument)
+        ToggleSurfaceUzel(*m_gridDocument);
+}
+
+void TChildForm::AddBranch()
+{
+    if (m_gridDocument)
+        ::AddBranch(*m_gridDocument);
+}
+
+void TChildForm::DeleteBranch()
+{
+    if (m_gridDocument)
+        ::DeleteBranch(*m_gridDocument);
+}
+
+void TChildForm::ToggleNodeGrid()
+{
+    QWidget* w = m_uzelGrid->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleBranchGrid()
+{
+    QWidget* w = m_branchGrid->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleMessagePanel()
+{
+    QWidget* w = m_checks->Widget();
+    w->setVisible(w->isHidden());
+    NotifyFrame();
+}
+
+void TChildForm::ToggleWashersGrid()
+{
+    m_results->ToggleWashersGrid();
+    NotifyFrame();
+}
+
+void TChildForm::SetBranchColorMode(int mode)
+{
+    if (mode >= 0 && mode <= 2)
+        m_state->SetBranchColorMode(std::uint8_t(mode));
+    NotifyFrame();
+}
+
+void TChildForm::SetUseProjectedPipes(bool value)
+{
+    m_state->SetUseProjectedPipes(value ? 1 : 0);
+    NotifyFrame();
+}
+
+void TChildForm::SetActiveGrid(TDocumentGrid grid)
+{
+    if (grid == m_activeGrid)
+        return;
+    m_activeGrid = grid;
+    NotifyFrame();
+}
