@@ -418,21 +418,10 @@ TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
     packed.truncate(qsizetype(size));
     const QString path = Write(QStringLiteral("kind.tnv"), Frame(body.size(), packed));
 
-    // Best of three, in CPU time.
-    double inflate = 1e9, open = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const double t0 = CpuMilliseconds();
-        const QByteArray inflated = InflateModelBody(packed.constData(), packed.size(), body.size());
-        inflate = std::min(inflate, CpuMilliseconds() - t0);
-        ASSERT_EQ(inflated.size(), body.size());
-    }
     // Counted after the first open: a sanitizer starts a thread of its own.
     int threads = 0;
-    for (int i = 0; i < 4; ++i) {
-        const double t0 = CpuMilliseconds();
+    for (int i = 0; i < 3; ++i) {
         const auto o = Open(path);
-        if (i > 0)
-            open = std::min(open, CpuMilliseconds() - t0);
         EXPECT_EQ(o->result, TLoadResult::Failed);
         EXPECT_EQ(o->messages.Texts(),
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла kind.tnv")});
@@ -443,6 +432,23 @@ TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
     }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Sanitizers make copying and freeing the long buffers cost more than inflating them.
+    // In CPU time, and in rounds: on a busy machine the worker may inflate
+    // far ahead while the parse waits for a processor, but an open that
+    // waited for the whole inflate would lose every round.
+    double inflate = 1e9, open = 1e9;
+    for (int round = 0; round < 6 && !(open < inflate / 4); ++round) {
+        inflate = open = 1e9;
+        for (int i = 0; i < 2; ++i) {
+            double t0 = CpuMilliseconds();
+            const QByteArray inflated = InflateModelBody(packed.constData(), packed.size(), body.size());
+            inflate = std::min(inflate, CpuMilliseconds() - t0);
+            ASSERT_EQ(inflated.size(), body.size());
+            t0 = CpuMilliseconds();
+            const auto o = Open(path);
+            open = std::min(open, CpuMilliseconds() - t0);
+            EXPECT_EQ(o->result, TLoadResult::Failed);
+        }
+    }
     EXPECT_LT(open, inflate / 4) << "open " << open << " ms, inflate " << inflate << " ms";
 #endif
 }
