@@ -50,6 +50,40 @@ struct TFrameDocumentState {
     bool UseProjectedPipes = false;
 };
 
+// The snapshot of a document that answers each field by a getter of the
+// same name.
+template <class TDocument>
+TFrameDocumentState FrameStateOf(const TDocument& document)
+{
+    TFrameDocumentState s;
+    s.MineName = document.MineName();
+    s.NodeGridRow = document.NodeGridRow();
+    s.NodeCount = document.NodeCount();
+    s.BranchGridRow = document.BranchGridRow();
+    s.BranchCount = document.BranchCount();
+    s.Modified = document.Modified();
+    s.HasFile = document.HasFile();
+    s.FileName = document.FileName();
+    s.PageIndex = document.PageIndex();
+    s.HasResults = document.HasResults();
+    s.ActiveGrid = document.ActiveGrid();
+    s.ActiveGridEditing = document.ActiveGridEditing();
+    s.ShownNodeCount = document.ShownNodeCount();
+    s.ShownBranchCount = document.ShownBranchCount();
+    s.SelectedNodeCount = document.SelectedNodeCount();
+    s.SelectedBranchCount = document.SelectedBranchCount();
+    s.CurrentNodeIsSurface = document.CurrentNodeIsSurface();
+    s.NodeFilter = document.NodeFilter();
+    s.BranchFilter = document.BranchFilter();
+    s.NodeGridVisible = document.NodeGridVisible();
+    s.BranchGridVisible = document.BranchGridVisible();
+    s.MessagePanelVisible = document.MessagePanelVisible();
+    s.WashersGridVisible = document.WashersGridVisible();
+    s.BranchColorMode = document.BranchColorMode();
+    s.UseProjectedPipes = document.UseProjectedPipes();
+    return s;
+}
+
 class IFrameDocument {
 public:
     virtual ~IFrameDocument() = default;

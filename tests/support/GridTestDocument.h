@@ -157,33 +157,7 @@ public:
     TGridDocument* GridDocument() override { return this; }
     TFrameDocumentState FrameState() const override
     {
-        TFrameDocumentState s;
-        s.MineName = MineName();
-        s.NodeGridRow = NodeGridRow();
-        s.NodeCount = NodeCount();
-        s.BranchGridRow = BranchGridRow();
-        s.BranchCount = BranchCount();
-        s.Modified = Modified();
-        s.HasFile = HasFile();
-        s.FileName = FileName();
-        s.PageIndex = PageIndex();
-        s.HasResults = HasResults();
-        s.ActiveGrid = ActiveGrid();
-        s.ActiveGridEditing = ActiveGridEditing();
-        s.ShownNodeCount = ShownNodeCount();
-        s.ShownBranchCount = ShownBranchCount();
-        s.SelectedNodeCount = SelectedNodeCount();
-        s.SelectedBranchCount = SelectedBranchCount();
-        s.CurrentNodeIsSurface = CurrentNodeIsSurface();
-        s.NodeFilter = NodeFilter();
-        s.BranchFilter = BranchFilter();
-        s.NodeGridVisible = NodeGridVisible();
-        s.BranchGridVisible = BranchGridVisible();
-        s.MessagePanelVisible = MessagePanelVisible();
-        s.WashersGridVisible = WashersGridVisible();
-        s.BranchColorMode = BranchColorMode();
-        s.UseProjectedPipes = UseProjectedPipes();
-        return s;
+        return FrameStateOf(*this);
     }
     QString MineName() const { return Doc.Mine().Name(); }
     int NodeGridRow() const { return UGrid->Row(); }
