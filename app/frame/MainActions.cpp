@@ -766,7 +766,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Rule = RightPanelShown,
          .Run =
              [this] {
-                 m_rightPanel->setVisible(m_rightPanel->isHidden());
+                 RightPanel()->setVisible(RightPanel()->isHidden());
                  ScheduleActionUpdate();
              }},
         {.Id = A::ViewStdBar,

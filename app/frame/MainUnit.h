@@ -206,10 +206,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     QSplitter* m_splitter = nullptr;
     TFrameStatusBar* m_status = nullptr;
-    // The panel and its device list, which the action rules read.
+    // The action rules read the panel and its device list.
     TEquipmentPanel* m_equipment = nullptr;
-    QWidget* m_rightPanel = nullptr;
-    QListWidget* m_devBox = nullptr;
     QMenu* m_recentMenu = nullptr;
     QMenu* m_recentButtonMenu = nullptr;
     QMenu* m_windowMenu = nullptr;

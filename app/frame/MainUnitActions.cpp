@@ -241,9 +241,7 @@ void TMainForm::CreateRightPanel()
 {
     m_equipment = new TEquipmentPanel(*this);
     m_equipment->setMinimumWidth(RightPanelWidth);
-    m_rightPanel = m_equipment;
-    m_devBox = m_equipment->DevBox();
-    m_splitter->addWidget(m_rightPanel);
+    m_splitter->addWidget(m_equipment);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
     m_splitter->setSizes({630, RightPanelWidth});
@@ -312,8 +310,8 @@ TActionContext TMainForm::ActionContext() const
     c.Busy = AnyDocumentBusy();
     c.DocumentCount = DocumentCount();
     c.SchemaWindowActive = m_hooks.Libraries.Schema && m_hooks.Libraries.Schema->SchemaWindowActive();
-    c.DeviceChosen = m_devBox->currentRow() >= 0;
-    c.RightPanelShown = !m_rightPanel->isHidden();
+    c.DeviceChosen = m_equipment->DevBox()->currentRow() >= 0;
+    c.RightPanelShown = !m_equipment->isHidden();
     for (int tag = 0; tag < int(c.ToolBarShown.size()); ++tag) {
         QToolBar* tb = ToolBar(tag);
         c.ToolBarShown[size_t(tag)] = tb && !tb->isHidden();
