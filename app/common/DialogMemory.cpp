@@ -6,27 +6,27 @@
 
 #include <algorithm>
 
-int TDialogMemory::Page(int PageCount) const
+int TDialogMemory::Page(int pageCount) const
 {
-    return std::clamp(m_page, 0, std::max(0, PageCount - 1));
+    return std::clamp(m_page, 0, std::max(0, pageCount - 1));
 }
 
-void TDialogMemory::RestoreBounds(QWidget* Dialog) const
+void TDialogMemory::RestoreBounds(QWidget* dialog) const
 {
     if (m_bounds.isValid()) {
-        Dialog->setGeometry(m_bounds);
+        dialog->setGeometry(m_bounds);
         return;
     }
-    Dialog->adjustSize();
+    dialog->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = Dialog->frameGeometry();
+        QRect r = dialog->frameGeometry();
         r.moveCenter(screen->availableGeometry().center());
-        Dialog->move(r.topLeft());
+        dialog->move(r.topLeft());
     }
 }
 
-void TDialogMemory::Keep(const QWidget* Dialog, int Page)
+void TDialogMemory::Keep(const QWidget* dialog, int page)
 {
-    m_bounds = Dialog->geometry();
-    m_page = Page;
+    m_bounds = dialog->geometry();
+    m_page = page;
 }

@@ -8,13 +8,13 @@ class QWidget;
 
 class TDialogMemory {
 public:
-    // The page to open on: the one last closed on, held to 0 .. PageCount - 1.
-    int Page(int PageCount) const;
+    // The page to open on: the one last closed on, held to 0 .. pageCount - 1.
+    int Page(int pageCount) const;
     // Back to the bounds it had when last closed, or, the first time, its
     // natural size centred on the primary screen.
-    void RestoreBounds(QWidget* Dialog) const;
+    void RestoreBounds(QWidget* dialog) const;
     // Called on closing, from the dialog's done().
-    void Keep(const QWidget* Dialog, int Page);
+    void Keep(const QWidget* dialog, int page);
 
     const QRect& Bounds() const { return m_bounds; }
 
