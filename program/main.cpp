@@ -6,6 +6,7 @@
 #include "app/dialogs/AnalizeUnit.h"
 #include "app/dialogs/ImpExpResults.h"
 #include "app/frame/MainUnit.h"
+#include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
@@ -24,7 +25,8 @@ public:
     {
         // The libraries above the shell connect here as they are built;
         // until then the frame's and the documents' calls on them do nothing.
-        const TLibraries libraries;
+        TLibraries libraries;
+        libraries.Editors = &m_editors;
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
@@ -61,6 +63,8 @@ public:
     }
 
 private:
+    // Before the frame, so that it outlives every window that calls it.
+    TEditorsLibrary m_editors;
     std::unique_ptr<TMainForm> m_frame;
     std::unique_ptr<TAnalizeForm> m_analysis;
 };

@@ -1,0 +1,9 @@
+#pragma once
+// The editors library as the shell reaches it: each command of IEditors that
+// is built here is overridden and handed to the editor that owns it.
+#include "app/frame/Editors.h"
+
+class TEditorsLibrary : public IEditors {
+public:
+    // One line per built entry, each defined beside its editor.
+};
