@@ -293,21 +293,25 @@ void TEditTextBlockForm::PlaceAt(const QPoint& screenPoint)
 {
     m_placeAt = screenPoint;
     if (isVisible())
-        showEvent(nullptr);
+        Place();
 }
 
-void TEditTextBlockForm::showEvent(QShowEvent* event)
+void TEditTextBlockForm::Place()
 {
-    if (event)
-        QDialog::showEvent(event);
     if (!m_placeAt)
         return;
-    // Placed once the layout has its final size.
     QScreen* s = QGuiApplication::screenAt(*m_placeAt);
     if (!s)
         s = screen();
     const QRect area = s ? s->availableGeometry() : QRect(*m_placeAt, frameGeometry().size());
     move(Placement(*m_placeAt, frameGeometry().size(), area));
+}
+
+void TEditTextBlockForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Placed here, once the layout has its final size.
+    Place();
 }
 
 int EditTextBlock(const QPoint& screenPoint, TTextBlock2D& block, QWidget* parent, IMessageService* messages)

@@ -79,6 +79,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void Place();
     void ChooseColor(QToolButton* button, int which);
     void PaintSwatches();
     void Refuse(QWidget* field, const QString& text);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ TEST(FormSelect, TakesItsTextsAndPlacesTheButtons)
             EXPECT_EQ(ok.top(), cancel.top());
         }
         EXPECT_GT(ok.top(), form.RG()->geometry().bottom());
+        EXPECT_LE((form.frameGeometry().center() - form.screen()->geometry().center()).manhattanLength(), 2);
     }
 }
 
