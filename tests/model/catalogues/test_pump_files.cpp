@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -238,6 +241,36 @@ TEST_F(PumpFiles, WriteFailureNamesTheFullPath)
     }
     EXPECT_TRUE(s->FileName().isEmpty());
     EXPECT_EQ(ReadAll(File(QStringLiteral("plain"))), "x");
+}
+
+TEST_F(PumpFiles, FailedSaveLeavesTheOldFile)
+{
+    auto store = Store(QStringLiteral("H"), kThree);
+    store->SaveToFile();
+    const QString path = store->FileName();
+    const QByteArray old = ReadAll(path);
+    // A file size limit below the new file's size fails the write itself.
+    store->Points.BeginUpdate();
+    for (int i = 0; i < 200; ++i)
+        store->Points.Add({300.0 + i, 40});
+    store->Points.EndUpdate();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 400;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        store->SaveToFile();
+    } catch (const EPumpError& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, QStringLiteral("Ошибка при записи файла ") + path);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("H.pmp")});
 }
 
 TEST_F(PumpFiles, FolderAndNameAreJoinedByOneSeparator)
