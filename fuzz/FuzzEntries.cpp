@@ -1,6 +1,7 @@
 #include "fuzz/FuzzEntries.h"
 
 #include "model/base/ByteStream.h"
+#include "model/catalogues/PumpStore.h"
 #include "model/document/DocumentState.h"
 #include "model/files/Clipboard.h"
 #include "model/files/ImpExpKromvital.h"
@@ -87,6 +88,39 @@ bool FuzzReducerFile(const std::uint8_t* data, std::size_t size)
         return false;
     }
     return true;
+}
+
+bool FuzzPumpFile(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("fuzz.pmp"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    TPumpStore store;
+    try {
+        store.LoadFromFile(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const TBasePointList& points = store.Points;
+    if (points.Count() > 0) {
+        const double lo = points.Points().front().Q;
+        const double hi = points.Points().back().Q;
+        for (int i = -1; i <= 5; ++i)
+            EvaluatePumpCurve(points, lo + (hi - lo) * i / 4);
+    }
+    // What was read must read again as the same points.
+    TPumpStore again;
+    try {
+        again.LoadFromBytes(store.FileBytes());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return again.Points.Count() == points.Count();
 }
 
 bool FuzzMdfFile(const std::uint8_t* data, std::size_t size)

@@ -14,6 +14,8 @@ bool FuzzModelFile(const std::uint8_t* data, std::size_t size);
 bool FuzzModelStream(const std::uint8_t* data, std::size_t size);
 // A whole ".rdc" file.
 bool FuzzReducerFile(const std::uint8_t* data, std::size_t size);
+// A whole ".pmp" pump file; what was read is evaluated and written again.
+bool FuzzPumpFile(const std::uint8_t* data, std::size_t size);
 // A whole sibling-program ".mdf" file imported into a fresh document.
 bool FuzzMdfFile(const std::uint8_t* data, std::size_t size);
 // A clipboard block: the first byte picks nodes (even) or workings (odd),

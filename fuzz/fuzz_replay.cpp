@@ -7,6 +7,7 @@
 #include "tests/model/support/oracle_mine.h"
 
 #include "model/base/ByteStream.h"
+#include "model/catalogues/PumpStore.h"
 #include "model/files/Clipboard.h"
 #include "model/files/ImpExpKromvital.h"
 #include "model/mine/Branch.h"
@@ -184,6 +185,35 @@ std::vector<Seed> ReducerSeeds()
     return seeds;
 }
 
+std::vector<Seed> PumpSeeds()
+{
+    std::vector<Seed> seeds;
+    std::mt19937 rng(9);
+    TPumpStore small(QStringLiteral("ЦНС 38-44"));
+    for (const TBasePoint& p : {TBasePoint{10, 80}, TBasePoint{100, 70}, TBasePoint{200, 50}})
+        small.Points.Add(p);
+    TPumpStore large(QStringLiteral("long"));
+    for (int i = 0; i < 230; ++i)
+        large.Points.Add({i * 1.5, 900 - i * 0.75});
+    const QByteArray loose("[Pump]\nloose\n0 300\t0 150 x\n3\n80 70\n50 10\n100 200\n\n2\r\n75 60\r\n50 150\r\n");
+    const QByteArray equal("[Pump]\r\neq\r\n0 500 0 1000\r\n3\r\n80 70 60\r\n100 100 100\r\n");
+    for (const QByteArray& file : {small.FileBytes(), large.FileBytes(), loose, equal}) {
+        seeds.push_back({file, true});
+        for (qsizetype cut : {qsizetype(0), qsizetype(6), qsizetype(9), file.size() / 3, file.size() / 2,
+                              file.size() - 3})
+            seeds.push_back({file.left(cut)});
+        for (int i = 0; i < 24; ++i) {
+            QByteArray damaged = file;
+            Mutate(damaged, rng, 8);
+            seeds.push_back({damaged});
+        }
+    }
+    // Counts that lie: negative, beyond the file, beyond an int.
+    for (const char* count : {"-1", "2147483647", "99999999999", "3.5", "1e3"})
+        seeds.push_back({QByteArray("[Pump]\r\nc\r\n0 500 0 1000\r\n") + count + "\r\n1 2 3\r\n4 5 6\r\n"});
+    return seeds;
+}
+
 // A small mine of a few nodes and workings, for the exchange formats.
 void FillExchangeMine(TMine& mine)
 {
@@ -295,6 +325,7 @@ int main(int argc, char** argv)
     const std::vector<Seed> files = ModelFileSeeds();
     const std::vector<Seed> streams = ModelStreamSeeds();
     const std::vector<Seed> reducers = ReducerSeeds();
+    const std::vector<Seed> pumps = PumpSeeds();
     const std::vector<Seed> mdfs = MdfSeeds();
     const std::vector<Seed> blocks = ClipboardSeeds();
 
@@ -303,6 +334,7 @@ int main(int argc, char** argv)
         const bool ok = WriteSeeds(out.filePath(QStringLiteral("model_file")), files) &&
                         WriteSeeds(out.filePath(QStringLiteral("model_stream")), streams) &&
                         WriteSeeds(out.filePath(QStringLiteral("reducer_file")), reducers) &&
+                        WriteSeeds(out.filePath(QStringLiteral("pump_file")), pumps) &&
                         WriteSeeds(out.filePath(QStringLiteral("mdf_file")), mdfs) &&
                         WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks);
         return ok ? 0 : 1;
@@ -311,6 +343,7 @@ int main(int argc, char** argv)
     int failures = Replay("model_file", FuzzModelFile, files) +
                    Replay("model_stream", FuzzModelStream, streams) +
                    Replay("reducer_file", FuzzReducerFile, reducers) +
+                   Replay("pump_file", FuzzPumpFile, pumps) +
                    Replay("mdf_file", FuzzMdfFile, mdfs) +
                    Replay("clipboard_block", FuzzClipboardBlock, blocks);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
@@ -318,6 +351,7 @@ int main(int argc, char** argv)
         const std::pair<const char*, Entry> entries[] = {{"model_file", FuzzModelFile},
                                                          {"model_stream", FuzzModelStream},
                                                          {"reducer_file", FuzzReducerFile},
+                                                         {"pump_file", FuzzPumpFile},
                                                          {"mdf_file", FuzzMdfFile},
                                                          {"clipboard_block", FuzzClipboardBlock}};
         for (const auto& [name, entry] : entries) {

@@ -12,14 +12,14 @@ command -v clang++ >/dev/null || { echo "clang++ is not installed" >&2; exit 1; 
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTNV_MODEL_ONLY=ON -DTNV_SANITIZE=ON -DTNV_FUZZ=ON -DTNV_BENCH=OFF
-cmake --build "$build" -j 4 --target fuzz_model_file fuzz_model_stream fuzz_reducer_file fuzz_mdf_file fuzz_clipboard_block fuzz_replay
+cmake --build "$build" -j 4 --target fuzz_model_file fuzz_model_stream fuzz_reducer_file fuzz_pump_file fuzz_mdf_file fuzz_clipboard_block fuzz_replay
 
 export QT_QPA_PLATFORM=offscreen
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/bin/fuzz_replay" --write "$seeds"
 mkdir -p "$build/findings"
-for target in model_file model_stream reducer_file mdf_file clipboard_block; do
+for target in model_file model_stream reducer_file pump_file mdf_file clipboard_block; do
   mkdir -p "$build/work/$target"
   extra=()
   [ -d "$root/fuzz/corpus/$target" ] && extra=("$root/fuzz/corpus/$target")

@@ -33,7 +33,7 @@ const TRules ModelRules = {
     {"checks", {"base", "mine", "document"}},
     {"schema", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document"}},
     {"operations", {"base", "geometry", "mine", "document", "files"}},
-    {"catalogues", {"base", "mine", "files"}},
+    {"catalogues", {"base", "settings", "mine", "files"}},
     {"scene3d", {"base", "geometry", "settings", "mine"}},
     {"printing", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document",
                   "results", "files", "schema", "operations", "catalogues", "scene3d"}},
