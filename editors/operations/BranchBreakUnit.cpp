@@ -362,7 +362,7 @@ TBranchBreakForm::TBranchBreakForm(TChildForm& document, TBranch& working, QWidg
     grids->addWidget(m_branchGrid, 5);
 
     m_panel = new QWidget;
-    m_panel->setMinimumHeight(130);
+    m_panel->setMinimumHeight(150);
     m_panel->installEventFilter(this);
     m_strip = new TBreakStrip(m_panel);
     m_size = new QScrollBar(Qt::Horizontal);
@@ -375,6 +375,7 @@ TBranchBreakForm::TBranchBreakForm(TChildForm& document, TBranch& working, QWidg
     bars->addWidget(m_size, 0, 1);
     bars->addWidget(m_deltaLabel, 1, 0);
     bars->addWidget(m_delta, 1, 1);
+    bars->setColumnStretch(1, 1);
 
     m_ok = new QPushButton(QStringLiteral("&ОК"));
     m_ok->setDefault(true);
@@ -388,8 +389,8 @@ TBranchBreakForm::TBranchBreakForm(TChildForm& document, TBranch& working, QWidg
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(grids, 1);
-    layout->addWidget(m_panel);
+    layout->addLayout(grids, 2);
+    layout->addWidget(m_panel, 1);
     layout->addLayout(bars);
     layout->addLayout(buttons);
 
