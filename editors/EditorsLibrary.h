@@ -7,4 +7,5 @@ class TEditorsLibrary : public IEditors {
 public:
     // One line per built entry, each defined beside its editor.
     void EditReducerDB(TMainForm& frame) override; // catalogues/ReducerLibrary.cpp
+    void BranchBreak(TMainForm& frame, IFrameDocument& document) override; // operations/BranchBreakUnit.cpp
 };

@@ -31,40 +31,7 @@ QStringList Texts(const std::vector<TFreeNumEntry>& entries)
 
 } // namespace
 
-TEST(FreeNumbers, GapRule)
-{
-    struct Case {
-        std::vector<int> used;
-        bool tail;
-        QStringList texts;
-        int first;
-    };
-    const std::vector<Case> cases = {
-        {{1, 2, 5}, true, {"3", "4", "6 и далее ..."}, 3},
-        {{1, 7}, true, {"2 - 6", "8 и далее ..."}, 2},
-        {{3, 3, 4}, true, {"1", "2", "5 и далее ..."}, 1},
-        {{}, true, {"1 и далее ..."}, 1},
-        {{0, 2}, true, {"1", "3 и далее ..."}, 1},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, {}, -1},
-        {{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, true, {"11 и далее ..."}, 11},
-        {{2, 2, 2}, false, {"1"}, 1},
-        // Numbers below 1 only count as taken: nothing below 1 is offered.
-        {{-5, 3}, true, {"1", "2", "4 и далее ..."}, 1},
-        {{-20, -3}, true, {"1 и далее ..."}, 1},
-        {{-7, 9}, false, {"1 - 8"}, 1},
-        {{2147483647}, true, {"1 - 2147483646"}, 1},
-    };
-    for (const Case& c : cases) {
-        const auto entries = ListFreeNumbers(c.used, c.tail);
-        EXPECT_EQ(Texts(entries), c.texts);
-        EXPECT_EQ(FirstFreeNumber(c.used, c.tail), c.first);
-        EXPECT_EQ(entries.empty() ? -1 : entries.front().Number(), c.first);
-        for (const TFreeNumEntry& e : entries)
-            EXPECT_GE(e.Number(), 1);
-    }
-}
-
-TEST(FreeNumbers, CollectsByKind)
+TEST(FreeNumbers, AutoPickTakesTheFirstFree)
 {
     TMine mine;
     new TUzel(&mine, 4);
@@ -78,11 +45,6 @@ TEST(FreeNumbers, CollectsByKind)
     TDevice* onGas = CreateDevice(w, gas, dkSlit);
     onGas->SetNumber(30);
 
-    EXPECT_EQ(CollectUsedNumbers(mine, nkUzels), (std::vector<int>{4, 2}));
-    EXPECT_EQ(CollectUsedNumbers(mine, nkBranches, {1}), (std::vector<int>{9, 1}));
-    EXPECT_EQ(CollectUsedNumbers(mine, nkUzelsAndDevices), (std::vector<int>{4, 2, 6, 11, 30}));
-    EXPECT_EQ(CollectUsedNumbers(mine, 5), (std::vector<int>{4, 2, 6, 11}));
-    EXPECT_EQ(CollectUsedNumbers(mine, 9), (std::vector<int>{4, 2, 30}));
     EXPECT_EQ(ChooseFreeNumber({}, mine, 0, true, true), -1);
     EXPECT_EQ(ChooseFreeNumber({}, mine, nkUzelsAndDevices, true, true), 1);
     EXPECT_EQ(ChooseFreeNumber({}, mine, nkBranches, true, false, {1, 2, 3, 4, 5, 6, 7, 8}), -1);

@@ -1,0 +1,438 @@
+// "Разбить ветвь" in the real document window: the action, the grids, the
+// strip under the mouse, and OK, Cancel and the refusals.
+#include "editors/operations/BranchBreakUnit.h"
+
+#include "tests/app/support/ModalSupport.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "editors/EditorsLibrary.h"
+#include "model/settings/Config.h"
+#include "program/DocumentHooks.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Records the schema list calls of a document.
+struct SchemaCalls : IDocumentObserver {
+    QStringList Calls;
+    void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override
+    {
+        Calls << QStringLiteral("%1%2%3")
+                     .arg(add ? "+" : "-")
+                     .arg(working->Number())
+                     .arg(redraw ? " redraw" : "");
+    }
+};
+
+class BranchBreak : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Config = &config;
+        TDocumentHookServices services;
+        services.Child.Messages = &messages;
+        services.Child.Libraries.Editors = &editors;
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.FindProgram = [](const QString&) { return QString(); };
+        hooks.Libraries.Editors = &editors;
+        InstallDocumentHooks(hooks, std::move(services));
+        frame = std::make_unique<TMainForm>(std::move(hooks));
+        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
+        ASSERT_TRUE(doc);
+        // Nodes 1 and 2 a straight 100 m apart, working 7 between them with
+        // a laid fire pipe and a gate; working 3 before it in the list.
+        TMine& mine = doc->Mine();
+        auto* a = new TUzel(&mine, 1);
+        a->SetX2D(0);
+        auto* b = new TUzel(&mine, 2);
+        b->SetX(100);
+        b->SetX2D(200);
+        new TUzel(&mine, 3);
+        for (TBranch* w : {new TBranch(&mine, 3, 3, 1), new TBranch(&mine, 7, 1, 2)})
+            doc->SetBranchOnSchema(true, w, false);
+        working = mine.FindBranch(7);
+        TWaterPipe* fire = working->Pipes().Water(pkFire);
+        fire->SetPresent(true);
+        fire->SetExtent(1, 0.1);
+        fire->SetExtent(2, 0.9);
+        (new TGate(working, fire))->SetPosition(0.75);
+        doc->NodeGrid().ListChanged();
+        doc->BranchGridPart().ListChanged();
+        ASSERT_TRUE(doc->GotoBranch(working, true));
+        doc->State().AddObserver(&schema);
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->State().RemoveObserver(&schema);
+        frame.reset();
+        Config = nullptr;
+        QLocale::setDefault(QLocale::c());
+    }
+    std::unique_ptr<TBranchBreakForm> Form()
+    {
+        auto form = std::make_unique<TBranchBreakForm>(*doc, *working);
+        form->resize(700, 560);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+    // The grid's open editor (a closed one lingers until it is deleted).
+    static QLineEdit* Editor(QTableWidget* grid)
+    {
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    static QStringList Column(QTableWidget* grid, int column)
+    {
+        QStringList t;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            t << grid->item(r, column)->text();
+        return t;
+    }
+    std::vector<int> BranchNumbers() const
+    {
+        std::vector<int> n;
+        for (const TMineObject* o : doc->Mine().Branches())
+            n.push_back(o->Number());
+        return n;
+    }
+    void Drag(TBreakStrip* strip, int fromX, int toX)
+    {
+        const int y = strip->height() / 2;
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(fromX, y));
+        QTest::mouseMove(strip, QPoint(toX, y));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(toX, y));
+    }
+
+    TConfig config{TConfigEnvironment{}};
+    TFakeMessageService messages;
+    TEditorsLibrary editors;
+    std::unique_ptr<TMainForm> frame;
+    TChildForm* doc = nullptr;
+    TBranch* working = nullptr;
+    SchemaCalls schema;
+};
+
+} // namespace
+
+TEST_F(BranchBreak, CountPlansTheGridsAndOk)
+{
+    auto form = Form();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Разбить ветвь"));
+    EXPECT_EQ(form->UzNumBox()->currentText(), QStringLiteral("свободные"));
+    EXPECT_EQ(form->BrNumBox()->currentText(), QStringLiteral("свободные"));
+    QTableWidget* uzels = form->UzelGrid();
+    QTableWidget* pieces = form->BranchGrid();
+    // Data rows below the header row: N + 2 nodes and N + 1 pieces.
+    struct Case {
+        int typed, n;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 3}, Case{15, 10}, Case{10, 10}, Case{1, 1}}) {
+        form->UzelCountEdit()->setValue(c.typed);
+        EXPECT_EQ(form->UzelCountEdit()->value(), c.n);
+        EXPECT_EQ(uzels->rowCount() + 1, c.n + 3);
+        EXPECT_EQ(pieces->rowCount() + 1, c.n + 2);
+        EXPECT_EQ(form->OkButton()->isEnabled(), c.n > 0) << c.typed;
+    }
+    // Typed into the edit, a larger count becomes ten.
+    form->UzelCountEdit()->selectAll();
+    QTest::keyClicks(form->UzelCountEdit(), QStringLiteral("25"));
+    EXPECT_EQ(form->UzelCountEdit()->value(), 10);
+
+    form->UzelCountEdit()->setValue(3);
+    EXPECT_EQ(Column(uzels, 0), (QStringList{"1", "4", "5", "6", "2"}));
+    EXPECT_EQ(Column(uzels, 1), (QStringList{"0,0", "25,0", "50,0", "75,0", "100,0"}));
+    EXPECT_EQ(Column(pieces, 0), (QStringList{"7", "1", "2", "4"}));
+    EXPECT_EQ(Column(pieces, 1), (QStringList{"1", "4", "5", "6"}));
+    EXPECT_EQ(Column(pieces, 2), (QStringList{"4", "5", "6", "2"}));
+    EXPECT_EQ(Column(pieces, 3), (QStringList(4, QStringLiteral("25,0 м"))));
+    EXPECT_EQ(Column(pieces, 4), (QStringList(4, QStringLiteral("0,0"))));
+    form->BrNumBox()->setCurrentIndex(0);
+    EXPECT_EQ(Column(pieces, 0), (QStringList{"7", "8", "9", "10"}));
+
+    // Only the numbers of the planned rows can be selected or edited; the
+    // end rows and the kept piece are grey.
+    for (QTableWidget* grid : {uzels, pieces}) {
+        const int last = grid->rowCount() - 1;
+        for (int r = 0; r <= last; ++r)
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const bool planned = r > 0 && (grid == pieces || r < last);
+                const Qt::ItemFlags f = grid->item(r, c)->flags();
+                EXPECT_EQ(bool(f & Qt::ItemIsEditable), planned && c == 0) << r << "," << c;
+                EXPECT_EQ(bool(f & Qt::ItemIsSelectable), planned && c == 0) << r << "," << c;
+                EXPECT_EQ(grid->item(r, c)->background().style() != Qt::NoBrush, !planned) << r << "," << c;
+            }
+    }
+}
+
+TEST_F(BranchBreak, NumbersAreTypedEscapedAndRefused)
+{
+    auto form = Form();
+    form->UzelCountEdit()->setValue(2);
+    QTableWidget* uzels = form->UzelGrid();
+    uzels->setFocus();
+    uzels->setCurrentCell(1, 0);
+    // The first key opens the editor over the number.
+    QTest::keyClick(uzels, Qt::Key_4);
+    QLineEdit* editor = Editor(uzels);
+    ASSERT_TRUE(editor);
+    // Letters are not taken.
+    QTest::keyClicks(editor, QStringLiteral("2x"));
+    EXPECT_EQ(editor->text(), QStringLiteral("42"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(form->Plan().Uzels()[0].Number, 42);
+    EXPECT_EQ(form->BranchGrid()->item(0, 2)->text(), QStringLiteral("42"));
+    EXPECT_EQ(form->BranchGrid()->item(1, 1)->text(), QStringLiteral("42"));
+
+    // Escape brings the number back.
+    uzels->setCurrentCell(2, 0);
+    QTest::keyClick(uzels, Qt::Key_7);
+    ASSERT_TRUE(Editor(uzels));
+    QTest::keyClick(Editor(uzels), Qt::Key_Escape);
+    EXPECT_EQ(uzels->item(2, 0)->text(), QString::number(form->Plan().Uzels()[1].Number));
+    EXPECT_NE(form->Plan().Uzels()[1].Number, 77);
+
+    // An empty or too large number is refused and the editor stays.
+    for (const QString& typed : {QString(), QStringLiteral("99999999999")}) {
+        messages.Asked.clear();
+        uzels->setCurrentCell(2, 0);
+        uzels->editItem(uzels->item(2, 0));
+        QLineEdit* e = Editor(uzels);
+        ASSERT_TRUE(e);
+        e->setText(typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        ASSERT_EQ(messages.Texts(), QStringList{QStringLiteral("Неверно указано число")})
+            << typed.toStdString();
+        EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+        ASSERT_EQ(Editor(uzels), e);
+        QTest::keyClick(e, Qt::Key_Escape);
+        EXPECT_FALSE(Editor(uzels));
+    }
+    // The working grid numbers its planned pieces the same way.
+    EXPECT_TRUE(form->SetNumberText(form->BranchGrid(), 2, QStringLiteral("31")));
+    EXPECT_EQ(form->Plan().Branches()[2].Number, 31);
+    EXPECT_TRUE(form->SetNumberText(form->BranchGrid(), 0, QStringLiteral("31")));
+    EXPECT_EQ(form->Plan().Branches()[0].Number, 7);
+}
+
+TEST_F(BranchBreak, StripDragsHoversAndZooms)
+{
+    auto form = Form();
+    form->UzelCountEdit()->setValue(3);
+    TBreakStrip* strip = form->Strip();
+    const int w = strip->width() - 20;
+    EXPECT_EQ(strip->XOf(0.25), qRound(w * 0.25) + 10);
+
+    // Within 5 px of a line picks it, and only inside the strip's band.
+    EXPECT_EQ(strip->NodeAt(QPoint(strip->XOf(0.25) + 5, 60)), 0);
+    EXPECT_EQ(strip->NodeAt(QPoint(strip->XOf(0.25) - 5, 60)), 0);
+    EXPECT_EQ(strip->NodeAt(QPoint(strip->XOf(0.25) + 7, 60)), -1);
+    EXPECT_EQ(strip->NodeAt(QPoint(strip->XOf(0.5), 10)), -1);
+    EXPECT_EQ(strip->NodeAt(QPoint(strip->XOf(0.5), strip->height() - 10)), -1);
+
+    // A drag is held between the neighbours and repaints both grids.
+    Drag(strip, strip->XOf(0.5) + 3, strip->XOf(0.9));
+    EXPECT_DOUBLE_EQ(form->Plan().Uzels()[1].Position, 0.75);
+    EXPECT_EQ(form->UzelGrid()->item(2, 1)->text(), QStringLiteral("75,0"));
+    EXPECT_EQ(form->BranchGrid()->item(1, 3)->text(), QStringLiteral("50,0 м"));
+    EXPECT_EQ(form->BranchGrid()->item(2, 3)->text(), QStringLiteral("0,0 м"));
+    Drag(strip, strip->XOf(0.25), 0);
+    EXPECT_DOUBLE_EQ(form->Plan().Uzels()[0].Position, 0);
+    Drag(strip, strip->XOf(0) + 1, strip->XOf(0.1));
+    EXPECT_NEAR(form->Plan().Uzels()[0].Position, 0.1, 0.5 / w);
+    EXPECT_EQ(strip->DragIndex(), -1);
+
+    // Hover highlights with the sizing cursor.
+    QTest::mouseMove(strip, QPoint(strip->XOf(0.75), 60));
+    EXPECT_EQ(strip->HoverIndex(), 1);
+    EXPECT_EQ(strip->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(strip, QPoint(strip->XOf(0.4), 60));
+    EXPECT_EQ(strip->HoverIndex(), -1);
+    EXPECT_NE(strip->cursor().shape(), Qt::SizeHorCursor);
+
+    // The size bar widens the strip up to five times; the offset bar only
+    // then scrolls it.
+    const int panel = form->StripPanel()->width();
+    EXPECT_EQ(strip->width(), panel);
+    EXPECT_FALSE(form->DeltaBar()->isEnabled());
+    EXPECT_FALSE(form->DeltaLabel()->isEnabled());
+    form->SizeBar()->setValue(form->SizeBar()->maximum());
+    EXPECT_EQ(strip->width(), 5 * panel);
+    EXPECT_TRUE(form->DeltaBar()->isEnabled());
+    form->DeltaBar()->setValue(form->DeltaBar()->maximum());
+    EXPECT_EQ(strip->x(), panel - strip->width());
+    form->SizeBar()->setValue(0);
+    EXPECT_EQ(strip->width(), panel);
+    EXPECT_EQ(strip->x(), 0);
+    EXPECT_FALSE(form->DeltaBar()->isEnabled());
+}
+
+TEST_F(BranchBreak, StripLooksByPixels)
+{
+    auto form = Form();
+    form->UzelCountEdit()->setValue(1);
+    TBreakStrip* strip = form->Strip();
+    QTest::mouseMove(strip, QPoint(strip->XOf(0.5), 60));
+    const QImage img = strip->grab().toImage();
+    const int bottom = strip->height() - 21; // last row inside the frame
+    auto rgb = [&img](int x, int y) { return img.pixelColor(x, y).rgb() & 0xFFFFFF; };
+    // Frame and background.
+    EXPECT_EQ(rgb(strip->XOf(0.3), 20), 0x000000u);
+    EXPECT_EQ(rgb(strip->XOf(0.3), 40), 0xFFFFFFu);
+    // The fire pipe from 0.1 to 0.9 in red, with the gate's square.
+    EXPECT_EQ(rgb(strip->XOf(0.3), bottom - 9), 0xFF0000u);
+    EXPECT_EQ(rgb(strip->XOf(0.05), bottom - 9), 0xFFFFFFu);
+    EXPECT_EQ(rgb(strip->XOf(0.95), bottom - 9), 0xFFFFFFu);
+    EXPECT_EQ(rgb(strip->XOf(0.75) + 2, bottom - 9 + 2), 0x00FFFFu);
+    // The hovered split node in blue, the end node in grey.
+    EXPECT_EQ(rgb(strip->XOf(0.5), 30), 0x0000FFu);
+    EXPECT_EQ(rgb(strip->XOf(1), 30), 0x808080u);
+}
+
+TEST_F(BranchBreak, OkSplitsAndCancelChangesNothing)
+{
+    {
+        auto form = Form();
+        form->UzelCountEdit()->setValue(1);
+        form->reject();
+    }
+    EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7}));
+    EXPECT_TRUE(schema.Calls.isEmpty());
+
+    auto form = Form();
+    form->UzNumBox()->setCurrentIndex(0);
+    form->UzelCountEdit()->setValue(1);
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7, 1}));
+    EXPECT_EQ(schema.Calls, (QStringList{"+7", "+1", "-7 redraw"}));
+    EXPECT_EQ(doc->State().SchemaBranches().Count(), 3);
+    EXPECT_EQ(doc->BranchCount(), 3);
+    EXPECT_EQ(doc->NodeCount(), 4);
+    // The gate at 0.75 sits at 0.5 of the second piece.
+    const TBranch* second = doc->Mine().FindBranch(1);
+    ASSERT_EQ(second->Pipes().Water(pkFire)->Devices().Count(), 1);
+    EXPECT_EQ(static_cast<const TDevice*>(second->Pipes().Water(pkFire)->Devices().First())->Position(), 0.5);
+    EXPECT_EQ(second->BeginNode()->Number(), 4);
+    EXPECT_EQ(second->BeginNode()->GetX2D(), 100.0f);
+}
+
+TEST_F(BranchBreak, PositionsAtTheEndsOrCoincidingAreRefused)
+{
+    auto form = Form();
+    form->UzelCountEdit()->setValue(2);
+    TBreakStrip* strip = form->Strip();
+    const QString text =
+        QStringLiteral("Совпадают положения двух или более узлов разрыва.\r\nНеобходимо разнести эти узлы");
+    // The first node dragged onto the second: an error.
+    Drag(strip, strip->XOf(1.0 / 3), strip->XOf(0.9));
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, text);
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+    // Planned anew, the last one dragged onto the end: an exclamation box.
+    form->UzelCountEdit()->setValue(1);
+    form->UzelCountEdit()->setValue(2);
+    Drag(strip, strip->XOf(2.0 / 3), strip->width());
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.Asked.size(), 2);
+    EXPECT_EQ(messages.Asked[1].Caption, QStringLiteral("Сообщение"));
+    EXPECT_EQ(messages.Asked[1].Text, text);
+    EXPECT_EQ(messages.Asked[1].Icon, TMessageIcon::Warning);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7}));
+    EXPECT_EQ(doc->Mine().Uzels().Count(), 3);
+}
+
+TEST_F(BranchBreak, GasPipesAskFirst)
+{
+    new TGasPipe(working);
+    auto form = Form();
+    form->UzelCountEdit()->setValue(1);
+    messages.Answers = {TMessageAnswer::No};
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Подтверждение"));
+    EXPECT_EQ(messages.Asked[0].Text,
+              QStringLiteral("При разбиении ветви №7 ее дегазационные трубы будут удалены.\r\nПродолжить?"));
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Question);
+    EXPECT_EQ(messages.Asked[0].Buttons, TMessageButtons::YesNo);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7}));
+    messages.Answers = {TMessageAnswer::Yes};
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(doc->Mine().Branches().Count(), 3);
+}
+
+TEST_F(BranchBreak, FrameActionOpensTheDialogOnTheCurrentWorking)
+{
+    QAction* action = frame->Action(QStringLiteral("actBranchBreak"));
+    ASSERT_TRUE(action);
+    frame->UpdateActions();
+    ASSERT_TRUE(action->isEnabled());
+    bool shown = false;
+    OnModal<TBranchBreakForm>([&](TBranchBreakForm& f) {
+        shown = true;
+        EXPECT_EQ(f.Plan().Branch(), working);
+        f.UzelCountEdit()->setValue(2);
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+    });
+    action->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->Mine().Branches().Count(), 4);
+
+    // A working without its end node is refused before any dialog.
+    ASSERT_TRUE(doc->GotoBranch(doc->Mine().FindBranch(3), true));
+    doc->Mine().FindBranch(3)->SetBeginNumber(50);
+    messages.Asked.clear();
+    frame->UpdateActions();
+    action->trigger();
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
+                                    "Для разбиения ветви необходимо указать ее начальный и конечный узлы")});
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+    EXPECT_EQ(doc->Mine().Branches().Count(), 4);
+}
+
+// A picture of the dialog for people to look at, written only when
+// TNV_SCREENSHOT_DIR names a folder.
+TEST_F(BranchBreak, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    working->Pipes().Water(pkDrainage)->SetPresent(true);
+    (new TGate(working, working->Pipes().Water(pkDrainage)))->SetPosition(0.4);
+    working->Pipes().Water(pkAir)->SetPresent(true);
+    working->Pipes().Water(pkAir)->SetExtent(2, 0.6);
+    auto form = Form();
+    form->UzelCountEdit()->setValue(3);
+    TBreakStrip* strip = form->Strip();
+    Drag(strip, strip->XOf(0.5), strip->XOf(0.6));
+    QTest::mouseMove(strip, QPoint(strip->XOf(0.6), 60));
+    QTest::qWait(100);
+    form->grab().save(QDir(folder).filePath("branch_break.png"));
+}
