@@ -6,4 +6,8 @@
 class TEditorsLibrary : public IEditors {
 public:
     // One line per built entry, each defined beside its editor.
+    void AddDevice(TMainForm& frame, IFrameDocument& document) override;
+    void EditDevice(TMainForm& frame, IFrameDocument& document) override;
+    void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
+    void ShowDeviceEditor(TChildForm& document, TDevice& device) override;
 };
