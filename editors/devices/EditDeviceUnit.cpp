@@ -226,7 +226,7 @@ void TEditDeviceForm::BuildControls()
     m_posPanel->setObjectName(QStringLiteral("DevPosPanel"));
     m_posPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_posPanel->setLineWidth(1);
-    m_posPanel->setFixedSize(464, 76);
+    m_posPanel->setFixedSize(560, 76);
     m_posPanel->setFocusPolicy(Qt::ClickFocus);
     m_posBox = new TDevicePosBox(m_posPanel);
     m_posBox->setGeometry(2, 2, m_posPanel->width() - 4, m_posPanel->height() - 4);

@@ -498,12 +498,14 @@ TEST_F(DeviceEditor, Screenshot)
     TGate* edited = Gate(3, 41, 0.5);
     Gate(3, 42, 0.8);
     auto f = Form(W(3), edited);
-    ShowActive(*f);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     f->SetEditPosition(0.6);
     QTest::qWait(100);
     f->grab().save(QDir(folder).filePath("device_editor.png"));
     auto a = Form(W(2), nullptr, dkGate);
-    ShowActive(*a);
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
     QTest::qWait(100);
     a->grab().save(QDir(folder).filePath("device_editor_add.png"));
 }
