@@ -57,6 +57,7 @@ protected:
     QStringList Errors;
     // What the free-number stub was asked: autoPick per call.
     QList<bool> FreeAsked;
+    QPoint FreeAt;
     // A number the popup answers; 0: the first free number.
     int PopupAnswer = 0;
     QLocale SavedLocale;
@@ -66,9 +67,10 @@ protected:
         SavedLocale = QLocale();
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         SetExceptionReporter([this](const QString& text) { Errors << text; });
-        SetDeviceFreeNumberChooser([this](const QPoint&, const TMine& mine, int kinds, bool autoPick,
+        SetDeviceFreeNumberChooser([this](const QPoint& at, const TMine& mine, int kinds, bool autoPick,
                                           bool withTail, const std::vector<int>& extra) {
             FreeAsked << autoPick;
+            FreeAt = at;
             if (!autoPick && PopupAnswer)
                 return PopupAnswer;
             return FirstFreeNumber(CollectUsedNumbers(mine, kinds, extra), withTail);

@@ -42,6 +42,14 @@ TEST_F(DeviceEditor, AddingShowsTheListsAndTheFirstFreeNumberAtOnce)
     EXPECT_EQ(f->PositionLabel(0)->text(), QStringLiteral("от узла 1"));
     EXPECT_EQ(f->PositionLabel(1)->text(), QStringLiteral("от узла 3"));
 
+    // Another working: its pipes and ends, and the document's grid follows.
+    f->BranchBox()->setCurrentIndex(3);
+    Q_EMIT f->BranchBox()->activated(3);
+    EXPECT_EQ(f->Branch(), W(4));
+    EXPECT_EQ(f->PipesBox()->count(), 3);
+    EXPECT_EQ(f->PositionLabel(0)->text(), QStringLiteral("от начал. узла"));
+    EXPECT_EQ(Doc->GetCurrentBranch(), W(4));
+
     // Editing: the kind and working lists are locked.
     TGate* g = Gate(2, 40, 0.5);
     auto e = Form(W(2), g);
@@ -149,6 +157,8 @@ TEST_F(DeviceEditor, NumberChecksAndKeysOfTheNumberField)
     FreeAsked.clear();
     QTest::keyClick(f->NumberEdit(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(FreeAsked, QList<bool>{false});
+    QPushButton* free = f->FreeNumberButton();
+    EXPECT_EQ(FreeAt, free->mapToGlobal(QPoint(0, free->height()))); // below the button
     EXPECT_EQ(f->NumberEdit()->text(), QStringLiteral("321"));
     EXPECT_TRUE(f->isVisible());
     QTest::keyClick(f->NumberEdit(), Qt::Key_Escape);
