@@ -8,4 +8,8 @@ public:
     // One line per built entry, each defined beside its editor.
     void EditReducerDB(TMainForm& frame) override; // catalogues/ReducerLibrary.cpp
     void BranchBreak(TMainForm& frame, IFrameDocument& document) override; // operations/BranchBreakUnit.cpp
+    void AddDevice(TMainForm& frame, IFrameDocument& document) override;
+    void EditDevice(TMainForm& frame, IFrameDocument& document) override;
+    void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
+    void ShowDeviceEditor(TChildForm& document, TDevice& device) override;
 };

@@ -388,6 +388,18 @@ void TChildForm::ShowOnSchema(TMineObject* object, int kind)
         m_services.Libraries.Schema->ShowOnSchema(*this, *object, kind);
 }
 
+void TChildForm::Repaint3DWindows()
+{
+    if (m_services.Libraries.Scene3D)
+        m_services.Libraries.Scene3D->Repaint3D(*this);
+}
+
+void TChildForm::SchemaChanged()
+{
+    if (m_services.Libraries.Schema)
+        m_services.Libraries.Schema->SchemaChanged(*this);
+}
+
 bool TChildForm::GotoHydroBranch(TBranch* working, bool showPage)
 {
     if (!HasResults() || !m_results->GotoHydroBranch(working))

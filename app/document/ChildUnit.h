@@ -116,6 +116,10 @@ public:
     // Its working and result rows, then the device editor.
     void GotoDevice(TDevice* device);
     void ShowOnSchema(TMineObject* object, int kind);
+    // After an editor's change: the document's 3D windows redraw, the schema
+    // updates.
+    void Repaint3DWindows();
+    void SchemaChanged();
 
     // ---- state -----------------------------------------------------------------------
     void SetModified(bool value) override;

@@ -13,4 +13,6 @@ public:
     virtual void TopologySchema(TMainForm& frame, IFrameDocument& document) { }
     // After the settings dialog's OK: the open 3D windows repaint.
     virtual void SettingsApplied(TMainForm& frame) { }
+    // An editor changed the document's model: its 3D windows redraw.
+    virtual void Repaint3D(TChildForm& document) { }
 };

@@ -1,0 +1,39 @@
+#pragma once
+// One page of the device dialog's notebook: what a kind shows, how it is
+// filled from a device, and the values (with their checks) it hands to the
+// apply. The kinds without a page of their own yet get a plain one that
+// checks and writes nothing of the kind.
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class IDeviceKindValues;
+class TDevice;
+
+class TDeviceKindPage : public QWidget {
+    Q_OBJECT
+public:
+    // Kind 0: the page for a device the chosen pipe does not take.
+    explicit TDeviceKindPage(int kind, QWidget* parent = nullptr);
+    int Kind() const { return m_kind; }
+    // The caption of the page ("Задвижка", ...).
+    virtual QString Caption() const;
+
+    // From an existing device, and back to the designed contents for a new one.
+    virtual void Load(const TDevice& device) { }
+    virtual void Clear() { }
+    // The page's values as they stand; null when the kind has none. Valid
+    // until the page changes.
+    virtual const IDeviceKindValues* Values() { return nullptr; }
+    // The model text comes from the page's own choice (pumps, reducers): the
+    // dialog's model field is then read-only.
+    virtual bool ModelFromPage() const { return false; }
+
+private:
+    int m_kind;
+};
+
+// The page of every kind code 0..10 (kinds 1 to 10 in the notebook at kind
+// - 1, the unsupported page last).
+std::unique_ptr<TDeviceKindPage> CreateDeviceKindPage(int kind, QWidget* parent = nullptr);
