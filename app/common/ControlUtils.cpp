@@ -46,8 +46,7 @@ void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color)
     Button->setIconSize(image.size());
 }
 
-void EnableGroupControls(QGroupBox* Box, bool Enabled, QWidget* Except1, bool ClearEdits,
-                         QWidget* Except2)
+void EnableGroupControls(QGroupBox* Box, bool Enabled, QWidget* Except1, bool ClearEdits, QWidget* Except2)
 {
     if (!Box)
         return;

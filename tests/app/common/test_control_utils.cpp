@@ -5,11 +5,11 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QToolButton>
-#include <QFontMetrics>
 #include <QStyle>
+#include <QToolButton>
 
 TEST(ControlUtils, WidestItemPlusFrameExtraAndScrollBarWhenNeeded)
 {

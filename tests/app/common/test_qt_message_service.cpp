@@ -52,7 +52,8 @@ TEST(QtMessageService, ButtonsMapToAnswers)
 // grows to it instead of breaking the sentence.
 TEST(QtMessageService, BoxSizesToItsLongestLine)
 {
-    const QString first = QStringLiteral("Не удается прочитать установки программы: файл установок поврежден или пуст");
+    const QString first =
+        QStringLiteral("Не удается прочитать установки программы: файл установок поврежден или пуст");
     const QString second = QStringLiteral("Все параметры будут выставлены в значения по умолчанию");
     QSize labelSize, boxSize;
     int lineWidth = 0, lineHeight = 0;

@@ -271,7 +271,8 @@ TEST_F(EquipmentPanel, DeviceGlyphsKeepAGapBeforeTheNumber)
     for (int row = 0; row < list->count(); ++row) {
         const QRect r = list->visualItemRect(list->item(row));
         int ink = 0;
-        for (int x = r.left() + TEquipmentPanel::DeviceTextLeft - 3; x < r.left() + TEquipmentPanel::DeviceTextLeft; ++x)
+        for (int x = r.left() + TEquipmentPanel::DeviceTextLeft - 3;
+             x < r.left() + TEquipmentPanel::DeviceTextLeft; ++x)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 ink += image.pixel(x, y) != blank;
         EXPECT_EQ(ink, 0) << "kind " << kinds[row];
@@ -294,7 +295,8 @@ TEST_F(EquipmentPanel, ComboTextStaysClearOfTheArrow)
         box->render(&image);
         QStyleOptionComboBox opt;
         opt.initFrom(box);
-        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+        const QRect arrow =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
         return image.copy(arrow);
     };
     const QImage plain = arrowPixels(QStringLiteral("k"));

@@ -122,5 +122,6 @@ TEST_F(FrameStatus, LargeCountsFitTheirPanels)
         const char* Text;
     } cases[] = {{1, "46320/100000"}, {2, "100001/100000"}, {3, "Изменен"}};
     for (const auto& k : cases)
-        EXPECT_LE(fm.horizontalAdvance(QString::fromUtf8(k.Text)), Bar->PanelRect(k.Panel).width() - 4) << k.Text;
+        EXPECT_LE(fm.horizontalAdvance(QString::fromUtf8(k.Text)), Bar->PanelRect(k.Panel).width() - 4)
+            << k.Text;
 }
