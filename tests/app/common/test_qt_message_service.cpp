@@ -69,6 +69,9 @@ TEST(QtMessageService, BoxSizesToItsLongestLine)
         wraps = label->wordWrap();
         labelSize = label->size();
         boxSize = box->size();
+        // For people to look at, when TNV_SCREENSHOT_DIR names a folder.
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            box->grab().save(folder + QStringLiteral("/message_box.png"));
         box->buttons().front()->click();
     });
     TQtMessageService().Show("Тарнувель", first + "\r\n" + second, TMessageIcon::Error, TMessageButtons::Ok);

@@ -69,4 +69,7 @@ TEST(StatisticaForm, ColumnsAndWindowSizeToTheirTexts)
         EXPECT_LT(list->rowHeight(row), 2 * fm.lineSpacing()) << row;
     EXPECT_FALSE(list->wordWrap());
     EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    // For people to look at, when TNV_SCREENSHOT_DIR names a folder.
+    if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+        form.grab().save(folder + QStringLiteral("/statistics.png"));
 }
