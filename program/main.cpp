@@ -2,12 +2,14 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
+#include "app/common/Translations.h"
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/AnalizeUnit.h"
 #include "app/dialogs/ImpExpResults.h"
 #include "app/frame/MainUnit.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/canvas/FontSubstitutes.h"
 #include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
 
@@ -74,6 +76,9 @@ private:
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // Before any window measures a text.
+    InstallFontSubstitutes();
+    InstallRussianQtTranslations(app);
     app.installEventFilter(new THelpKeyFilter(&app));
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });

@@ -2,7 +2,7 @@
 TNV_PACKAGES=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libqt6opengl6-dev
   qt6-base-dev-tools qt6-svg-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-  fonts-dejavu-core fonts-liberation2 poppler-utils clang libclang-rt-14-dev)
+  fonts-dejavu-core fonts-liberation2 qt6-translations-l10n poppler-utils clang libclang-rt-14-dev)
 
 tnv_install_missing() {
   local missing=() p

@@ -9,11 +9,14 @@ using TestApplication = QGuiApplication;
 #endif
 #include <QTemporaryDir>
 
+#include "model/canvas/FontSubstitutes.h"
+
 #include <cstdlib>
 #include <memory>
 
 // Every test binary gets a GUI application on the offscreen platform and its
-// own config/runtime folders, so no test reads or writes the user's settings.
+// own config/runtime folders, so no test reads or writes the user's settings;
+// fonts are mapped as the program maps them.
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -25,5 +28,6 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
+    InstallFontSubstitutes();
     return RUN_ALL_TESTS();
 }

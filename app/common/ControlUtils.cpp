@@ -7,7 +7,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QStyle>
 #include <QWidget>
@@ -41,4 +44,32 @@ void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color)
     }
     Button->setIcon(QPixmap::fromImage(image));
     Button->setIconSize(image.size());
+}
+
+void EnableGroupControls(QGroupBox* Box, bool Enabled, QWidget* Except1, bool ClearEdits, QWidget* Except2)
+{
+    if (!Box)
+        return;
+    Box->setEnabled(Enabled);
+    // The box's own controls; what they hold follows them.
+    for (QWidget* w : Box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == Except1 || w == Except2)
+            continue;
+        w->setEnabled(Enabled);
+        if (ClearEdits && !Enabled)
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->clear();
+    }
+}
+
+bool IsAltDown()
+{
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+}
+
+QFont ClassicInterfaceFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(8);
+    return f;
 }

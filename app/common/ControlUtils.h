@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers on controls: the drop-down width of a combo box, the glyph
-// of a colour-choice button.
+// of a colour-choice button, enabling a group box, the Alt key.
 #include "model/base/Types.h"
 
 class QAbstractButton;
+class QFont;
 class QComboBox;
+class QGroupBox;
+class QWidget;
 
 // Drop-down width := the widest item in the combo's own font + the dialog
 // frame width + Extra + 5, plus a scroll bar's width when the combo holds
@@ -16,3 +19,16 @@ int SetComboDropWidth(QComboBox* Combo, int Extra);
 // with a swatch of Color, outlined in black, Margin - 1 pixels in from the
 // left and top and Margin + 2 from the right and bottom.
 void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color);
+
+// Box and each of its own controls but Except1 and Except2 (either may be
+// null) take Enabled; while disabling with ClearEdits, the line edits among them
+// are emptied (a disabled field shows no stale value).
+void EnableGroupControls(QGroupBox* Box, bool Enabled, QWidget* Except1, bool ClearEdits,
+                         QWidget* Except2 = nullptr);
+
+// The Alt key is held down now.
+bool IsAltDown();
+
+// "MS Sans Serif" 8, the face the fixed layouts (status panels, the colour
+// popup) were measured with; the mapped font of the same metrics.
+QFont ClassicInterfaceFont();

@@ -1,8 +1,57 @@
 #include "app/common/QtMessageService.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The toolkit wraps every text wider than 500 pixels, mid-sentence; the
+// program's messages break their lines where they mean to. The box takes
+// the width of its longest line while that stays within three quarters of
+// the screen; only longer lines wrap.
+class TSizedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        FitToText();
+    }
+
+private:
+    void FitToText()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !layout())
+            return;
+        const QFontMetrics fm(label->font());
+        int widest = 0;
+        for (const QString& line : label->text().split(u'\n'))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!s || widest > s->availableGeometry().width() * 3 / 4)
+            return;
+        label->setWordWrap(false);
+        label->setMinimumWidth(widest + 2);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->invalidate();
+        layout()->activate();
+        setFixedSize(layout()->totalMinimumSize().expandedTo(layout()->totalSizeHint()));
+    }
+};
+
+} // namespace
 
 IMessageService& ProgramMessages()
 {
@@ -13,7 +62,7 @@ IMessageService& ProgramMessages()
 TMessageAnswer TQtMessageService::Show(const QString& caption, const QString& text, TMessageIcon icon,
                                        TMessageButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
+    TSizedMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(caption);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,5 +1,7 @@
 #include "app/common/SelectColorUnit.h"
 
+#include "app/common/ControlUtils.h"
+
 #include "model/base/Utils.h"
 
 #include <QColorDialog>
@@ -157,6 +159,8 @@ TSelectColorDialog::TSelectColorDialog(QWidget* parent)
     setObjectName(QStringLiteral("SelectColorDialog"));
     setProperty("helpContext", HelpContext);
     setModal(true);
+    // The popup's fixed layout fits the classic interface font.
+    setFont(ClassicInterfaceFont());
 
     auto* border = new QFrame(this);
     border->setFrameStyle(QFrame::Panel | QFrame::Raised);

@@ -261,7 +261,8 @@ void TConfigForm::BuildParametersPage(QWidget* page)
         edit = new QLineEdit;
         edit->setObjectName(QLatin1String(name));
         auto* l = new QLabel(label);
-        l->setWordWrap(true);
+        // One line: the window widens to the caption rather than break it.
+        l->setWordWrap(false);
         l->setBuddy(edit);
         row->addWidget(l, 1);
         row->addWidget(edit);

@@ -3,11 +3,17 @@
 #include "app/dialogs/ShellDocument.h"
 #include "model/checks/MineStatistics.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TStatisticaForm::TStatisticaForm(IShellDocument& document, QWidget* parent)
     : QDialog(parent), m_document(document)
@@ -22,6 +28,8 @@ TStatisticaForm::TStatisticaForm(IShellDocument& document, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setColumnWidth(0, 200);
+    // Captions and values keep one line each; the window widens instead.
+    m_list->setWordWrap(false);
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_list, 1);
@@ -63,6 +71,34 @@ void TStatisticaForm::Rebuild()
         m_list->setItem(i, 0, caption);
         m_list->setItem(i, 1, value);
     }
+    FitToTexts();
+}
+
+void TStatisticaForm::FitToTexts()
+{
+    // The item's text margins on both sides, as the view paints them.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 2;
+    auto widest = [&](int column) {
+        int w = 0;
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            if (const QTableWidgetItem* it = m_list->item(row, column))
+                w = std::max(w, QFontMetrics(it->font()).horizontalAdvance(it->text()));
+        return w + margins;
+    };
+    const int captions = std::max(200, widest(0));
+    m_list->setColumnWidth(0, captions);
+    // The last column stretches: its own width says nothing of its texts.
+    const int values = widest(1);
+    // What the window keeps around the list's viewport, a scroll bar that
+    // is still to come included.
+    int chrome = width() - m_list->viewport()->width();
+    if (!m_list->verticalScrollBar()->isVisible())
+        chrome += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    int wanted = captions + values + chrome + 2;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() * 9 / 10);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void ShowStatistics(IShellDocument& document, QWidget* parent)

@@ -20,6 +20,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Both columns as wide as their widest text, the window around them.
+    void FitToTexts();
+
     IShellDocument& m_document;
     QTableWidget* m_list = nullptr;
     QPushButton* m_ok = nullptr;

@@ -59,8 +59,11 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     canvas.FillRect(row);
     SetCanvasFont(canvas, font, 0, !enabled ? clGrayText : selected ? clHighlightText : clWindowText);
     canvas.Brush.Style = bsClear;
-    const int textHeight = canvas.TextHeight(QStringLiteral("Wy"));
-    canvas.TextOut(row.Left + 32, row.Top + (row.Bottom - row.Top - textHeight) / 2, text);
+    // Clipped to the row: in the edit part the text must stop short of the
+    // drop-down arrow.
+    TRect textRect{row.Left + 32, row.Top, row.Right - 2, row.Bottom};
+    if (textRect.Right > textRect.Left)
+        canvas.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = colour;
     canvas.Pen.Width = 1;
@@ -116,9 +119,9 @@ public:
         canvas.Pen.Color = device->Pipe() ? device->Pipe()->Color() : clBlack;
         canvas.MoveTo(x, row.Top);
         canvas.LineTo(x, row.Bottom);
-        x += 11;
-        DrawDeviceGlyph(*device, canvas, TPoint{x, mid}, 1.0, clBlack, 1);
-        x += 11;
+        DrawDeviceGlyph(*device, canvas, TPoint{row.Left + TEquipmentPanel::DeviceGlyphCentre, mid}, 1.0,
+                        clBlack, 1);
+        x = row.Left + TEquipmentPanel::DeviceTextLeft;
         QString text = QString::number(device->Number());
         if (!device->Model().isEmpty())
             text += QStringLiteral("  -  ") + device->Model();

@@ -24,6 +24,11 @@ class TEquipmentPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int DeviceRowHeight = 13;
+    // A device row: the pipe's stroke, the kind's glyph centred at
+    // DeviceGlyphCentre (at most 10 pixels to either side), the number from
+    // DeviceTextLeft with a clear gap after the glyph.
+    static constexpr int DeviceGlyphCentre = 17;
+    static constexpr int DeviceTextLeft = DeviceGlyphCentre + 10 + 4;
     static constexpr int HelpContext = 25;
 
     explicit TEquipmentPanel(TMainForm& frame, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "app/frame/FrameStatusBar.h"
 
+#include "app/common/ControlUtils.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -53,9 +55,7 @@ TFrameStatusBar::TFrameStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
     // The panel widths are made for the classic 8-point interface font.
-    QFont f = font();
-    f.setPointSize(8);
-    setFont(f);
+    setFont(ClassicInterfaceFont());
     FBar = new TProgressBar(this);
     FBar->hide();
     FSinceRepaint.start();

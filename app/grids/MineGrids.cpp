@@ -34,7 +34,10 @@ QFont GridFont()
 
 TTextWidthFunc GridTextWidth()
 {
-    const QFontMetrics fm(GridFont());
+    // Measured as the cells paint it.
+    TFont font;
+    AssignQFont(font, GridFont());
+    const QFontMetrics fm(CanvasQFont(font));
     return [fm](const QString& text) { return fm.horizontalAdvance(text); };
 }
 

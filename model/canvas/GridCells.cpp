@@ -1,5 +1,36 @@
 #include "model/canvas/GridCells.h"
 
+namespace {
+
+// Digits with their sign, separators, exponent and group spaces.
+bool IsNumberText(const QString& Text)
+{
+    bool digit = false;
+    for (const QChar c : Text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!QStringView(u"+-.,eE \u00A0").contains(c))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+QString FitCellText(TCanvas& Canvas, const QString& Text, int Width, bool& Cut)
+{
+    Cut = false;
+    if (Text.isEmpty() || Text.contains(u'\t') || Canvas.TextWidth(Text) <= Width)
+        return Text;
+    Cut = true;
+    if (!IsNumberText(Text))
+        return Text;
+    QString marks = QStringLiteral("###");
+    while (!marks.isEmpty() && Canvas.TextWidth(marks) > Width)
+        marks.chop(1);
+    return marks;
+}
+
 void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom)
 {
     Canvas.Pen.Width = 1;
@@ -32,7 +63,13 @@ void DrawTextCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool 
 {
     Canvas.FillRect(Rect);
     TRect r{Rect.Left + 2, Rect.Top + 1, Rect.Right - 2, Rect.Bottom - 1};
-    Canvas.DrawText(Text, r, (unsigned(Alignment) & 0x3u) | 0xC4u);
+    // Right-aligned and centred text that overflows would lose its head
+    // under the clip: a number would read as another one.
+    bool cut = false;
+    const QString shown = FitCellText(Canvas, Text, r.Right - r.Left, cut);
+    const unsigned align = cut ? 0u : unsigned(Alignment) & 0x3u;
+    if (!shown.isEmpty())
+        Canvas.DrawText(shown, r, align | 0xC4u);
     r.Left -= 1;
     r.Right += 1;
     if (Focused)

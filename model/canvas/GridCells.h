@@ -12,9 +12,16 @@ void Frame3D(TCanvas& Canvas, const TRect& R, TColor Top, TColor Bottom);
 // centres Text inside the frame.
 void DrawHeaderCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool Down);
 
+// What a cell Width pixels wide shows of Text: all of it when it fits (Cut
+// false); else Cut and, for a number, "###" (as many marks as fit), so that
+// no part of it can be read as a value, and any other text whole, to be
+// drawn from the left and clipped on the right.
+QString FitCellText(TCanvas& Canvas, const QString& Text, int Width, bool& Cut);
+
 // Fills Rect with the brush and draws Text 2 pixels in from the sides and 1
 // from top and bottom, aligned by Alignment (0 left, 1 centre, 2 right),
-// with tabs expanded; a focused cell gets the focus rectangle 1 pixel in
+// with tabs expanded; a text too wide for the cell is shown as FitCellText
+// says, from the left; a focused cell gets the focus rectangle 1 pixel in
 // from the sides and from top and bottom.
 void DrawTextCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool Focused,
                   int Alignment);

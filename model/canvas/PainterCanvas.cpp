@@ -2,6 +2,7 @@
 
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
+#include "model/canvas/FontSubstitutes.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
@@ -293,25 +294,16 @@ void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
     p.setCompositionMode(mode);
 }
 
-QFont TPainterBackend::QtFont(const TFont& Font)
+QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device)
 {
-    // Colour and escapement are applied when drawing: not part of the key.
-    if (m_fontKey && m_fontKey->Name == Font.Name && m_fontKey->Height() == Font.Height() &&
-        m_fontKey->Style == Font.Style)
-        return m_font;
-    QFont f(Font.Name.isEmpty() ? QStringLiteral("Arial") : Font.Name);
+    // The mapped face by name, so that the canvas agrees with the widgets
+    // even where nobody installed the table.
+    QFont f(SubstituteFontName(Font.Name.isEmpty() ? QStringLiteral("Arial") : Font.Name));
     const int h = Font.Height();
     int px = h < 0 ? -h : h;
     if (px == 0)
         px = 12;
     f.setPixelSize(px);
-    if (h > 0) {
-        // A positive height is the cell height, internal leading included.
-        const QFontMetricsF m(f, m_painter ? m_painter->device() : nullptr);
-        const double cell = m.ascent() + m.descent();
-        if (cell > 0)
-            f.setPixelSize(std::max(1, RoundInt(px * px / cell)));
-    }
     f.setBold((Font.Style & FontStyle::Bold) != 0);
     f.setItalic((Font.Style & FontStyle::Italic) != 0);
     f.setUnderline((Font.Style & FontStyle::Underline) != 0);
@@ -319,9 +311,29 @@ QFont TPainterBackend::QtFont(const TFont& Font)
     // Widths add up character by character, as the measuring code expects.
     f.setKerning(false);
     f.setStyleStrategy(QFont::NoAntialias);
-    m_fontKey = Font;
-    m_font = f;
+    // Whole-pixel advances: with the default fractional ones every glyph of
+    // an unsmoothed text snaps to its pixel on its own, letters crowd and
+    // spaces vanish, and the painted text no longer matches its measure.
+    f.setHintingPreference(QFont::PreferFullHinting);
+    if (h > 0) {
+        // A positive height is the cell height, internal leading included.
+        const QFontMetricsF m(f, Device);
+        const double cell = m.ascent() + m.descent();
+        if (cell > 0)
+            f.setPixelSize(std::max(1, RoundInt(px * px / cell)));
+    }
     return f;
+}
+
+QFont TPainterBackend::QtFont(const TFont& Font)
+{
+    // Colour and escapement are applied when drawing: not part of the key.
+    if (m_fontKey && m_fontKey->Name == Font.Name && m_fontKey->Height() == Font.Height() &&
+        m_fontKey->Style == Font.Style)
+        return m_font;
+    m_font = CanvasQFont(Font, m_painter ? m_painter->device() : nullptr);
+    m_fontKey = Font;
+    return m_font;
 }
 
 TSize TPainterBackend::TextExtent(const TFont& Font, const QString& Text)

@@ -8,6 +8,12 @@
 
 #include <optional>
 
+class QPaintDevice;
+
+// The QFont a logical font becomes on a device (null: the screen): the mapped
+// face, no smoothing, whole-pixel advances.
+QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device = nullptr);
+
 class TPainterBackend : public TCanvasBackend {
 public:
     // The painter is not owned; its antialiasing is switched off.

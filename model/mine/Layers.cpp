@@ -223,3 +223,14 @@ void TPLFPositionList::Notify(TMineObject*, TListNotification Action)
         RenumberPLFPositions(Mine(), RemovedIndex());
     Mine()->SetModified(true, ckOther);
 }
+
+bool AllLayersAndPositionsShown(const TMine& Mine)
+{
+    for (int i = 0; i < Mine.Layers().Count(); ++i)
+        if (!Mine.Layers()[i]->Visible())
+            return false;
+    for (int i = 0; i < Mine.PLFPositions().Count(); ++i)
+        if (!Mine.PLFPositions()[i]->Visible())
+            return false;
+    return true;
+}

@@ -97,3 +97,7 @@ protected:
 private:
     friend class TMine;
 };
+
+// Every seam and every plan position of the mine is shown (also when it has
+// none): the views filter nothing by group.
+bool AllLayersAndPositionsShown(const TMine& Mine);

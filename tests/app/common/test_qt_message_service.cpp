@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -45,3 +47,37 @@ TEST(QtMessageService, ButtonsMapToAnswers)
 }
 
 } // namespace
+
+// A line far wider than the toolkit's 500 pixels stays one line: the box
+// grows to it instead of breaking the sentence.
+TEST(QtMessageService, BoxSizesToItsLongestLine)
+{
+    const QString first =
+        QStringLiteral("Не удается прочитать установки программы: файл установок поврежден или пуст");
+    const QString second = QStringLiteral("Все параметры будут выставлены в значения по умолчанию");
+    QSize labelSize, boxSize;
+    int lineWidth = 0, lineHeight = 0;
+    bool wraps = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics fm(label->font());
+        lineWidth = fm.horizontalAdvance(first);
+        lineHeight = fm.lineSpacing();
+        wraps = label->wordWrap();
+        labelSize = label->size();
+        boxSize = box->size();
+        // For people to look at, when TNV_SCREENSHOT_DIR names a folder.
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            box->grab().save(folder + QStringLiteral("/message_box.png"));
+        box->buttons().front()->click();
+    });
+    TQtMessageService().Show("Тарнувель", first + "\r\n" + second, TMessageIcon::Error, TMessageButtons::Ok);
+    ASSERT_GT(lineWidth, 500);
+    EXPECT_FALSE(wraps);
+    EXPECT_GE(labelSize.width(), lineWidth);
+    EXPECT_LT(labelSize.height(), 3 * lineHeight); // two lines, not more
+    EXPECT_GT(boxSize.width(), lineWidth);
+}

@@ -1,5 +1,6 @@
 #include "app/common/SelectColorUnit.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
@@ -219,4 +220,12 @@ TEST(SelectColor, OneSharedPopupKeepsItsColourForColourButtons)
     EXPECT_EQ(kept, 0x00000080u);
     EXPECT_EQ(SelectColorDialog().GetColor(), 0x00000080u);   // the preset stays for the next caller
     FreeSelectColorDialog();
+}
+
+TEST(SelectColor, OtherColoursCaptionFitsItsButton)
+{
+    TSelectColorDialog dialog;
+    const QPushButton* other = dialog.OtherColorsButton();
+    const QFontMetrics fm(other->font());
+    EXPECT_LE(fm.horizontalAdvance(other->text()) + 8, other->width());
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -372,3 +373,25 @@ TEST_F(ConfigFormTest, PageAndBoundsAreRememberedForTheRun)
 }
 
 } // namespace
+
+// No caption of the window is broken over two lines or cut: each label gets
+// at least the width its text needs, on every page.
+TEST_F(ConfigFormTest, CaptionsKeepOneLineAndFitTheirLabels)
+{
+    auto form = Open();
+    auto* pages = form->findChild<QTabWidget*>();
+    ASSERT_NE(pages, nullptr);
+    for (int p = 0; p < pages->count(); ++p) {
+        pages->setCurrentIndex(p);
+        QCoreApplication::processEvents();
+        for (QLabel* l : pages->widget(p)->findChildren<QLabel*>()) {
+            if (l->text().isEmpty() || !l->isVisible())
+                continue;
+            const QFontMetrics fm(l->font());
+            QString plain = l->text();
+            plain.remove(u'&');
+            EXPECT_FALSE(l->wordWrap()) << plain.toStdString();
+            EXPECT_GE(l->contentsRect().width(), fm.horizontalAdvance(plain)) << plain.toStdString();
+        }
+    }
+}

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 
 namespace {
@@ -240,4 +242,64 @@ TEST_F(EquipmentPanel, RowsEnableTheControlsAndTheirLabels)
             EXPECT_EQ(w->isEnabled(), rows) << w->objectName().toStdString();
         EXPECT_TRUE(Panel().PopupMenu()->isEnabled());
     }
+}
+
+// The number never touches the device's glyph: the columns just before the
+// text stay blank in the row of every water device kind.
+TEST_F(EquipmentPanel, DeviceGlyphsKeepAGapBeforeTheNumber)
+{
+    TBranch* w = Mine().FindBranch(2);
+    const int kinds[] = {dkPump, dkReducer, dkGate, dkCrane, dkJetBreakTank, dkFireMachine};
+    int number = 100;
+    double at = 0.1;
+    for (int kind : kinds) {
+        TDevice* d = CreateDevice(w, w->Pipes().Water(pkFire), kind);
+        d->SetNumber(++number);
+        d->SetPosition(at += 0.1);
+    }
+    Doc->BGrid->FocusCell(2, 1);
+    QListWidget* list = Frame->DevBox();
+    ASSERT_EQ(list->count(), int(std::size(kinds)));
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    Frame->resize(900, 700);
+    Frame->show();
+    QCoreApplication::processEvents();
+    QImage image(list->viewport()->size(), QImage::Format_RGB32);
+    list->viewport()->render(&image);
+    const QRgb blank = image.pixel(list->viewport()->width() - 2, 2);
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect r = list->visualItemRect(list->item(row));
+        int ink = 0;
+        for (int x = r.left() + TEquipmentPanel::DeviceTextLeft - 3;
+             x < r.left() + TEquipmentPanel::DeviceTextLeft; ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                ink += image.pixel(x, y) != blank;
+        EXPECT_EQ(ink, 0) << "kind " << kinds[row];
+    }
+}
+
+// A long seam name stops short of the drop-down arrow: the arrow looks the
+// same whatever the name.
+TEST_F(EquipmentPanel, ComboTextStaysClearOfTheArrow)
+{
+    Frame->resize(900, 700);
+    Frame->show();
+    QComboBox* box = Frame->LayerBox();
+    auto arrowPixels = [&](const QString& name) {
+        Mine().Layers()[0]->SetName(name);
+        Panel().FillLayerAndPLFCombos(Mine());
+        box->setCurrentIndex(box->findText(name));
+        EXPECT_GE(box->currentIndex(), 0);
+        QImage image(box->size(), QImage::Format_RGB32);
+        box->render(&image);
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        const QRect arrow =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+        return image.copy(arrow);
+    };
+    const QImage plain = arrowPixels(QStringLiteral("k"));
+    const QImage longName = arrowPixels(QStringLiteral("Пласт k5 Мощный верхний слой западного крыла шахты"));
+    EXPECT_EQ(plain, longName);
 }

@@ -3,6 +3,7 @@
 #include "app/frame/FrameStatusBar.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QStatusTipEvent>
 
 namespace {
@@ -110,3 +111,17 @@ TEST_F(FrameStatus, StartingProgressLocksTheCommandsOfABusyDocument)
 }
 
 } // namespace
+
+// The counts of a large mine ("46320/100000") and the state word fit their
+// panels whole in the panels' font.
+TEST_F(FrameStatus, LargeCountsFitTheirPanels)
+{
+    const QFontMetrics fm(Bar->font());
+    const struct {
+        int Panel;
+        const char* Text;
+    } cases[] = {{1, "46320/100000"}, {2, "100001/100000"}, {3, "Изменен"}};
+    for (const auto& k : cases)
+        EXPECT_LE(fm.horizontalAdvance(QString::fromUtf8(k.Text)), Bar->PanelRect(k.Panel).width() - 4)
+            << k.Text;
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(MineGroups, DeletingASeamRenumbersTheWorkings)
 {
     // Freeing the seam, or deleting it from its list.
@@ -36,6 +38,24 @@ TEST(MineGroups, DeletingASeamRenumbersTheWorkings)
         delete mine.PLFPositions()[0];
         for (TBranch* b : w)
             EXPECT_EQ(b->PLFIndex(), -1);
+    }
+}
+
+TEST(MineGroups, AllShownOnlyWhileNoSeamOrPositionIsHidden)
+{
+    TMine mine;
+    EXPECT_TRUE(AllLayersAndPositionsShown(mine)); // none at all
+    auto* seam1 = new TLayer(&mine);
+    auto* seam2 = new TLayer(&mine);
+    auto* plf = new TPLFPosition(&mine);
+    // Hidden: which of the three; shown: the answer.
+    const std::vector<std::pair<std::vector<TCustomLayer*>, bool>> cases = {
+        {{}, true}, {{seam2}, false}, {{plf}, false}, {{seam1, plf}, false}};
+    for (const auto& [hidden, all] : cases) {
+        for (TCustomLayer* g : {static_cast<TCustomLayer*>(seam1), static_cast<TCustomLayer*>(seam2),
+                                static_cast<TCustomLayer*>(plf)})
+            g->SetVisible(std::find(hidden.begin(), hidden.end(), g) == hidden.end());
+        EXPECT_EQ(AllLayersAndPositionsShown(mine), all) << hidden.size();
     }
 }
 

@@ -1,0 +1,92 @@
+// The sample mine shipped with the program, as its grids show it.
+#include "tests/support/FakeMessageService.h"
+
+#include "app/document/ChildGrids.h"
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
+#include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/Uzel.h"
+#include "model/settings/Config.h"
+#include "program/DocumentHooks.h"
+
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kSample = QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv");
+
+} // namespace
+
+// At the widths the sample stores, every coordinate of the node grid shows
+// whole in the grid font as the program maps it (the cell keeps 2 pixels
+// on either side).
+TEST(SampleGrids, EveryNodeCoordinateFitsItsStoredWidth)
+{
+    TConfig config{TConfigEnvironment{}};
+    Config = &config;
+    TDocumentState doc;
+    TFakeMessageService messages;
+    ASSERT_EQ(LoadFromFile(doc, kSample, messages, TSchemaScale{}), TLoadResult::Loaded);
+    const TTextWidthFunc width = GridTextWidth();
+    int checked = 0;
+    for (int param : {int(upX), int(upY), int(upZ)}) {
+        const int i = doc.UzelCols.IndexOfParam(param);
+        ASSERT_GE(i, 0);
+        const TColumnInfo& column = doc.UzelCols[i];
+        QString widest;
+        for (int n = 0; n < doc.Mine().Uzels().Count(); ++n) {
+            const QString text = UzelCellText(*doc.Mine().Uzels()[n], column);
+            if (width(text) > width(widest))
+                widest = text;
+        }
+        EXPECT_LE(width(widest), column.Width - 4)
+            << column.LongName.toStdString() << ": " << widest.toStdString() << " in " << column.Width;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+    Config = nullptr;
+}
+
+// Pictures of the sample mine's node and working grids for people to look
+// at: written only when TNV_SCREENSHOT_DIR names a folder.
+TEST(SampleGrids, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TConfig config{TConfigEnvironment{}};
+    Config = &config;
+    TFakeMessageService messages;
+    TDocumentHookServices services;
+    services.Child.Messages = &messages;
+    TFrameHooks hooks;
+    hooks.Messages = &messages;
+    hooks.FindProgram = [](const QString&) { return QString(); };
+    InstallDocumentHooks(hooks, std::move(services));
+    auto frame = std::make_unique<TMainForm>(std::move(hooks));
+    frame->resize(1280, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->OpenFiles({kSample});
+    QTest::qWait(100);
+    auto* doc = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(doc);
+    frame->SubWindowOf(doc)->showMaximized();
+    QTest::qWait(200);
+    frame->grab().save(QDir(folder).filePath("sample_grids.png"));
+    doc->NodeGrid().Widget()->grab().save(QDir(folder).filePath("sample_node_grid.png"));
+    doc->BranchGridPart().Widget()->grab().save(QDir(folder).filePath("sample_working_grid.png"));
+    frame.reset();
+    Config = nullptr;
+}
