@@ -7,6 +7,7 @@
 #include "app/dialogs/StatisticaUnit.h"
 #include "app/frame/MainUnit.h"
 #include "model/files/ImpExpKromvital.h"
+#include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
 
@@ -81,7 +82,8 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
             return;
         TPropertyFormServices services;
         services.Messages = shared->Child.Messages ? shared->Child.Messages : frame.Hooks().Messages;
-        services.PixelsPerMetre = [] { return SchemaPixelsPerMetre(TSchemaScale::Current()); };
+        // The offsets are in the scale the document's points are laid out in.
+        services.PixelsPerMetre = [child] { return child->State().PixPerMetre(); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
         if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); }))
             child->NotifyFrame();

@@ -9,6 +9,7 @@
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
 #include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
@@ -78,6 +79,7 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     TDocumentOptions options;
     if (Config)
         options.DefaultKoefR = Config->DefaultKoefR;
+    options.PixPerMetre = SchemaPixelsPerMetre(TSchemaScale::Current());
     const QFontMetrics metrics(font());
     options.TextWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     m_state = std::make_unique<TDocumentState>(options);

@@ -306,7 +306,7 @@ void AddUzel(TGridDocument& doc)
     auto* node = new TUzel(&mine, number);
     if (node->BranchCount() > 0 && doc.BranchGrid)
         doc.BranchGrid->Refresh();
-    doc.State().NotifyUzelAdded(node);
+    doc.UzelAdded(node);
     doc.UzelSortKey() = -1;
     ShowNewLastRow(grid);
 }

@@ -98,11 +98,11 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case bpNumS:
         w->SetBeginNumber(GridStrToInt(text));
-        m_doc.State().NotifyBranchChanged(w);
+        m_doc.BranchChanged(w);
         break;
     case bpNumE:
         w->SetEndNumber(GridStrToInt(text));
-        m_doc.State().NotifyBranchChanged(w);
+        m_doc.BranchChanged(w);
         break;
     case bpRemark:
         w->SetRemark(text);

@@ -55,6 +55,16 @@ public:
     // grid shows them; its rows follow.
     void RefillIncidentBranches();
 
+    // ---- edits the 2D schema follows ------------------------------------------------------
+    // A node's X or Y was edited, or a node was added: a node not moved on
+    // the schema takes the point its plan coordinates give, then the views
+    // hear of it. A working's ends were edited: the views hear of it.
+    void UzelCoordsChanged(TUzel* node, bool x, bool y);
+    void UzelAdded(TUzel* node);
+    void BranchChanged(TBranch* working);
+    // Pixels per metre of the current screen and scale settings.
+    virtual double CurrentPixPerMetre();
+
     // ---- what the grids report ------------------------------------------------------
     // FocusedGrid changed (a grid got the focus, or lost it to another control).
     virtual void FocusedGridChanged() {}

@@ -6,8 +6,10 @@
 #include "app/grids/MineGridView.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
+#include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/SchemaGeometry.h"
 
 #include <QScrollBar>
 #include <QToolButton>
@@ -83,6 +85,30 @@ void TGridDocument::RefillIncidentBranches()
         u->GetBranches(*incident, true);
     if (BranchGrid)
         BranchGrid->UpdateRowCount(true);
+}
+
+double TGridDocument::CurrentPixPerMetre()
+{
+    return SchemaPixelsPerMetre(TSchemaScale::Current());
+}
+
+void TGridDocument::UzelCoordsChanged(TUzel* node, bool x, bool y)
+{
+    // Placed here, so that the point is right whether or not the schema
+    // window is open.
+    PlaceUzelOnSchema(State(), node, x, y, CurrentPixPerMetre());
+    State().NotifyUzelCoordsChanged(node, x, y);
+}
+
+void TGridDocument::UzelAdded(TUzel* node)
+{
+    PlaceUzelOnSchema(State(), node, true, true, CurrentPixPerMetre());
+    State().NotifyUzelAdded(node);
+}
+
+void TGridDocument::BranchChanged(TBranch* working)
+{
+    State().NotifyBranchChanged(working);
 }
 
 void TGridDocument::RefreshEquipmentPanel()

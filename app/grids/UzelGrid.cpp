@@ -28,11 +28,11 @@ void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
         break;
     case upX:
         u->SetX(GridStrToFloat(text));
-        m_doc.State().NotifyUzelCoordsChanged(u, true, false);
+        m_doc.UzelCoordsChanged(u, true, false);
         break;
     case upY:
         u->SetY(GridStrToFloat(text));
-        m_doc.State().NotifyUzelCoordsChanged(u, false, true);
+        m_doc.UzelCoordsChanged(u, false, true);
         break;
     case upZ:
         u->SetZ(GridStrToFloat(text));

@@ -69,6 +69,7 @@ TDocumentState::TDocumentState(const TDocumentOptions& options)
 {
     m_mine->SetOnChange([this](TMine*, int kind) { MineChanged(kind); });
     m_mine->SetDefaultKoefR(options.DefaultKoefR);
+    m_pixPerMetre = options.PixPerMetre;
     ResetColumns(options.TextWidth ? options.TextWidth : TTextWidthFunc(PlainTextWidth));
 }
 

@@ -81,6 +81,8 @@ struct TDocumentOptions {
     double DefaultKoefR = 1.05;
     // Text width in the grid font, for the default column widths.
     TTextWidthFunc TextWidth = PlainTextWidth;
+    // Pixels per metre of the current screen and scale (38 px/cm at 1:2000).
+    double PixPerMetre = 1.9;
 };
 
 class TDocumentState {
@@ -160,6 +162,10 @@ public:
     // Axis 1 X, 2 Y, others ignored; nothing when unchanged, else store and
     // mark modified.
     void SetSchemaOffset(int axis, float value);
+    // Pixels per metre the 2D points were last laid out with; not stored
+    // in the file, so no change of the modified flag.
+    double PixPerMetre() const { return m_pixPerMetre; }
+    void SetPixPerMetre(double value) { m_pixPerMetre = value; }
 
     // ---- file --------------------------------------------------------------------
     const QString& FileName() const { return m_fileName; }
@@ -188,6 +194,7 @@ private:
     std::uint8_t m_useProjectedPipes = 0;
     float m_schemaOffsetX = 0;
     float m_schemaOffsetY = 0;
+    double m_pixPerMetre = 1.9;
     QString m_fileName;
     bool m_hasFile = false;
     // Shared with the observations, which see through it whether the

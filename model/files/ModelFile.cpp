@@ -316,6 +316,8 @@ namespace {
 
 void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale)
 {
+    // The points read are laid out anew for this scale.
+    doc.SetPixPerMetre(SchemaPixelsPerMetre(scale));
     ReadColumnRecords(r, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
     // Stored as they are: the document is new and takes its flags afterwards.
     const std::uint8_t colorMode = r.ReadU8();

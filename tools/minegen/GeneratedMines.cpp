@@ -1216,6 +1216,7 @@ void FinishGeneratedDocument(TDocumentState& Doc)
     for (TBranch* b : order)
         Doc.SetBranchOnSchema(true, b, false);
     RecalcSchemaOffsets(Doc, GeneratorScale());
+    Doc.SetPixPerMetre(SchemaPixelsPerMetre(GeneratorScale()));
     Doc.SetFormatVersion(CurrentFormatVersion);
     Doc.SetModified(false);
     Doc.SetResultsOutdated(false);
