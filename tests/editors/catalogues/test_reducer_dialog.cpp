@@ -73,7 +73,7 @@ struct TReducerFixture {
         return s;
     }
 
-    std::unique_ptr<TfrmEditReducer> Open(int mode, const TReducerCharacter& c = {}, double lock = -1)
+    std::unique_ptr<TfrmEditReducer> Open(int mode, const TReducerCharacter& c = TReducerCharacter(), double lock = -1)
     {
         auto d = std::make_unique<TfrmEditReducer>(mode, c, lock, Services());
         d->show();
