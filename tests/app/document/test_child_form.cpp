@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -689,6 +690,31 @@ TEST_F(ChildForm, AMenuOpenedFromTheKeyboardKeepsTheGridForTheEditCommands)
     list->setFocus();
     Settle();
     EXPECT_EQ(doc->ActiveGrid(), TDocumentGrid::None);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChildForm, ShowingTheWorkingGridAgainSetsTheNodeGridToItsColumns)
+{
+    frame->resize(1100, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->OpenFiles({Sample("a.tnv", 10)});
+    TChildForm* doc = Documents()[0];
+    frame->DocumentArea()->activeSubWindow()->showMaximized();
+    Settle();
+    auto* split = doc->findChild<QSplitter*>(QStringLiteral("HSplitter"));
+    ASSERT_NE(split, nullptr);
+    // Dragged somewhere else, hidden and shown again.
+    split->setSizes({400, 400});
+    doc->ToggleBranchGrid();
+    doc->ToggleBranchGrid();
+    Settle();
+    const int columns = doc->NodeGrid().ColumnsWidth();
+    ASSERT_GT(columns, 100);
+    EXPECT_EQ(split->sizes().value(0), columns + 5);
 }
 
 } // namespace
