@@ -126,6 +126,12 @@ TEST_F(FrameMisc, Screenshot)
     QScreen* screen = Frame->screen();
     screen->grabWindow(0).save(QDir(folder).filePath("frame_menu.png"));
     view->hide();
+
+    // Two more documents cascade below the first, each with the icon.
+    for (int i = 0; i < 2; ++i)
+        Frame->SubWindowOf(AddDoc())->resize(520, 360);
+    QTest::qWait(200);
+    Frame->grab().save(QDir(folder).filePath("frame_cascade.png"));
 }
 
 } // namespace
