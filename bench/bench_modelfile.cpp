@@ -2,14 +2,18 @@
 // alone takes for the same body in the same iteration: inflating it (open)
 // and deflating it at level 9 (save). Counters: the two times in ms, their
 // ratio, file and body sizes, and the peak memory of the process so far.
+// The save deflates on every core: size_pct is how much larger its body is
+// than the one stream zlib makes alone.
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
 #include "model/base/MessageService.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
+#include "model/files/ParallelDeflate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +128,7 @@ static void BM_Save(benchmark::State& state)
     TSilent messages;
     const QString path = Folder().filePath(QStringLiteral("saved.tnv"));
     double save = 0, zlib = 0;
+    qint64 serialSize = 1;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         if (!SaveToFile(*s.doc, path, messages))
@@ -137,13 +142,54 @@ static void BM_Save(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         save += Seconds(t1 - t0);
         zlib += Seconds(t2 - t1);
+        serialSize = qint64(size);
         state.SetIterationTime(Seconds(t1 - t0));
     }
     const double n = double(state.iterations());
     state.counters["deflate_ms"] = 1000 * zlib / n;
     state.counters["x_deflate"] = save / zlib;
+    // How much larger the saved body is than one level-9 stream of it.
+    state.counters["size_pct"] = 100.0 * double(QFileInfo(path).size() - 24 - serialSize) / double(serialSize);
+    state.counters["cores"] = UsableCores();
     SizeCounters(state, s);
 }
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The body's deflate alone on a given number of threads, beside one stream
+// on one thread in the same iteration.
+static void BM_DeflateThreads(benchmark::State& state)
+{
+    TSample& s = Sample(int(BenchSize(state.range(0), 50)));
+    TDeflateOptions options;
+    options.Threads = int(state.range(1));
+    double parallel = 0, zlib = 0;
+    qint64 joinedSize = 0, serialSize = 1;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const QByteArray joined = DeflateLevel9(s.body.constData(), s.body.size(), options);
+        const auto t1 = std::chrono::steady_clock::now();
+        uLongf size = compressBound(uLong(s.body.size()));
+        QByteArray out(qsizetype(size), Qt::Uninitialized);
+        compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(s.body.constData()), uLong(s.body.size()), 9);
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out.data());
+        parallel += Seconds(t1 - t0);
+        zlib += Seconds(t2 - t1);
+        joinedSize = joined.size();
+        serialSize = qint64(size);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    const double n = double(state.iterations());
+    state.counters["deflate_ms"] = 1000 * zlib / n;
+    state.counters["x_deflate"] = parallel / zlib;
+    state.counters["size_pct"] = 100.0 * double(joinedSize - serialSize) / double(serialSize);
+    SizeCounters(state, s);
+}
+BENCHMARK(BM_DeflateThreads)
+    ->Args({100000, 2})
+    ->Args({100000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

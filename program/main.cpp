@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     app.installEventFilter(new THelpKeyFilter(&app));
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
+    ReportMissingHelpTo(&messages);
     // Files named on the command line are relative to where the program was
     // started, not to the data folder that the settings enter.
     const QString startFolder = QDir::currentPath();
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });
+    ReportMissingHelpTo(nullptr);
     SetExceptionReporter({});
     return code;
 }

@@ -1,5 +1,7 @@
 #include "app/common/Help.h"
 
+#include "model/base/MessageService.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -112,4 +114,14 @@ bool THelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     ShowHelp(context);
     return true;
+}
+
+void ReportMissingHelpTo(IMessageService* messages)
+{
+    if (!messages) {
+        THelp::instance().setMissingHandler(nullptr);
+        return;
+    }
+    THelp::instance().setMissingHandler(
+        [messages](const QString& text) { messages->Error(ProgramCaption(), text); });
 }

@@ -52,6 +52,11 @@ private:
 // "Файл справки %s не найден" with the full path.
 QString HelpMissingText(const QString& helpFile);
 
+// The missing help file is said in an error box of `messages` (caption
+// "Тарнувель"); null goes back to the error output.
+class IMessageService;
+void ReportMissingHelpTo(IMessageService* messages);
+
 bool ShowHelp(int context);
 bool ShowHelpContents();
 // Help for the widget's context (through its parents); false when it has none.

@@ -1,6 +1,7 @@
 #pragma once
 // The frame's toolbar and menu pictures, drawn by code at 16 and 32 pixels.
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // Known names: new, open, save, print, cut, copy, paste, find, addnode,
@@ -8,3 +9,8 @@
 // schema3d, schema2d, freenumbers, checkpipes, calculator, bird.
 // An unknown name gives a null icon.
 QIcon ToolIcon(const QString& name);
+
+// The program's own picture, a water drop on a pipe, at one size; and as the
+// icon of the frame and the document windows.
+QPixmap DrawProgramIcon(int size);
+QIcon ProgramIcon();

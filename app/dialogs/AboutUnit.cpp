@@ -2,6 +2,7 @@
 
 #include "app/common/AppVersion.h"
 #include "app/common/QtMessageService.h"
+#include "app/common/ToolIcons.h"
 #include "model/base/FileErrors.h"
 #include "model/base/WholeFile.h"
 
@@ -24,26 +25,7 @@ namespace {
 const QString kSaveFilter = QStringLiteral("Текстовые файлы (*.txt)");
 const QString kDefaultSuffix = QStringLiteral("txt");
 
-// Stand-ins for the two pictures: a water drop on a pipe, and a small network.
-QPixmap DrawProgramIcon(int size)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x60, 0x60, 0x60));
-    p.drawRect(QRectF(0, s * 0.72, s, s * 0.16));
-    QPainterPath drop;
-    drop.moveTo(s * 0.5, s * 0.06);
-    drop.cubicTo(s * 0.82, s * 0.40, s * 0.80, s * 0.66, s * 0.5, s * 0.66);
-    drop.cubicTo(s * 0.20, s * 0.66, s * 0.18, s * 0.40, s * 0.5, s * 0.06);
-    p.setBrush(QColor(0x1E, 0x6F, 0xD0));
-    p.drawPath(drop);
-    return pm;
-}
-
+// Stand-in for the second picture: a small network.
 QPixmap DrawNetworkPicture(int size)
 {
     QPixmap pm(size, size);
@@ -81,13 +63,8 @@ QString AboutApplicationLine(const QString& versionText)
 
 bool WriteTextLines(const QString& path, const QStringList& lines, QString* error)
 {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += '\n';
-    }
     try {
-        SaveWholeFile(path, bytes);
+        SaveTextFile(path, lines);
     } catch (const EFileStreamError& e) {
         if (error)
             *error = e.Message();

@@ -195,11 +195,11 @@ void TAnalizeForm::SaveToFile()
         QStringLiteral("*.txt"), filter);
     if (path.isEmpty())
         return;
-    QString text;
+    QStringList lines;
     for (int i = 0; i < m_list->count(); ++i)
-        text += m_list->item(i)->text() + QStringLiteral("\r\n");
+        lines << m_list->item(i)->text();
     try {
-        SaveWholeFile(path, StringToCp1251(text));
+        SaveTextFile(path, lines);
     } catch (const EFileStreamError& e) {
         ShowError(e.Message());
     }

@@ -3,6 +3,7 @@
 #include "app/common/DialogMemory.h"
 #include "model/base/MessageService.h"
 #include "model/base/Utils.h"
+#include "model/document/ColumnValues.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -516,9 +517,19 @@ void TConfigForm::ResetColors()
 
 double TConfigForm::ParseNumber(const QString& text, bool* ok) const
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    return locale.toDouble(text.trimmed(), ok);
+    // What the grids read: either separator, a sign, an exponent.
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    try {
+        const double v = GridStrToFloat(t, QLatin1Char('.'));
+        if (ok)
+            *ok = true;
+        return v;
+    } catch (const EConvertError&) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
 }
 
 void TConfigForm::RaiseError(QWidget* focus, const QString& text)
@@ -592,11 +603,23 @@ bool TConfigForm::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (!text.isEmpty() && text[0].isPrint()) {
-            const bool digit = text[0].isDigit();
-            const bool separator = !sizeBox && text == QLocale().decimalPoint();
-            if (!digit && !separator)
-                return true;
+        if (text.isEmpty() || !text[0].isPrint())
+            return false;
+        if (sizeBox)
+            return !text[0].isDigit();
+        // As in the grids: comma and point both give the separator. A sign or
+        // an exponent passes, so that the check names what is wrong.
+        QChar c = text[0];
+        const QChar separator = LocaleDecimalSeparator(QLocale());
+        if (c == u',' || c == u'.')
+            c = separator;
+        c = FilterKey(c, true, QStringLiteral("-+eE"), separator);
+        if (c.isNull())
+            return true;
+        if (c != text[0]) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                edit->insert(QString(c));
+            return true;
         }
         return false;
     }

@@ -5,6 +5,7 @@
 #include "app/frame/MainUnit.h"
 #include "model/base/FileErrors.h"
 #include "model/base/MessageService.h"
+#include "model/base/Progress.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/mine/FormatVersions.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -28,6 +30,52 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+// The frame's bar and status text for a model operation of the document.
+class TFrameProgress : public IProgress {
+public:
+    explicit TFrameProgress(TMainForm* frame) : m_frame(frame) {}
+    void StartProgress(const QString& text, int min, int step, int max) override
+    {
+        if (m_frame)
+            m_frame->StartProgress(text, min, step, max);
+    }
+    void SetStatusText(const QString& text) override
+    {
+        if (m_frame)
+            m_frame->SetStatusText(text);
+    }
+    void SetProgress(int position) override
+    {
+        if (m_frame)
+            m_frame->SetProgress(position);
+    }
+    void StepProgress(int delta) override
+    {
+        if (m_frame)
+            m_frame->StepProgress(delta);
+    }
+    void EndProgress() override
+    {
+        if (m_frame)
+            m_frame->EndProgress();
+    }
+
+private:
+    QPointer<TMainForm> m_frame;
+};
+
+// The document's busy count for a scope: the frame holds input meanwhile.
+class TBusyScope {
+public:
+    explicit TBusyScope(int& counter) : m_counter(counter) { ++m_counter; }
+    ~TBusyScope() { --m_counter; }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+private:
+    int& m_counter;
 };
 
 } // namespace
@@ -186,10 +234,14 @@ bool TChildForm::Save(bool asNew)
 
     bool written = false;
     {
+        // A large mine deflates for a while: the bar shows the share done and
+        // input waits as during a check.
         TWaitCursor wait;
+        TBusyScope busy(m_busyCount);
+        TFrameProgress progress(m_frame);
         // The name, the caption and the recent list change only once the
         // file is written.
-        written = SaveToFile(*m_state, target, Messages());
+        written = SaveToFile(*m_state, target, Messages(), &progress);
     }
     SetHasFile(written);
     if (written) {

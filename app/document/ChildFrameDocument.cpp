@@ -9,6 +9,10 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
 
+#include <QSplitter>
+
+#include <algorithm>
+
 TFrameDocumentState TChildForm::FrameState() const
 {
     return FrameStateOf(*this);
@@ -219,7 +223,16 @@ void TChildForm::ToggleNodeGrid()
 void TChildForm::ToggleBranchGrid()
 {
     QWidget* w = m_branchGrid->Widget();
-    w->setVisible(w->isHidden());
+    const bool show = w->isHidden();
+    w->setVisible(show);
+    if (show && m_uzelGrid->Widget()->isVisible()) {
+        // The node grid as wide as its columns, the splitter 5 px beyond.
+        const int nodes = m_uzelGrid->ColumnsWidth();
+        if (nodes > 0) {
+            const int total = m_hSplitter->width() - m_hSplitter->handleWidth();
+            m_hSplitter->setSizes({nodes + 5, std::max(0, total - nodes - 5)});
+        }
+    }
     NotifyFrame();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTabBar>
 
 namespace {
@@ -126,6 +127,13 @@ public:
     void CommitEdit() override { m_grid->CommitEdit(); }
     void ApplyColumns() override { m_grid->ApplyColumns(); }
     void ReadColumnWidths() override { m_grid->ReadColumnWidths(); }
+    int ColumnsWidth() const override
+    {
+        int w = m_grid->ColumnsClientWidth() + 2 * m_grid->frameWidth();
+        if (m_grid->verticalScrollBar()->isVisible())
+            w += m_grid->verticalScrollBar()->width();
+        return w;
+    }
     void ApplySettings() override { m_grid->ApplySettings(); }
 
 private:

@@ -77,10 +77,18 @@ TChildMessagePanel::TChildMessagePanel(TChildForm& form) : m_form(form)
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 
-    // Enter goes to the source only while the list has the focus.
-    source->setShortcut(QKeySequence(Qt::Key_Return));
-    source->setShortcutContext(Qt::WidgetShortcut);
-    m_list->addAction(source);
+    // Enter goes to the source only while the list has the focus. The menu
+    // names the key as the keyboard does: the toolkit would say "Return".
+    source->setText(source->text() + QStringLiteral("\tEnter"));
+    auto* enter = new QAction(this);
+    enter->setObjectName(QStringLiteral("actGotoSourceKey"));
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    connect(enter, &QAction::triggered, source, [source] {
+        if (source->isEnabled())
+            source->trigger();
+    });
+    m_list->addAction(enter);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { GotoSource(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TChildMessagePanel::UpdateGotoActions);

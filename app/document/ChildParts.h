@@ -44,6 +44,9 @@ public:
     virtual void ReadColumnWidths() {}
     // Font and row heights from the settings, then the columns again.
     virtual void ApplySettings() { ApplyColumns(); }
+    // The width the grid's widget needs to show all its columns; 0 when it
+    // does not know.
+    virtual int ColumnsWidth() const { return 0; }
 };
 
 // The message list at the bottom of the topology page and the checks that

@@ -105,7 +105,11 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
             SetActiveGrid(TDocumentGrid::Branches);
         else if (Within(m_results->Widget(), now))
             SetActiveGrid(TDocumentGrid::Other);
-        else if (m_activeGrid == TDocumentGrid::Nodes || m_activeGrid == TDocumentGrid::Branches)
+        else if (isAncestorOf(now)
+                 && (m_activeGrid == TDocumentGrid::Nodes || m_activeGrid == TDocumentGrid::Branches))
+            // Only a move inside this window forgets the grid: a menu opened
+            // from the keyboard takes the focus too, and its commands are
+            // meant for the grid.
             SetActiveGrid(TDocumentGrid::None);
     });
     if (m_frame) {

@@ -4,6 +4,7 @@
 #include "app/common/ListBoxHints.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
+#include "app/common/ToolIcons.h"
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/ConfigForm.h"
 #include "app/frame/EquipmentPanel.h"
@@ -17,9 +18,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QToolBar>
 
@@ -88,7 +91,7 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Тарнувель"));
     SetHelpContext(this, HelpContext);
-    setWindowIcon(QApplication::windowIcon());
+    setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     InstallListBoxHints();
 
@@ -123,7 +126,14 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     connect(&m_pendingTimer, &QTimer::timeout, this, &TMainForm::DeliverPendingOpens);
 
     qApp->installEventFilter(this);
-    resize(800, 600);
+    // Three quarters of the screen, in its middle, until bounds are given.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = area.size() * 3 / 4;
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    } else {
+        resize(800, 600);
+    }
     UpdateActions();
 }
 
@@ -187,8 +197,12 @@ int TMainForm::DocumentCount() const
 void TMainForm::AddDocument(IFrameDocument* doc)
 {
     QWidget* w = doc->DocumentWidget();
+    const QPoint place = NextCascadePlace();
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(ProgramIcon());
+    w->setWindowIcon(ProgramIcon());
+    sub->move(place);
     connect(sub, &QObject::destroyed, this, [this] {
         if (!m_destroying)
             QTimer::singleShot(0, this, &TMainForm::OnDocumentsChanged);
@@ -197,6 +211,24 @@ void TMainForm::AddDocument(IFrameDocument* doc)
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     OnDocumentsChanged();
+}
+
+// Each new document one title bar lower and to the right of the last one
+// shown, back at the corner when it would leave the area.
+QPoint TMainForm::NextCascadePlace() const
+{
+    const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), 18);
+    QMdiSubWindow* last = nullptr;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized() && !sub->isMaximized())
+            last = sub;
+    if (!last)
+        return {0, 0};
+    const QPoint next = last->pos() + QPoint(step, step);
+    const QRect area = m_mdi->viewport()->rect();
+    if (next.x() + 4 * step > area.width() || next.y() + 4 * step > area.height())
+        return {0, 0};
+    return next;
 }
 
 IFrameDocument* TMainForm::NewDocumentWindow()
@@ -403,6 +435,7 @@ void TMainForm::UpdateRecentFilesMenu()
 
 void TMainForm::AttachDdeServer(TDdeServer* server)
 {
+    m_ddeServer = server;
     QPointer<TMainForm> self(this);
     server->setBusyProbe([self] { return self && self->AnyDocumentBusy(); });
     connect(server, &TDdeServer::openListRequested, this, [this](const QStringList& paths) { OpenFiles(paths); });
@@ -635,6 +668,10 @@ void TMainForm::closeEvent(QCloseEvent* event)
             hadFile = hadFile || doc->FrameState().HasFile;
         Config->WasOpened = hadFile;
     }
+    // From here on the program is ending: a request sent now would be taken
+    // and never done, so the name is given up for a new start to take.
+    if (m_ddeServer)
+        m_ddeServer->stop();
     event->accept();
 }
 

@@ -188,6 +188,7 @@ private:
     void ShowParams();
     void StartCalculator();
     void FillWindowMenu();
+    QPoint NextCascadePlace() const;
     void TileDocuments(Qt::Orientation orientation);
     void MinimizeAll();
     void ArrangeIcons();
@@ -223,6 +224,7 @@ private:
     bool m_recordsCollected = false;
     bool m_firstShown = false;
     bool m_destroying = false;
+    QPointer<TDdeServer> m_ddeServer;
 };
 
 // The settings store's "Interface" key as a layout store.

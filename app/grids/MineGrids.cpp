@@ -293,6 +293,17 @@ void TMineGrid::MoveToCell(int row, int col, Qt::KeyboardModifiers modifiers)
     GridClick(modifiers);
 }
 
+bool TMineGrid::UserMoveTo(int row, int col, Qt::KeyboardModifiers modifiers)
+{
+    // A cell that cannot be edited cannot become current: the move is
+    // refused, not turned towards another column.
+    if (!CanEditCell(col, row, true))
+        return false;
+    MoveCurrent(row, col);
+    GridClick(modifiers);
+    return true;
+}
+
 const TColumnInfo* TMineGrid::ColumnRecord(int col) const
 {
     const TColumnArray& cols = Columns();
@@ -684,7 +695,7 @@ bool TMineGrid::NavigateKey(QKeyEvent* event)
     }
     row = std::clamp(row, 1, RowCount() - 1);
     if (row != Row())
-        MoveToCell(row, Col(), event->modifiers());
+        UserMoveTo(row, Col(), event->modifiers());
     return true;
 }
 
@@ -767,17 +778,17 @@ void TMineGrid::mousePressEvent(QMouseEvent* event)
         m_headerClickArmed = true;
         if (index.isValid()) {
             const int row = index.row() + 1;
-            MoveCurrent(row, NearestEditableColumn(row, index.column() + 1));
-            GridClick(event->modifiers(), true, pos);
+            const int col = index.column() + 1;
+            if (CanEditCell(col, row, true)) {
+                MoveCurrent(row, col);
+                GridClick(event->modifiers(), true, pos);
+            }
         }
         break;
     case Qt::RightButton:
         m_rightButtonDown = true;
-        if (index.isValid() && index.row() + 1 != Row()) {
-            const int row = index.row() + 1;
-            MoveCurrent(row, NearestEditableColumn(row, Col()));
-            GridClick(event->modifiers());
-        }
+        if (index.isValid() && index.row() + 1 != Row())
+            UserMoveTo(index.row() + 1, Col(), event->modifiers());
         break;
     case Qt::MiddleButton:
         if (!(event->buttons() & (Qt::LeftButton | Qt::RightButton)) && m_doc.BranchList().Count() > 0)

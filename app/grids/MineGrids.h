@@ -194,6 +194,9 @@ protected:
     // Moves to the row and to the column, or to a column of that row that
     // can become current.
     void MoveToCell(int row, int col, Qt::KeyboardModifiers modifiers);
+    // A move by the user: false, and nothing moves, when the cell cannot be
+    // edited.
+    bool UserMoveTo(int row, int col, Qt::KeyboardModifiers modifiers);
     int NearestEditableColumn(int row, int col);
 
     TGridDocument& m_doc;

@@ -1,9 +1,11 @@
 #include "model/base/WholeFile.h"
 
 #include "model/base/ByteStream.h"
+#include "model/base/Cp1251.h"
 #include "model/base/FileErrors.h"
 
 #include <QSaveFile>
+#include <QStringList>
 
 void SaveWholeFile(const QString& fileName, const QByteArray& data)
 {
@@ -27,4 +29,17 @@ QByteArray ReadWholeFile(QFileDevice& File)
     if (File.error() != QFileDevice::NoError)
         throw EReadError();
     return data;
+}
+
+QByteArray TextFileBytes(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return StringToCp1251(text);
+}
+
+void SaveTextFile(const QString& FileName, const QStringList& Lines)
+{
+    SaveWholeFile(FileName, TextFileBytes(Lines));
 }

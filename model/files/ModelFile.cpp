@@ -1,9 +1,11 @@
 #include "model/files/ModelFile.h"
+#include "model/files/ParallelDeflate.h"
 
 #include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
 #include "model/document/ColumnModel.h"
@@ -223,6 +225,30 @@ void ReadPackedBody(TDocumentState& doc, const QByteArray& packed, qint64 stated
         throw EReadError();
 }
 
+// The frame's bar for one save: the share of the body deflated.
+constexpr int kSaveProgressSteps = 100;
+
+class TSaveProgress {
+public:
+    TSaveProgress(IProgress* progress, const QString& fileName) : m_progress(progress)
+    {
+        if (m_progress)
+            m_progress->StartProgress(
+                QStringLiteral("Сохранение файла %1").arg(QFileInfo(fileName).fileName()), 0, 1,
+                kSaveProgressSteps);
+    }
+    ~TSaveProgress()
+    {
+        if (m_progress)
+            m_progress->EndProgress();
+    }
+    TSaveProgress(const TSaveProgress&) = delete;
+    TSaveProgress& operator=(const TSaveProgress&) = delete;
+
+private:
+    IProgress* m_progress;
+};
+
 } // namespace
 
 TSchemaScale TSchemaScale::Current()
@@ -283,25 +309,20 @@ QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
     return body;
 }
 
-QByteArray PackModelFile(int version, const QByteArray& body)
+QByteArray PackModelFile(int version, const QByteArray& body, const TDeflateProgress& progress)
 {
     const QByteArray signature = FormatVersions().at(size_t(version)).SignatureBytes();
     if (version < kFirstPackedVersion)
         return signature + body;
-    const int head = kSignatureSize + kLengthsSize;
-    const uLong bound = compressBound(uLong(body.size()));
-    QByteArray file(qsizetype(head + bound), Qt::Uninitialized);
-    uLongf packed = bound;
-    if (compress2(reinterpret_cast<Bytef*>(file.data() + head), &packed,
-                  reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-        throw std::runtime_error("deflate failed");
-    file.resize(qsizetype(head + packed));
-    std::memcpy(file.data(), signature.constData(), kSignatureSize);
-    TByteWriter lengths;
-    lengths.WriteI32(std::int32_t(body.size()));
-    lengths.WriteI32(std::int32_t(packed));
-    std::memcpy(file.data() + kSignatureSize, lengths.Data().constData(), kLengthsSize);
+    const QByteArray packed = DeflateLevel9(body.constData(), body.size(), {}, progress);
+    TByteWriter head;
+    head.WriteI32(std::int32_t(body.size()));
+    head.WriteI32(std::int32_t(packed.size()));
+    QByteArray file;
+    file.reserve(kSignatureSize + kLengthsSize + packed.size());
+    file.append(signature);
+    file.append(head.Data());
+    file.append(packed);
     return file;
 }
 
@@ -423,20 +444,27 @@ TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageS
     return TLoadResult::Loaded;
 }
 
-bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages)
+bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
+                IProgress* progress)
 {
     const int version = doc.FormatVersion();
     if (version != 16 && version != CurrentFormatVersion)
         return false;
     QByteArray data;
     try {
+        TSaveProgress shown(progress, fileName);
         const QByteArray body = BuildModelBody(doc, version);
         if (body.size() > MaxModelBodySize) {
             // The reader would refuse it: keep the old file.
             Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
             return false;
         }
-        data = PackModelFile(version, body);
+        TDeflateProgress deflated;
+        if (progress)
+            deflated = [progress](qint64 done, qint64 total) {
+                progress->SetProgress(total > 0 ? int(done * kSaveProgressSteps / total) : kSaveProgressSteps);
+            };
+        data = PackModelFile(version, body, deflated);
     } catch (const std::exception&) {
         return false;
     }

@@ -3,6 +3,8 @@
 // the document's column layouts and view settings, the mine stream, the
 // schema draw order and the schema offsets; from format version 6 the body
 // is one zlib stream behind its two lengths.
+#include "model/files/ParallelDeflate.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,7 @@
 
 class QIODevice;
 class IMessageService;
+class IProgress;
 class TDocumentState;
 class TMineObject;
 
@@ -40,8 +43,10 @@ enum class TLoadResult {
 TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
                          const TSchemaScale& scale);
 // Writes the document in its format version (16 or 17) so that a failure
-// leaves the old file as it was; sets the file name on success.
-bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages);
+// leaves the old file as it was; sets the file name on success. The body is
+// deflated on every core; `progress`, when given, shows the share done.
+bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
+                IProgress* progress = nullptr);
 
 // From the first node not moved on the schema (node 0 when all are); nothing
 // for a mine without nodes.
@@ -71,7 +76,7 @@ void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
                    const TSchemaScale& scale);
 QByteArray BuildModelBody(TDocumentState& doc, int version);
 // Signature, the two lengths and the body deflated at level 9.
-QByteArray PackModelFile(int version, const QByteArray& body);
+QByteArray PackModelFile(int version, const QByteArray& body, const TDeflateProgress& progress = {});
 // Inflates exactly `statedSize` bytes out of one zlib stream; throws
 // EReadError otherwise.
 QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize);

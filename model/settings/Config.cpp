@@ -230,6 +230,13 @@ bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
         SetDefaults();
         SetDefaultColors();
         messages.Show(ProgramCaption(), ReadFailureText(), TMessageIcon::Information, TMessageButtons::Ok);
+        // The default folders as on any later start: created and the data
+        // folder entered, so that the first start looks for files where the
+        // next one will.
+        try {
+            ApplyPaths();
+        } catch (const std::exception&) {
+        }
     }
 
     Files.clear();

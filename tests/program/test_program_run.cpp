@@ -168,8 +168,12 @@ TEST_F(ProgramRunTest, FirstStartWarnsOnceAndTheNextIsSilent)
     ASSERT_EQ(Messages.Asked.size(), 1);
     EXPECT_EQ(Messages.Asked[0].Caption, "Тарнувель");
     EXPECT_EQ(Messages.Asked[0].Text, TConfig::ReadFailureText());
+    // The first start already works in the default folders, as the next one
+    // does.
     const TConfig d(Env);
-    EXPECT_FALSE(QFileInfo::exists(d.SourcePath.Value));
+    for (const auto& f : {d.SourcePath, d.DBPath, d.HelpPath})
+        EXPECT_TRUE(QFileInfo(f.Value).isDir()) << f.Value.toStdString();
+    EXPECT_EQ(QDir(QDir::currentPath()), QDir(d.SourcePath.Value));
 
     Messages.Asked.clear();
     EXPECT_EQ(Run({}), 0);

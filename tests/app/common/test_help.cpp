@@ -1,3 +1,4 @@
+#include "tests/support/FakeMessageService.h"
 #include "app/common/Help.h"
 
 #include <QCoreApplication>
@@ -103,4 +104,21 @@ TEST_F(HelpShow, F1AsksForTheFocusedWidgetsContext)
     EXPECT_EQ(opened[0].fragment(), u"context-66");
     SetHelpContext(&window, 0);
     EXPECT_FALSE(filter.eventFilter(edit, &f1)); // no context: the key goes on
+}
+
+TEST_F(HelpShow, TheProgramSaysTheMissingFileInABox)
+{
+    // As the program wires it: the contents command and F1 both end here.
+    TFakeMessageService boxes;
+    ReportMissingHelpTo(&boxes);
+    EXPECT_FALSE(ShowHelpContents());
+    EXPECT_FALSE(ShowHelp(28));
+    ASSERT_EQ(boxes.Asked.size(), 2);
+    for (const TAskedMessage& m : boxes.Asked) {
+        EXPECT_EQ(m.Caption, QStringLiteral("Тарнувель"));
+        EXPECT_EQ(m.Icon, TMessageIcon::Error);
+        EXPECT_EQ(m.Text, HelpMissingText(root + QStringLiteral("Help/index.html")));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    ReportMissingHelpTo(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "app/dialogs/AboutUnit.h"
+#include "model/base/Cp1251.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,7 +103,9 @@ TEST(AboutForm, SaveWritesTheMemoThroughTheDialog)
     EXPECT_TRUE(script.Errors.isEmpty());
 
     // A name without extension gets ".txt"; one with an extension keeps it.
-    const QByteArray expected = (form.MemoLines().join('\n') + '\n').toUtf8();
+    // Windows-1251 with CR LF, as every text file of the program.
+    const QByteArray expected = StringToCp1251(form.MemoLines().join(QStringLiteral("\r\n")) + "\r\n");
+    ASSERT_TRUE(expected.contains("\r\n"));
     script.Answer = dir.filePath(QStringLiteral("info"));
     form.SaveButton()->click();
     EXPECT_EQ(ReadAll(dir.filePath(QStringLiteral("info.txt"))), expected);

@@ -157,6 +157,10 @@ TEST_F(ConfigFormTest, RefusedNumbersKeepTheDialogOpenWithTheFocusOnTheEdit)
         {"DefaultKoefR", "1,2,3", "Неверно указано число"},
         {"MaxDeltaP", QLocale().toString(20.5), "Разница давлений должна лежать в пределах от 0 до 20 м.вод.ст."},
         {"MaxDeltaP", "", "Неверно указано число"},
+        {"MaxDeltaP", "-1", "Разница давлений должна лежать в пределах от 0 до 20 м.вод.ст."},
+        {"MaxDeltaP", "2e1x", "Неверно указано число"},
+        {"DefaultKoefR", "1e1", "Коэффициент местных сопротивлений может принимать значения от 1 до 2"},
+        {"DefaultKoefR", "-1,5", "Коэффициент местных сопротивлений может принимать значения от 1 до 2"},
         {"FontSize", "0", "Неверно указано число"},
     };
     for (const auto& c : cases) {
@@ -196,8 +200,15 @@ TEST_F(ConfigFormTest, LeavingAnEditChecksItAndButtonsDoNot)
     EXPECT_EQ(Messages.Asked.size(), 1) << "Enter presses OK, which checks once";
     EXPECT_TRUE(form->isVisible());
 
-    QTest::keyClicks(k, "x-+e");
-    EXPECT_EQ(k->text(), QLocale().toString(2.5)) << "only digits and the separator get in";
+    // Letters stay out; a sign and an exponent get in for the check to judge,
+    // and either separator types as the locale's.
+    const QString separator = QLocale().decimalPoint();
+    k->clear();
+    QTest::keyClicks(k, "x1,5");
+    EXPECT_EQ(k->text(), "1" + separator + "5");
+    k->clear();
+    QTest::keyClicks(k, "-1.2e0");
+    EXPECT_EQ(k->text(), "-1" + separator + "2e0");
     Messages.Asked.clear();
     Click(form.get(), "CancelButton");
     EXPECT_TRUE(Messages.Asked.isEmpty()) << "Cancel always closes";
@@ -210,7 +221,8 @@ TEST_F(ConfigFormTest, OkHandsEverythingBackAndFoldersWaitForTheNextStart)
     const TAfterRebootStr oldSource = Config->SourcePath;
     auto form = Open();
     Get<QCheckBox>(form.get(), "ShowWarnings")->setChecked(false);
-    Get<QLineEdit>(form.get(), "DefaultKoefR")->setText(QLocale().toString(1.5));
+    // A comma reads as the separator whatever the locale, as in the grids.
+    Get<QLineEdit>(form.get(), "DefaultKoefR")->setText("1,5");
     Get<QLineEdit>(form.get(), "MaxDeltaP")->setText("7");
     Get<QSpinBox>(form.get(), "Scale")->setValue(1000);
     Get<QSpinBox>(form.get(), "GridStep3D")->setValue(55);

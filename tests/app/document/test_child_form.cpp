@@ -24,10 +24,12 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QDropEvent>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -560,6 +562,9 @@ TEST_F(ChildForm, ChecksWriteIntoTheMessagePanelAndLeadToTheObjects)
     panel->UpdateGotoActions();
     QAction* source = panel->Action(QStringLiteral("actGotoSource"));
     ASSERT_TRUE(source->isEnabled());
+    // The popup names the key "Enter", as it is written on the keyboard.
+    EXPECT_EQ(source->text().section(u'\t', 1), QStringLiteral("Enter"));
+    EXPECT_FALSE(source->text().contains(QStringLiteral("Return")));
     source->trigger();
     EXPECT_EQ(doc->NodeFilter(), TNodeFilter::All);
     EXPECT_EQ(doc->GetCurrentUzel(), panel->Lines().Message(row)->Obj.Get());
@@ -585,6 +590,131 @@ TEST_F(ChildForm, WhileACheckRunsTheGridsTakeNoInput)
     doc->BusyCounter() = 0;
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(doc->BranchGridRow(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Calls back on every paint of a widget: repaints during a long operation
+// are synchronous, so this sees the program while the operation runs.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(QWidget* widget, std::function<void()> onPaint) : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+TEST_F(ChildForm, SavingALargeMineShowsItsShareWithTheWaitCursorAndTheBusyLock)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->OpenFiles({Sample("large.tnv", 12000)});
+    TChildForm* doc = Documents()[0];
+    new TUzel(&doc->Mine(), 99999);
+    TProgressBar* bar = frame->StatusPanels()->ProgressBar();
+    struct TSeen {
+        int Busy;
+        bool Waiting;
+        bool CopyEnabled;
+        int Percent;
+    };
+    std::vector<TSeen> seen;
+    TPaintWatch watch(bar, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.push_back({doc->BusyCount(), cursor && cursor->shape() == Qt::WaitCursor,
+                        frame->Action("actCopyToClipboard")->isEnabled(), bar->Percent()});
+    });
+    EXPECT_TRUE(doc->Save(false));
+    ASSERT_GE(seen.size(), 2u);
+    for (const TSeen& s : seen) {
+        EXPECT_EQ(s.Busy, 1);
+        EXPECT_TRUE(s.Waiting);
+        EXPECT_FALSE(s.CopyEnabled) << "input is held as during a check";
+    }
+    EXPECT_GT(seen.back().Percent, seen.front().Percent);
+    // Afterwards: unlocked, the bar gone, the cursor back.
+    EXPECT_EQ(doc->BusyCount(), 0);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(doc->Modified());
+    TDocumentState read;
+    ASSERT_EQ(LoadFromFile(read, doc->FileName(), messages, TSchemaScale{}), TLoadResult::Loaded);
+    EXPECT_EQ(read.Mine().Uzels().Count(), doc->Mine().Uzels().Count());
+}
+
+TEST_F(ChildForm, AMenuOpenedFromTheKeyboardKeepsTheGridForTheEditCommands)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->OpenFiles({Sample("a.tnv", 10)});
+    TChildForm* doc = Documents()[0];
+    for (IChildGrid* grid : {&doc->NodeGrid(), &doc->BranchGridPart()}) {
+        grid->Widget()->setFocus();
+        Settle();
+        const TDocumentGrid was = doc->ActiveGrid();
+        ASSERT_NE(was, TDocumentGrid::None);
+        // Alt gives the menu bar the keyboard focus, then the Edit menu opens.
+        frame->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        QMenu* edit = frame->Menu(QStringLiteral("mnuEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->popup(frame->mapToGlobal(QPoint(10, 10)));
+        Settle();
+        ASSERT_FALSE(grid->Widget()->hasFocus());
+        frame->UpdateActions();
+        EXPECT_EQ(doc->ActiveGrid(), was);
+        EXPECT_TRUE(frame->Action("actCopyToClipboard")->isEnabled());
+        EXPECT_TRUE(frame->Action("actCutToClipboard")->isEnabled());
+        EXPECT_TRUE(frame->Action("actEditorMode")->isEnabled());
+        EXPECT_EQ(frame->Action("actCopyToClipboard")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+        edit->hide();
+        Settle();
+    }
+    // A move to another part of the same window still forgets the grid.
+    doc->NodeGrid().Widget()->setFocus();
+    Settle();
+    QWidget* list = doc->Checks().Widget()->findChild<QWidget*>(QStringLiteral("MsgBox"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    Settle();
+    EXPECT_EQ(doc->ActiveGrid(), TDocumentGrid::None);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChildForm, ShowingTheWorkingGridAgainSetsTheNodeGridToItsColumns)
+{
+    frame->resize(1100, 700);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->OpenFiles({Sample("a.tnv", 10)});
+    TChildForm* doc = Documents()[0];
+    frame->DocumentArea()->activeSubWindow()->showMaximized();
+    Settle();
+    auto* split = doc->findChild<QSplitter*>(QStringLiteral("HSplitter"));
+    ASSERT_NE(split, nullptr);
+    // Dragged somewhere else, hidden and shown again.
+    split->setSizes({400, 400});
+    doc->ToggleBranchGrid();
+    doc->ToggleBranchGrid();
+    Settle();
+    const int columns = doc->NodeGrid().ColumnsWidth();
+    ASSERT_GT(columns, 100);
+    EXPECT_EQ(split->sizes().value(0), columns + 5);
 }
 
 } // namespace

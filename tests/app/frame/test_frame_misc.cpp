@@ -2,15 +2,19 @@
 
 #include "app/common/Application.h"
 #include "app/common/ListBoxHints.h"
+#include "app/common/ToolIcons.h"
+#include "app/dde/DdeServer.h"
 #include "app/frame/FrameStatusBar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -122,6 +126,57 @@ TEST_F(FrameMisc, Screenshot)
     QScreen* screen = Frame->screen();
     screen->grabWindow(0).save(QDir(folder).filePath("frame_menu.png"));
     view->hide();
+
+    // Two more documents cascade below the first, each with the icon.
+    for (int i = 0; i < 2; ++i)
+        Frame->SubWindowOf(AddDoc())->resize(520, 360);
+    QTest::qWait(200);
+    Frame->grab().save(QDir(folder).filePath("frame_cascade.png"));
 }
 
 } // namespace
+
+TEST_F(FrameMisc, NewDocumentsCascadeAndEveryWindowCarriesTheProgramIcon)
+{
+    Make();
+    // Without stored bounds: three quarters of the screen, in its middle.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(Frame->size(), screen.size() * 3 / 4);
+    EXPECT_TRUE(screen.contains(Frame->geometry()));
+    Frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
+
+    const QImage icon = ProgramIcon().pixmap(32).toImage();
+    EXPECT_EQ(Frame->windowIcon().pixmap(32).toImage(), icon);
+    QList<QPoint> places;
+    for (int i = 0; i < 3; ++i) {
+        Frame->NewDocumentWindow();
+        QMdiSubWindow* sub = Frame->DocumentArea()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->windowIcon().pixmap(32).toImage(), icon);
+        places << sub->pos();
+    }
+    // Each one title bar lower and further right than the one before.
+    for (int i = 1; i < places.size(); ++i) {
+        EXPECT_GT(places[i].x(), places[i - 1].x());
+        EXPECT_GT(places[i].y(), places[i - 1].y());
+        EXPECT_EQ(places[i] - places[i - 1], places[1] - places[0]);
+    }
+}
+
+TEST_F(FrameMisc, ClosingTheFrameGivesUpTheRequestNameAtOnce)
+{
+    // A request sent while the program ends would be taken and never done:
+    // the name is free as soon as the frame has closed.
+    Make();
+    auto* server = new TDdeServer(Frame.get());
+    server->setServiceName(QStringLiteral("tnvclose%1").arg(QCoreApplication::applicationPid()));
+    QSignalSpy started(server, &TDdeServer::startFinished);
+    Frame->AttachDdeServer(server);
+    server->start();
+    ASSERT_TRUE(started.wait(5000));
+    ASSERT_TRUE(server->isListening());
+    Frame->show();
+    ASSERT_TRUE(Frame->close());
+    EXPECT_FALSE(server->isListening());
+}

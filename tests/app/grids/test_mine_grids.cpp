@@ -217,7 +217,11 @@ TEST_F(MineGrids, KeyboardMovesOnlyOverEditableCells)
     TMineGrid* b = D->BGrid;
     b->setFocus();
     // Length and angle never become current: not by a click, not by keys.
-    Click(b, 1, 4);
+    // A click on one is refused; the current cell stays where it was.
+    Click(b, 1, 3);
+    EXPECT_EQ(b->Col(), 3);
+    Click(b, 2, 4);
+    EXPECT_EQ(b->Row(), 1);
     EXPECT_EQ(b->Col(), 3);
     Key(Qt::Key_Right);
     EXPECT_EQ(b->ColumnParam(b->Col()), bpRemark);
@@ -247,6 +251,18 @@ TEST_F(MineGrids, KeyboardMovesOnlyOverEditableCells)
     EXPECT_EQ(b->Row(), 4);
     EXPECT_EQ(b->Col(), 1);
     EXPECT_EQ(Mine().Branches().Last()->Number(), 4);
+
+    // Up and Down onto a cell of an unlaid fire pipe are refused too: the
+    // current column is kept, and so is the row.
+    ASSERT_TRUE(b->CanEditCell(9, 2));
+    ASSERT_FALSE(b->CanEditCell(9, 1));
+    b->MoveCurrent(2, 9);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(b->Row(), 2);
+    EXPECT_EQ(b->Col(), 9);
+    b->MoveCurrent(2, 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(b->Row(), 1);
 
     // Ctrl+A in the node grid adds a node whatever the Ctrl key says.
     D->UGrid->setFocus();

@@ -240,15 +240,29 @@ TEST_F(ConfigTest, UnreadableSettingsRestoreEveryDefaultWithOneMessage)
     }
 }
 
-TEST_F(ConfigTest, DamagedFileAndFirstStartLeaveTheFoldersAlone)
+TEST_F(ConfigTest, DamagedFileAndFirstStartCreateAndEnterTheDefaultFolders)
 {
-    TStoreDirs::WriteText(Dirs.UserFile(), "not a settings file\n");
-    bool ok = true;
-    const TConfig c = LoadWith(nullptr, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(Messages.Asked.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(c.SourcePath.Value));
-    EXPECT_FALSE(QFileInfo::exists(c.HelpPath.Value));
+    const struct {
+        const char* what;
+        bool damaged;
+    } cases[] = {{"first start", false}, {"damaged file", true}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        QDir(Root() + "/docs").removeRecursively();
+        QDir::setCurrent(Root());
+        TSettingsStore().DeleteKey("\\Software");
+        if (tc.damaged)
+            TStoreDirs::WriteText(Dirs.UserFile(), "not a settings file\n");
+        Messages.Asked.clear();
+        bool ok = true;
+        const TConfig c = LoadWith(nullptr, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(Messages.Asked.size(), 1);
+        for (const auto& f : {c.SourcePath, c.DBPath, c.HelpPath})
+            EXPECT_TRUE(QFileInfo(f.Value).isDir()) << f.Value.toStdString();
+        EXPECT_EQ(QDir(QDir::currentPath()), QDir(c.SourcePath.Value));
+        QFile::remove(Dirs.UserFile());
+    }
 }
 
 TEST_F(ConfigTest, SoftProblemsKeepSingleDefaultsSilently)

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -42,22 +43,22 @@ QString WindowName(Display* display, Window window)
     return name;
 }
 
-// A viewable window anywhere under `window` with the title and at least the
+// The first viewable window anywhere under `window` with the title and at least the
 // frame's first size (a message box of the program has the same title).
-bool FindViewable(Display* display, Window window, const QString& title, int depth = 0)
+Window FindViewable(Display* display, Window window, const QString& title, int depth = 0)
 {
     if (depth > 8)
-        return false;
+        return 0;
     XWindowAttributes attributes;
     if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes)
         && attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 480)
-        return true;
+        return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
+        return 0;
+    Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i)
         found = FindViewable(display, children[i], title, depth + 1);
     if (children)
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString title = QStringLiteral("Тарнувель");
-    bool shown = false;
+    Window shown = 0;
     QDeadlineTimer deadline(30000);
     while (!shown && !deadline.hasExpired() && program.state() == QProcess::Running) {
         shown = FindViewable(display, DefaultRootWindow(display), title);
@@ -149,11 +150,31 @@ int main(int argc, char** argv)
     } else {
         std::fprintf(stderr, "no viewable window titled %s\n", title.toUtf8().constData());
     }
+    bool endedSoon = true;
+    if (shown) {
+        // Closed as a window manager closes it: the process must end at once,
+        // not linger after its last window.
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = shown;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, shown, False, NoEventMask, &close);
+        XFlush(display);
+        QElapsedTimer ending;
+        ending.start();
+        program.waitForFinished(10000);
+        const qint64 ms = ending.elapsed();
+        std::printf("ended %lld ms after the close\n", static_cast<long long>(ms));
+        endedSoon = program.state() == QProcess::NotRunning && ms < 1000;
+    }
     program.terminate();
     if (!program.waitForFinished(5000)) {
         program.kill();
         program.waitForFinished(5000);
     }
     XCloseDisplay(display);
-    return shown ? 0 : 1;
+    return shown && endedSoon ? 0 : 1;
 }

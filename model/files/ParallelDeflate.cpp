@@ -1,0 +1,204 @@
+#include "model/files/ParallelDeflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace {
+
+constexpr qsizetype kWindow = 32 * 1024;
+// A zlib header for level 9 without a preset dictionary.
+constexpr unsigned char kHeader[2] = {0x78, 0xDA};
+
+[[noreturn]] void ZlibFailed(int rc)
+{
+    if (rc == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    throw std::runtime_error("deflate failed");
+}
+
+QByteArray DeflateSerial(const char* data, qint64 size, const TDeflateProgress& progress)
+{
+    if (size < 0 || quint64(size) > quint64(std::numeric_limits<uLong>::max()))
+        throw std::runtime_error("body too large");
+    uLongf packed = compressBound(uLong(size));
+    QByteArray out(qsizetype(packed), Qt::Uninitialized);
+    const int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &packed,
+                             reinterpret_cast<const Bytef*>(data), uLong(size), Z_BEST_COMPRESSION);
+    if (rc != Z_OK)
+        ZlibFailed(rc);
+    out.resize(qsizetype(packed));
+    if (progress)
+        progress(size, size);
+    return out;
+}
+
+struct TBlock {
+    QByteArray Packed;
+    uLong Adler = 0;
+    int Error = Z_OK; // or Z_MEM_ERROR for a failed allocation
+    bool Done = false;
+};
+
+// Raw deflate of one block; the last one ends the stream, the others end on
+// a byte boundary so that the next one can follow directly.
+void DeflateBlock(const char* data, qint64 size, qsizetype begin, qsizetype end, bool last, TBlock& block)
+{
+    z_stream z{};
+    int rc = deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) {
+        block.Error = rc;
+        return;
+    }
+    try {
+        if (begin > 0) {
+            const qsizetype dict = std::min(kWindow, begin);
+            rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data + begin - dict), uInt(dict));
+        }
+        const qsizetype length = end - begin;
+        block.Packed.resize(qsizetype(deflateBound(&z, uLong(length))) + 64);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + begin));
+        z.avail_in = uInt(length);
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        while (rc == Z_OK) {
+            const qsizetype written = qsizetype(z.total_out);
+            if (written == block.Packed.size())
+                block.Packed.resize(block.Packed.size() * 2);
+            z.next_out = reinterpret_cast<Bytef*>(block.Packed.data() + written);
+            z.avail_out = uInt(block.Packed.size() - written);
+            rc = deflate(&z, flush);
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc == Z_OK && !last && z.avail_in == 0 && z.avail_out > 0)
+                break; // flushed to a byte boundary
+            if (rc == Z_BUF_ERROR && z.avail_out > 0)
+                break;
+            if (rc == Z_BUF_ERROR)
+                rc = Z_OK; // full output: grow and go on
+        }
+        if (rc == Z_OK || rc == Z_STREAM_END) {
+            block.Packed.resize(qsizetype(z.total_out));
+            block.Adler = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data + begin),
+                                    size_t(length));
+            rc = Z_OK;
+        }
+    } catch (const std::bad_alloc&) {
+        rc = Z_MEM_ERROR;
+    }
+    deflateEnd(&z);
+    block.Error = rc;
+    (void)size;
+}
+
+} // namespace
+
+int UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& Options,
+                         const TDeflateProgress& Progress)
+{
+    const qsizetype blockSize = std::max<qsizetype>(Options.BlockSize, kWindow);
+    const qint64 blocks = (Size + blockSize - 1) / blockSize;
+    const int threads = int(std::min<qint64>(Options.Threads > 0 ? Options.Threads : UsableCores(), blocks));
+    if (blocks < std::max(2, Options.ParallelFromBlocks) || threads < 2)
+        return DeflateSerial(Data, Size, Progress);
+
+    std::vector<TBlock> parts{size_t(blocks)};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<qint64> next{0};
+    std::atomic<bool> abandon{false};
+    auto work = [&] {
+        for (;;) {
+            const qint64 i = next.fetch_add(1);
+            if (i >= blocks || abandon.load())
+                return;
+            TBlock result;
+            const qsizetype begin = qsizetype(i * blockSize);
+            const qsizetype end = qsizetype(std::min<qint64>(Size, begin + blockSize));
+            DeflateBlock(Data, Size, begin, end, i + 1 == blocks, result);
+            {
+                std::lock_guard lock(mutex);
+                parts[size_t(i)].Packed = std::move(result.Packed);
+                parts[size_t(i)].Adler = result.Adler;
+                parts[size_t(i)].Error = result.Error;
+                parts[size_t(i)].Done = true;
+            }
+            ready.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> workers;
+    try {
+        workers.reserve(size_t(threads));
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: those running take every block.
+    }
+    if (workers.empty())
+        return DeflateSerial(Data, Size, Progress);
+
+    // The workers are stopped and joined on every way out.
+    struct TJoin {
+        std::atomic<bool>& Abandon;
+        std::vector<std::jthread>& Workers;
+        ~TJoin()
+        {
+            Abandon = true;
+            Workers.clear();
+        }
+    } join{abandon, workers};
+
+    QByteArray out;
+    out.reserve(qsizetype(Size / 4 + 64));
+    out.append(reinterpret_cast<const char*>(kHeader), 2);
+    uLong adler = adler32(0, nullptr, 0);
+    for (qint64 i = 0; i < blocks; ++i) {
+        TBlock block;
+        {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return parts[size_t(i)].Done; });
+            block = std::move(parts[size_t(i)]);
+        }
+        if (block.Error != Z_OK)
+            ZlibFailed(block.Error);
+        out.append(block.Packed);
+        const qsizetype begin = qsizetype(i * blockSize);
+        const qint64 end = std::min<qint64>(Size, begin + blockSize);
+        adler = adler32_combine(adler, block.Adler, z_off_t(end - begin));
+        if (Progress)
+            Progress(end, Size);
+    }
+    const unsigned char trailer[4] = {
+        static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    out.append(reinterpret_cast<const char*>(trailer), 4);
+    return out;
+}

@@ -1,0 +1,213 @@
+// The level-9 body deflate spread over threads: one zlib stream that both
+// our reader and plain zlib inflate, about as small as one stream on one
+// thread, with its progress in order.
+#include "tests/model/support/oracle_mine.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "model/base/FileErrors.h"
+#include "model/base/Progress.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/files/ParallelDeflate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kBlock = 64 * 1024;
+
+QByteArray Serial(const QByteArray& body)
+{
+    uLongf size = compressBound(uLong(body.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(body.constData()),
+              uLong(body.size()), 9);
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+// Record-like text: numbers and names that repeat at long distances.
+QByteArray RecordText(qsizetype size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    QByteArray body;
+    body.reserve(size + 64);
+    while (body.size() < size)
+        body += "Uzel " + QByteArray::number(random() % 5000) +
+                ";X=" + QByteArray::number(random() % 100000) + ";Branch " +
+                QByteArray::number(random() % 300) + '\n';
+    body.truncate(size);
+    return body;
+}
+
+QByteArray Noise(qsizetype size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    QByteArray body(size, '\0');
+    for (char& c : body)
+        c = char(random());
+    return body;
+}
+
+// A random 20 KB piece over and over: only a block that sees the end of the
+// block before it packs the repeats that cross a block boundary.
+QByteArray Repeats(qsizetype size)
+{
+    const QByteArray piece = Noise(20 * 1024, 7);
+    QByteArray body;
+    while (body.size() < size)
+        body += piece;
+    body.truncate(size);
+    return body;
+}
+
+struct Case {
+    const char* name;
+    QByteArray body;
+    int threads;
+};
+
+} // namespace
+
+TEST(ParallelDeflate, EveryZlibReaderInflatesTheJoinedStream)
+{
+    const std::vector<Case> cases = {
+        {"empty", {}, 4},
+        {"one byte", "x", 4},
+        {"one block less a byte", RecordText(kBlock - 1, 1), 4},
+        {"exactly one block", RecordText(kBlock, 2), 4},
+        {"one block and a byte", RecordText(kBlock + 1, 3), 4},
+        {"two blocks", RecordText(2 * kBlock, 4), 2},
+        {"blocks and a half, more threads than blocks", RecordText(kBlock * 7 / 2, 5), 16},
+        {"many blocks on two threads", RecordText(20 * kBlock + 123, 6), 2},
+        {"many blocks on eight threads", RecordText(20 * kBlock + 123, 6), 8},
+        {"incompressible", Noise(5 * kBlock + 17, 8), 4},
+        {"long repeats", Repeats(9 * kBlock), 4},
+        {"one thread", RecordText(5 * kBlock, 9), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray packed = DeflateLevel9(c.body.constData(), c.body.size(), {kBlock, c.threads, 2});
+        EXPECT_EQ(InflateModelBody(packed.constData(), packed.size(), c.body.size()), c.body);
+        // Plain zlib, which also checks the one Adler-32 at the end.
+        const QByteArray file = PackModelFile(17, c.body);
+        EXPECT_EQ(OracleExtractBody(file, 17), c.body);
+        // The header is the one of a level-9 stream.
+        ASSERT_GE(packed.size(), 6);
+        EXPECT_EQ(packed.left(2), QByteArray::fromHex("78DA"));
+    }
+}
+
+TEST(ParallelDeflate, JoinedStreamIsAlmostAsSmallAsOneStream)
+{
+    // The dictionary keeps the cross-boundary repeats: without it every
+    // block would pay for its first 20 KB again.
+    const std::vector<Case> cases = {
+        {"records", RecordText(40 * kBlock, 11), 8},
+        {"long repeats", Repeats(40 * kBlock), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype serial = Serial(c.body).size();
+        const qsizetype joined =
+            DeflateLevel9(c.body.constData(), c.body.size(), {kBlock, c.threads, 2}).size();
+        // Each joint costs a few bytes (the flush marker and a new block
+        // header): negligible at the real block size, visible on this tiny one.
+        const double joints = double(c.body.size() / kBlock);
+        EXPECT_LE(double(joined), double(serial) * 1.005 + 16 * joints) << serial << " vs " << joined;
+    }
+}
+
+TEST(ParallelDeflate, ProgressRisesInOrderToTheWholeBody)
+{
+    const QByteArray body = RecordText(10 * kBlock + 5, 12);
+    for (int threads : {1, 4}) {
+        std::vector<qint64> seen;
+        DeflateLevel9(body.constData(), body.size(), {kBlock, threads, 2}, [&](qint64 done, qint64 total) {
+            EXPECT_EQ(total, body.size());
+            seen.push_back(done);
+        });
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.back(), body.size());
+        if (threads > 1)
+            EXPECT_EQ(seen.size(), 11u); // one step per block
+    }
+}
+
+TEST(ParallelDeflate, SmallBodiesTakeOneStream)
+{
+    // Below the block count the output is byte for byte what zlib gives.
+    const QByteArray body = RecordText(3 * kBlock, 13);
+    EXPECT_EQ(DeflateLevel9(body.constData(), body.size(), {kBlock, 4, 4}), Serial(body));
+    EXPECT_NE(DeflateLevel9(body.constData(), body.size(), {kBlock, 4, 2}), Serial(body));
+}
+
+namespace {
+
+// What a save shows on the frame's bar.
+class TRecordedProgress : public IProgress {
+public:
+    void StartProgress(const QString& text, int min, int, int max) override
+    {
+        Log << QStringLiteral("start %1 %2..%3").arg(text).arg(min).arg(max);
+    }
+    void SetStatusText(const QString& text) override { Log << QStringLiteral("text ") + text; }
+    void SetProgress(int position) override { Positions.push_back(position); }
+    void StepProgress(int delta) override
+    {
+        Positions.push_back(Positions.empty() ? delta : Positions.back() + delta);
+    }
+    void EndProgress() override { Log << QStringLiteral("end"); }
+
+    QStringList Log;
+    std::vector<int> Positions;
+};
+
+} // namespace
+
+TEST(ParallelDeflate, ALargeMineSavesWithItsShareOnTheBarAndReadsBack)
+{
+    QTemporaryDir dir;
+    TDocumentState doc;
+    FillSampleMine(doc, 12000);
+    const QByteArray body = BuildModelBody(doc, 17);
+    ASSERT_GT(body.size(), 3 << 20) << "big enough for several blocks";
+
+    TFakeMessageService messages;
+    TRecordedProgress progress;
+    const QString path = dir.filePath(QStringLiteral("large.tnv"));
+    ASSERT_TRUE(SaveToFile(doc, path, messages, &progress));
+    EXPECT_TRUE(messages.Asked.isEmpty());
+    EXPECT_EQ(progress.Log, (QStringList{"start Сохранение файла large.tnv 0..100", "end"}));
+    ASSERT_GE(progress.Positions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(progress.Positions.begin(), progress.Positions.end()));
+    EXPECT_EQ(progress.Positions.back(), 100);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(OracleExtractBody(bytes, 17), body);
+    TDocumentState read;
+    ASSERT_EQ(LoadFromFile(read, path, messages, TSchemaScale{}), TLoadResult::Loaded);
+    EXPECT_EQ(BuildModelBody(read, 17), body);
+
+    // A failed save ends the bar too and keeps the old file.
+    TRecordedProgress failed;
+    const QString blocked = dir.filePath(QStringLiteral("no/such/folder/x.tnv"));
+    EXPECT_FALSE(SaveToFile(doc, blocked, messages, &failed));
+    EXPECT_EQ(failed.Log.size(), 2);
+    EXPECT_EQ(failed.Log.value(1), "end");
+    EXPECT_FALSE(QFileInfo::exists(blocked));
+}
