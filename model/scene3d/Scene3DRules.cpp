@@ -63,9 +63,16 @@ void Across(const TBranch& Branch, double& AX, double& AY)
     AY = dx / len;
 }
 
+bool Finite(const TVector3& P)
+{
+    return std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
+}
+
+// Both end nodes, at finite places: nothing else reaches GL.
 bool BothEnds(const TBranch& Branch)
 {
-    return Branch.BeginNode() && Branch.EndNode();
+    return Branch.BeginNode() && Branch.EndNode() && Finite(ScenePoint(*Branch.BeginNode())) &&
+           Finite(ScenePoint(*Branch.EndNode()));
 }
 
 struct TBuilder {
@@ -74,9 +81,10 @@ struct TBuilder {
     bool Highlight;
     TSceneGeometry& Out;
 
+    // The lists carry no selection: it is drawn over them at each frame.
     bool BranchHighlighted(int Index, const TBranch& W) const
     {
-        return W.Selected() || State.PickedBranch == Index + 1;
+        return Highlight && (W.Selected() || State.PickedBranch == Index + 1);
     }
 
     void Branch(int Index, const TBranch& W)
@@ -129,13 +137,16 @@ struct TBuilder {
 
     void Node(int Index, const TUzel& N)
     {
-        const bool picked = State.PickedNode == Index + 1;
-        const bool lit = picked || N.Selected();
+        const bool picked = Highlight && State.PickedNode == Index + 1;
+        const bool selected = Highlight && N.Selected();
+        const bool lit = picked || selected;
         if (Highlight && !lit)
             return;
         const std::uint32_t name = UzelName3D(Mine, Index);
         const TVector3 p = ScenePoint(N);
-        const TGLColor c = UzelColor3D(N.Selected(), picked, 0);
+        if (!Finite(p))
+            return;
+        const TGLColor c = UzelColor3D(selected, picked, 0);
         if (!State.Volumetric) {
             Out.Main.Add(name, TSceneStyle::UzelPoints, {V(p, c)});
             return;
@@ -154,11 +165,13 @@ struct TBuilder {
         TGLColor c;
         if (!P.IsWater())
             c = {0, 1, 0, 1};
-        else if (P.IndexInBranch() == 0 && W.Selected())
+        else if (P.IndexInBranch() == 0 && lit && W.Selected())
             c = HighlightColor3D();
         else
             c = FromColor(P.Color());
         const TVector3 b = P.BeginPoint(), e = P.EndPoint();
+        if (!Finite(b) || !Finite(e))
+            return;
         Out.Main.Add(name, P.Projected() ? TSceneStyle::PipeStippled : TSceneStyle::PipeLines,
                      {V(ScenePoint(b.X, b.Y, b.Z), c), V(ScenePoint(e.X, e.Y, e.Z), c)});
         if (!State.ShowDevices)
@@ -171,6 +184,8 @@ struct TBuilder {
     {
         const TVector3 m = D.GetPoint();
         const TVector3 p = ScenePoint(m.X, m.Y, m.Z);
+        if (!Finite(p))
+            return;
         const TGLColor white{1, 1, 1, 1};
         switch (D.GetKind()) {
         case dkCrane:
@@ -416,8 +431,10 @@ std::vector<TSceneLabel> SceneLabels3D(const TMine& Mine, const TScene3DState& S
     if (State.ShowUzelNums)
         for (int j = 0; j < Mine.Uzels().Count(); ++j) {
             const TUzel& n = *Mine.Uzels()[j];
-            out.push_back(
-                {ScenePoint(n), QString::number(n.Number()), n.Selected() || State.PickedNode == j + 1});
+            if (!Finite(ScenePoint(n)))
+                continue;
+            out.push_back({ScenePoint(n), QString::number(n.Number()),
+                           n.Selected() || State.PickedNode == j + 1, &n, j + 1, true});
         }
     if (State.ShowBranchNums)
         for (int i = 0; i < Mine.Branches().Count(); ++i) {
@@ -427,7 +444,15 @@ std::vector<TSceneLabel> SceneLabels3D(const TMine& Mine, const TScene3DState& S
             const TVector3 a = ScenePoint(*w.BeginNode()), b = ScenePoint(*w.EndNode());
             out.push_back({{(a.X + b.X) / 2, (a.Y + b.Y) / 2, (a.Z + b.Z) / 2},
                            QString::number(w.Number()),
-                           w.Selected() || State.PickedBranch == i + 1});
+                           w.Selected() || State.PickedBranch == i + 1,
+                           &w,
+                           i + 1,
+                           false});
         }
     return out;
+}
+
+bool LabelHighlighted3D(const TSceneLabel& Label, const TScene3DState& State)
+{
+    return Label.Object->Selected() || (Label.Node ? State.PickedNode : State.PickedBranch) == Label.Position;
 }

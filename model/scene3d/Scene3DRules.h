@@ -14,6 +14,7 @@ class TMine;
 class TBranch;
 class TUzel;
 class TPipe;
+class TMineObject;
 
 // The display state the 3D window keeps.
 struct TScene3DState {
@@ -129,7 +130,14 @@ struct TSceneLabel {
     TVector3 Point;
     QString Text;
     bool Highlighted;
+    // For the highlight at a later frame: the object and its position in
+    // its list from 1.
+    const TMineObject* Object;
+    int Position;
+    bool Node;
 };
+// Selected, or the picked node or working.
+bool LabelHighlighted3D(const TSceneLabel& Label, const TScene3DState& State);
 
 // Everything the display state and the mine give; zoom, pan, rotation and
 // the selection are applied per frame.

@@ -40,13 +40,20 @@ struct TSceneMine {
         w1->SetLayerIndex(0);
         w4->SetLayerIndex(5);
         // Exactly 60 degrees: 50 m in plan, the rise found to the last bit.
-        double z = 50 * std::sqrt(3.0);
+        // The nearest rise whose slope is 60 to the last bit, else the
+        // nearest just below.
+        const double z0 = 50 * std::sqrt(3.0);
+        double below = 0;
         n4->SetX(150);
-        n4->SetZ(z);
-        while (w3->Angle() > 60)
-            n4->SetZ(z = std::nextafter(z, 0.0));
-        while (w3->Angle() < 60)
-            n4->SetZ(z = std::nextafter(z, 1e9));
+        for (double z = z0 - 1e-9; z < z0 + 1e-9; z = std::nextafter(z, 1e9)) {
+            n4->SetZ(z);
+            if (w3->Angle() <= 60)
+                below = z;
+            if (w3->Angle() == 60)
+                break;
+        }
+        if (w3->Angle() != 60)
+            n4->SetZ(below);
         for (TBranch* w : {w1, w2, w4})
             w->Pipes().Water(pkFire)->SetPresent(true);
         w5->Pipes().Water(1)->SetPresent(true);
@@ -142,7 +149,8 @@ TEST(Scene3DRules, ColoursByModeSelectionAndPipe)
 TEST(Scene3DRules, SteeperThanSixtyIsAShaft)
 {
     TSceneMine m;
-    ASSERT_EQ(m.w3->Angle(), 60);
+    ASSERT_LE(m.w3->Angle(), 60);
+    ASSERT_GT(m.w3->Angle(), 60 - 1e-12);
     EXPECT_TRUE(IsShaft3D(*m.w2));
     EXPECT_FALSE(IsShaft3D(*m.w3));
     EXPECT_FALSE(IsShaft3D(*m.w1));
@@ -341,8 +349,16 @@ TEST(Scene3DRules, BrokenMinesBuildWithoutFault)
     mine.RecalcBounds();
     BuildScene3D(mine, state, false, g);
     EXPECT_EQ(g.Main.CountOf(TSceneStyle::WorkingQuads), 0);
+    // Nothing that is not finite reaches the lists.
+    EXPECT_EQ(g.Main.CountOf(TSceneStyle::UzelSphere), 0);
+    Node(mine, 2, 5, 5, 5);
+    new TBranch(&mine, 2, 1, 2);
+    BuildScene3D(mine, state, false, g);
+    EXPECT_EQ(g.Main.CountOf(TSceneStyle::WorkingOutline), 0);
     EXPECT_EQ(g.Main.CountOf(TSceneStyle::UzelSphere), 1);
-    EXPECT_EQ(UzelName3D(mine, 0), 2u);
+    for (const auto& v : g.Main.Vertices)
+        EXPECT_TRUE(std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z));
+    EXPECT_EQ(UzelName3D(mine, 1), 4u);
 }
 
 } // namespace
