@@ -240,9 +240,7 @@ TEST(Scene3DScreenshot, SampleMine)
         scene.State.PipeKind = volumetric ? 0 : -1;
         host.ctrl->View().SetAutoZoom(true);
         host.ctrl->View().SetRotation(30, 25, false);
-        QImage img = host.ctrl->grabFramebuffer();
-        QWidget* w = host.ctrl.get();
-        img = w->grab().toImage();
+        const QImage img = host.ctrl->grabFramebuffer();
         EXPECT_TRUE(
             img.save(QDir(folder).filePath(volumetric ? "scene3d_volumetric.png" : "scene3d_lines.png")));
         scene.FreeLists();
