@@ -100,10 +100,16 @@ struct TBenchScene {
     }
 };
 
-TBenchScene& Scene(int workings)
+// Freed before the application goes.
+std::map<int, std::unique_ptr<TBenchScene>>& Scenes()
 {
     static std::map<int, std::unique_ptr<TBenchScene>> scenes;
-    auto& s = scenes[workings];
+    return scenes;
+}
+
+TBenchScene& Scene(int workings)
+{
+    auto& s = Scenes()[workings];
     if (!s)
         s = std::make_unique<TBenchScene>(workings);
     return *s;
@@ -231,5 +237,6 @@ int main(int argc, char** argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    Scenes().clear();
     return 0;
 }
