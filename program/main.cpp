@@ -12,6 +12,7 @@
 #include "model/canvas/FontSubstitutes.h"
 #include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
+#include "schema3d/OpenGLCtrl.h"
 
 #include <QDir>
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     // started, not to the data folder that the settings enter.
     const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
+    run.AddUnitSteps(TProgramRun::TUnit::Schema3D, [] { LoadScene3DCursors(); });
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });

@@ -157,6 +157,7 @@ void TDocumentState::MineChanged(int kind)
 {
     if (m_destroying)
         return;
+    ++m_mineChangeCount;
     SetModified(true);
     if (kind != 0)
         SetResultsOutdated(true);

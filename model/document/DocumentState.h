@@ -176,6 +176,10 @@ public:
     // The caption: the file name without its folder.
     QString Title() const;
 
+    // Moves at every change of the mine: views that compile the model
+    // rebuild when it has moved since.
+    std::uint64_t MineChangeCount() const { return m_mineChangeCount; }
+
 private:
     friend class TDocumentObservation;
     void MineChanged(int kind);
@@ -189,6 +193,7 @@ private:
     bool m_modified = false;
     bool m_resultsOutdated = false;
     bool m_destroying = false;
+    std::uint64_t m_mineChangeCount = 0;
     std::uint8_t m_branchColorMode = 0;
     std::int32_t m_dummyZ = 100;
     std::uint8_t m_useProjectedPipes = 0;

@@ -1,0 +1,441 @@
+#include "schema3d/Scene3DRenderer.h"
+
+#include "model/base/Numbers.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "schema3d/OpenGLCtrl.h"
+
+#include <QOpenGLContext>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr GLuint kSphereList = 5;
+constexpr GLuint kTankList = 14;
+constexpr std::array kPassOrder = {
+    TSceneStyle::WorkingLines, TSceneStyle::WorkingQuads, TSceneStyle::WorkingOutline,
+    TSceneStyle::UzelPoints,   TSceneStyle::UzelSphere,   TSceneStyle::UzelSphereOutline,
+    TSceneStyle::PipeLines,    TSceneStyle::PipeStippled, TSceneStyle::DevicePoints,
+    TSceneStyle::GateLines,    TSceneStyle::TankBox,      TSceneStyle::WellLines};
+
+GLenum Primitive(TSceneStyle s)
+{
+    switch (s) {
+    case TSceneStyle::WorkingQuads:
+    case TSceneStyle::WorkingOutline:
+        return GL_QUADS;
+    case TSceneStyle::UzelPoints:
+    case TSceneStyle::DevicePoints:
+        return GL_POINTS;
+    default:
+        return GL_LINES;
+    }
+}
+
+bool Placed(TSceneStyle s)
+{
+    return s == TSceneStyle::UzelSphere || s == TSceneStyle::UzelSphereOutline || s == TSceneStyle::TankBox;
+}
+
+void Vertex(const TSceneVertex& v)
+{
+    glColor4f(v.Color.R, v.Color.G, v.Color.B, v.Color.A);
+    glVertex3d(v.X, v.Y, v.Z);
+}
+
+void PlacedItem(const TSceneGroup& g, const TSceneItem& it)
+{
+    const TSceneVertex& v = g.Vertices[it.First];
+    glColor4f(v.Color.R, v.Color.G, v.Color.B, v.Color.A);
+    glPushMatrix();
+    glTranslated(v.X, v.Y, v.Z);
+    if (it.Style == TSceneStyle::TankBox) {
+        glCallList(kTankList);
+    } else {
+        glRotated(90, 1, 0, 0);
+        glCallList(kSphereList);
+    }
+    glPopMatrix();
+}
+
+// Every pass sets all the state it relies on, so none leaks into the next.
+void PassState(TSceneStyle s, double zoom)
+{
+    glDisable(GL_LINE_STIPPLE);
+    glDisable(GL_BLEND);
+    glDisable(GL_POINT_SMOOTH);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLineWidth(1);
+    glPointSize(1);
+    glShadeModel(GL_SMOOTH);
+    switch (s) {
+    case TSceneStyle::WorkingOutline:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    case TSceneStyle::UzelPoints:
+        glShadeModel(GL_FLAT);
+        glPointSize(5);
+        break;
+    case TSceneStyle::UzelSphere:
+        glShadeModel(GL_FLAT);
+        break;
+    case TSceneStyle::UzelSphereOutline:
+        glShadeModel(GL_FLAT);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    case TSceneStyle::PipeLines:
+        glLineWidth(3);
+        break;
+    case TSceneStyle::PipeStippled:
+        glLineWidth(3);
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(2, 0xEEEE);
+        break;
+    case TSceneStyle::DevicePoints:
+        glEnable(GL_POINT_SMOOTH);
+        glPointSize(float(DeviceSymbolSize3D(zoom)));
+        break;
+    case TSceneStyle::GateLines:
+        glLineWidth(2);
+        break;
+    case TSceneStyle::WellLines:
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(2, 0xF0F0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CompileSphere()
+{
+    GLUquadric* q = gluNewQuadric();
+    gluQuadricDrawStyle(q, GLU_FILL);
+    glNewList(kSphereList, GL_COMPILE);
+    gluSphere(q, 2, 4, 2);
+    glEndList();
+    gluDeleteQuadric(q);
+}
+
+void CompileTank()
+{
+    glNewList(kTankList, GL_COMPILE);
+    // The wire box in the current colour.
+    for (double y : {0.0, 5.0}) {
+        glBegin(GL_LINE_LOOP);
+        glVertex3d(0, y, 0);
+        glVertex3d(10, y, 0);
+        glVertex3d(10, y, 6);
+        glVertex3d(0, y, 6);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    for (auto [x, z] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}}) {
+        glVertex3d(x, 0, z);
+        glVertex3d(x, 5, z);
+    }
+    glEnd();
+    // The water: blue at the bottom, cyan at its surface.
+    glBegin(GL_QUADS);
+    glColor3f(0, 0, 1);
+    glVertex3d(0, 0, 0);
+    glVertex3d(10, 0, 0);
+    glVertex3d(10, 0, 6);
+    glVertex3d(0, 0, 6);
+    glColor3f(0, 1, 1);
+    glVertex3d(0, 2, 0);
+    glVertex3d(10, 2, 0);
+    glVertex3d(10, 2, 6);
+    glVertex3d(0, 2, 6);
+    const double c[5][2] = {{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        glColor3f(0, 0, 1);
+        glVertex3d(c[i][0], 0, c[i][1]);
+        glVertex3d(c[i + 1][0], 0, c[i + 1][1]);
+        glColor3f(0, 1, 1);
+        glVertex3d(c[i + 1][0], 2, c[i + 1][1]);
+        glVertex3d(c[i][0], 2, c[i][1]);
+    }
+    glEnd();
+    glEndList();
+}
+
+} // namespace
+
+TScene3DRenderer::TScene3DRenderer(TOpenGLCtrl& ctrl, const TMine& mine,
+                                   std::function<std::uint64_t()> changeCount)
+    : m_ctrl(ctrl), m_mine(mine), m_changeCount(std::move(changeCount))
+{
+}
+
+TScene3DRenderer::~TScene3DRenderer() = default;
+
+void TScene3DRenderer::Attach()
+{
+    m_ctrl.OnGLPaint = [this] { DrawScene((LineSmooth ? 1 : 0) | (State.ShowGrid ? 2 : 0)); };
+    m_ctrl.OnAfterPaint = [this](QPainter& p) { DrawLabels(p); };
+    UpdateBox();
+}
+
+void TScene3DRenderer::UpdateBox()
+{
+    m_ctrl.SetBox(SceneBox(m_mine));
+}
+
+void TScene3DRenderer::EnsureContextLists()
+{
+    const QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current == m_context && m_listBase)
+        return;
+    m_context = current;
+    m_built = false;
+    CompileSphere();
+    CompileTank();
+    // Lists 10 to 13 belong to the window: held, so that ours never take them.
+    for (GLuint l = 10; l <= 13; ++l)
+        if (!glIsList(l)) {
+            glNewList(l, GL_COMPILE);
+            glEndList();
+        }
+    m_listBase = glGenLists(kGroups * kStyles * 2);
+}
+
+void TScene3DRenderer::FreeLists()
+{
+    if (!m_listBase || !m_ctrl.ContextValid())
+        return;
+    m_ctrl.makeCurrent();
+    glDeleteLists(m_listBase, kGroups * kStyles * 2);
+    glDeleteLists(kSphereList, 1);
+    glDeleteLists(10, 5);
+    m_ctrl.doneCurrent();
+    m_listBase = 0;
+    m_built = false;
+}
+
+bool TScene3DRenderer::NeedsRebuild() const
+{
+    if (!m_built)
+        return true;
+    TScene3DState a = State, b = m_builtState;
+    a.PickedBranch = b.PickedBranch = a.PickedNode = b.PickedNode = 0;
+    return !(a == b) || (m_changeCount && m_changeCount() != m_builtCount);
+}
+
+void TScene3DRenderer::CompileList(unsigned list, const TSceneGroup& group,
+                                   const std::vector<std::uint32_t>& items, TSceneStyle style, bool names)
+{
+    glNewList(list, GL_COMPILE);
+    if (Placed(style)) {
+        for (std::uint32_t i : items) {
+            if (names)
+                glLoadName(group.Items[i].Name);
+            PlacedItem(group, group.Items[i]);
+        }
+    } else if (!names) {
+        glBegin(Primitive(style));
+        for (std::uint32_t i : items) {
+            const TSceneItem& it = group.Items[i];
+            for (std::uint32_t v = it.First; v < it.First + it.Count; ++v)
+                Vertex(group.Vertices[v]);
+        }
+        glEnd();
+    } else {
+        for (std::uint32_t i : items) {
+            const TSceneItem& it = group.Items[i];
+            glLoadName(it.Name);
+            glBegin(Primitive(style));
+            for (std::uint32_t v = it.First; v < it.First + it.Count; ++v)
+                Vertex(group.Vertices[v]);
+            glEnd();
+        }
+    }
+    glEndList();
+}
+
+void TScene3DRenderer::Rebuild()
+{
+    TSceneGeometry geometry;
+    BuildScene3D(m_mine, State, false, geometry);
+    const TSceneGroup* groups[kGroups] = {&geometry.Main, &geometry.GatesCranes};
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<std::uint32_t> byStyle[kStyles];
+        for (std::uint32_t i = 0; i < groups[g]->Items.size(); ++i)
+            byStyle[int(groups[g]->Items[i].Style)].push_back(i);
+        for (int s = 0; s < kStyles; ++s)
+            for (int names = 0; names < 2; ++names)
+                CompileList(m_listBase + unsigned((g * kStyles + s) * 2 + names), *groups[g], byStyle[s],
+                            TSceneStyle(s), names);
+    }
+    m_labels = SceneLabels3D(m_mine, State);
+    m_builtState = State;
+    m_builtCount = m_changeCount ? m_changeCount() : 0;
+    m_built = true;
+    ++m_builds;
+}
+
+void TScene3DRenderer::DrawGroup(int group, bool picking)
+{
+    const double zoom = m_ctrl.View().Zoom();
+    for (TSceneStyle s : kPassOrder) {
+        PassState(s, zoom);
+        glCallList(m_listBase + unsigned((group * kStyles + int(s)) * 2 + (picking ? 1 : 0)));
+    }
+}
+
+void TScene3DRenderer::DrawImmediate(const TSceneGroup& group)
+{
+    const double zoom = m_ctrl.View().Zoom();
+    for (TSceneStyle s : kPassOrder) {
+        bool any = false;
+        for (const TSceneItem& it : group.Items) {
+            if (it.Style != s)
+                continue;
+            if (!any)
+                PassState(s, zoom);
+            any = true;
+            if (Placed(s)) {
+                PlacedItem(group, it);
+                continue;
+            }
+            glBegin(Primitive(s));
+            for (std::uint32_t v = it.First; v < it.First + it.Count; ++v)
+                Vertex(group.Vertices[v]);
+            glEnd();
+        }
+    }
+}
+
+void TScene3DRenderer::DrawGrid()
+{
+    const TGrid3D g = Grid3D(m_mine, GridStep, m_ctrl.View().RotX() >= 0);
+    PassState(TSceneStyle::WorkingLines, 1);
+    auto at = [&](double x, double y) { glVertex3d(x, g.Level, y); };
+    auto colour = [](const TGLColor& c) { glColor4f(c.R, c.G, c.B, c.A); };
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_LINES);
+    colour(g.LineColor);
+    for (double x : g.XLines) {
+        at(x, g.MinY);
+        at(x, g.MaxY);
+    }
+    for (double y : g.YLines) {
+        at(g.MinX, y);
+        at(g.MaxX, y);
+    }
+    colour(g.AxisColor);
+    at(g.OriginX, g.MinY);
+    at(g.OriginX, g.MaxY);
+    at(g.MinX, g.OriginY);
+    at(g.MaxX, g.OriginY);
+    glEnd();
+    colour(g.PlaneColor);
+    glBegin(GL_QUADS);
+    at(g.MinX, g.MinY);
+    at(g.MaxX, g.MinY);
+    at(g.MaxX, g.MaxY);
+    at(g.MinX, g.MaxY);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void TScene3DRenderer::DrawScene(int flags)
+{
+    EnsureContextLists();
+    if (NeedsRebuild())
+        Rebuild();
+    const bool picking = m_ctrl.Picking();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Later passes win at equal depth: nodes over workings, devices over
+    // their pipe, the selection over the lists.
+    glDepthFunc(GL_LEQUAL);
+    if (flags & 1) {
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    }
+    DrawGroup(0, picking);
+    const bool gates = GateCraneShown3D(m_ctrl.View().Zoom(), State.Volumetric);
+    if (gates)
+        DrawGroup(1, picking);
+    if (!picking) {
+        // The selection and the picked objects over the lists.
+        BuildScene3D(m_mine, State, true, m_highlight);
+        if (!m_highlight.Main.Items.empty() || (gates && !m_highlight.GatesCranes.Items.empty())) {
+            DrawImmediate(m_highlight.Main);
+            if (gates)
+                DrawImmediate(m_highlight.GatesCranes);
+        }
+        if (flags & 2)
+            DrawGrid();
+    }
+    PassState(TSceneStyle::Count, 1);
+    glDepthFunc(GL_LESS);
+    glFlush();
+    if (flags & 1)
+        glDisable(GL_LINE_SMOOTH);
+}
+
+void TScene3DRenderer::DrawLabels(QPainter& painter)
+{
+    if (!LabelsShown3D(State) || m_labels.empty())
+        return;
+    const TGLViewState& view = m_ctrl.View();
+    const int w = view.ClientWidth(), h = view.ClientHeight();
+    const TMatrix4 m = view.ViewMatrix();
+    TPainterCanvas canvas(painter);
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.SetSize(LabelFontSize3D(view.Zoom()));
+    canvas.Brush.Style = bsClear;
+    const int margin = 60;
+    for (const TSceneLabel& l : m_labels) {
+        const TVector3 n = TransformPoint(m, l.Point);
+        if (!(n.X > -1.2 && n.X < 1.2 && n.Y > -1.2 && n.Y < 1.2))
+            continue; // outside the view: no text laid out
+        const int x = RoundInt((n.X + 1) / 2 * w);
+        const int y = h - RoundInt((n.Y + 1) / 2 * h);
+        if (x < -margin || x > w || y < -margin || y > h)
+            continue;
+        canvas.Font.Color = LabelHighlighted3D(l, State) ? 0x0000FFFF : 0x00FFFFFF;
+        canvas.TextOut(x, y, l.Text);
+    }
+}
+
+std::uint32_t TScene3DRenderer::PickName(int x, int y)
+{
+    const std::size_t objects =
+        std::size_t(m_mine.Branches().Count()) * 2 + std::size_t(m_mine.Uzels().Count());
+    m_pickBuffer.resize(std::max<std::size_t>(2000000, objects * 4));
+    // Lists are compiled in render mode: Mesa's software path fails on lists
+    // compiled during a selection pass.
+    if (m_ctrl.ContextValid()) {
+        m_ctrl.makeCurrent();
+        EnsureContextLists();
+        if (NeedsRebuild())
+            Rebuild();
+    }
+    const int hits =
+        m_ctrl.Pick(m_pickBuffer.data(), int(std::min<std::size_t>(m_pickBuffer.size(), 1u << 30)), x, y);
+    // Records: name count, min depth, max depth, names; the nearest wins.
+    std::uint32_t best = 0, bestDepth = 0xFFFFFFFF;
+    std::size_t p = 0;
+    for (int i = 0; i < hits && p + 3 <= m_pickBuffer.size(); ++i) {
+        const std::uint32_t count = m_pickBuffer[p];
+        const std::uint32_t depth = m_pickBuffer[p + 1];
+        if (count >= 1 && p + 3 + count <= m_pickBuffer.size() && depth <= bestDepth) {
+            best = m_pickBuffer[p + 3 + count - 1];
+            bestDepth = depth;
+        }
+        p += 3 + count;
+    }
+    return best;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Draws a mine into a TOpenGLCtrl: the scene compiled into display lists
+// with the selection names in the pick lists, the selection, grid and
+// numbers per frame. The lists are rebuilt only when the display state or
+// the mine's change count has moved.
+#include "model/scene3d/Scene3DRules.h"
+
+#include <QPainter>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TMine;
+class TOpenGLCtrl;
+class QOpenGLContext;
+
+class TScene3DRenderer {
+public:
+    // ChangeCount: the document's count of mine changes.
+    TScene3DRenderer(TOpenGLCtrl& ctrl, const TMine& mine, std::function<std::uint64_t()> changeCount);
+    ~TScene3DRenderer();
+    TScene3DRenderer(const TScene3DRenderer&) = delete;
+    TScene3DRenderer& operator=(const TScene3DRenderer&) = delete;
+
+    TScene3DState State;
+    bool LineSmooth = false;
+    int GridStep = 200;
+
+    // The paint callback: bit 0 line smoothing, bit 1 the grid.
+    void DrawScene(int flags);
+    void DrawLabels(QPainter& painter);
+    // The ctrl's callbacks set to DrawScene and DrawLabels.
+    void Attach();
+    // The mine's bounds given to the ctrl.
+    void UpdateBox();
+    // Picks at the client point: the name of the nearest hit, 0 for none.
+    std::uint32_t PickName(int x, int y);
+
+    int BuildCount() const { return m_builds; }
+    // The next frame rebuilds the lists.
+    void Invalidate() { m_built = false; }
+    // Our own lists (never 5 or 10 to 14); frees them and lists 5, 10..14.
+    void FreeLists();
+
+private:
+    enum { kGroups = 2, kStyles = int(TSceneStyle::Count) };
+    void EnsureContextLists();
+    void Rebuild();
+    void CompileList(unsigned list, const TSceneGroup& group, const std::vector<std::uint32_t>& items,
+                     TSceneStyle style, bool names);
+    void DrawGroup(int group, bool picking);
+    void DrawImmediate(const TSceneGroup& group);
+    void DrawGrid();
+    bool NeedsRebuild() const;
+
+    TOpenGLCtrl& m_ctrl;
+    const TMine& m_mine;
+    std::function<std::uint64_t()> m_changeCount;
+    const QOpenGLContext* m_context = nullptr;
+    unsigned m_listBase = 0; // kGroups * kStyles * 2 lists
+    bool m_built = false;
+    TScene3DState m_builtState;
+    std::uint64_t m_builtCount = 0;
+    int m_builds = 0;
+    std::vector<TSceneLabel> m_labels;
+    TSceneGeometry m_highlight;
+    std::vector<std::uint32_t> m_pickBuffer;
+};

@@ -1,0 +1,251 @@
+// A small mine drawn into the control and seen from above: pixels, names,
+// and how often the lists are built.
+#include "tests/schema3d_gl/GLTestSupport.h"
+
+#include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "schema3d/Scene3DRenderer.h"
+#include "tools/minegen/GeneratedMines.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct TRenderFixture : ::testing::Test {
+    TDocumentState doc;
+    TMine& mine = doc.Mine();
+    TGLHost host;
+    std::unique_ptr<TScene3DRenderer> scene;
+    TUzel* nodes[6] = {};
+    TBranch* w[5] = {};
+    TLayer* seam = nullptr;
+
+    void SetUp() override
+    {
+        const double xyz[6][3] = {{0, 0, 0},     {200, 0, 0},   {200, 0, -200},
+                                  {300, 0, 173}, {200, 200, 0}, {0, 200, 0}};
+        for (int i = 0; i < 6; ++i) {
+            nodes[i] = new TUzel(&mine, i + 1);
+            nodes[i]->SetX(xyz[i][0]);
+            nodes[i]->SetY(xyz[i][1]);
+            nodes[i]->SetZ(xyz[i][2]);
+        }
+        const int ends[5][2] = {{1, 2}, {2, 3}, {2, 4}, {2, 5}, {5, 6}};
+        for (int i = 0; i < 5; ++i)
+            w[i] = new TBranch(&mine, 11 + i, ends[i][0], ends[i][1]);
+        seam = new TLayer(&mine);
+        seam->SetColor(0x0000FF);
+        w[0]->SetLayerIndex(0);
+        w[3]->SetLayerIndex(5);
+        for (int i : {0, 1, 3})
+            w[i]->Pipes().Water(pkFire)->SetPresent(true);
+        mine.RecalcBounds();
+        if (!host.Open(500, 400))
+            GTEST_SKIP() << "no OpenGL on this display";
+        scene =
+            std::make_unique<TScene3DRenderer>(*host.ctrl, mine, [this] { return doc.MineChangeCount(); });
+        scene->Attach();
+        host.ctrl->View().SetRotation(90, 0, false); // from above
+    }
+    // Window pixel of a model point.
+    QPoint At(double x, double y, double z) const
+    {
+        const TVector3 p = host.ctrl->View().Project({x, z, y});
+        return QPoint(int(std::floor(p.X)), int(std::floor(p.Y)));
+    }
+    bool ColourAt(const QImage& img, QPoint p, QRgb c) { return HasColourNear(img, p.x(), p.y(), c); }
+};
+
+const QRgb kGrey9 = qRgb(230, 230, 230), kRed = qRgb(255, 0, 0), kWhite = qRgb(255, 255, 255);
+const QRgb kNode = qRgb(204, 204, 255), kBlack = qRgb(0, 0, 0), kYellow = qRgb(255, 255, 0);
+
+TEST_F(TRenderFixture, WorkingsAndNodesAtTheirPixelsInTheirColours)
+{
+    QImage img = host.Grab();
+    EXPECT_TRUE(ColourAt(img, At(100, 200, 0), kGrey9)); // w5
+    EXPECT_TRUE(ColourAt(img, At(100, 0, 0), kGrey9)); // w1
+    EXPECT_TRUE(ColourAt(img, At(0, 200, 0) + QPoint(0, 2), kNode));
+    EXPECT_TRUE(ColourAt(img, At(100, 100, 0), kBlack));
+    scene->State.ColorMode = 1;
+    host.ctrl->update();
+    img = host.Grab();
+    EXPECT_TRUE(ColourAt(img, At(100, 0, 0), kRed)); // on the seam
+    EXPECT_TRUE(ColourAt(img, At(200, 100, 0), kWhite)); // seam 5 is not in the list
+    // The selection shows at the next frame without a rebuild.
+    const int builds = scene->BuildCount();
+    w[4]->SetSelected(true);
+    img = host.Grab();
+    EXPECT_TRUE(ColourAt(img, At(100, 200, 0), kYellow));
+    EXPECT_EQ(scene->BuildCount(), builds);
+}
+
+TEST_F(TRenderFixture, HiddenSeamTakesTheWorkingButLeavesItsNodes)
+{
+    scene->State.PipeKind = 0;
+    seam->SetVisible(false);
+    const QImage img = host.Grab();
+    EXPECT_TRUE(ColourAt(img, At(100, 0, 0), kBlack));
+    EXPECT_TRUE(ColourAt(img, At(0, 0, 0) + QPoint(-2, 0), kNode));
+}
+
+TEST_F(TRenderFixture, PickNamesWorkingsThenNodes)
+{
+    host.Grab();
+    struct {
+        QPoint at;
+        std::uint32_t name;
+    } cases[] = {
+        {At(100, 200, 0), 5}, // working 5
+        {At(100, 0, 0), 1}, // working 1
+        {At(100, 100, 0), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scene->PickName(c.at.x(), c.at.y()), c.name) << c.at.x() << "," << c.at.y();
+}
+
+TEST_F(TRenderFixture, CranesAndGatesShowByZoom)
+{
+    auto* crane = new TCrane(w[4], w[4]->Pipes()[0]);
+    crane->SetPosition(0.25);
+    w[4]->Pipes().Water(pkFire)->SetPresent(true);
+    w[4]->Pipes().Water(pkFire)->SetColor(0x000080);
+    scene->State.PipeKind = 0;
+    scene->State.OnlyPipes = true;
+    const TVector3 m = crane->GetPoint();
+    struct {
+        double zoom;
+        bool volumetric, shown;
+    } cases[] = {{1.0, false, false}, {1.2, false, true}, {1.2, true, false}, {1.5, true, true}};
+    for (const auto& c : cases) {
+        scene->State.Volumetric = c.volumetric;
+        host.ctrl->View().SetZoom(c.zoom, false);
+        const QImage img = host.Grab();
+        EXPECT_EQ(ColourAt(img, At(m.X, m.Y, m.Z) + QPoint(0, 2), kWhite), c.shown)
+            << c.zoom << " " << c.volumetric;
+    }
+}
+
+TEST_F(TRenderFixture, BuildsOnlyForDisplayStateOrModelChanges)
+{
+    host.Grab();
+    ASSERT_EQ(scene->BuildCount(), 1);
+    TGLViewState& view = host.ctrl->View();
+    view.MouseDown(true, true, false, 10, 10);
+    for (int i = 0; i < 50; ++i) {
+        view.MouseMove(10 + i, 10 + i / 2);
+        host.ctrl->repaint();
+    }
+    view.MouseUp(false, false, false);
+    for (int i = 0; i < 10; ++i) {
+        view.SetZoom(1 + i * 0.1, true);
+        host.ctrl->repaint();
+    }
+    scene->State.PickedBranch = 2;
+    host.Grab();
+    EXPECT_EQ(scene->BuildCount(), 1);
+    nodes[0]->SetX(10);
+    host.Grab();
+    host.Grab();
+    EXPECT_EQ(scene->BuildCount(), 2);
+    scene->State.Volumetric = true;
+    host.Grab();
+    EXPECT_EQ(scene->BuildCount(), 3);
+}
+
+TEST_F(TRenderFixture, GridOfStepZeroIsTwoHundredMetres)
+{
+    mine.SetCentralPoint(1, 50);
+    mine.SetCentralPoint(2, 50);
+    scene->GridStep = 0;
+    scene->State.ShowGrid = true;
+    scene->State.ShowUzels = false;
+    const QImage img = host.Grab();
+    // Lines at 50 + 200 k under the blended plane; none at 150.
+    auto greenest = [&](QPoint p) {
+        int g = 0;
+        for (int dx = -2; dx <= 2; ++dx)
+            g = std::max(g, qGreen(img.pixel(p + QPoint(dx, 0))));
+        return g;
+    };
+    EXPECT_GT(greenest(At(250, 120, 0)), greenest(At(150, 120, 0)));
+}
+
+TEST_F(TRenderFixture, NumbersSitAtTheirProjectedPoints)
+{
+    scene->State.ShowUzelNums = true;
+    scene->State.ShowUzels = false;
+    QImage img = host.Grab();
+    // The label's top-left corner is the node's pixel: text lies right and below.
+    auto inked = [&](QPoint p) {
+        for (int dy = 1; dy < 12; ++dy)
+            for (int dx = 1; dx < 10; ++dx)
+                if (img.valid(p.x() + dx, p.y() + dy)) {
+                    const QRgb c = img.pixel(p.x() + dx, p.y() + dy);
+                    if (qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240)
+                        return true;
+                }
+        return false;
+    };
+    EXPECT_TRUE(inked(At(0, 200, 0)));
+    scene->State.Volumetric = true;
+    img = host.Grab();
+    EXPECT_FALSE(inked(At(0, 200, 0)));
+}
+
+TEST_F(TRenderFixture, BrokenMinesPaintAndPick)
+{
+    new TBranch(&mine, 99, 1, 77); // no end node
+    nodes[2]->SetX(std::nan(""));
+    mine.RecalcBounds();
+    scene->UpdateBox();
+    scene->State.Volumetric = true;
+    host.Grab();
+    EXPECT_GE(host.ctrl->View().Zoom(), 0.01);
+    EXPECT_NO_THROW(scene->PickName(10, 10));
+    TDocumentState empty;
+    TScene3DRenderer none(*host.ctrl, empty.Mine(), [] { return 0ull; });
+    none.Attach();
+    host.Grab();
+    EXPECT_EQ(none.PickName(250, 200), 0u);
+}
+
+// TNV_SCREENSHOT_DIR: the sample mine at an angle, with numbers and grid.
+TEST(Scene3DScreenshot, SampleMine)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TDocumentState doc;
+    GenerateDemoDocument(doc);
+    doc.Mine().RecalcBounds();
+    TGLHost host;
+    if (!host.Open(1000, 700))
+        GTEST_SKIP() << "no OpenGL";
+    for (int volumetric = 0; volumetric < 2; ++volumetric) {
+        TScene3DRenderer scene(*host.ctrl, doc.Mine(), [&] { return doc.MineChangeCount(); });
+        scene.Attach();
+        scene.State.ShowGrid = true;
+        scene.State.ShowBranchNums = true;
+        scene.State.ShowUzelNums = volumetric == 0;
+        scene.State.Volumetric = volumetric;
+        scene.State.PipeKind = volumetric ? 0 : -1;
+        host.ctrl->View().SetAutoZoom(true);
+        host.ctrl->View().SetRotation(30, 25, false);
+        const QImage img = host.ctrl->grabFramebuffer();
+        EXPECT_TRUE(
+            img.save(QDir(folder).filePath(volumetric ? "scene3d_volumetric.png" : "scene3d_lines.png")));
+        scene.FreeLists();
+        host.ctrl->View().SetAutoZoom(false);
+    }
+}
+
+} // namespace
