@@ -6,4 +6,5 @@
 class TEditorsLibrary : public IEditors {
 public:
     // One line per built entry, each defined beside its editor.
+    void Transform(TMainForm& frame, IFrameDocument& document) override; // operations/TransformUnit.cpp
 };
