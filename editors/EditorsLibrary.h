@@ -12,4 +12,5 @@ public:
     void EditDevice(TMainForm& frame, IFrameDocument& document) override;
     void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
     void ShowDeviceEditor(TChildForm& document, TDevice& device) override;
+    void Transform(TMainForm& frame, IFrameDocument& document) override; // operations/TransformUnit.cpp
 };
