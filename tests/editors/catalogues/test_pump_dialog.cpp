@@ -2,6 +2,7 @@
 #include "editors/catalogues/PumpGraph.h"
 #include "editors/catalogues/PumpUnit.h"
 
+#include "app/common/Help.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/Cp1251.h"
 #include "model/base/MessageService.h"
@@ -213,6 +214,7 @@ TEST(PumpDialog, EnablingFollowsModeAndPumps)
     EXPECT_FALSE(d->NameBtn()->isEnabled());
     EXPECT_FALSE(d->PrepareGraphMenu());
     EXPECT_EQ(d->windowTitle(), "Насосы");
+    EXPECT_EQ(HelpContextOf(d.get()), 73);
 }
 
 TEST(PumpDialog, PumpsAreListedByNameIgnoringCase)
