@@ -7,6 +7,7 @@ class TEditorsLibrary : public IEditors {
 public:
     // One line per built entry, each defined beside its editor.
     void EditReducerDB(TMainForm& frame) override; // catalogues/ReducerLibrary.cpp
+    void EditPumpDB(TMainForm& frame) override; // catalogues/PumpLibrary.cpp
     void BranchBreak(TMainForm& frame, IFrameDocument& document) override; // operations/BranchBreakUnit.cpp
     void AddDevice(TMainForm& frame, IFrameDocument& document) override;
     void EditDevice(TMainForm& frame, IFrameDocument& document) override;
