@@ -2,17 +2,22 @@
 #include "printing/PrintDialogs.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintingLibrary.h"
+#include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeMessageService.h"
 
 #include <gtest/gtest.h>
 
 #include "model/base/Numbers.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,8 +110,10 @@ TEST_F(PrintPreviewTest, EachPageKeepsItsOrientation)
 TEST_F(PrintPreviewTest, PageNumberAndStateErrors)
 {
     TPrinter& p = PrinterUnderTest;
+    const TPrinterOrientation before = p.Orientation();
     EXPECT_EQ(ErrorOf([&] { p.SetPageOrientation(poLandscape); }),
               QStringLiteral("Printer is not currently printing"));
+    EXPECT_EQ(p.Orientation(), before);
     EXPECT_EQ(ErrorOf([&] { p.NewPage(poLandscape); }), QStringLiteral("Printer is not currently printing"));
     ASSERT_TRUE(p.BeginDoc(poPortrait));
     EXPECT_EQ(ErrorOf([&] { p.BeginDoc(poPortrait); }), QStringLiteral("Printing in progress"));
@@ -242,6 +249,16 @@ TEST_F(PrintPreviewTest, ZoomModes)
     Preview.SetZoomPercent(150);
     EXPECT_EQ(Preview.ZoomMode(), zmManual);
     EXPECT_EQ(Preview.ZoomPercent(), 150);
+    // A resize re-applies the mode.
+    Preview.SetZoomMode(zmWholePage);
+    const int before = Preview.ZoomPercent();
+    Preview.resize(Preview.width() + 400, Preview.height() + 400);
+    QCoreApplication::processEvents();
+    EXPECT_GT(Preview.ZoomPercent(), before);
+    // The landscape page is shown: 1123 x 794 at 100 %.
+    const QSize client = Preview.viewport()->size();
+    EXPECT_EQ(Preview.ZoomPercent(), std::min(RoundInt((client.width() - 30.0) / 1123 * 100),
+                                              RoundInt((client.height() - 30.0) / 794 * 100)));
 }
 
 TEST_F(PrintPreviewTest, PrepareEventsAndPaging)
@@ -416,4 +433,35 @@ TEST_F(PrintPreviewTest, ShellPrintWithoutPrinterSaysSo)
     PrinterUnderTest.HidePdfPrinter = false;
     EXPECT_TRUE(library.CanPrint());
     EXPECT_EQ(messages.Asked.size(), 1);
+}
+
+TEST_F(PrintPreviewTest, QtPrintDialogAnswersRangeAndCopies)
+{
+    PrinterUnderTest.SystemPrinters = [] { return QStringList({"Kyocera FS-1020"}); };
+    TQtPrintDialogs dialogs;
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    OnModal<QDialog>([&](QDialog& d) {
+        if (!folder.isEmpty())
+            d.grab().save(folder + "/print_dialog.png");
+        auto* printers = d.findChild<QComboBox*>();
+        ASSERT_TRUE(printers);
+        EXPECT_EQ(printers->count(), 2);
+        EXPECT_EQ(printers->itemText(1), TPrinter::PdfPrinterName());
+        printers->setCurrentIndex(1);
+        const auto radios = d.findChildren<QRadioButton*>();
+        radios[1]->setChecked(true);
+        const auto spins = d.findChildren<QSpinBox*>();
+        ASSERT_EQ(spins.size(), 3);
+        spins[0]->setValue(2);
+        spins[1]->setValue(3);
+        spins[2]->setValue(4);
+        d.accept();
+    });
+    TPrintRequest request{0, 2, 1};
+    ASSERT_TRUE(dialogs.ExecutePrint(PrinterUnderTest, 3, request));
+    EXPECT_EQ(PrinterUnderTest.PrinterIndex(), 1);
+    EXPECT_TRUE(PrinterUnderTest.IsPdfPrinter());
+    EXPECT_EQ(request.First, 1);
+    EXPECT_EQ(request.Last, 2);
+    EXPECT_EQ(request.Copies, 4);
 }
