@@ -12,6 +12,8 @@
 #include "model/canvas/FontSubstitutes.h"
 #include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
+#include "printing/NewPrinters.h"
+#include "printing/PrintingLibrary.h"
 #include "schema3d/OpenGLCtrl.h"
 
 #include <QDir>
@@ -30,6 +32,8 @@ public:
         // until then the frame's and the documents' calls on them do nothing.
         TLibraries libraries;
         libraries.Editors = &m_editors;
+        m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
+        libraries.Printing = m_printing.get();
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
@@ -68,6 +72,7 @@ public:
 private:
     // Before the frame, so that it outlives every window that calls it.
     TEditorsLibrary m_editors;
+    std::unique_ptr<TPrintingLibrary> m_printing;
     std::unique_ptr<TMainForm> m_frame;
     std::unique_ptr<TAnalizeForm> m_analysis;
 };

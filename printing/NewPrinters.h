@@ -1,0 +1,92 @@
+#pragma once
+// The one printer of the program: every job of it sets the orientation of
+// each page on its own. The system's printers are listed first, then
+// "PDF file", a printer of our own that writes the job to a file the user
+// names; so every print path works on machines without printers.
+#include "model/printing/PreviewDocument.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TPrinter {
+public:
+    TPrinter();
+    ~TPrinter();
+    TPrinter(const TPrinter&) = delete;
+    TPrinter& operator=(const TPrinter&) = delete;
+
+    static QString PdfPrinterName() { return QStringLiteral("PDF file"); }
+
+    // The system's printers, then "PDF file" unless it is hidden.
+    QStringList Printers() const;
+    int PrinterIndex() const { return m_index; }
+    // -1 chooses the first printer; any other index outside the list fails
+    // with "Printer selected is not valid".
+    void SetPrinterIndex(int Index);
+    bool IsPdfPrinter() const;
+
+    QString Title;
+    int Copies = 1;
+    bool SupportsCopies() const;
+
+    bool Printing() const { return m_printing; }
+    bool Aborted() const { return m_aborted; }
+    int PageNumber() const { return m_pageNumber; }
+
+    // Starts a job whose first page has Orientation. The "PDF file" printer
+    // first asks for the file; giving none answers false and starts nothing.
+    bool BeginDoc(TPrinterOrientation Orientation);
+    void NewPage(TPrinterOrientation Orientation);
+    // The pages that start after the call; only while printing.
+    void SetPageOrientation(TPrinterOrientation Orientation);
+    void EndDoc();
+    void Abort();
+
+    // The painter of the running job, in device pixels of the current page.
+    QPainter& Canvas();
+    QPrinter& Device() { return *m_device; }
+    int DpiX() const;
+    int DpiY() const;
+    // Where the printable area begins on the paper, in device pixels.
+    double PhysicalOffsetX() const;
+    double PhysicalOffsetY() const;
+    // The orientation the next or current page has.
+    TPrinterOrientation Orientation() const;
+
+    // ---- what tests and the shell put in ----
+    // The system's printer names (QPrinterInfo by default).
+    std::function<QStringList()> SystemPrinters;
+    // The output file of a "PDF file" job; empty cancels the job.
+    std::function<QString(const QString& title)> AskFileName;
+    bool HidePdfPrinter = false;
+    // Offsets of the "PDF file" printer, device pixels (0 by default).
+    double PdfOffsetX = 0;
+    double PdfOffsetY = 0;
+    // Overrides whether the chosen printer can make copies itself.
+    std::optional<bool> CopiesSupported;
+    // Jobs begun since creation, for tests.
+    int JobCount = 0;
+
+private:
+    void CheckPrinting() const;
+
+    std::unique_ptr<QPrinter> m_device;
+    std::unique_ptr<QPainter> m_painter;
+    int m_index = -1;
+    bool m_printing = false;
+    bool m_aborted = false;
+    int m_pageNumber = 0;
+    QString m_target;
+    QString m_temporary;
+};
+
+// The message of a print request on a machine without any printer.
+QString NoPrinterText();
+
+// The process-wide printer, made on first use.
+TPrinter& Printer();
