@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,14 @@ TEST_F(RenumDev, NoFirePipeDevicesIsRefused)
 {
     Add(w3, pkAir, 0.5, 40);
     Add(w3, pkDrainage, 0.5, 41);
+    // A dialog that opened anyway is closed, and counted; the timer dies
+    // with the frame.
     bool shown = false;
-    OnModal<TfrmRenumDev>([&](TfrmRenumDev& form) {
-        shown = true;
-        form.reject();
+    QTimer::singleShot(300, frame.get(), [&shown] {
+        if (auto* form = qobject_cast<TfrmRenumDev*>(QApplication::activeModalWidget())) {
+            shown = true;
+            form->reject();
+        }
     });
     Run();
     QTest::qWait(20);
@@ -129,10 +134,9 @@ TEST_F(RenumDev, ModesAndOk)
             EXPECT_FALSE(form.FillFreeButton()->isChecked());
             EXPECT_FALSE(form.AfterUzelsButton()->isChecked());
             EXPECT_FALSE(form.OkButton()->isEnabled());
-            QTest::mouseClick(c.fillFree ? form.FillFreeButton() : form.AfterUzelsButton(), Qt::LeftButton,
-                              {}, QPoint(6, form.FillFreeButton()->height() / 2));
+            (c.fillFree ? form.FillFreeButton() : form.AfterUzelsButton())->click();
             EXPECT_TRUE(form.OkButton()->isEnabled());
-            QTest::mouseClick(c.cancel ? form.CancelButton() : form.OkButton(), Qt::LeftButton);
+            (c.cancel ? form.CancelButton() : form.OkButton())->click();
         });
         Run();
         // Device list order: 5 on 3 at 0.8, 60 on 12, 70 on 3 at 0.2.
