@@ -9,6 +9,8 @@ public:
     void EditReducerDB(TMainForm& frame) override; // catalogues/ReducerLibrary.cpp
     void EditPumpDB(TMainForm& frame) override; // catalogues/PumpLibrary.cpp
     void BranchBreak(TMainForm& frame, IFrameDocument& document) override; // operations/BranchBreakUnit.cpp
+    void MineIntegrate(TMainForm& frame) override; // operations/IntegrateUnit.cpp
+    void RenumDevices(TMainForm& frame, IFrameDocument& document) override; // operations/RenumDevUnit.cpp
     void AddDevice(TMainForm& frame, IFrameDocument& document) override;
     void EditDevice(TMainForm& frame, IFrameDocument& document) override;
     void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
