@@ -172,7 +172,6 @@ void Run(benchmark::State& State, TScene Scene)
     const TDrawn drawn = Collect(m, ctx, Scene != scFit);
     const auto t0 = TClock::now();
     for (auto _ : State) {
-        image.fill(Qt::white);
         TImageCanvas canvas(image);
         DrawSchema(canvas, ctx, 0, clip, false, 0);
         canvas.End();
@@ -185,6 +184,11 @@ void Run(benchmark::State& State, TScene Scene)
     State.counters["x_baseline"] = each / bare;
     State.counters["bare_ms"] = bare * 1000;
     State.counters["drawn"] = double(drawn.Lines.size());
+    std::vector<TBranch*> cw;
+    std::vector<TUzel*> cu;
+    m.View.Query(clip, 3 + 12 * ctx.ObjScale, cw, cu);
+    State.counters["candidates"] = double(cw.size());
+    State.counters["reach"] = m.View.Index().LabelReach();
     State.counters["workings"] = double(m.Doc.Mine().Branches().Count());
 }
 
