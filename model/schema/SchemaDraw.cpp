@@ -1,6 +1,7 @@
 #include "model/schema/SchemaDraw.h"
 
 #include "model/base/Numbers.h"
+#include "model/base/Utils.h"
 #include "model/canvas/Canvas2D.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
@@ -635,8 +636,8 @@ bool RenderSchemaImage(TDocumentState& Doc, double Zoom, QImage& Image, int MaxS
         return false;
     Image = QImage(int(w), int(h), QImage::Format_RGB32);
     TColors2D colours;
-    Image.fill(QColor(int(colours.Background.Color & 0xFF), int((colours.Background.Color >> 8) & 0xFF),
-                      int((colours.Background.Color >> 16) & 0xFF)));
+    const TColor back = ColorToRGB(colours.Background.Color);
+    Image.fill(QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
     TSchemaDrawContext ctx;
     ctx.FollowView(view);
     ctx.Colors = &colours;
