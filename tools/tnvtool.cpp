@@ -6,8 +6,11 @@
 //   tnvtool import-mdf IN.mdf OUT.tnv a sibling file saved as 1.17
 //   tnvtool check FILE                the three checks, message lines as listed
 //   tnvtool free FILE                 the free-number search, message lines
+//   tnvtool schema IN.tnv OUT.png [ZOOM]  the whole 2D schema at ZOOM (default 1)
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/MessageService.h"
+#include "model/base/FileErrors.h"
+#include "model/base/WholeFile.h"
 #include "model/checks/CheckCommands.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ExchangeCommands.h"
@@ -20,6 +23,10 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
+#include "model/schema/SchemaDraw.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -46,7 +53,8 @@ int Usage()
                          "       tnvtool export-mdf IN.tnv OUT.mdf\n"
                          "       tnvtool import-mdf IN.mdf OUT.tnv\n"
                          "       tnvtool check FILE\n"
-                         "       tnvtool free FILE\n");
+                         "       tnvtool free FILE\n"
+                         "       tnvtool schema IN.tnv OUT.png [ZOOM]\n");
     return 2;
 }
 
@@ -126,6 +134,34 @@ int Check(const QString& fileName, bool freeNumbers)
     return 0;
 }
 
+int Schema(const QString& in, const QString& out, const QString& zoomText)
+{
+    bool ok = true;
+    const double zoom = zoomText.isEmpty() ? 1.0 : zoomText.toDouble(&ok);
+    if (!ok || !(zoom > 0))
+        return Usage();
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    QImage image;
+    if (!RenderSchemaImage(doc, zoom, image)) {
+        std::fprintf(stderr, "%s\n", "the schema is empty or too large at this zoom");
+        return 1;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return 1;
+    try {
+        SaveWholeFile(out, png);
+    } catch (const EFileStreamError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +180,8 @@ int main(int argc, char** argv)
         return Check(args[1], false);
     if (args.size() == 2 && args[0] == QLatin1String("free"))
         return Check(args[1], true);
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("schema"))
+        return Schema(args[1], args[2], args.value(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

@@ -62,6 +62,13 @@ public:
     void SetLabelDist(double Value) { m_labelDist = Value; }
     // Places the number label at LabelAngle and LabelDist.
     void PlaceNumberLabel();
+    // Extent of the number label as last drawn by the schema; not stored.
+    int LabelExtent(int I) const { return m_labelExtents[I & 1]; }
+    void SetLabelExtents(int W, int H)
+    {
+        m_labelExtents[0] = W;
+        m_labelExtents[1] = H;
+    }
 
     // 3D distance of the ends; 0 while an end is not linked.
     double Length() const;
@@ -118,6 +125,7 @@ private:
     bool m_labelAuto = true;
     double m_labelAngle = 90;
     double m_labelDist = 15;
+    int m_labelExtents[2] = {0, 0};
     // Bookkeeping of the mine's indexes: in Branches, and the numbers of the
     // unlinked ends it is filed under.
     bool m_indexed = false;

@@ -88,6 +88,13 @@ public:
     void SetCaptionAngle(double Value) { m_captionAngle = Value; }
     double CaptionDistance() const { return m_captionDistance; }
     void SetCaptionDistance(double Value) { m_captionDistance = Value; }
+    // Extent of the result label as last drawn by the schema; not stored.
+    int LabelExtent(int I) const { return m_labelExtents[I & 1]; }
+    void SetLabelExtents(int W, int H)
+    {
+        m_labelExtents[0] = W;
+        m_labelExtents[1] = H;
+    }
 
     // Length times the local-resistance coefficient of the pipe.
     double ReducedLength() const;
@@ -114,6 +121,7 @@ private:
     std::uint8_t m_captionFlip = 1;
     double m_captionAngle = 90;
     double m_captionDistance = 35;
+    int m_labelExtents[2] = {0, 0};
 };
 
 class TGasPipePart : public TPipePart {

@@ -103,8 +103,8 @@ void TSchemaIndex::Grow(const TBranch* Working)
 void TSchemaIndex::NoteLabelExtent(double HalfWidth, double HalfHeight)
 {
     const double e = std::max(HalfWidth, HalfHeight);
-    if (std::isfinite(e) && e > 0)
-        m_reach += e;
+    if (std::isfinite(e) && e > m_labelExtent)
+        m_labelExtent = e;
 }
 
 void TSchemaIndex::CellRange(const TFloatRect& Box, int& X0, int& Y0, int& X1, int& Y1) const
@@ -349,9 +349,9 @@ void TSchemaIndex::Query(const TSchemaQuery& Q, std::vector<TBranch*>& Workings,
     const bool mapped = std::isfinite(Q.Zoom) && Q.Zoom > 0;
     TFloatRect r{};
     if (mapped) {
-        const double grow =
-            (m_reach * (std::isfinite(Q.LabelScale) ? std::fabs(Q.LabelScale) : 0) + std::max(0.0, Q.Pad)) /
-            Q.Zoom;
+        const double grow = (LabelReach() * (std::isfinite(Q.LabelScale) ? std::fabs(Q.LabelScale) : 0) +
+                             std::max(0.0, Q.Pad)) /
+                            Q.Zoom;
         r.Left = (std::min(Q.Screen.Left, Q.Screen.Right) - Q.Offset.X) / Q.Zoom - grow - m_shiftX;
         r.Right = (std::max(Q.Screen.Left, Q.Screen.Right) - Q.Offset.X) / Q.Zoom + grow - m_shiftX;
         r.Top = (std::min(Q.Screen.Top, Q.Screen.Bottom) - Q.Offset.Y) / Q.Zoom - grow - m_shiftY;

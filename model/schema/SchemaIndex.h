@@ -54,7 +54,8 @@ public:
     // Every point moved by (dX, dY): nothing is refiled.
     void Shift(double dX, double dY);
     // Drawing measured a label: its half extent, in label units, widens
-    // every query from now on.
+    // every query from now on by the largest one noted (labels are measured
+    // on every paint, so they must not add up).
     void NoteLabelExtent(double HalfWidth, double HalfHeight);
 
     // Candidates for Q: workings in draw order, nodes in mine order.
@@ -63,7 +64,7 @@ public:
     int BranchCount() const { return int(m_branchSlot.size()); }
     // How far, in label units, a label may reach from its anchor on a
     // working or at a node (offset plus half extent).
-    double LabelReach() const { return m_reach; }
+    double LabelReach() const { return m_reach + m_labelExtent; }
 
 private:
     struct TItem {
@@ -95,6 +96,7 @@ private:
     std::vector<std::int32_t> m_cellOf; // per item: -1 wide, -2 unfiled, else first cell
     double m_shiftX = 0, m_shiftY = 0;
     double m_reach = 0;
+    double m_labelExtent = 0; // kept over rebuilds: the labels stay as big
     std::int64_t m_nextKey = 0;
     std::int64_t m_nextUzelKey = 0;
     mutable std::vector<std::uint32_t> m_seen;

@@ -225,3 +225,20 @@ TEST(SchemaIndex, DamagedMappingsReturnEverythingFiled)
         EXPECT_EQ(got, std::vector<TBranch*>{ok}) << zoom;
     }
 }
+
+TEST(SchemaIndexLabels, RepeatedLabelNotesKeepTheLargestOnly)
+{
+    TDocumentState doc;
+    AddUzelAt(doc, 1, 0, 0);
+    AddUzelAt(doc, 2, 10, 0);
+    TBranch* w = AddBranch(doc, 1, 1, 2);
+    TSchemaIndex index;
+    index.Build(doc.Mine(), {w});
+    const double base = index.LabelReach();
+    // Every paint measures the same labels again.
+    for (int paint = 0; paint < 1000; ++paint) {
+        index.NoteLabelExtent(4, 2);
+        index.NoteLabelExtent(6, 1);
+    }
+    EXPECT_DOUBLE_EQ(index.LabelReach(), base + 6);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// What the drawing of the 2D schema reads besides the mine: the mapping and
+// scales of the view, the window's tool and drag states, and the marks a
+// paint leaves for hit testing. The schema window fills one from its
+// actions before each paint; image export, printing and tests fill their own.
+#include "model/base/Types.h"
+#include "model/geometry/FloatGeom.h"
+
+#include <QChar>
+
+#include <cstdint>
+#include <vector>
+
+class TBranch;
+class TColors2D;
+class TDevice;
+class TDocumentState;
+class TGraphic;
+class TParams2D;
+class TSchemaIndex;
+class TSchemaView;
+class TUzel;
+class TWaterPipePart;
+
+// Drawn marks of workings and countdowns of nodes, by list index. A paint
+// starts a new generation instead of clearing them, so that it touches only
+// what it draws; a value from an older generation reads as unset.
+class TSchemaDrawMarks {
+public:
+    void BeginPaint(int BranchCount, int UzelCount);
+    // 1 when the working passed the visibility test in the last paint.
+    int BranchMark(const TBranch* Working) const;
+    void SetBranchMark(const TBranch* Working, int Mark);
+    // The node's countdown; its number of workings when first read in a paint.
+    int& Countdown(const TUzel* Node);
+    std::uint32_t Generation() const { return m_generation; }
+
+    // Emptied by each paint: nodes without workings, and devices standing
+    // at an end of their working.
+    std::vector<TUzel*> IsolatedUzels;
+    std::vector<TDevice*> AtNodeDevices;
+
+private:
+    std::uint32_t m_generation = 0;
+    std::vector<std::uint32_t> m_branchStamp;
+    std::vector<std::uint8_t> m_branchMark;
+    std::vector<std::uint32_t> m_uzelStamp;
+    std::vector<int> m_countdown;
+};
+
+// Key codes of HeldKey.
+inline constexpr int HeldKeyAlt = 18;
+
+struct TSchemaDrawContext {
+    // The document, its visible workings in draw order and their index.
+    // Without an index (or with DrawAll) every visible working is visited.
+    TDocumentState* Doc = nullptr;
+    const std::vector<TBranch*>* VisibleBranches = nullptr;
+    TSchemaIndex* Index = nullptr;
+    TSchemaDrawMarks* Marks = nullptr;
+    // Null: the process-wide display settings, or their defaults.
+    const TParams2D* Params = nullptr;
+    const TColors2D* Colors = nullptr;
+
+    // screen = 2D point × Zoom + Offset
+    double Zoom = 1;
+    double OffsetX = 0;
+    double OffsetY = 0;
+    double ObjScale = 1;
+    double LabelScale = 1;
+    double TextScale = 1;
+    bool DetailsShown = true;
+    // -1 none, 0 fire-fighting, 1 drainage, 2 compressed air, 3 degassing.
+    int PipeKind = 0;
+    // Every seam and plan position of the mine is visible.
+    bool AllShown = true;
+
+    // Results: value bits chosen (0..6 pipe parts, 7 node pressure, 8
+    // manometer, 9 elevation), which groups are shown, whether any exist.
+    unsigned ResultBits = 0;
+    bool PartResultsShown = false;
+    bool UzelResultsShown = false;
+    bool HasResults = false;
+
+    // A selection being dragged, a label being dragged.
+    double DragDX = 0;
+    double DragDY = 0;
+    const TUzel* LabelDragUzel = nullptr;
+    const TUzel* LabelDragResultUzel = nullptr;
+    const TDevice* LabelDragDevice = nullptr;
+    const TBranch* LabelDragBranch = nullptr;
+    const TWaterPipePart* LabelDragPart = nullptr;
+    double LabelDragDX = 0;
+    double LabelDragDY = 0;
+    bool DeviceDragging = false;
+    const TDevice* BlinkTarget = nullptr;
+    int HeldKey = 0;
+
+    // The window's actions.
+    bool ActComment = true;
+    bool ActQArrow = false;
+    bool ActBranchNapr = false;
+    bool ActAirNapr = false;
+    bool ActDevices = true;
+
+    bool ShemaMonochrome = false;
+    int ThinPen = 1;
+    int MediumPen = 1;
+    // Skip the visibility tests (image export, printing).
+    bool DrawAll = false;
+    TColor SelectedDeviceColor = 0x00FF00;
+    TColor ResultFill = 0xFFFFFF;
+    QChar DecimalSeparator = QLatin1Char('.');
+
+    // The fire-engine pictures, normal and selected; null: drawn from
+    // pictures of the schema's own.
+    const TGraphic* FireEngine = nullptr;
+    const TGraphic* FireEngineSelected = nullptr;
+
+    // Mapping, scales, details, pipe kind, result flags, the visible list
+    // and the index from the view; AllShown from the view's mine.
+    void FollowView(TSchemaView& View);
+};
+
+// The Result profile's colour lightened by 30 in each channel.
+TColor SchemaResultFill(const TColors2D& Colors);
