@@ -12,4 +12,8 @@ public:
     void EditDevice(TMainForm& frame, IFrameDocument& document) override;
     void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
     void ShowDeviceEditor(TChildForm& document, TDevice& device) override;
+    void EditLayers(TMainForm& frame, IFrameDocument& document) override; // lists/ListsLibrary.cpp
+    void EditPLF(TMainForm& frame, IFrameDocument& document) override;
+    void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
+    void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
 };
