@@ -1,6 +1,7 @@
 #include "editors/lists/AutoSetWallThickUnit.h"
 
 #include "app/common/Application.h"
+#include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
 #include "app/common/QtInputService.h"
 #include "app/document/ChildUnit.h"
@@ -86,6 +87,8 @@ TWallGroupTable::TWallGroupTable(TWallGroups& groups, QWidget* parent) : QTableV
 {
     m_model = new TWallGroupModel(*this, this);
     setModel(m_model);
+    // The fixed column widths were measured with this face.
+    setFont(ClassicInterfaceFont());
     setItemDelegate(new TWallCellDelegate(*this));
     horizontalHeader()->hide();
     verticalHeader()->hide();

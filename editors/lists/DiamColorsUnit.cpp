@@ -1,6 +1,5 @@
 #include "editors/lists/DiamColorsUnit.h"
 
-#include "app/common/ControlUtils.h"
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
@@ -158,7 +157,16 @@ int TfrmEditDiamColors::CurrentIndex() const
 
 void TfrmEditDiamColors::SelectionChanged()
 {
-    PaintColorButtonGlyph(m_color, 2, m_model->Color(CurrentIndex()));
+    // A picture beside the caption, not the whole face: "&Цвет" stays readable.
+    QPixmap picture(GlyphSize);
+    picture.fill(palette().color(QPalette::Button));
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColorFromTColor(m_model->Color(CurrentIndex()), palette()));
+    painter.drawRect(QRect(QPoint(1, 1), QPoint(GlyphSize.width() - 3, GlyphSize.height() - 3)));
+    painter.end();
+    m_color->setIcon(picture);
+    m_color->setIconSize(GlyphSize);
 }
 
 void TfrmEditDiamColors::ChooseColor()

@@ -5,6 +5,7 @@
 #include "editors/lists/ListDialogServices.h"
 
 #include <QDialog>
+#include <QSize>
 
 class QListView;
 class QPushButton;
@@ -16,6 +17,7 @@ class TfrmEditDiamColors : public QDialog {
 public:
     static constexpr int HelpContext = 61;
     static constexpr int RowHeight = 20;
+    static constexpr QSize GlyphSize{24, 16};
 
     TfrmEditDiamColors(TChildForm& document, TListDialogServices services = {}, QWidget* parent = nullptr);
 
