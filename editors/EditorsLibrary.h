@@ -16,4 +16,8 @@ public:
     void DeleteDevice(TMainForm& frame, IFrameDocument& document) override;
     void ShowDeviceEditor(TChildForm& document, TDevice& device) override;
     void Transform(TMainForm& frame, IFrameDocument& document) override; // operations/TransformUnit.cpp
+    void EditLayers(TMainForm& frame, IFrameDocument& document) override; // lists/ListsLibrary.cpp
+    void EditPLF(TMainForm& frame, IFrameDocument& document) override;
+    void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
+    void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
 };
