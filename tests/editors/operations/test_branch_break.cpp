@@ -3,6 +3,7 @@
 #include "editors/operations/BranchBreakUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 
@@ -47,15 +48,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Config = &config;
-        TDocumentHookServices services;
-        services.Child.Messages = &messages;
-        services.Child.Libraries.Editors = &editors;
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries.Editors = &editors;
-        InstallDocumentHooks(hooks, std::move(services));
-        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame = MakeEditorsFrame(messages, editors);
         doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
         ASSERT_TRUE(doc);
         // Nodes 1 and 2 a straight 100 m apart, working 7 between them with

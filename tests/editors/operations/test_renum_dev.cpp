@@ -3,6 +3,7 @@
 #include "editors/operations/RenumDevUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
 
 #include "app/document/ChildUnit.h"
@@ -34,15 +35,7 @@ protected:
     void SetUp() override
     {
         Config = &config;
-        TDocumentHookServices services;
-        services.Child.Messages = &messages;
-        services.Child.Libraries.Editors = &editors;
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries.Editors = &editors;
-        InstallDocumentHooks(hooks, std::move(services));
-        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame = MakeEditorsFrame(messages, editors);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());

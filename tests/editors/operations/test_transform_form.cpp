@@ -4,6 +4,7 @@
 #include "editors/operations/TransformUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
 
 #include "app/document/ChildUnit.h"
@@ -57,15 +58,7 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Config = &config;
-        TDocumentHookServices services;
-        services.Child.Messages = &messages;
-        services.Child.Libraries.Editors = &editors;
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries.Editors = &editors;
-        InstallDocumentHooks(hooks, std::move(services));
-        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame = MakeEditorsFrame(messages, editors);
         doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
         ASSERT_TRUE(doc);
         // Three nodes on a line, two workings between them.
