@@ -136,8 +136,8 @@ void SetRow(QTableWidget* grid, int row, const QStringList& texts, bool editable
             grid->setItem(row, c, item);
         }
         item->setText(texts[c]);
-        item->setTextAlignment(c == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                                      : int(Qt::AlignRight | Qt::AlignVCenter));
+        item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                      : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (editable && c == 0)
             flags |= Qt::ItemIsSelectable | Qt::ItemIsEditable;

@@ -18,7 +18,6 @@ namespace {
 // Exact and locale-free.
 QString Num(double x) { return QString::number(x, 'g', 17); }
 QString Num(float x) { return QString::number(double(x), 'g', 9); }
-QString Num(int x) { return QString::number(x); }
 QString Hex(std::uint32_t x) { return QStringLiteral("0x%1").arg(x, 8, 16, QLatin1Char('0')); }
 QString Pt(const TFloatPoint& p) { return QStringLiteral("(%1,%2)").arg(Num(p.X), Num(p.Y)); }
 

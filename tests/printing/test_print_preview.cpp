@@ -184,8 +184,9 @@ TEST_F(PrintPreviewTest, RangesAndCopies)
         PrinterUnderTest.CopiesSupported = c.CopiesSupported;
         Preview.Print(c.Copies, c.First, c.Last);
         EXPECT_EQ(PrinterUnderTest.JobCount, c.Jobs) << c.Copies << c.First << c.Last;
-        if (c.Jobs > 0)
+        if (c.Jobs > 0) {
             EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), c.Sizes.size()), c.Sizes);
+        }
         for (int i = 1; i <= c.Jobs; ++i)
             QFile::remove(Dir->filePath(QStringLiteral("job%1.pdf").arg(i)));
     }

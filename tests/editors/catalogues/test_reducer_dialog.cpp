@@ -461,7 +461,7 @@ TEST(ReducerDialog, AFailedSaveIsToldAndTheDialogStays)
     TReducerFixture f;
     auto s = f.Services();
     s.Folder = f.Path("missing");
-    TfrmEditReducer d(0, {}, -1, s);
+    TfrmEditReducer d(0, TReducerCharacter(), -1, s);
     d.show();
     f.inputs.Answers = {QString("A")};
     d.AddButton()->click();

@@ -207,8 +207,9 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
         EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Подтверждение"));
         EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Question);
         EXPECT_EQ(messages.Asked[0].Buttons, TMessageButtons::YesNo);
-        if (!c.Question.isEmpty())
+        if (!c.Question.isEmpty()) {
             EXPECT_EQ(messages.Asked[0].Text, c.Question);
+        }
         const bool yes = c.Answer == TMessageAnswer::Yes;
         const int left = (c.Page == 0 ? seams : positions) - (yes ? 1 : 0);
         EXPECT_EQ(form->List()->count(), left);
@@ -216,8 +217,9 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
         EXPECT_EQ(ViewCalls(),
                   yes ? (QStringList{"Scene3D.Repaint3D", "Schema.SchemaChanged"}) : QStringList());
         EXPECT_GE(gridRepaints, yes && c.ColorMode ? 1 : 0);
-        if (yes && !c.ColorMode)
+        if (yes && !c.ColorMode) {
             EXPECT_EQ(gridRepaints, 0);
+        }
     }
     // The first seam went: its workings have none, the other's moved up.
     EXPECT_EQ(Mine().FindBranch(1)->LayerIndex(), -1);
