@@ -33,6 +33,8 @@ public:
     void DrawUzel(const TFloatPoint& P, TColor Fill, TBranch* Working, TUzel* Node);
     void DrawSurfaceUzel(const TFloatPoint& P, double R, const TUzel* Node);
     void DrawUzelResultLabel(const TFloatPoint& P, TUzel* Node, int PipeIndex);
+    void DrawLabelLeader(TFloatPoint& Centre, TColor& Pen, TColor& Fill, bool Dragged,
+                         const TFloatPoint& Anchor);
     void DrawLabel(const TFloatPoint& Offset, TDevice* Device, TUzel* ResultUzel, TUzel* NumberUzel,
                    bool Selected, int Figure, TColor Fill, bool Suppress, const QString& Text,
                    const TFloatPoint& Anchor);

@@ -178,6 +178,28 @@ void TSchemaPainter::DrawUzelResultLabel(const TFloatPoint& Pt, TUzel* Node, int
 
 // ---- labels -----------------------------------------------------------------------------
 
+// A dragged label follows the mouse in the selection colour; monochrome
+// turns it black on white. Then the leader line from its anchor.
+void TSchemaPainter::DrawLabelLeader(TFloatPoint& Centre, TColor& Pen, TColor& Fill, bool Dragged,
+                                     const TFloatPoint& Anchor)
+{
+    if (Dragged) {
+        Centre.X += Ctx.LabelDragDX;
+        Centre.Y += Ctx.LabelDragDY;
+        Pen = C.SelectObject.Color;
+    }
+    if (Ctx.ShemaMonochrome) {
+        Pen = clBlack;
+        Fill = clWhite;
+        Canvas.Font.Color = clBlack;
+    }
+    Canvas.Pen.Color = Pen;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Width = Ctx.ThinPen;
+    FloatMoveTo(Canvas, Centre.X, Centre.Y);
+    FloatLineTo(Canvas, Anchor.X, Anchor.Y);
+}
+
 void TSchemaPainter::DrawLabel(const TFloatPoint& Offset, TDevice* Device, TUzel* ResultUzel,
                                TUzel* NumberUzel, bool Selected, int Figure, TColor Fill, bool Suppress,
                                const QString& Text, const TFloatPoint& Anchor)
@@ -202,21 +224,7 @@ void TSchemaPainter::DrawLabel(const TFloatPoint& Offset, TDevice* Device, TUzel
     const bool dragged = (NumberUzel && NumberUzel == Ctx.LabelDragUzel) ||
                          (ResultUzel && ResultUzel == Ctx.LabelDragResultUzel) ||
                          (Device && Device == Ctx.LabelDragDevice);
-    if (dragged) {
-        c.X += Ctx.LabelDragDX;
-        c.Y += Ctx.LabelDragDY;
-        pen = C.SelectObject.Color;
-    }
-    if (Ctx.ShemaMonochrome) {
-        pen = clBlack;
-        Fill = clWhite;
-        Canvas.Font.Color = clBlack;
-    }
-    Canvas.Pen.Color = pen;
-    Canvas.Pen.Style = psSolid;
-    Canvas.Pen.Width = Ctx.ThinPen;
-    FloatMoveTo(Canvas, c.X, c.Y);
-    FloatLineTo(Canvas, Anchor.X, Anchor.Y);
+    DrawLabelLeader(c, pen, Fill, dragged, Anchor);
     Canvas.Brush.Color = Fill;
     Canvas.Brush.Style = bsSolid;
     if (Figure == TProfile::FigureEllipse) {
@@ -251,21 +259,7 @@ void TSchemaPainter::DrawBranchLabel(double FixedWidth, TWaterPipePart* Part, TB
     TColor pen = Selected && !Suppress ? C.SelectObject.Color : Pen;
     TFloatPoint c{Anchor.X + Offset.X * Ctx.LabelScale, Anchor.Y + Offset.Y * Ctx.LabelScale};
     const bool dragged = Part ? Part == Ctx.LabelDragPart : (Working && Working == Ctx.LabelDragBranch);
-    if (dragged) {
-        c.X += Ctx.LabelDragDX;
-        c.Y += Ctx.LabelDragDY;
-        pen = C.SelectObject.Color;
-    }
-    if (Ctx.ShemaMonochrome) {
-        pen = clBlack;
-        Fill = clWhite;
-        Canvas.Font.Color = clBlack;
-    }
-    Canvas.Pen.Color = pen;
-    Canvas.Pen.Style = psSolid;
-    Canvas.Pen.Width = Ctx.ThinPen;
-    FloatMoveTo(Canvas, c.X, c.Y);
-    FloatLineTo(Canvas, Anchor.X, Anchor.Y);
+    DrawLabelLeader(c, pen, Fill, dragged, Anchor);
     const int x = RoundInt(c.X - half), y = RoundInt(c.Y - h / 2);
     TRect r{x, y, x, y};
     Canvas.DrawText(Text, r, DT_LEFT | DT_NOPREFIX | DT_CALCRECT);
