@@ -39,6 +39,15 @@ struct TBaseline {
     double Context = 0, Build = 0, Frame = 0;
     explicit TBaseline(const TMine& mine, std::uint64_t count)
     {
+        {
+            // The first context of the process loads the driver: not a cost
+            // of either side.
+            TOpenGLCtrl warm;
+            warm.resize(100, 100);
+            warm.show();
+            (void)QTest::qWaitForWindowExposed(&warm);
+            warm.grabFramebuffer();
+        }
         auto t0 = std::chrono::steady_clock::now();
         auto ctrl = std::make_unique<TOpenGLCtrl>();
         ctrl->resize(800, 500);
@@ -112,19 +121,39 @@ TBenchDocuments& Docs(int workings)
 
 } // namespace
 
+// Counts the frames the GL controls draw.
+class TFrameCounter : public QObject {
+public:
+    int Frames = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<TOpenGLCtrl*>(watched))
+            ++Frames;
+        return false;
+    }
+};
+
 static void BM_TopologyOpen(benchmark::State& state)
 {
     TBenchDocuments& d = Docs(int(BenchSize(100000, 100)));
     double open = 0;
-    int builds = 0;
+    int builds = 0, frames = 0;
     for (auto _ : state) {
         ResetTopologyKept();
         SetLastTopologyWindow(nullptr);
+        TFrameCounter counter;
+        qApp->installEventFilter(&counter);
         const auto t0 = std::chrono::steady_clock::now();
         TTopolChemaForm* w = ShowTopology(d.doc);
         (void)QTest::qWaitForWindowExposed(w);
-        w->GLCtrl().grabFramebuffer();
+        // Until the first frame is on the screen, then a moment for any
+        // frame that would follow.
+        while (w->Scene()->BuildCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         open = Seconds(t0);
+        QTest::qWait(300);
+        qApp->removeEventFilter(&counter);
+        frames = counter.Frames;
         builds = w->Scene()->BuildCount();
         CloseTopology(d.doc);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -132,8 +161,15 @@ static void BM_TopologyOpen(benchmark::State& state)
     const TBaseline& b = *d.baseline;
     state.counters["open_s"] = open;
     state.counters["builds"] = builds;
+    state.counters["frames"] = frames;
+    // The first frame carries the build; the target is at most 2 more.
+    state.counters["frames_after_first"] = frames - 1;
+    // Wall time: under a loaded machine the build's own time varies more
+    // than a frame.
     state.counters["frames_beyond_context_and_build"] = (open - b.Context - b.Build) / b.Frame;
     state.counters["baseline_frame_s"] = b.Frame;
+    state.counters["baseline_context_s"] = b.Context;
+    state.counters["baseline_build_s"] = b.Build;
 }
 BENCHMARK(BM_TopologyOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
