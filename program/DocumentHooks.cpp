@@ -85,8 +85,10 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         // The offsets are in the scale the document's points are laid out in.
         services.PixelsPerMetre = [child] { return child->State().PixPerMetre(); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
-        if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); }))
+        if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); })) {
             child->NotifyFrame();
+            child->Repaint3DWindows();
+        }
     };
     hooks.Statistics = [](TMainForm& frame, IFrameDocument& document) {
         if (auto* child = dynamic_cast<TChildForm*>(&document))

@@ -15,6 +15,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
 #include "schema3d/OpenGLCtrl.h"
+#include "schema3d/Scene3DLibrary.h"
 
 #include <QDir>
 
@@ -32,6 +33,7 @@ public:
         // until then the frame's and the documents' calls on them do nothing.
         TLibraries libraries;
         libraries.Editors = &m_editors;
+        libraries.Scene3D = &m_scene3d;
         m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
         libraries.Printing = m_printing.get();
         TFrameHooks hooks;
@@ -63,6 +65,7 @@ public:
     }
     ~TProgramWindows() override
     {
+        m_scene3d.FreeWindows();
         m_frame.reset();
         AnalizeForm = nullptr;
         m_analysis.reset();
@@ -72,6 +75,7 @@ public:
 private:
     // Before the frame, so that it outlives every window that calls it.
     TEditorsLibrary m_editors;
+    TScene3DLibrary m_scene3d;
     std::unique_ptr<TPrintingLibrary> m_printing;
     std::unique_ptr<TMainForm> m_frame;
     std::unique_ptr<TAnalizeForm> m_analysis;

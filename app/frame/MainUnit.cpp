@@ -503,6 +503,10 @@ void TMainForm::ShowParams()
         return std::nullopt;
     };
     services.ShowHelp = [](int context) { ShowHelp(context); };
+    if (IScene3DWindows* scene = m_hooks.Libraries.Scene3D) {
+        services.Count3DWindows = [scene] { return scene->WindowCount(); };
+        services.Close3DWindows = [scene] { scene->CloseWindows(); };
+    }
     if (!ExecuteConfigForm(*Config, services, this))
         return;
     for (IFrameDocument* doc : DocumentWindows())

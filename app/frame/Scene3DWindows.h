@@ -15,4 +15,8 @@ public:
     virtual void SettingsApplied(TMainForm& frame) { }
     // An editor changed the document's model: its 3D windows redraw.
     virtual void Repaint3D(TChildForm& document) { }
+    // For the settings dialog: how many 3D windows are open, and closing
+    // them all (a change of double buffering takes a new context).
+    virtual int WindowCount() const { return 0; }
+    virtual void CloseWindows() { }
 };

@@ -1,0 +1,801 @@
+#include "schema3d/window/TopolChemaForm.h"
+
+#include "app/common/Help.h"
+#include "app/document/ChildUnit.h"
+#include "app/grids/MineGrids.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Uzel.h"
+#include "model/scene3d/TopologyRules.h"
+#include "model/settings/Config.h"
+#include "schema3d/OpenGLCtrl.h"
+#include "schema3d/Scene3DRenderer.h"
+#include "schema3d/window/Topology3DIcons.h"
+#include "schema3d/window/TopologyWindows.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Raised while the window moves a grid row, so that the grids keep the
+// selection the pick made.
+class TSchemaSyncingScope {
+public:
+    TSchemaSyncingScope() : m_saved(SchemaSyncing) { SchemaSyncing = 1; }
+    ~TSchemaSyncingScope() { SchemaSyncing = m_saved; }
+
+private:
+    std::uint8_t m_saved;
+};
+
+QLabel* WhiteBox(QWidget* parent, int width)
+{
+    auto* box = new QLabel(parent);
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(pal);
+    box->setFrameShape(QFrame::Panel);
+    box->setFrameShadow(QFrame::Sunken);
+    box->setFixedWidth(width);
+    box->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return box;
+}
+
+QScrollBar* Bar(Qt::Orientation orientation, const TScrollSpec3D& spec, const QString& hint, QWidget* parent)
+{
+    auto* bar = new QScrollBar(orientation, parent);
+    bar->setRange(spec.Min, spec.Max);
+    bar->setSingleStep(spec.SmallStep);
+    bar->setPageStep(spec.LargeStep);
+    bar->setToolTip(hint);
+    return bar;
+}
+
+const char* const kPipeActions[] = {"actPipeNone", "actPipeFire", "actPipeDrain", "actPipeAir", "actPipeGas"};
+const char* const kColorActions[] = {"actColorStandard", "actColorLayers", "actColorPLF", "actColorPressure"};
+
+// A window title shows "[*]" only doubled.
+QString TitleText(const QString& caption)
+{
+    QString t = caption;
+    t.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return t;
+}
+
+} // namespace
+
+TTopolChemaForm::TTopolChemaForm() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TopolChemaForm"));
+    setWindowTitle(QStringLiteral("Топология шахты"));
+    SetHelpContext(this, HelpContext);
+    setMinimumSize(600, 340);
+    ReadModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
+    DropDownAgain = [](QToolButton* button) {
+        QTimer::singleShot(0, button, [button] { button->showMenu(); });
+    };
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(150);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] { RefreshView(); });
+    CreateControls();
+}
+
+TTopolChemaForm::~TTopolChemaForm()
+{
+    KeepSettings();
+    if (m_scene)
+        m_scene->FreeLists();
+    m_glCtrl->OnGLPaint = nullptr;
+    m_glCtrl->OnAfterPaint = nullptr;
+    m_glCtrl->DestroyContext();
+    TopologyWindows().removeAll(this);
+    SetLastTopologyWindow(nullptr);
+}
+
+void TTopolChemaForm::InitView(bool doubleBuffer)
+{
+    m_glCtrl->InitGL(doubleBuffer);
+}
+
+TScene3DState& TTopolChemaForm::State()
+{
+    return m_scene ? m_scene->State : m_state;
+}
+
+const TScene3DState& TTopolChemaForm::State() const
+{
+    return m_scene ? m_scene->State : m_state;
+}
+
+// ---- controls --------------------------------------------------------------------------
+
+QAction* TTopolChemaForm::AddAction(const QString& name, const QString& caption, const QString& keys,
+                                    const QString& icon, bool checkable, const std::function<void()>& run)
+{
+    auto* a = new QAction(Topology3DIcon(icon), caption, this);
+    a->setObjectName(name);
+    a->setCheckable(checkable);
+    if (!keys.isEmpty())
+        a->setShortcut(QKeySequence(keys));
+    a->setToolTip(keys.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keys));
+    // Checks follow the state, not the click.
+    connect(a, &QAction::triggered, this, [this, run] {
+        run();
+        UpdateCommands();
+    });
+    addAction(a);
+    m_actions.insert(name, a);
+    return a;
+}
+
+void TTopolChemaForm::CreateControls()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Commands.
+    AddAction(QStringLiteral("actPlaneXY"), QStringLiteral("Плоскость XY"), {}, QStringLiteral("xy"), true,
+              [this] { SetPlane(int(TPlane3D::XY)); });
+    AddAction(QStringLiteral("actPlaneYZ"), QStringLiteral("Плоскость YZ"), {}, QStringLiteral("yz"), true,
+              [this] { SetPlane(int(TPlane3D::YZ)); });
+    AddAction(QStringLiteral("actPlaneXZ"), QStringLiteral("Плоскость XZ"), {}, QStringLiteral("xz"), true,
+              [this] { SetPlane(int(TPlane3D::XZ)); });
+    const QString pipeCaptions[] = {QStringLiteral("Не показывать"),
+                                    QStringLiteral("Пожарно-оросительный трубопровод"),
+                                    QStringLiteral("Водоотлив"), QStringLiteral("Воздухопровод"),
+                                    QStringLiteral("Дегазационный трубопровод")};
+    const QString pipeIcons[] = {QStringLiteral("pipe-none"), QStringLiteral("pipe0"),
+                                 QStringLiteral("pipe1"), QStringLiteral("pipe2"), QStringLiteral("pipe3")};
+    for (int k = 0; k < 5; ++k)
+        AddAction(QString::fromLatin1(kPipeActions[k]), pipeCaptions[k], QStringLiteral("Ctrl+%1").arg(k),
+                  pipeIcons[k], true, [this, k] { SetPipeKind(k - 1); });
+    AddAction(QStringLiteral("actShowDevices"), QStringLiteral("Показывать оборудование"),
+              QStringLiteral("Ctrl+D"), QStringLiteral("devices"), true,
+              [this] { Toggle(&TScene3DState::ShowDevices); });
+    AddAction(QStringLiteral("actOnlyPipes"), QStringLiteral("Только трубы"), {}, QStringLiteral("onlypipes"),
+              true, [this] { Toggle(&TScene3DState::OnlyPipes); });
+    AddAction(QStringLiteral("actVolumetric"), QStringLiteral("Объемные элементы"), QStringLiteral("Ctrl+W"),
+              QStringLiteral("volume"), true, [this] { Toggle(&TScene3DState::Volumetric); });
+    AddAction(QStringLiteral("actUzelNums"), QStringLiteral("Номера узлов"), {}, QStringLiteral("uzelnums"),
+              true, [this] { Toggle(&TScene3DState::ShowUzelNums); });
+    AddAction(QStringLiteral("actBranchNums"), QStringLiteral("Номера выработок"), {},
+              QStringLiteral("branchnums"), true, [this] { Toggle(&TScene3DState::ShowBranchNums); });
+    const QString colorCaptions[] = {QStringLiteral("&Стандартная"), QStringLiteral("По &пластам"),
+                                     QStringLiteral("По по&зициям ПЛА"), QStringLiteral("По &давлению")};
+    const QString colorKeys[] = {QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"), QString(),
+                                 QStringLiteral("Ctrl+Shift+P")};
+    for (int m = 0; m < 4; ++m)
+        AddAction(QString::fromLatin1(kColorActions[m]), colorCaptions[m], colorKeys[m], {}, true,
+                  [this, m] { SetColorMode(m); });
+    AddAction(QStringLiteral("actShowGrid"), QStringLiteral("Координатная сетка"), QStringLiteral("Ctrl+G"),
+              QStringLiteral("grid"), true, [this] { Toggle(&TScene3DState::ShowGrid); });
+    AddAction(QStringLiteral("actShowUzels"), QStringLiteral("Показывать узлы"), QStringLiteral("Ctrl+U"),
+              QStringLiteral("uzels"), true, [this] { Toggle(&TScene3DState::ShowUzels); });
+    AddAction(QStringLiteral("actInfo"), QStringLiteral("Информация"), QStringLiteral("Ctrl+I"),
+              QStringLiteral("info"), true, [this] { SetInfoShown(!InfoShown()); });
+
+    // The tool bar.
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const char* name : {"actPlaneXY", "actPlaneYZ", "actPlaneXZ"})
+        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    m_toolBar->addSeparator();
+
+    m_pipeMenu = new QMenu(this);
+    m_pipeMenu->setObjectName(QStringLiteral("PipeMenu"));
+    // The degassing pipe keeps its key but has no item.
+    for (int k = 0; k < 4; ++k)
+        m_pipeMenu->addAction(Action(QString::fromLatin1(kPipeActions[k])));
+    m_pipeButton = new QToolButton(m_toolBar);
+    m_pipeButton->setObjectName(QStringLiteral("PipeButton"));
+    m_pipeButton->setMenu(m_pipeMenu);
+    m_pipeButton->setPopupMode(QToolButton::InstantPopup);
+    m_pipeButton->setToolTip(QStringLiteral("Трубопровод"));
+    m_toolBar->addWidget(m_pipeButton);
+    for (const char* name :
+         {"actOnlyPipes", "actShowDevices", "actVolumetric", "actUzelNums", "actBranchNums"})
+        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    m_toolBar->addSeparator();
+
+    m_colorMenu = new QMenu(this);
+    m_colorMenu->setObjectName(QStringLiteral("ColorMenu"));
+    for (const char* name : kColorActions)
+        m_colorMenu->addAction(Action(QString::fromLatin1(name)));
+    m_colorButton = new QToolButton(m_toolBar);
+    m_colorButton->setObjectName(QStringLiteral("ColorButton"));
+    m_colorButton->setMenu(m_colorMenu);
+    m_colorButton->setPopupMode(QToolButton::InstantPopup);
+    m_colorButton->setIcon(Topology3DIcon(QStringLiteral("colors")));
+    m_colorButton->setToolTip(QStringLiteral("Раскраска"));
+    m_toolBar->addWidget(m_colorButton);
+
+    auto layerButton = [this](const QString& name, const QString& caption, QMenu*& menu, bool plf) {
+        menu = new QMenu(this);
+        menu->setObjectName(name + QStringLiteral("Menu"));
+        auto* b = new QToolButton(m_toolBar);
+        b->setObjectName(name + QStringLiteral("Button"));
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu, plf] { FillLayerMenu(menu, plf); });
+        m_toolBar->addWidget(b);
+        return b;
+    };
+    m_layersButton = layerButton(QStringLiteral("Layers"), QStringLiteral("Пласты"), m_layersMenu, false);
+    m_plfButton = layerButton(QStringLiteral("PLF"), QStringLiteral("Позиции ПЛА"), m_plfMenu, true);
+    m_toolBar->addSeparator();
+    for (const char* name : {"actShowGrid", "actShowUzels", "actInfo"})
+        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    m_toolBar->addSeparator();
+
+    m_centreButton = new QToolButton(m_toolBar);
+    m_centreButton->setObjectName(QStringLiteral("CentreButton"));
+    m_centreButton->setIcon(Topology3DIcon(QStringLiteral("centre")));
+    m_centreButton->setToolTip(QStringLiteral("В центр (Ctrl+ сбос углов, Shift+ сброс масштаба)"));
+    connect(m_centreButton, &QToolButton::clicked, this, [this] { Centre(); });
+    m_toolBar->addWidget(m_centreButton);
+    m_autoZoomButton = new QToolButton(m_toolBar);
+    m_autoZoomButton->setObjectName(QStringLiteral("AutoZoomButton"));
+    m_autoZoomButton->setIcon(Topology3DIcon(QStringLiteral("autozoom")));
+    m_autoZoomButton->setToolTip(QStringLiteral("Автоматическое масштабирование"));
+    m_autoZoomButton->setCheckable(true);
+    connect(m_autoZoomButton, &QToolButton::toggled, this, [this](bool down) { SetAutoZoom(down); });
+    m_toolBar->addWidget(m_autoZoomButton);
+
+    // The angles at the right end.
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolBar->addWidget(spacer);
+    auto* angles = new QWidget(m_toolBar);
+    auto* ag = new QGridLayout(angles);
+    ag->setContentsMargins(2, 0, 4, 1);
+    ag->setHorizontalSpacing(4);
+    ag->setVerticalSpacing(0);
+    auto* caption = new QLabel(QStringLiteral("Углы X                Z"), angles);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    caption->setFont(small);
+    ag->addWidget(caption, 0, 0, 1, 2);
+    m_xAngleBox = WhiteBox(angles, 58);
+    m_xAngleBox->setObjectName(QStringLiteral("XAngleBox"));
+    m_zAngleBox = WhiteBox(angles, 58);
+    m_zAngleBox->setObjectName(QStringLiteral("ZAngleBox"));
+    ag->addWidget(m_xAngleBox, 1, 0);
+    ag->addWidget(m_zAngleBox, 1, 1);
+    m_toolBar->addWidget(angles);
+    root->addWidget(m_toolBar);
+
+    // The view, the angle and Z0 bars, the information.
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    m_drawingPanel = new QWidget(this);
+    m_drawingPanel->setObjectName(QStringLiteral("DrawingPanel"));
+    SetHelpContext(m_drawingPanel, PanelHelpContext);
+    auto* dl = new QVBoxLayout(m_drawingPanel);
+    dl->setContentsMargins(0, 0, 0, 0);
+    m_glCtrl = new TOpenGLCtrl(m_drawingPanel);
+    m_glCtrl->setObjectName(QStringLiteral("GLCtrl"));
+    dl->addWidget(m_glCtrl);
+    middle->addWidget(m_drawingPanel, 1);
+
+    m_rightPanel = new QWidget(this);
+    m_rightPanel->setObjectName(QStringLiteral("RightPanel"));
+    auto* rl = new QHBoxLayout(m_rightPanel);
+    rl->setContentsMargins(1, 0, 1, 0);
+    rl->setSpacing(1);
+    m_xAngleBar = Bar(Qt::Vertical, kXAngleBar3D, QStringLiteral("Поворот вокруг оси X"), m_rightPanel);
+    m_xAngleBar->setObjectName(QStringLiteral("XAngleBar"));
+    m_z0Bar = Bar(Qt::Vertical, {0, 0, 1, 100}, QStringLiteral("Уровень Z0"), m_rightPanel);
+    m_z0Bar->setObjectName(QStringLiteral("Z0Bar"));
+    rl->addWidget(m_xAngleBar);
+    rl->addWidget(m_z0Bar);
+    middle->addWidget(m_rightPanel);
+
+    m_infoPanel = new QWidget(this);
+    m_infoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    m_infoPanel->setFixedWidth(InfoPanelWidth);
+    auto* il = new QVBoxLayout(m_infoPanel);
+    il->setContentsMargins(4, 4, 4, 4);
+    m_infoLabel = new QLabel(m_infoPanel);
+    m_infoLabel->setObjectName(QStringLiteral("InfoLabel"));
+    m_infoLabel->setWordWrap(true);
+    m_infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_infoLabel->setTextFormat(Qt::PlainText);
+    il->addWidget(m_infoLabel, 1);
+    middle->addWidget(m_infoPanel);
+    root->addLayout(middle, 1);
+    ShowInfo(nullptr);
+
+    // Zoom and the Z angle below.
+    m_bottomPanel = new QWidget(this);
+    m_bottomPanel->setObjectName(QStringLiteral("BottomPanel"));
+    auto* bl = new QHBoxLayout(m_bottomPanel);
+    bl->setContentsMargins(1, 1, 1, 1);
+    bl->setSpacing(4);
+    m_zoomBar = Bar(Qt::Horizontal, kZoomBar3D, QStringLiteral("Масштаб"), m_bottomPanel);
+    m_zoomBar->setObjectName(QStringLiteral("ZoomBar"));
+    m_zoomBar->setValue(kZoomBarStart3D);
+    m_zoomBox = WhiteBox(m_bottomPanel, 70);
+    m_zoomBox->setObjectName(QStringLiteral("ZoomBox"));
+    m_zAngleBar = Bar(Qt::Horizontal, kZAngleBar3D, QStringLiteral("Поворот вокруг оси Z"), m_bottomPanel);
+    m_zAngleBar->setObjectName(QStringLiteral("ZAngleBar"));
+    bl->addWidget(m_zoomBar, 1);
+    bl->addWidget(m_zoomBox);
+    bl->addWidget(m_zAngleBar, 1);
+    root->addWidget(m_bottomPanel);
+
+    connect(m_zoomBar, &QScrollBar::valueChanged, this, [this](int v) { BarMoved(0, v); });
+    connect(m_xAngleBar, &QScrollBar::valueChanged, this, [this](int v) { BarMoved(1, v); });
+    connect(m_zAngleBar, &QScrollBar::valueChanged, this, [this](int v) { BarMoved(2, v); });
+    connect(m_z0Bar, &QScrollBar::valueChanged, this, [this](int v) { Z0Moved(v); });
+    for (QScrollBar* bar : {m_zoomBar, m_xAngleBar, m_zAngleBar, m_z0Bar})
+        connect(bar, &QScrollBar::sliderReleased, this, [this] { m_glCtrl->setFocus(Qt::OtherFocusReason); });
+
+    TGLViewState& view = m_glCtrl->View();
+    view.OnZoom = [this] { ViewZoomed(); };
+    view.OnRotate = [this] { ViewRotated(); };
+    m_glCtrl->OnLeftClick = [this](int x, int y, Qt::KeyboardModifiers mods) {
+        PickAt(Qt::LeftButton, mods, x, y);
+    };
+    connect(m_glCtrl, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (!m_maxSizeApplied)
+            ApplyMaximumSize();
+    });
+    ViewZoomed();
+    ViewRotated();
+    UpdateCommands();
+    RebuildLayerMenus();
+}
+
+QAction* TTopolChemaForm::Action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+bool TTopolChemaForm::InfoShown() const
+{
+    return !m_infoPanel->isHidden();
+}
+
+void TTopolChemaForm::SetInfoShown(bool shown)
+{
+    m_infoPanel->setVisible(shown);
+    ApplyMaximumSize();
+    UpdateCommands();
+}
+
+void TTopolChemaForm::ApplyMaximumSize()
+{
+    const int vw = m_glCtrl->MaxViewportWidth(), vh = m_glCtrl->MaxViewportHeight();
+    if (vw <= 0 || vh <= 0)
+        return;
+    m_maxSizeApplied = true;
+    // Qt limits the client area: the window manager adds its frame.
+    TWindowFrame3D f;
+    f.ToolBar = m_toolBar->sizeHint().height();
+    f.BottomPanel = m_bottomPanel->sizeHint().height();
+    f.RightPanel = m_rightPanel->sizeHint().width();
+    f.InfoPanel = InfoPanelWidth;
+    f.InfoShown = InfoShown();
+    setMaximumSize(MaxWindowSize3D(f, vw, vh));
+}
+
+// ---- the document ------------------------------------------------------------------------
+
+TChildForm* TTopolChemaForm::ChildForm() const
+{
+    return m_child.data();
+}
+
+void TTopolChemaForm::SetDocument(TChildForm* child)
+{
+    if (child == m_child)
+        return;
+    m_child = child;
+    if (!child)
+        return;
+    m_observation = TDocumentObservation(child->State(), *this);
+    TMine& mine = child->Mine();
+    mine.RecalcBounds();
+    QPointer<TChildForm> guard(child);
+    m_scene = std::make_unique<TScene3DRenderer>(
+        *m_glCtrl, mine, [guard] { return guard ? guard->State().MineChangeCount() : 0; });
+    m_scene->State = m_state;
+    if (Config) {
+        m_scene->LineSmooth = Config->LineSmooth;
+        m_scene->GridStep = Config->GridStep3D;
+    }
+    m_scene->Attach();
+    // The maximum size waits for the context's maximum viewport.
+    const auto draw = m_glCtrl->OnGLPaint;
+    m_glCtrl->OnGLPaint = [this, draw] {
+        draw();
+        if (!m_maxSizeApplied)
+            QTimer::singleShot(0, this, [this] { ApplyMaximumSize(); });
+    };
+
+    const TZ0Scale3D z0 = Z0Scale3D(mine);
+    m_z0Ref = z0.Z0Ref;
+    m_settingBars = true;
+    m_z0Bar->setRange(0, z0.Max);
+    m_z0Bar->setValue(z0.Position);
+    m_settingBars = false;
+    if (z0.Clamped)
+        mine.SetCentralPoint(3, Z0CentralZ3D(m_z0Ref, z0.Position));
+    setWindowTitle(TitleText(QStringLiteral("Топология шахты \"%1\"").arg(mine.Name())));
+    UpdateCommands();
+    RebuildLayerMenus();
+}
+
+void TTopolChemaForm::ViewsChanged(unsigned changes)
+{
+    if ((changes & vc3D) && !m_syncing)
+        RepaintView();
+}
+
+void TTopolChemaForm::CurrentBranchChanged(TBranch* working)
+{
+    if (working && !m_syncing)
+        CentreOnBranch(*working);
+}
+
+void TTopolChemaForm::RepaintView()
+{
+    if (!m_scene)
+        return;
+    if (Config) {
+        m_scene->LineSmooth = Config->LineSmooth;
+        m_scene->GridStep = Config->GridStep3D;
+    }
+    m_scene->Invalidate();
+    m_glCtrl->update();
+}
+
+void TTopolChemaForm::RefreshView()
+{
+    m_glCtrl->update();
+}
+
+void TTopolChemaForm::CentreOnBranch(TBranch& working)
+{
+    if (!working.BeginNode() || !working.EndNode())
+        return;
+    const TVector3 p = ScenePoint(working.GetX(), working.GetY(), working.GetZ());
+    m_glCtrl->View().SetRotationCentre(p.X, p.Y, p.Z, true);
+    RefreshView();
+}
+
+// ---- picking ----------------------------------------------------------------------------
+
+void TTopolChemaForm::PickAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y)
+{
+    if (button != Qt::LeftButton || !m_scene || !m_child)
+        return;
+    PickName(m_scene->PickName(x, y), modifiers & Qt::ControlModifier);
+}
+
+void TTopolChemaForm::PickName(std::uint32_t name, bool ctrl)
+{
+    if (!m_child)
+        return;
+    TMine& mine = m_child->Mine();
+    const TPickedObject3D hit = DecodePickName3D(mine, name);
+    if (hit.Index == 0)
+        return;
+    TPickOutcome3D out;
+    if (ApplyPick3D(mine, State(), name, ctrl, out)) {
+        if (hit.Node) {
+            if (out.DropOther)
+                SelectBranch(0);
+            SelectNode(hit.Index);
+        } else {
+            if (out.DropOther)
+                SelectNode(0);
+            SelectBranch(hit.Index);
+        }
+        // The selection marks in the grids.
+        m_child->NodeGrid().Repaint();
+        m_child->BranchGridPart().Repaint();
+    }
+    RefreshView();
+}
+
+void TTopolChemaForm::SelectNode(int index)
+{
+    TScene3DState& s = State();
+    if (index == s.PickedNode)
+        return;
+    s.PickedNode = index;
+    if (!m_child || !ValidUzelPosition3D(m_child->Mine(), index))
+        return;
+    {
+        TSchemaSyncingScope scope;
+        m_child->NodeGrid().SetCurrentRow(index);
+    }
+    ShowInfo(m_child->Mine().Uzels().Items(index - 1));
+}
+
+void TTopolChemaForm::SelectBranch(int index)
+{
+    TScene3DState& s = State();
+    if (index == s.PickedBranch)
+        return;
+    s.PickedBranch = index;
+    if (!m_child || !ValidBranchPosition3D(m_child->Mine(), index))
+        return;
+    m_syncing = true;
+    {
+        TSchemaSyncingScope scope;
+        m_child->BranchGridPart().SetCurrentRow(index);
+    }
+    auto* working = static_cast<TBranch*>(m_child->Mine().Branches().Items(index - 1));
+    ShowInfo(working);
+    if (working->BeginNode() && working->EndNode()) {
+        const TVector3 p = ScenePoint(working->GetX(), working->GetY(), working->GetZ());
+        m_glCtrl->View().SetRotationCentre(p.X, p.Y, p.Z, false);
+    }
+    m_syncing = false;
+}
+
+void TTopolChemaForm::ShowInfo(const TMineObject* object)
+{
+    QString text = QStringLiteral("Информация: ");
+    if (object)
+        text += QStringLiteral("\n\n") + object->GetHint(true);
+    m_infoLabel->setText(text);
+}
+
+QString TTopolChemaForm::InfoText() const
+{
+    return m_infoLabel->text();
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void TTopolChemaForm::SetPipeKind(int kind)
+{
+    if (ChoosePipeKind3D(State(), kind))
+        RepaintView();
+}
+
+void TTopolChemaForm::SetColorMode(int mode)
+{
+    if (ChooseColorMode3D(State(), mode))
+        RepaintView();
+}
+
+void TTopolChemaForm::Toggle(bool TScene3DState::*field)
+{
+    TScene3DState& s = State();
+    s.*field = !(s.*field);
+    RepaintView();
+}
+
+void TTopolChemaForm::SetPlane(int plane)
+{
+    double rx = 0, ry = 0;
+    PlaneAngles3D(TPlane3D(plane), rx, ry);
+    TGLViewState& v = m_glCtrl->View();
+    v.SetView(0, 0, rx, ry, v.Zoom(), true);
+}
+
+void TTopolChemaForm::Centre()
+{
+    const Qt::KeyboardModifiers mods = ReadModifiers ? ReadModifiers() : Qt::NoModifier;
+    CentreView3D(m_glCtrl->View(), mods & Qt::ControlModifier, mods & Qt::ShiftModifier);
+}
+
+void TTopolChemaForm::SetAutoZoom(bool down)
+{
+    TGLViewState& v = m_glCtrl->View();
+    v.SetAutoZoom(down);
+    m_zoomBar->setEnabled(!down);
+    if (!down) {
+        m_settingBars = true;
+        m_zoomBar->setValue(ScrollPosition3D(v.Zoom()));
+        m_settingBars = false;
+    }
+}
+
+void TTopolChemaForm::UpdateCommands()
+{
+    const TScene3DState& s = State();
+    const TGLViewState& v = m_glCtrl->View();
+    const TPlane3D plane = PlaneOf3D(v.RotX(), v.RotY());
+    Action(QStringLiteral("actPlaneXY"))->setChecked(plane == TPlane3D::XY);
+    Action(QStringLiteral("actPlaneYZ"))->setChecked(plane == TPlane3D::YZ);
+    Action(QStringLiteral("actPlaneXZ"))->setChecked(plane == TPlane3D::XZ);
+    for (int k = 0; k < 5; ++k) {
+        QAction* a = Action(QString::fromLatin1(kPipeActions[k]));
+        a->setChecked(s.PipeKind == k - 1);
+        if (s.PipeKind == k - 1)
+            m_pipeButton->setIcon(a->icon());
+    }
+    const bool pipe = PipeTogglesEnabled3D(s);
+    const bool numbers = NumberTogglesEnabled3D(s);
+    auto set = [this](const char* name, bool checked, bool enabled) {
+        QAction* a = Action(QString::fromLatin1(name));
+        a->setChecked(checked);
+        a->setEnabled(enabled);
+    };
+    set("actShowDevices", s.ShowDevices, pipe);
+    set("actOnlyPipes", s.OnlyPipes, pipe);
+    set("actVolumetric", s.Volumetric, true);
+    set("actUzelNums", s.ShowUzelNums, numbers);
+    set("actBranchNums", s.ShowBranchNums, numbers);
+    set("actShowGrid", s.ShowGrid, true);
+    set("actShowUzels", s.ShowUzels, true);
+    set("actInfo", InfoShown(), true);
+    const int layers = m_child ? m_child->Mine().Layers().Count() : 0;
+    const int plfs = m_child ? m_child->Mine().PLFPositions().Count() : 0;
+    for (int m = 0; m < 4; ++m)
+        set(kColorActions[m], s.ColorMode == m, ColorModeEnabled3D(m, s, layers, plfs));
+}
+
+// ---- scroll bars ------------------------------------------------------------------------
+
+void TTopolChemaForm::ViewZoomed()
+{
+    const TGLViewState& v = m_glCtrl->View();
+    if (!v.AutoZoom()) {
+        m_settingBars = true;
+        m_zoomBar->setValue(ScrollPosition3D(v.Zoom()));
+        m_settingBars = false;
+    }
+    m_zoomBox->setText(ZoomText3D(v.Zoom()));
+}
+
+void TTopolChemaForm::ViewRotated()
+{
+    const TGLViewState& v = m_glCtrl->View();
+    m_settingBars = true;
+    m_xAngleBar->setValue(ScrollPosition3D(v.RotX()));
+    m_zAngleBar->setValue(ScrollPosition3D(v.RotY()));
+    m_settingBars = false;
+    m_xAngleBox->setText(AngleText3D(v.RotX()));
+    m_zAngleBox->setText(AngleText3D(v.RotY()));
+    if (!m_actions.isEmpty())
+        UpdateCommands();
+}
+
+void TTopolChemaForm::BarMoved(int kind, int position)
+{
+    if (m_settingBars)
+        return;
+    m_glCtrl->View().SetViewValue(kind, ScrollValue3D(position));
+}
+
+void TTopolChemaForm::Z0Moved(int position)
+{
+    if (m_settingBars || !m_child)
+        return;
+    m_child->Mine().SetCentralPoint(3, Z0CentralZ3D(m_z0Ref, position));
+    RepaintView();
+}
+
+// ---- seam and plan-position menus -----------------------------------------------------------
+
+void TTopolChemaForm::RebuildLayerMenus()
+{
+    FillLayerMenu(m_layersMenu, false);
+    FillLayerMenu(m_plfMenu, true);
+}
+
+void TTopolChemaForm::FillLayerMenu(QMenu* menu, bool plf)
+{
+    menu->clear();
+    QToolButton* button = plf ? m_plfButton : m_layersButton;
+    if (!m_child) {
+        button->setEnabled(false);
+        return;
+    }
+    const std::vector<TLayerItem3D> items = LayerItems3D(m_child->Mine(), plf);
+    button->setEnabled(!items.empty());
+    const int height = std::max(18, menu->fontMetrics().height() + 6);
+    for (int i = 0; i < int(items.size()); ++i) {
+        const TLayerItem3D& item = items[size_t(i)];
+        QAction* a = menu->addAction(QIcon(LayerItemPixmap(item.Color, item.Visible, height)), item.Name);
+        a->setObjectName(
+            QStringLiteral("%1Item%2").arg(plf ? QStringLiteral("PLF") : QStringLiteral("Layer")).arg(i));
+        a->setCheckable(true);
+        a->setChecked(item.Visible);
+        connect(a, &QAction::triggered, this, [this, plf, i, a, height] {
+            LayerClicked(plf, i);
+            if (!m_child)
+                return;
+            const std::vector<TLayerItem3D> now = LayerItems3D(m_child->Mine(), plf);
+            if (i < int(now.size())) {
+                a->setChecked(now[size_t(i)].Visible);
+                a->setIcon(QIcon(LayerItemPixmap(now[size_t(i)].Color, now[size_t(i)].Visible, height)));
+            }
+        });
+    }
+}
+
+void TTopolChemaForm::LayerClicked(bool plf, int index)
+{
+    if (!m_child || !ToggleLayer3D(m_child->Mine(), plf, index))
+        return;
+    RepaintView();
+    if (DropDownAgain)
+        DropDownAgain(plf ? m_plfButton : m_layersButton);
+}
+
+// ---- window events ---------------------------------------------------------------------------
+
+void TTopolChemaForm::Activated()
+{
+    SetLastTopologyWindow(this);
+    UpdateCommands();
+    RefreshView();
+    RebuildLayerMenus();
+}
+
+void TTopolChemaForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activated();
+    if (event->type() == QEvent::WindowStateChange && m_child && ReadModifiers &&
+        (ReadModifiers() & Qt::ShiftModifier))
+        SetWindowStateAll(m_child, windowState());
+}
+
+void TTopolChemaForm::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    if (m_child && ReadModifiers && (ReadModifiers() & Qt::ShiftModifier))
+        CloseTopology(m_child);
+    event->accept();
+    TopologyWindows().removeAll(this);
+    deleteLater();
+}
+
+void TTopolChemaForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    m_settleTimer.start();
+}
+
+void TTopolChemaForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_settleTimer.start();
+}
+
+void TTopolChemaForm::KeepSettings()
+{
+    TTopologyKept& k = TopologyKept();
+    k.Bounds = geometry();
+    k.InfoShown = InfoShown();
+    const TScene3DState& s = State();
+    k.ShowGrid = s.ShowGrid;
+    k.Volumetric = s.Volumetric;
+    k.ShowDevices = s.ShowDevices;
+    k.OnlyPipes = s.OnlyPipes;
+    k.PipeKind = s.PipeKind;
+    k.XAnglePosition = m_xAngleBar->value();
+    k.ZAnglePosition = m_zAngleBar->value();
+}

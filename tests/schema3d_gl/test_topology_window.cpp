@@ -1,0 +1,625 @@
+// The 3D schema window on a real display: opening, its commands, scroll
+// bars, seam menus, picking into the grids, several documents and the
+// entry points.
+#include "tests/schema3d_gl/TopologyFixture.h"
+
+#include "tests/app/support/ModalSupport.h"
+
+#include "app/dialogs/ConfigForm.h"
+
+#include "model/base/Numbers.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Uzel.h"
+#include "model/scene3d/TopologyRules.h"
+#include "schema3d/Scene3DRenderer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWindowStateChangeEvent>
+
+#include <cmath>
+
+namespace {
+
+// Four nodes, three workings apart from each other, one seam.
+void SmallMine(TDocumentState& doc)
+{
+    TMine& mine = doc.Mine();
+    mine.SetName(QStringLiteral("Малая"));
+    const double xyz[4][3] = {{0, 0, 0}, {200, 0, -20}, {200, 150, -20}, {0, 150, -60}};
+    for (int i = 0; i < 4; ++i) {
+        auto* u = new TUzel(&mine, i + 1);
+        u->SetX(xyz[i][0]);
+        u->SetY(xyz[i][1]);
+        u->SetZ(xyz[i][2]);
+    }
+    for (int i = 0; i < 3; ++i)
+        new TBranch(&mine, 11 + i, i + 1, i + 2);
+    auto* lone = new TUzel(&mine, 5); // on no working
+    lone->SetX(100);
+    lone->SetY(300);
+    auto* seam = new TLayer(&mine);
+    seam->SetName(QStringLiteral("Пласт k5"));
+}
+
+void NoNodes(TDocumentState& doc)
+{
+    doc.Mine().SetName(QStringLiteral("Пустая"));
+}
+
+class TopologyWindow : public TopologyFixture { };
+
+TEST_F(TopologyWindow, OpensZoomedToFitAndASecondCallBringsTheSameWindowBack)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Топология шахты \"%1\"").arg(d->Mine().Name()));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    const TGLViewState& v = w->GLCtrl().View();
+    EXPECT_DOUBLE_EQ(v.Zoom(), std::clamp(v.FitZoom(), 0.01, 20.0));
+    EXPECT_EQ(w->ZoomBar()->value(), ScrollPosition3D(v.Zoom()));
+    EXPECT_EQ(TopologyWindows(), QList<TTopolChemaForm*>{w});
+    EXPECT_GT(w->maximumWidth(), w->GLCtrl().MaxViewportWidth());
+    EXPECT_LT(w->maximumWidth(), QWIDGETSIZE_MAX);
+
+    w->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(ShowTopology(d), w);
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(TopologyWindows().size(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(TopologyWindow, TheFramesCommandOpensTheActiveDocumentsWindow)
+{
+    TChildForm* d = NewDocument();
+    frame->ActivateDocument(d);
+    frame->UpdateActions();
+    QAction* f8 = frame->Action(QStringLiteral("actTopologyChema"));
+    ASSERT_TRUE(f8);
+    EXPECT_EQ(f8->shortcut(), QKeySequence(QStringLiteral("F8")));
+    f8->trigger();
+    ASSERT_EQ(TopologyWindowsOf(d).size(), 1);
+    EXPECT_TRUE(TopologyWindowsOf(d)[0]->isVisible());
+}
+
+TEST_F(TopologyWindow, CommandsHaveTheirKeys)
+{
+    TTopolChemaForm* w = Open(NewDocument());
+    ASSERT_TRUE(w);
+    const std::pair<const char*, const char*> keys[] = {{"actPipeNone", "Ctrl+0"},
+                                                        {"actPipeFire", "Ctrl+1"},
+                                                        {"actPipeDrain", "Ctrl+2"},
+                                                        {"actPipeAir", "Ctrl+3"},
+                                                        {"actPipeGas", "Ctrl+4"},
+                                                        {"actShowDevices", "Ctrl+D"},
+                                                        {"actVolumetric", "Ctrl+W"},
+                                                        {"actColorStandard", "Ctrl+Shift+S"},
+                                                        {"actColorLayers", "Ctrl+Shift+L"},
+                                                        {"actColorPressure", "Ctrl+Shift+P"},
+                                                        {"actShowGrid", "Ctrl+G"},
+                                                        {"actShowUzels", "Ctrl+U"},
+                                                        {"actInfo", "Ctrl+I"},
+                                                        {"actOnlyPipes", ""},
+                                                        {"actColorPLF", ""},
+                                                        {"actUzelNums", ""},
+                                                        {"actBranchNums", ""},
+                                                        {"actPlaneXY", ""}};
+    for (auto [name, key] : keys) {
+        QAction* a = w->Action(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
+    }
+    // The degassing pipe has no item, but its key works.
+    EXPECT_FALSE(w->PipeButton()->menu()->actions().contains(w->Action(QStringLiteral("actPipeGas"))));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(w->State().PipeKind, 3);
+    QTest::keyClick(w, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(w->State().PipeKind, -1);
+}
+
+TEST_F(TopologyWindow, ChecksAndEnablingFollowTheState)
+{
+    TTopolChemaForm* w = Open(NewDocument());
+    ASSERT_TRUE(w);
+    auto a = [w](const char* name) { return w->Action(QString::fromLatin1(name)); };
+    // New window: no pipe, volumetric.
+    EXPECT_TRUE(a("actPipeNone")->isChecked());
+    EXPECT_FALSE(a("actShowDevices")->isEnabled());
+    EXPECT_FALSE(a("actOnlyPipes")->isEnabled());
+    EXPECT_FALSE(a("actUzelNums")->isEnabled());
+    EXPECT_TRUE(a("actVolumetric")->isChecked());
+    a("actPipeDrain")->trigger();
+    EXPECT_TRUE(a("actPipeDrain")->isChecked());
+    EXPECT_FALSE(a("actPipeNone")->isChecked());
+    EXPECT_TRUE(a("actShowDevices")->isEnabled());
+    EXPECT_TRUE(a("actUzelNums")->isEnabled());
+    EXPECT_EQ(w->PipeButton()->icon().cacheKey(), a("actPipeDrain")->icon().cacheKey());
+
+    // The same choice again changes nothing and builds nothing.
+    w->GLCtrl().grabFramebuffer();
+    const int builds = w->Scene()->BuildCount();
+    a("actPipeDrain")->trigger();
+    a("actColorStandard")->trigger();
+    w->GLCtrl().grabFramebuffer();
+    EXPECT_EQ(w->Scene()->BuildCount(), builds);
+    EXPECT_TRUE(a("actPipeDrain")->isChecked());
+
+    a("actColorPressure")->trigger();
+    EXPECT_EQ(w->State().ColorMode, 3);
+    EXPECT_EQ(w->State().PipeKind, 0);
+    EXPECT_TRUE(a("actPipeFire")->isChecked());
+    EXPECT_TRUE(a("actColorPressure")->isChecked());
+
+    // The demo mine has seams and plan positions.
+    EXPECT_TRUE(a("actColorLayers")->isEnabled());
+    EXPECT_TRUE(a("actColorPLF")->isEnabled());
+
+    for (const char* name :
+         {"actShowGrid", "actShowUzels", "actVolumetric", "actOnlyPipes", "actShowDevices"}) {
+        const bool before = a(name)->isChecked();
+        a(name)->trigger();
+        EXPECT_NE(a(name)->isChecked(), before) << name;
+    }
+    a("actInfo")->trigger();
+    EXPECT_FALSE(w->InfoPanel()->isVisible());
+    EXPECT_FALSE(a("actInfo")->isChecked());
+
+    a("actPlaneYZ")->trigger();
+    EXPECT_EQ(w->GLCtrl().View().RotY(), 90);
+    EXPECT_TRUE(a("actPlaneYZ")->isChecked());
+    EXPECT_FALSE(a("actPlaneXY")->isChecked());
+    a("actPlaneXY")->trigger();
+    EXPECT_EQ(w->GLCtrl().View().RotX(), 90);
+    EXPECT_TRUE(a("actPlaneXY")->isChecked());
+}
+
+TEST_F(TopologyWindow, ColourModesNeedSeamsOrPositions)
+{
+    TTopolChemaForm* w = Open(NewDocument([](TDocumentState& d) {
+        SmallMine(d);
+        d.Mine().Layers().Clear();
+    }));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->Action(QStringLiteral("actColorLayers"))->isEnabled());
+    EXPECT_FALSE(w->Action(QStringLiteral("actColorPLF"))->isEnabled());
+    EXPECT_FALSE(w->LayersButton()->isEnabled());
+    EXPECT_FALSE(w->PLFButton()->isEnabled());
+}
+
+TEST_F(TopologyWindow, CentreButtonAndAutoZoom)
+{
+    TTopolChemaForm* w = Open(NewDocument());
+    ASSERT_TRUE(w);
+    TGLViewState& v = w->GLCtrl().View();
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        double rotX, zoom;
+    };
+    for (const Case& c :
+         {Case{Qt::NoModifier, 30, 2}, Case{Qt::ControlModifier, 0, 2}, Case{Qt::ShiftModifier, 30, 1}}) {
+        v.SetView(20, 10, 30, 40, 2, true);
+        w->ReadModifiers = [c] { return c.mods; };
+        w->CentreButton()->click();
+        EXPECT_EQ(v.PanX(), 0);
+        EXPECT_EQ(v.PanY(), 0);
+        EXPECT_EQ(v.RotX(), c.rotX);
+        EXPECT_EQ(v.Zoom(), c.zoom);
+    }
+
+    w->AutoZoomButton()->click();
+    EXPECT_TRUE(v.AutoZoom());
+    EXPECT_FALSE(w->ZoomBar()->isEnabled());
+    EXPECT_DOUBLE_EQ(v.Zoom(), std::clamp(v.FitZoom(), 0.01, 20.0));
+    w->AutoZoomButton()->click();
+    EXPECT_TRUE(w->ZoomBar()->isEnabled());
+    EXPECT_EQ(w->ZoomBar()->value(), ScrollPosition3D(v.Zoom()));
+}
+
+TEST_F(TopologyWindow, ScrollBarsDriveTheViewAndFollowIt)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    struct Bar {
+        QScrollBar* bar;
+        int min, max, small, large;
+    };
+    for (const Bar& b : {Bar{w->ZoomBar(), 1, 20000, 10, 2000}, Bar{w->XAngleBar(), -90000, 90000, 500, 5000},
+                         Bar{w->ZAngleBar(), -180000, 180000, 1000, 10000}}) {
+        EXPECT_EQ(b.bar->minimum(), b.min) << b.bar->objectName().toStdString();
+        EXPECT_EQ(b.bar->maximum(), b.max);
+        EXPECT_EQ(b.bar->singleStep(), b.small);
+        EXPECT_EQ(b.bar->pageStep(), b.large);
+    }
+    EXPECT_EQ(w->Z0Bar()->singleStep(), 1);
+    EXPECT_EQ(w->Z0Bar()->pageStep(), 100);
+    TMine& mine = d->Mine();
+    EXPECT_EQ(w->Z0Bar()->maximum(), RoundInt(mine.MaxZ() - mine.MinZ()));
+    EXPECT_EQ(w->Z0Ref(), RoundInt(mine.MaxZ()));
+
+    TGLViewState& v = w->GLCtrl().View();
+    w->ZoomBar()->setValue(2500);
+    EXPECT_DOUBLE_EQ(v.Zoom(), 2.5);
+    w->XAngleBar()->setValue(30000);
+    EXPECT_DOUBLE_EQ(v.RotX(), 30);
+    w->ZAngleBar()->setValue(-45500);
+    EXPECT_DOUBLE_EQ(v.RotY(), -45.5);
+    v.SetRotation(12.34, 100.06, true);
+    EXPECT_EQ(w->XAngleBar()->value(), 12340);
+    EXPECT_EQ(w->ZAngleBar()->value(), 100060);
+    EXPECT_EQ(w->XAngleBox()->text(), QStringLiteral(" 12,3"));
+    EXPECT_EQ(w->ZAngleBox()->text(), QStringLiteral(" 100,1"));
+    v.SetZoom(1.256, true);
+    EXPECT_EQ(w->ZoomBar()->value(), 1256);
+    EXPECT_EQ(w->ZoomBox()->text(), QStringLiteral(" x 1,26"));
+
+    // Ending a drag gives the view the focus.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->ZoomBar()->setFocus();
+    Q_EMIT w->ZoomBar()->sliderReleased();
+    EXPECT_TRUE(w->GLCtrl().hasFocus());
+
+    // The Z0 bar at its top: the grid at the highest elevation.
+    w->Z0Bar()->setValue(std::max(1, w->Z0Bar()->maximum() / 2));
+    d->SetModified(false);
+    d->SetResultsOutdated(false);
+    w->Z0Bar()->setValue(0);
+    EXPECT_EQ(mine.CentralZ(), RoundInt(mine.MaxZ()));
+    EXPECT_TRUE(d->Modified());
+    EXPECT_FALSE(d->ResultsOutdated()) << "a change of kind 0";
+}
+
+TEST_F(TopologyWindow, OpeningClampsACentralZOutsideTheElevations)
+{
+    TChildForm* d = NewDocument(SmallMine);
+    d->Mine().SetCentralPoint(3, 500);
+    d->SetModified(false);
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Z0Bar()->value(), 0);
+    EXPECT_EQ(d->Mine().CentralZ(), 0);
+    EXPECT_TRUE(d->Modified());
+}
+
+TEST_F(TopologyWindow, AMineWithoutNodesOpensWithAFiniteView)
+{
+    TChildForm* d = NewDocument(NoNodes);
+    d->Mine().SetCentralPoint(3, -7);
+    d->SetModified(false);
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(w->Z0Ref(), -7);
+    EXPECT_EQ(w->Z0Bar()->maximum(), 0);
+    EXPECT_EQ(d->Mine().CentralZ(), -7);
+    EXPECT_FALSE(d->Modified());
+    const TGLViewState& v = w->GLCtrl().View();
+    EXPECT_TRUE(std::isfinite(v.Zoom()));
+    for (double c : {v.OrthoBox().Corner1.X, v.OrthoBox().Corner2.Z, v.Centre().Y})
+        EXPECT_TRUE(std::isfinite(c));
+    w->PickAt(Qt::LeftButton, Qt::NoModifier, 10, 10);
+    EXPECT_EQ(w->State().PickedBranch, -1);
+}
+
+TEST_F(TopologyWindow, SeamMenusToggleThroughTheModelAndDropDownAgain)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    QList<QToolButton*> dropped;
+    w->DropDownAgain = [&](QToolButton* b) { dropped << b; };
+    TMine& mine = d->Mine();
+    for (bool plf : {false, true}) {
+        QMenu* menu = plf ? w->PLFMenu() : w->LayersMenu();
+        QToolButton* button = plf ? w->PLFButton() : w->LayersButton();
+        const TMineObjectList& list = plf ? static_cast<const TMineObjectList&>(mine.PLFPositions())
+                                          : static_cast<const TMineObjectList&>(mine.Layers());
+        ASSERT_GT(list.Count(), 0);
+        EXPECT_TRUE(button->isEnabled());
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), list.Count());
+        for (int i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(items[i]->text(), static_cast<TCustomLayer*>(list.Items(i))->Name());
+            EXPECT_TRUE(items[i]->isChecked());
+            EXPECT_FALSE(items[i]->icon().isNull());
+        }
+        dropped.clear();
+        const int builds = w->Scene()->BuildCount();
+        items[0]->trigger();
+        EXPECT_FALSE(static_cast<TCustomLayer*>(list.Items(0))->Visible());
+        EXPECT_FALSE(items[0]->isChecked());
+        EXPECT_EQ(dropped, QList<QToolButton*>{button});
+        w->GLCtrl().grabFramebuffer();
+        EXPECT_EQ(w->Scene()->BuildCount(), builds + 1);
+        items[0]->trigger();
+        EXPECT_TRUE(static_cast<TCustomLayer*>(list.Items(0))->Visible());
+    }
+}
+
+class TopologyPicking : public TopologyFixture {
+protected:
+    void SetUp() override
+    {
+        TopologyFixture::SetUp();
+        if (IsSkipped())
+            return;
+        d = NewDocument(SmallMine);
+        w = Open(d);
+        ASSERT_TRUE(w);
+        w->GLCtrl().View().SetRotation(90, 0, true);
+    }
+    TBranch* W(int i) const { return static_cast<TBranch*>(d->Mine().Branches().Items(i)); }
+    TUzel* N(int i) const { return static_cast<TUzel*>(d->Mine().Uzels().Items(i)); }
+    QPoint Screen(const TMineObject& o) const
+    {
+        const TVector3 p = w->GLCtrl().View().Project(ScenePoint(o.GetX(), o.GetY(), o.GetZ()));
+        return QPoint(int(std::floor(p.X)), int(std::floor(p.Y)));
+    }
+    TChildForm* d = nullptr;
+    TTopolChemaForm* w = nullptr;
+};
+
+TEST_F(TopologyPicking, AClickOnAWorkingMovesTheWorkingGridAndShowsItsHint)
+{
+    QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, Screen(*W(1)));
+    EXPECT_EQ(w->State().PickedBranch, 2);
+    EXPECT_EQ(d->BranchGridPart().CurrentRow(), 2);
+    EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + W(1)->GetHint(true));
+    EXPECT_TRUE(w->GLCtrl().View().PendingCentreSet());
+    EXPECT_FALSE(w->Syncing());
+}
+
+TEST_F(TopologyPicking, EmptySpaceChangesNothingAndDoesNotRepaint)
+{
+    w->PickName(2, false);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->GLCtrl().setFocus();
+    w->GLCtrl().grabFramebuffer();
+    QTest::qWait(50);
+    int frames = 0;
+    QObject::connect(&w->GLCtrl(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    const TVector3 far = w->GLCtrl().View().Project(ScenePoint(100, 75, -20));
+    QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, QPoint(int(far.X), int(far.Y)));
+    QTest::qWait(80);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(w->State().PickedBranch, 2);
+    EXPECT_EQ(d->BranchGridPart().CurrentRow(), 2);
+}
+
+TEST_F(TopologyPicking, ANodeAfterAWorkingClearsTheSelectionAndDropsTheWorking)
+{
+    w->PickName(1, false); // working 1
+    W(2)->SetSelected(true);
+    const std::uint32_t node3 = UzelName3D(d->Mine(), 2);
+    w->PickName(node3, false);
+    EXPECT_EQ(w->State().PickedBranch, 0);
+    EXPECT_EQ(w->State().PickedNode, 3);
+    EXPECT_EQ(d->Mine().Selection().Count(), 0);
+    EXPECT_EQ(d->NodeGrid().CurrentRow(), 3);
+    EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + N(2)->GetHint(true));
+}
+
+TEST_F(TopologyPicking, CtrlOnASecondNodeSelectsTheFirst)
+{
+    w->PickName(UzelName3D(d->Mine(), 0), false);
+    w->PickName(UzelName3D(d->Mine(), 3), true);
+    EXPECT_TRUE(N(0)->Selected());
+    EXPECT_EQ(w->State().PickedNode, 4);
+    EXPECT_EQ(d->NodeGrid().CurrentRow(), 4);
+}
+
+TEST_F(TopologyPicking, ARealClickOnANodeShownPicksIt)
+{
+    w->Action(QStringLiteral("actShowUzels"))->trigger();
+    w->Action(QStringLiteral("actVolumetric"))->trigger();
+    w->GLCtrl().grabFramebuffer();
+    QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, Screen(*N(4)));
+    EXPECT_EQ(w->State().PickedNode, 5);
+}
+
+TEST_F(TopologyPicking, AGridClickCentresTheViewAtTheNextZoom)
+{
+    TGLViewState& v = w->GLCtrl().View();
+    v.SetPan(30, 20, true);
+    d->State().NotifyCurrentBranchChanged(W(0));
+    EXPECT_TRUE(v.PendingCentreSet());
+    EXPECT_EQ(v.PanX(), 30);
+    v.SetZoom(v.Zoom() * 1.5, true);
+    EXPECT_EQ(v.PanX(), 0);
+    const TVector3 mid = ScenePoint(W(0)->GetX(), W(0)->GetY(), W(0)->GetZ());
+    EXPECT_DOUBLE_EQ(v.Centre().X, mid.X);
+    EXPECT_DOUBLE_EQ(v.Centre().Y, mid.Y);
+    EXPECT_DOUBLE_EQ(v.Centre().Z, mid.Z);
+}
+
+TEST_F(TopologyWindow, ASecondDocumentsWindowFollowsTheLastActivated)
+{
+    TTopolChemaForm* first = Open(NewDocument());
+    ASSERT_TRUE(first);
+    first->Action(QStringLiteral("actPipeAir"))->trigger();
+    first->Action(QStringLiteral("actShowGrid"))->trigger();
+    first->Action(QStringLiteral("actShowUzels"))->trigger();
+    first->Action(QStringLiteral("actUzelNums"))->trigger();
+    first->GLCtrl().View().SetView(5, 6, 20, 30, 1.7, true);
+    SetLastTopologyWindow(first);
+    TTopolChemaForm* second = Open(NewDocument(SmallMine));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->geometry().topLeft(), first->geometry().topLeft() + QPoint(20, 20));
+    EXPECT_EQ(second->State().PipeKind, 2);
+    EXPECT_TRUE(second->State().ShowGrid);
+    EXPECT_TRUE(second->State().ShowUzels);
+    EXPECT_FALSE(second->State().ShowUzelNums) << "numbers start off";
+    const TGLViewState& v = second->GLCtrl().View();
+    EXPECT_EQ(v.RotX(), 20);
+    EXPECT_EQ(v.RotY(), 30);
+    EXPECT_EQ(second->XAngleBar()->value(), 20000);
+    EXPECT_EQ(TopologyWindows().size(), 2);
+}
+
+TEST_F(TopologyWindow, ADestroyedWindowLeavesItsSettingsForTheNext)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    w->Action(QStringLiteral("actPipeFire"))->trigger();
+    w->Action(QStringLiteral("actOnlyPipes"))->trigger();
+    w->Action(QStringLiteral("actShowUzels"))->trigger();
+    w->Action(QStringLiteral("actInfo"))->trigger();
+    w->GLCtrl().View().SetRotation(-30, 45, true);
+    const QRect bounds = w->geometry();
+    CloseTopology(d);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(TopologyWindows().isEmpty());
+    EXPECT_EQ(LastTopologyWindow(), nullptr);
+    const TTopologyKept& k = TopologyKept();
+    EXPECT_EQ(k.PipeKind, 0);
+    EXPECT_TRUE(k.OnlyPipes);
+    EXPECT_FALSE(k.InfoShown);
+    EXPECT_EQ(k.XAnglePosition, -30000);
+    EXPECT_EQ(k.ZAnglePosition, 45000);
+    EXPECT_EQ(k.Bounds, bounds);
+
+    TTopolChemaForm* again = Open(d);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->State().PipeKind, 0);
+    EXPECT_TRUE(again->State().OnlyPipes);
+    EXPECT_FALSE(again->State().ShowUzels) << "nodes start off";
+    EXPECT_FALSE(again->InfoShown());
+    EXPECT_EQ(again->GLCtrl().View().RotX(), -30);
+    EXPECT_EQ(again->GLCtrl().View().RotY(), 45);
+}
+
+TEST_F(TopologyWindow, EntryPointsReachTheDocumentsWindowsOrAll)
+{
+    TChildForm* a = NewDocument();
+    TChildForm* b = NewDocument(SmallMine);
+    TTopolChemaForm* wa = Open(a);
+    TTopolChemaForm* wb = Open(b);
+    ASSERT_TRUE(wa && wb);
+    auto builds = [](TTopolChemaForm* w) {
+        w->GLCtrl().grabFramebuffer();
+        return w->Scene()->BuildCount();
+    };
+    const int ba = builds(wa), bb = builds(wb);
+    // A burst of edits rebuilds once.
+    for (int i = 0; i < 5; ++i)
+        a->Repaint3DWindows();
+    EXPECT_EQ(builds(wa), ba + 1);
+    EXPECT_EQ(builds(wb), bb);
+    RepaintTopology(nullptr);
+    EXPECT_EQ(builds(wa), ba + 2);
+    EXPECT_EQ(builds(wb), bb + 1);
+    library.SettingsApplied(*frame);
+    EXPECT_EQ(builds(wb), bb + 2);
+    a->State().NotifyViewsChanged(vc3D);
+    EXPECT_EQ(builds(wa), ba + 3) << "the settings' repaint and the change's: one build";
+
+    EXPECT_EQ(library.WindowCount(), 2);
+    CloseTopology(a);
+    EXPECT_EQ(TopologyWindows(), QList<TTopolChemaForm*>{wb});
+    CloseTopology(nullptr);
+    EXPECT_TRUE(TopologyWindows().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TopologyWindow, ClosingADocumentClosesItsWindow)
+{
+    TChildForm* a = NewDocument();
+    TChildForm* b = NewDocument(SmallMine);
+    ASSERT_TRUE(Open(a) && Open(b));
+    a->SetModified(false);
+    ASSERT_TRUE(frame->CloseDocumentWindow(a));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(TopologyWindows().size(), 1);
+    EXPECT_EQ(TopologyWindows()[0]->ChildForm(), b);
+}
+
+TEST_F(TopologyWindow, ShiftWithTheWindowCommandsActsOnAllWindowsOfTheDocument)
+{
+    TChildForm* a = NewDocument();
+    TChildForm* b = NewDocument(SmallMine);
+    TTopolChemaForm* w1 = Open(a);
+    ASSERT_TRUE(w1);
+    // A second window on the same document, as a copy of the first.
+    TTopolChemaForm* w2 = CreateTopologyWindow();
+    w2->SetDocument(a);
+    w2->show();
+    TTopolChemaForm* other = Open(b);
+    ASSERT_TRUE(other);
+    auto shift = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+    for (TTopolChemaForm* w : {w1, w2, other})
+        w->ReadModifiers = shift;
+
+    SetWindowStateAll(a, Qt::WindowMaximized);
+    EXPECT_TRUE(w1->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(w2->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(other->windowState() & Qt::WindowMaximized);
+
+    // Without Shift only the one window.
+    w1->ReadModifiers = [] { return Qt::KeyboardModifiers(); };
+    w1->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(w2->windowState() & Qt::WindowMaximized);
+    // The state change arrives at one window with Shift held.
+    w1->ReadModifiers = shift;
+    QWindowStateChangeEvent change(Qt::WindowMaximized);
+    QApplication::sendEvent(w1, &change);
+    EXPECT_EQ(w2->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(other->windowState(), Qt::WindowNoState);
+
+    // A close with Shift closes them all.
+    w2->close();
+    EXPECT_EQ(TopologyWindows(), QList<TTopolChemaForm*>{other});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TopologyWindow, ChangingDoubleBufferingWarnsAndClosesTheWindowsOnOk)
+{
+    ASSERT_TRUE(Open(NewDocument()));
+    frame->activateWindow();
+    OnModal<TConfigForm>([](TConfigForm& form) {
+        auto* box = form.findChild<QCheckBox*>(QStringLiteral("DoubleBuffer"));
+        ASSERT_TRUE(box);
+        box->setChecked(!box->isChecked());
+        form.findChild<QAbstractButton*>(QStringLiteral("OkButton"))->click();
+    });
+    frame->Action(QStringLiteral("actParams"))->trigger();
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_TRUE(messages.Asked[0].Text.startsWith(QStringLiteral("При изменении этого параметра")));
+    EXPECT_TRUE(TopologyWindows().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(TopologyWindow, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    w->Action(QStringLiteral("actPipeFire"))->trigger();
+    w->Action(QStringLiteral("actShowUzels"))->trigger();
+    w->GLCtrl().View().SetRotation(35, 30, true);
+    w->PickName(3, false);
+    QTest::qWait(100);
+    w->grab().save(QDir(folder).filePath("topology_window.png"));
+    QMenu* menu = w->LayersMenu();
+    menu->popup(w->LayersButton()->mapToGlobal(QPoint(0, w->LayersButton()->height())));
+    QTest::qWait(100);
+    menu->grab().save(QDir(folder).filePath("topology_seams_menu.png"));
+    menu->hide();
+}
+
+} // namespace
