@@ -231,6 +231,9 @@ struct TBuilder {
         if (structure)
             for (int i = 0; i < branches.Count(); ++i) {
                 const TBranch& w = *branches[i];
+                // The highlight pass runs every frame: the cheap test first.
+                if (Highlight && !BranchHighlighted(i, w))
+                    continue;
                 if (BothEnds(w) && !BranchHidden3D(Mine, w))
                     Branch(i, w);
             }
@@ -240,7 +243,7 @@ struct TBuilder {
         if (State.PipeKind != -1)
             for (int i = 0; i < branches.Count(); ++i) {
                 const TBranch& w = *branches[i];
-                if (!BothEnds(w) || BranchHidden3D(Mine, w))
+                if ((Highlight && !BranchHighlighted(i, w)) || !BothEnds(w) || BranchHidden3D(Mine, w))
                     continue;
                 if (const TPipe* p = ShownPipe3D(w, State.PipeKind))
                     Pipe(i, w, *p);
