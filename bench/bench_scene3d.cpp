@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -50,8 +51,16 @@ struct TBenchScene {
         ctrl->View().SetAutoZoom(true);
         ctrl->View().SetRotation(30, 20, false);
         ctrl->makeCurrent();
-        baseCompileLines = Compile(false, baseLines);
-        baseCompileVolume = Compile(true, baseVolume);
+        // The least of three compiles: one alone is at the mercy of the machine.
+        baseCompileLines = baseCompileVolume = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            if (baseLines)
+                glDeleteLists(baseLines, 1);
+            if (baseVolume)
+                glDeleteLists(baseVolume, 1);
+            baseCompileLines = std::min(baseCompileLines, Compile(false, baseLines));
+            baseCompileVolume = std::min(baseCompileVolume, Compile(true, baseVolume));
+        }
         ctrl->doneCurrent();
     }
     // The bare loop: the same lines, or quads and lines, in one list.
@@ -139,17 +148,14 @@ static void BM_Scene3DBuild(benchmark::State& state)
 {
     TBenchScene& s = Scene(Workings(state));
     SetMode(s, int(state.range(1)));
-    double total = 0;
-    int n = 0;
+    double least = 1e300;
     for (auto _ : state) {
         s.scene->Invalidate();
         const auto t0 = std::chrono::steady_clock::now();
         s.ctrl->RenderFrame();
-        total += Seconds(t0);
-        ++n;
+        least = std::min(least, Seconds(t0));
     }
-    state.counters["x_bare_compile"] =
-        total / n / (state.range(1) ? s.baseCompileVolume : s.baseCompileLines);
+    state.counters["x_bare_compile"] = least / (state.range(1) ? s.baseCompileVolume : s.baseCompileLines);
 }
 BENCHMARK(BM_Scene3DBuild)
     ->Args({10000, 0})

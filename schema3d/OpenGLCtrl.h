@@ -59,6 +59,9 @@ public:
     std::function<void(int x, int y, Qt::KeyboardModifiers)> OnLeftClick;
 
     bool Picking() const { return m_picking; }
+    // The pick point of the running pick, in GL window coordinates (y up).
+    double PickX() const { return m_pickX; }
+    double PickY() const { return m_pickY; }
     // Renders once in selection mode around the client point; the hit
     // count, 0 when none (also when GL reports an overflow).
     int Pick(std::uint32_t* buffer, int capacity, int x, int y);

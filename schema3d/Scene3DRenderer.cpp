@@ -115,56 +115,80 @@ void PassState(TSceneStyle s, double zoom)
     }
 }
 
+// The node sphere (radius 2, four slices, two stacks, turned 90 degrees about
+// X) is an octahedron: its eight faces are written straight into the scene's
+// list at every node, so a frame does no matrix work and no nested call per
+// node, and the faces of all nodes go to the driver in one batch.
+constexpr double kSphereRadius = 2;
+
+void SphereFaces(const TSceneVertex& v)
+{
+    glColor4f(v.Color.R, v.Color.G, v.Color.B, v.Color.A);
+    const double r = kSphereRadius;
+    const double ring[5][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}, {0, r}};
+    for (double pole : {-r, r})
+        for (int i = 0; i < 4; ++i) {
+            glVertex3d(v.X, v.Y + pole, v.Z);
+            glVertex3d(v.X + ring[i][0], v.Y, v.Z + ring[i][1]);
+            glVertex3d(v.X + ring[i + 1][0], v.Y, v.Z + ring[i + 1][1]);
+        }
+}
+
 void CompileSphere()
 {
     GLUquadric* q = gluNewQuadric();
     gluQuadricDrawStyle(q, GLU_FILL);
     glNewList(kSphereList, GL_COMPILE);
-    gluSphere(q, 2, 4, 2);
+    gluSphere(q, kSphereRadius, 4, 2);
     glEndList();
     gluDeleteQuadric(q);
+}
+
+// The reservoir at (X, Y, Z): a wire box in the current colour over blue
+// water turning cyan at its surface. Lines and quads only: selection mode
+// goes wrong on line loops and strips.
+void TankGeometry(double X, double Y, double Z)
+{
+    glBegin(GL_LINES);
+    for (double y : {0.0, 5.0}) {
+        const double c[5][2] = {{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            glVertex3d(X + c[i][0], Y + y, Z + c[i][1]);
+            glVertex3d(X + c[i + 1][0], Y + y, Z + c[i + 1][1]);
+        }
+    }
+    for (auto [x, z] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}}) {
+        glVertex3d(X + x, Y, Z + z);
+        glVertex3d(X + x, Y + 5, Z + z);
+    }
+    glEnd();
+    glBegin(GL_QUADS);
+    glColor3f(0, 0, 1);
+    glVertex3d(X, Y, Z);
+    glVertex3d(X + 10, Y, Z);
+    glVertex3d(X + 10, Y, Z + 6);
+    glVertex3d(X, Y, Z + 6);
+    glColor3f(0, 1, 1);
+    glVertex3d(X, Y + 2, Z);
+    glVertex3d(X + 10, Y + 2, Z);
+    glVertex3d(X + 10, Y + 2, Z + 6);
+    glVertex3d(X, Y + 2, Z + 6);
+    const double c[5][2] = {{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        glColor3f(0, 0, 1);
+        glVertex3d(X + c[i][0], Y, Z + c[i][1]);
+        glVertex3d(X + c[i + 1][0], Y, Z + c[i + 1][1]);
+        glColor3f(0, 1, 1);
+        glVertex3d(X + c[i + 1][0], Y + 2, Z + c[i + 1][1]);
+        glVertex3d(X + c[i][0], Y + 2, Z + c[i][1]);
+    }
+    glEnd();
 }
 
 void CompileTank()
 {
     glNewList(kTankList, GL_COMPILE);
-    // The wire box in the current colour.
-    for (double y : {0.0, 5.0}) {
-        glBegin(GL_LINE_LOOP);
-        glVertex3d(0, y, 0);
-        glVertex3d(10, y, 0);
-        glVertex3d(10, y, 6);
-        glVertex3d(0, y, 6);
-        glEnd();
-    }
-    glBegin(GL_LINES);
-    for (auto [x, z] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 6.0}, {0.0, 6.0}}) {
-        glVertex3d(x, 0, z);
-        glVertex3d(x, 5, z);
-    }
-    glEnd();
-    // The water: blue at the bottom, cyan at its surface.
-    glBegin(GL_QUADS);
-    glColor3f(0, 0, 1);
-    glVertex3d(0, 0, 0);
-    glVertex3d(10, 0, 0);
-    glVertex3d(10, 0, 6);
-    glVertex3d(0, 0, 6);
-    glColor3f(0, 1, 1);
-    glVertex3d(0, 2, 0);
-    glVertex3d(10, 2, 0);
-    glVertex3d(10, 2, 6);
-    glVertex3d(0, 2, 6);
-    const double c[5][2] = {{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}};
-    for (int i = 0; i < 4; ++i) {
-        glColor3f(0, 0, 1);
-        glVertex3d(c[i][0], 0, c[i][1]);
-        glVertex3d(c[i + 1][0], 0, c[i + 1][1]);
-        glColor3f(0, 1, 1);
-        glVertex3d(c[i + 1][0], 2, c[i + 1][1]);
-        glVertex3d(c[i][0], 2, c[i][1]);
-    }
-    glEnd();
+    TankGeometry(0, 0, 0);
     glEndList();
 }
 
@@ -205,7 +229,7 @@ void TScene3DRenderer::EnsureContextLists()
             glNewList(l, GL_COMPILE);
             glEndList();
         }
-    m_listBase = glGenLists(kGroups * kStyles * 2);
+    m_listBase = glGenLists(kGroups * kStyles);
 }
 
 void TScene3DRenderer::FreeLists()
@@ -213,7 +237,7 @@ void TScene3DRenderer::FreeLists()
     if (!m_listBase || !m_ctrl.ContextValid())
         return;
     m_ctrl.makeCurrent();
-    glDeleteLists(m_listBase, kGroups * kStyles * 2);
+    glDeleteLists(m_listBase, kGroups * kStyles);
     glDeleteLists(kSphereList, 1);
     glDeleteLists(10, 5);
     m_ctrl.doneCurrent();
@@ -231,16 +255,18 @@ bool TScene3DRenderer::NeedsRebuild() const
 }
 
 void TScene3DRenderer::CompileList(unsigned list, const TSceneGroup& group,
-                                   const std::vector<std::uint32_t>& items, TSceneStyle style, bool names)
+                                   const std::vector<std::uint32_t>& items, TSceneStyle style)
 {
     glNewList(list, GL_COMPILE);
-    if (Placed(style)) {
-        for (std::uint32_t i : items) {
-            if (names)
-                glLoadName(group.Items[i].Name);
+    if (style == TSceneStyle::UzelSphere || style == TSceneStyle::UzelSphereOutline) {
+        glBegin(GL_TRIANGLES);
+        for (std::uint32_t i : items)
+            SphereFaces(group.Vertices[group.Items[i].First]);
+        glEnd();
+    } else if (Placed(style)) {
+        for (std::uint32_t i : items)
             PlacedItem(group, group.Items[i]);
-        }
-    } else if (!names) {
+    } else {
         glBegin(Primitive(style));
         for (std::uint32_t i : items) {
             const TSceneItem& it = group.Items[i];
@@ -248,17 +274,20 @@ void TScene3DRenderer::CompileList(unsigned list, const TSceneGroup& group,
                 Vertex(group.Vertices[v]);
         }
         glEnd();
-    } else {
-        for (std::uint32_t i : items) {
-            const TSceneItem& it = group.Items[i];
-            glLoadName(it.Name);
-            glBegin(Primitive(style));
-            for (std::uint32_t v = it.First; v < it.First + it.Count; ++v)
-                Vertex(group.Vertices[v]);
-            glEnd();
-        }
     }
     glEndList();
+}
+
+void TScene3DRenderer::KeepForPick(int group, const TSceneGroup& geometry)
+{
+    TPickGroup& p = m_pick[group];
+    p.Items = geometry.Items;
+    p.Xyz.resize(geometry.Vertices.size() * 3);
+    for (std::size_t v = 0; v < geometry.Vertices.size(); ++v) {
+        p.Xyz[v * 3] = float(geometry.Vertices[v].X);
+        p.Xyz[v * 3 + 1] = float(geometry.Vertices[v].Y);
+        p.Xyz[v * 3 + 2] = float(geometry.Vertices[v].Z);
+    }
 }
 
 void TScene3DRenderer::Rebuild()
@@ -271,23 +300,93 @@ void TScene3DRenderer::Rebuild()
         for (std::uint32_t i = 0; i < groups[g]->Items.size(); ++i)
             byStyle[int(groups[g]->Items[i].Style)].push_back(i);
         for (int s = 0; s < kStyles; ++s)
-            for (int names = 0; names < 2; ++names)
-                CompileList(m_listBase + unsigned((g * kStyles + s) * 2 + names), *groups[g], byStyle[s],
-                            TSceneStyle(s), names);
+            CompileList(m_listBase + unsigned(g * kStyles + s), *groups[g], byStyle[s], TSceneStyle(s));
+        KeepForPick(g, *groups[g]);
     }
     m_labels = SceneLabels3D(m_mine, State);
+    m_labelTexts.clear();
     m_builtState = State;
     m_builtCount = m_changeCount ? m_changeCount() : 0;
     m_built = true;
     ++m_builds;
 }
 
-void TScene3DRenderer::DrawGroup(int group, bool picking)
+void TScene3DRenderer::DrawGroup(int group)
 {
     const double zoom = m_ctrl.View().Zoom();
     for (TSceneStyle s : kPassOrder) {
         PassState(s, zoom);
-        glCallList(m_listBase + unsigned((group * kStyles + int(s)) * 2 + (picking ? 1 : 0)));
+        glCallList(m_listBase + unsigned(group * kStyles + int(s)));
+    }
+}
+
+// Selection mode walks every vertex in software, so only the objects whose
+// window extent comes near the pick point are drawn, each under its name, in
+// the order of a frame: which hit wins a tie of depth stays the same.
+void TScene3DRenderer::DrawPickCandidates(int group, double x, double y)
+{
+    const TGLViewState& view = m_ctrl.View();
+    const TMatrix4 m = view.ViewMatrix();
+    const double w = view.ClientWidth(), h = view.ClientHeight();
+    const double zoom = view.Zoom();
+    // The pick box is 3 pixels wide; wide lines and large points reach further.
+    const double reach = 1.5 + std::max(4.0, DeviceSymbolSize3D(zoom) / 2 + 1);
+    const TPickGroup& p = m_pick[group];
+    std::vector<std::uint32_t> candidates[kStyles];
+    auto project = [&](double px, double py, double pz, double& minX, double& maxX, double& minY,
+                       double& maxY) {
+        const TVector3 n = TransformPoint(m, {px, py, pz});
+        const double wx = (n.X + 1) / 2 * w, wy = (n.Y + 1) / 2 * h;
+        minX = std::min(minX, wx);
+        maxX = std::max(maxX, wx);
+        minY = std::min(minY, wy);
+        maxY = std::max(maxY, wy);
+    };
+    for (std::uint32_t i = 0; i < p.Items.size(); ++i) {
+        const TSceneItem& it = p.Items[i];
+        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+        if (Placed(it.Style)) {
+            const float* v = &p.Xyz[std::size_t(it.First) * 3];
+            const bool tank = it.Style == TSceneStyle::TankBox;
+            const double lo[3] = {tank ? 0 : -kSphereRadius, tank ? 0 : -kSphereRadius,
+                                  tank ? 0 : -kSphereRadius};
+            const double hi[3] = {tank ? 10 : kSphereRadius, tank ? 5 : kSphereRadius,
+                                  tank ? 6 : kSphereRadius};
+            for (int c = 0; c < 8; ++c)
+                project(v[0] + (c & 1 ? hi[0] : lo[0]), v[1] + (c & 2 ? hi[1] : lo[1]),
+                        v[2] + (c & 4 ? hi[2] : lo[2]), minX, maxX, minY, maxY);
+        } else {
+            for (std::uint32_t k = it.First; k < it.First + it.Count; ++k) {
+                const float* v = &p.Xyz[std::size_t(k) * 3];
+                project(v[0], v[1], v[2], minX, maxX, minY, maxY);
+            }
+        }
+        // NaN extents fail both tests and are dropped, as GL drops them.
+        if (!PickCulling ||
+            (maxX >= x - reach && minX <= x + reach && maxY >= y - reach && minY <= y + reach))
+            candidates[int(it.Style)].push_back(i);
+    }
+    for (TSceneStyle s : kPassOrder) {
+        if (candidates[int(s)].empty())
+            continue;
+        PassState(s, zoom);
+        for (std::uint32_t i : candidates[int(s)]) {
+            const TSceneItem& it = p.Items[i];
+            glLoadName(it.Name);
+            const float* v = &p.Xyz[std::size_t(it.First) * 3];
+            if (s == TSceneStyle::UzelSphere || s == TSceneStyle::UzelSphereOutline) {
+                glBegin(GL_TRIANGLES);
+                SphereFaces({v[0], v[1], v[2], {}});
+                glEnd();
+            } else if (s == TSceneStyle::TankBox) {
+                TankGeometry(v[0], v[1], v[2]);
+            } else {
+                glBegin(Primitive(s));
+                for (std::uint32_t k = 0; k < it.Count; ++k)
+                    glVertex3fv(v + k * 3);
+                glEnd();
+            }
+        }
     }
 }
 
@@ -302,6 +401,12 @@ void TScene3DRenderer::DrawImmediate(const TSceneGroup& group)
             if (!any)
                 PassState(s, zoom);
             any = true;
+            if (s == TSceneStyle::UzelSphere || s == TSceneStyle::UzelSphereOutline) {
+                glBegin(GL_TRIANGLES);
+                SphereFaces(group.Vertices[it.First]);
+                glEnd();
+                continue;
+            }
             if (Placed(s)) {
                 PlacedItem(group, it);
                 continue;
@@ -363,10 +468,13 @@ void TScene3DRenderer::DrawScene(int flags)
         glEnable(GL_LINE_SMOOTH);
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     }
-    DrawGroup(0, picking);
     const bool gates = GateCraneShown3D(m_ctrl.View().Zoom(), State.Volumetric);
-    if (gates)
-        DrawGroup(1, picking);
+    for (int g = 0; g < (gates ? 2 : 1); ++g) {
+        if (picking)
+            DrawPickCandidates(g, m_ctrl.PickX(), m_ctrl.PickY());
+        else
+            DrawGroup(g);
+    }
     if (!picking) {
         // The selection and the picked objects over the lists.
         BuildScene3D(m_mine, State, true, m_highlight);
@@ -392,12 +500,29 @@ void TScene3DRenderer::DrawLabels(QPainter& painter)
     const TGLViewState& view = m_ctrl.View();
     const int w = view.ClientWidth(), h = view.ClientHeight();
     const TMatrix4 m = view.ViewMatrix();
-    TPainterCanvas canvas(painter);
-    canvas.Font.Name = QStringLiteral("Arial");
-    canvas.Font.SetSize(LabelFontSize3D(view.Zoom()));
-    canvas.Brush.Style = bsClear;
+    TFont font;
+    font.Name = QStringLiteral("Arial");
+    font.SetSize(LabelFontSize3D(view.Zoom()));
+    const QFont qfont = CanvasQFont(font, painter.device());
+    // Laid out once per font size and set of labels: a frame only places
+    // the texts, which keeps the numbers of a large mine fluid to rotate.
+    if (m_labelTexts.size() != m_labels.size() || m_labelFont != qfont) {
+        m_labelTexts.assign(m_labels.size(), QStaticText());
+        for (std::size_t i = 0; i < m_labels.size(); ++i) {
+            m_labelTexts[i].setText(m_labels[i].Text);
+            m_labelTexts[i].setTextFormat(Qt::PlainText);
+            m_labelTexts[i].setPerformanceHint(QStaticText::AggressiveCaching);
+        }
+        m_labelFont = qfont;
+    }
+    painter.save();
+    painter.setFont(qfont);
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const QPen white(QColor(255, 255, 255)), yellow(QColor(255, 255, 0));
+    const QPen* pen = nullptr;
     const int margin = 60;
-    for (const TSceneLabel& l : m_labels) {
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        const TSceneLabel& l = m_labels[i];
         const TVector3 n = TransformPoint(m, l.Point);
         if (!(n.X > -1.2 && n.X < 1.2 && n.Y > -1.2 && n.Y < 1.2))
             continue; // outside the view: no text laid out
@@ -405,9 +530,14 @@ void TScene3DRenderer::DrawLabels(QPainter& painter)
         const int y = h - RoundInt((n.Y + 1) / 2 * h);
         if (x < -margin || x > w || y < -margin || y > h)
             continue;
-        canvas.Font.Color = LabelHighlighted3D(l, State) ? 0x0000FFFF : 0x00FFFFFF;
-        canvas.TextOut(x, y, l.Text);
+        const QPen* want = LabelHighlighted3D(l, State) ? &yellow : &white;
+        if (want != pen) {
+            painter.setPen(*want);
+            pen = want;
+        }
+        painter.drawStaticText(QPoint(x, y), m_labelTexts[i]);
     }
+    painter.restore();
 }
 
 std::uint32_t TScene3DRenderer::PickName(int x, int y)

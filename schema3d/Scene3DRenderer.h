@@ -5,7 +5,9 @@
 // the mine's change count has moved.
 #include "model/scene3d/Scene3DRules.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QStaticText>
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,9 @@ public:
     TScene3DState State;
     bool LineSmooth = false;
     int GridStep = 200;
+    // Off, a pick draws every object in selection mode: slow, the reference
+    // the culled pick must agree with.
+    bool PickCulling = true;
 
     // The paint callback: bit 0 line smoothing, bit 1 the grid.
     void DrawScene(int flags);
@@ -48,8 +53,10 @@ private:
     void EnsureContextLists();
     void Rebuild();
     void CompileList(unsigned list, const TSceneGroup& group, const std::vector<std::uint32_t>& items,
-                     TSceneStyle style, bool names);
-    void DrawGroup(int group, bool picking);
+                     TSceneStyle style);
+    void DrawGroup(int group);
+    void KeepForPick(int group, const TSceneGroup& geometry);
+    void DrawPickCandidates(int group, double x, double y);
     void DrawImmediate(const TSceneGroup& group);
     void DrawGrid();
     bool NeedsRebuild() const;
@@ -58,12 +65,21 @@ private:
     const TMine& m_mine;
     std::function<std::uint64_t()> m_changeCount;
     const QOpenGLContext* m_context = nullptr;
-    unsigned m_listBase = 0; // kGroups * kStyles * 2 lists
+    unsigned m_listBase = 0; // kGroups * kStyles lists
     bool m_built = false;
     TScene3DState m_builtState;
     std::uint64_t m_builtCount = 0;
     int m_builds = 0;
     std::vector<TSceneLabel> m_labels;
+    std::vector<QStaticText> m_labelTexts;
+    QFont m_labelFont;
     TSceneGeometry m_highlight;
     std::vector<std::uint32_t> m_pickBuffer;
+    // The scene's places without colours, kept for picking: a pick draws in
+    // selection mode only what can lie under the click.
+    struct TPickGroup {
+        std::vector<float> Xyz;
+        std::vector<TSceneItem> Items;
+    };
+    TPickGroup m_pick[kGroups];
 };

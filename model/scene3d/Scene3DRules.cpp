@@ -227,10 +227,20 @@ struct TBuilder {
     void Run()
     {
         const auto& branches = Mine.Branches();
+        // Growing the arrays of a large mine step by step costs more than
+        // building them: room for every working's box or line, node and pipe.
+        if (!Highlight) {
+            const std::size_t w = std::size_t(branches.Count()), n = std::size_t(Mine.Uzels().Count());
+            Out.Main.Vertices.reserve(w * (State.Volumetric ? 40 : 2) + n * 2 + w * 2);
+            Out.Main.Items.reserve(w * 3 + n * 2);
+        }
         const bool structure = State.PipeKind == -1 || !State.OnlyPipes;
         if (structure)
             for (int i = 0; i < branches.Count(); ++i) {
                 const TBranch& w = *branches[i];
+                // The highlight pass runs every frame: the cheap test first.
+                if (Highlight && !BranchHighlighted(i, w))
+                    continue;
                 if (BothEnds(w) && !BranchHidden3D(Mine, w))
                     Branch(i, w);
             }
@@ -240,7 +250,7 @@ struct TBuilder {
         if (State.PipeKind != -1)
             for (int i = 0; i < branches.Count(); ++i) {
                 const TBranch& w = *branches[i];
-                if (!BothEnds(w) || BranchHidden3D(Mine, w))
+                if ((Highlight && !BranchHighlighted(i, w)) || !BothEnds(w) || BranchHidden3D(Mine, w))
                     continue;
                 if (const TPipe* p = ShownPipe3D(w, State.PipeKind))
                     Pipe(i, w, *p);

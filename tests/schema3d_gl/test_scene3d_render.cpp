@@ -112,6 +112,37 @@ TEST_F(TRenderFixture, PickNamesWorkingsThenNodes)
         EXPECT_EQ(scene->PickName(c.at.x(), c.at.y()), c.name) << c.at.x() << "," << c.at.y();
 }
 
+// The pick draws only what lies near the click; over a grid of points, in
+// each mode, it names what a pick drawing everything names.
+TEST_F(TRenderFixture, CulledPickAgreesWithTheFullPick)
+{
+    auto* gate = new TGate(w[1], w[1]->Pipes().Water(pkFire));
+    gate->SetPosition(0.5);
+    new TJetBreakTank(w[0], w[0]->Pipes().Water(pkFire));
+    struct {
+        bool volumetric;
+        int pipeKind;
+        double zoom;
+    } modes[] = {{false, -1, 1}, {true, -1, 1}, {false, 0, 1.5}, {true, 0, 2}};
+    for (const auto& mode : modes) {
+        scene->State.Volumetric = mode.volumetric;
+        scene->State.PipeKind = mode.pipeKind;
+        scene->State.ShowDevices = true;
+        host.ctrl->View().SetZoom(mode.zoom, false);
+        host.Grab();
+        int hits = 0;
+        for (int y = 0; y < 400; y += 5)
+            for (int x = 0; x < 500; x += 10) {
+                scene->PickCulling = false;
+                const std::uint32_t full = scene->PickName(x, y);
+                scene->PickCulling = true;
+                ASSERT_EQ(scene->PickName(x, y), full) << x << "," << y << " volumetric " << mode.volumetric;
+                hits += full != 0;
+            }
+        EXPECT_GT(hits, 20) << "volumetric " << mode.volumetric;
+    }
+}
+
 TEST_F(TRenderFixture, CranesAndGatesShowByZoom)
 {
     auto* crane = new TCrane(w[4], w[4]->Pipes()[0]);
