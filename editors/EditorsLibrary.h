@@ -20,4 +20,5 @@ public:
     void EditPLF(TMainForm& frame, IFrameDocument& document) override;
     void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
     void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
+    void AllDevices(TMainForm& frame, IFrameDocument& document) override; // equipment/EquipmentLibrary.cpp
 };
