@@ -219,7 +219,7 @@ BENCHMARK(BM_RepaintDragRect)
     ->Arg(BenchSize(100000))
     ->Arg(BenchSize(1000000, 20))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rulers)->Arg(BenchSize(100000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rulers)->Arg(BenchSize(1000))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export32)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export16)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 
