@@ -4,6 +4,8 @@
 // a dragged node at zoom 1 (on 100,000 and 1,000,000 workings; "x_100k" is
 // the ratio of the large mine's time to the smaller one's); both rulers; and
 // the export entry onto a 32-bit and a 16-bit image for comparison.
+// "draw_ms" is DrawSchema alone on the same buffer: the repaint's own share
+// (background, frame lines, text blocks, grid, band, box, hint) is the rest.
 #include "bench/BenchSupport.h"
 
 #include "model/canvas/PainterCanvas.h"
@@ -11,6 +13,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
@@ -117,7 +120,12 @@ void BM_RepaintFit(benchmark::State& State)
         for (const QLine& l : lines)
             p.drawLine(l);
     });
+    // The network alone, as the repaint draws it.
+    const double draw = Seconds([&] {
+        DrawSchema(paint.BackBuffer.Canvas(), paint.Context, 0, paint.VisibleClientRect(), false, 0);
+    });
     State.counters["ms"] = each * 1000;
+    State.counters["draw_ms"] = draw * 1000;
     State.counters["bare_ms"] = bare * 1000;
     State.counters["x_baseline"] = each / bare;
     State.counters["drawn"] = double(lines.size());
