@@ -102,6 +102,8 @@ struct TSchemaDrawContext {
     bool ActBranchNapr = false;
     bool ActAirNapr = false;
     bool ActDevices = true;
+    // The grid over the schema (the screen, export and print alike).
+    bool ActGrid = false;
 
     bool ShemaMonochrome = false;
     int ThinPen = 1;

@@ -1,0 +1,590 @@
+#include "model/schema/SchemaPaint.h"
+
+#include "model/base/Numbers.h"
+#include "model/base/Utils.h"
+#include "model/canvas/Canvas2D.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Mine.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/schema/Hint.h"
+#include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaGeometry.h"
+#include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
+#include "model/settings/Config.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Removes the canvas clip whatever happens while painting.
+class TClipGuard {
+public:
+    TClipGuard(TCanvas& Canvas, const TRect& R) : m_canvas(Canvas) { m_canvas.SetClipRect(R); }
+    ~TClipGuard() { m_canvas.RemoveClip(); }
+    TClipGuard(const TClipGuard&) = delete;
+    TClipGuard& operator=(const TClipGuard&) = delete;
+
+private:
+    TCanvas& m_canvas;
+};
+
+// Gives a text-block list another canvas for one drawing and the old one
+// back afterwards, also when drawing fails.
+class TTextCanvasGuard {
+public:
+    TTextCanvasGuard(TTextBlock2DList& List, TCanvas* Canvas) : m_list(List), m_saved(List.Canvas())
+    {
+        m_list.SetCanvas(Canvas);
+    }
+    ~TTextCanvasGuard() { m_list.SetCanvas(m_saved); }
+    TTextCanvasGuard(const TTextCanvasGuard&) = delete;
+    TTextCanvasGuard& operator=(const TTextCanvasGuard&) = delete;
+
+private:
+    TTextBlock2DList& m_list;
+    TCanvas* m_saved;
+};
+
+// What DrawSchema leaves in the context comes back as it was, also when
+// drawing fails: the drag offsets (the foreign entries draw without the
+// gesture's) and the marks (a failed drawing would leave its own, dead
+// ones behind).
+class TContextGuard {
+public:
+    explicit TContextGuard(TSchemaDrawContext& Context)
+        : m_context(Context), m_dx(Context.DragDX), m_dy(Context.DragDY), m_marks(Context.Marks)
+    {
+    }
+    ~TContextGuard()
+    {
+        m_context.DragDX = m_dx;
+        m_context.DragDY = m_dy;
+        m_context.Marks = m_marks;
+    }
+    TContextGuard(const TContextGuard&) = delete;
+    TContextGuard& operator=(const TContextGuard&) = delete;
+
+private:
+    TSchemaDrawContext& m_context;
+    double m_dx;
+    double m_dy;
+    TSchemaDrawMarks* m_marks;
+};
+
+bool Usable(double Value)
+{
+    return std::isfinite(Value) && Value > 0;
+}
+
+TRect Intersect(const TRect& A, const TRect& B)
+{
+    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
+            std::min(A.Bottom, B.Bottom)};
+}
+
+bool IsEmpty(const TRect& R)
+{
+    return R.Right <= R.Left || R.Bottom <= R.Top;
+}
+
+// One walk of lines or ticks at Start + i × Step (i = 0, Dir, 2 Dir, ...),
+// Dir = -1 towards 0 and +1 towards Limit, ending after the first place
+// whose probe (place + ProbeShift) lies beyond 0 or Limit. Places that lie
+// far outside 0..Limit before the walk gets near are skipped, and the walk
+// is bounded by Limit / Step plus a few, so no value can make it spin.
+template<typename Draw>
+void Walk(double Start, double Step, double ProbeShift, double Limit, int Dir, Draw&& DrawAt)
+{
+    if (!std::isfinite(Start) || !Usable(Step) || !std::isfinite(Limit))
+        return;
+    double first = 0;
+    if (Dir < 0 && Start > Limit)
+        first = std::max(0.0, std::floor((Start - Limit) / Step) - 2);
+    else if (Dir > 0 && Start < 0)
+        first = std::max(0.0, std::floor(-Start / Step) - 2);
+    const double bound = std::max(0.0, Limit) / Step + 6;
+    if (!(bound < 1e7))
+        return;
+    for (double i = first, n = 0; n < bound; i += 1, n += 1) {
+        const double k = Dir * i;
+        const double place = Start + k * Step;
+        DrawAt(k, place);
+        const double probe = place + ProbeShift * Step;
+        if (Dir < 0 ? probe < 0 : probe > Limit)
+            break;
+    }
+}
+
+} // namespace
+
+TSchemaPaint::TSchemaPaint()
+{
+    m_hint = std::make_unique<THint>(&BackBuffer.Canvas(), 0.88, TPoint{0, 28}, 0x008000, 0, 8,
+                                     QStringLiteral("MS Sans Serif"));
+}
+
+TSchemaPaint::~TSchemaPaint()
+{
+    // The back buffer dies with us: its text blocks must not keep its canvas.
+    if (HasDocument()) {
+        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
+        if (list.Canvas() == &BackBuffer.Canvas())
+            list.SetCanvas(nullptr);
+    }
+}
+
+const TParams2D& TSchemaPaint::Params() const
+{
+    return Context.Params ? *Context.Params : SchemaParams();
+}
+
+const TColors2D& TSchemaPaint::Colors() const
+{
+    static const TColors2D defaults;
+    return Context.Colors ? *Context.Colors : (Colors2D ? *Colors2D : defaults);
+}
+
+bool TSchemaPaint::HasDocument() const
+{
+    return View && View->Document();
+}
+
+void TSchemaPaint::PrepareContext()
+{
+    Context.FollowView(*View);
+    Context.ThinPen = ThinPen;
+    Context.MediumPen = MediumPen;
+    Context.DrawAll = DrawAll;
+}
+
+void TSchemaPaint::SetBufferSizes(int Width, int Height, int TopWidth, int TopHeight, int LeftWidth,
+                                  int LeftHeight)
+{
+    TCanvas* old = &BackBuffer.Canvas();
+    TTextBlock2DList* list = HasDocument() ? &View->Document()->Mine().TextBlocks() : nullptr;
+    const bool textOnBuffer = list && list->Canvas() == old;
+    if (textOnBuffer)
+        list->SetCanvas(nullptr);
+    BackBuffer.SetSize(Width, Height);
+    TopRulerBuffer.SetSize(TopWidth, TopHeight);
+    LeftRulerBuffer.SetSize(LeftWidth, LeftHeight);
+    m_hint->SetCanvas(&BackBuffer.Canvas());
+    if (textOnBuffer)
+        list->SetCanvas(&BackBuffer.Canvas());
+    DirtyRect = FloatRect(0, 0, BackBuffer.Width(), BackBuffer.Height());
+    m_rulerExtents.clear();
+}
+
+TSize TSchemaPaint::RulerTextExtent(TCanvas& Canvas, const QString& Text)
+{
+    if (&Canvas != &TopRulerBuffer.Canvas() && &Canvas != &LeftRulerBuffer.Canvas())
+        return Canvas.TextExtent(Text);
+    auto it = m_rulerExtents.constFind(Text);
+    if (it == m_rulerExtents.constEnd())
+        it = m_rulerExtents.insert(Text, Canvas.TextExtent(Text));
+    return *it;
+}
+
+void TSchemaPaint::UpdateGridSteps(double PixPerMetre)
+{
+    const int metres = Config ? Config->GridStep2D : 200;
+    GridStepX = metres * PixPerMetre;
+    GridStepY = metres * PixPerMetre;
+}
+
+TRect TSchemaPaint::HintBounds() const
+{
+    return FloatRectToRect(VisibleClientRect());
+}
+
+TFloatRect TSchemaPaint::VisibleClientRect() const
+{
+    if (!View)
+        return {};
+    const int w = View->ClientWidth - (View->VBar().Visible ? View->VBarWidth : 0);
+    const int h = View->ClientHeight - (View->HBar().Visible ? View->HBarHeight : 0);
+    return FloatRect(0, 0, w, h);
+}
+
+// ---- the screen -------------------------------------------------------------------------
+
+void TSchemaPaint::Repaint()
+{
+    RepaintRect(DirtyRect);
+}
+
+void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
+{
+    if (!HasDocument() || !Usable(View->Zoom()))
+        return;
+    ThinPen = MediumPen = GridPen = 1;
+    DrawAll = false;
+    if (BackBuffer.Empty())
+        return;
+    const TRect clip = Intersect(FloatRectToRect(Clip), TRect{0, 0, BackBuffer.Width(), BackBuffer.Height()});
+    if (IsEmpty(clip))
+        return;
+
+    TCanvas& canvas = BackBuffer.Canvas();
+    TClipGuard guard(canvas, clip);
+    const TParams2D& params = Params();
+    const TColor background = Colors().Background.Color;
+
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = background;
+    canvas.FillRect(clip);
+
+    PrepareContext();
+    const TFloatRect visible = VisibleClientRect();
+    auto schema = [&] {
+        TContextGuard context(Context);
+        DrawSchema(canvas, Context, Context.DragDX, visible, false, Context.DragDY);
+    };
+    // A thick fire-fighting view covers the frame lines; the thin lines of
+    // the other pipes lie under them.
+    if (params.ThickBranch && Context.PipeKind != 0) {
+        schema();
+        DrawSchemaFrame(canvas);
+    } else {
+        DrawSchemaFrame(canvas);
+        schema();
+    }
+
+    if (params.TextBlockVisible) {
+        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
+        list.SetCanvas(&canvas);
+        list.DrawAll(false, false, false, FloatRectToRect(visible));
+    }
+
+    DrawSchemaGrid(canvas, FloatRect(0, 0, View->ClientWidth, View->ClientHeight), GridStepX, GridStepY);
+
+    const TColor inverted = InvertColor(background);
+    DrawRubberBand(canvas, inverted);
+    DrawZoomBox(canvas, inverted);
+
+    m_hint->Paint();
+}
+
+// ---- image export and printing -------------------------------------------------------------
+
+void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
+{
+    if (!HasDocument() || !Usable(View->Zoom()))
+        return;
+    View->UpdateViewScales();
+    ThinPen = MediumPen = GridPen = 1;
+    DrawAll = true;
+
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = Colors().Background.Color;
+    Canvas.FillRect(FloatRectToRect(Rect));
+
+    PrepareContext();
+    {
+        TContextGuard context(Context);
+        DrawSchema(Canvas, Context, 0, Rect, false, 0);
+    }
+    DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
+
+    if (Params().TextBlockVisible) {
+        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
+        TTextCanvasGuard text(list, &Canvas);
+        list.DrawAll(false, false, true, FloatRectToRect(VisibleClientRect()));
+    }
+}
+
+void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi)
+{
+    if (!HasDocument() || !Usable(View->Zoom()))
+        return;
+    DrawAll = false;
+    const double d = std::max(0, PrinterDpi);
+    // 0.1 mm, 0.25 mm and 0.08 mm lines.
+    ThinPen = RoundInt(d / 254);
+    MediumPen = RoundInt(d / 101.6);
+    GridPen = RoundInt(d / 317.5);
+
+    PrepareContext();
+    {
+        TContextGuard context(Context);
+        DrawSchema(Canvas, Context, 0, Rect, OnlySelected, 0);
+    }
+    DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
+
+    if (Params().TextBlockVisible) {
+        // The print job normally gave the list this canvas already.
+        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
+        TTextCanvasGuard text(list, &Canvas);
+        list.DrawAll(true, Context.ShemaMonochrome, false, FloatRectToRect(Rect));
+    }
+}
+
+// ---- around the network -----------------------------------------------------------------------
+
+void TSchemaPaint::DrawSchemaFrame(TCanvas& Canvas)
+{
+    if (!View)
+        return;
+    const TSchemaView& v = *View;
+    Canvas.Pen.Color = ColorAdjust(Colors().Background.Color, -20);
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Brush.Style = bsClear;
+
+    const double l = v.LeadMargin();
+    const double t = v.TrailMargin();
+    double w = v.ShemaWidth() * v.Zoom() + v.LabelOverhangX() * v.LabelScale();
+    if (w + l + t < v.ClientWidth - v.VBarWidth)
+        w = v.ClientWidth - l - t - v.VBarWidth;
+    double h = v.ShemaHeight() * v.Zoom() + v.LabelOverhangY() * v.LabelScale();
+    if (h + l + t < v.ClientHeight - v.HBarHeight)
+        h = v.ClientHeight - l - t - v.HBarHeight;
+
+    const double sx = v.ScrollX();
+    const double sy = v.ScrollY();
+    const double right = l + w + t + v.VBarWidth - sx;
+    const double bottom = l + h + t + v.HBarHeight - sy;
+    for (double y : {l - sy, l + h - sy}) {
+        FloatMoveTo(Canvas, 0, y);
+        FloatLineTo(Canvas, right, y);
+    }
+    for (double x : {l - sx, l + w - sx}) {
+        FloatMoveTo(Canvas, x, 0);
+        FloatLineTo(Canvas, x, bottom);
+    }
+
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Pen.Style = psSolid;
+}
+
+void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY)
+{
+    if (!HasDocument() || !Context.ActGrid || !Usable(StepX) || !Usable(StepY))
+        return;
+    const double z = View->Zoom();
+    if (!Usable(z))
+        return;
+    const TDocumentState& doc = *View->Document();
+    Canvas.Pen.Color = Colors().Grid.Color;
+    Canvas.Pen.Style = psSolid;
+    const int thin = std::max(0, GridPen);
+    const double width = Rect.Right - Rect.Left;
+    const double height = Rect.Bottom - Rect.Top;
+
+    auto vertical = [&](double K, double X) {
+        Canvas.Pen.Width = K == 0 ? 2 * thin : thin;
+        FloatMoveTo(Canvas, X + Rect.Left, Rect.Top);
+        FloatLineTo(Canvas, X + Rect.Left, Rect.Bottom);
+    };
+    const double x0 = doc.SchemaOffsetX() * z + View->ScreenOffsetX();
+    Walk(x0, StepX * z, 0, width, -1, vertical);
+    Walk(x0, StepX * z, 0, width, +1, vertical);
+
+    auto horizontal = [&](double K, double Y) {
+        Canvas.Pen.Width = K == 0 ? 2 * thin : thin;
+        FloatMoveTo(Canvas, Rect.Left, Y + Rect.Top);
+        FloatLineTo(Canvas, Rect.Right, Y + Rect.Top);
+    };
+    const double y0 = doc.SchemaOffsetY() * z + View->ScreenOffsetY();
+    Walk(y0, StepY * z, 0, height, -1, horizontal);
+    Walk(y0, StepY * z, 0, height, +1, horizontal);
+    Canvas.Pen.Width = 1;
+}
+
+void TSchemaPaint::DrawRubberBand(TCanvas& Canvas, TColor Colour)
+{
+    if (!View || RubberBand.Right == NoCoord)
+        return;
+    Canvas.Pen.Color = Colour;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psDot;
+    Canvas.Brush.Style = bsClear;
+    const double dx = View->ScreenOffsetX();
+    const double dy = View->ScreenOffsetY();
+    FloatRectangle(Canvas, RubberBand.Left + dx, RubberBand.Top + dy, RubberBand.Right + dx,
+                   RubberBand.Bottom + dy);
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Pen.Style = psSolid;
+}
+
+void TSchemaPaint::DrawZoomBox(TCanvas& Canvas, TColor Colour)
+{
+    if (ZoomBox.Left == NoCoord)
+        return;
+    Canvas.Pen.Color = Colour;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psDash;
+    Canvas.Brush.Style = bsClear;
+    FloatRectangle(Canvas, ZoomBox.Left, ZoomBox.Top, ZoomBox.Right, ZoomBox.Bottom);
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Pen.Style = psSolid;
+}
+
+// ---- rulers ------------------------------------------------------------------------------------
+
+namespace {
+
+// VCL's Frame3D of width 1: highlight on the top and left, shadow on the
+// bottom and right.
+void Frame3D(TCanvas& Canvas, TRect R, TColor TopColour, TColor BottomColour)
+{
+    --R.Bottom;
+    --R.Right;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psSolid;
+    Canvas.Pen.Color = TopColour;
+    Canvas.MoveTo(R.Left, R.Bottom);
+    Canvas.LineTo(R.Left, R.Top);
+    Canvas.LineTo(R.Right, R.Top);
+    Canvas.Pen.Color = BottomColour;
+    Canvas.LineTo(R.Right, R.Bottom);
+    Canvas.LineTo(R.Left - 1, R.Bottom);
+}
+
+// Numbered ticks every S units, by zoom.
+int RulerStep(double Zoom)
+{
+    if (Zoom < 0.05)
+        return 40;
+    if (Zoom < 0.2)
+        return 20;
+    if (Zoom < 0.4)
+        return 2;
+    return 1;
+}
+
+void RulerFont(TCanvas& Canvas, TColor Colour)
+{
+    Canvas.Font.Name = QStringLiteral("Arial");
+    Canvas.Font.SetSize(7);
+    Canvas.Font.Style = 0;
+    Canvas.Font.Escapement = 0;
+    Canvas.Font.Color = Colour;
+    Canvas.Pen.Color = Colour;
+    Canvas.Pen.Width = 1;
+    Canvas.Pen.Style = psSolid;
+    // Numbers over the button face; a clear brush keeps the ticks under them.
+    Canvas.Brush.Style = bsClear;
+}
+
+} // namespace
+
+void TSchemaPaint::PaintTopRuler(int MouseX)
+{
+    if (!HasDocument() || TopRulerBuffer.Empty())
+        return;
+    TCanvas& c = TopRulerBuffer.Canvas();
+    const TRect client{0, 0, TopRulerBuffer.Width(), TopRulerBuffer.Height()};
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clBtnFace;
+    c.FillRect(client);
+    DrawRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
+    if (Params().Line) {
+        c.Pen.Color = clGray;
+        c.Pen.Width = 1;
+        c.Pen.Style = psSolid;
+        c.MoveTo(MouseX, 0);
+        c.LineTo(MouseX, client.Bottom);
+    }
+    Frame3D(c, client, clBtnHighlight, clBtnShadow);
+    c.Brush.Style = bsSolid;
+}
+
+void TSchemaPaint::PaintLeftRuler(int MouseY)
+{
+    if (!HasDocument() || LeftRulerBuffer.Empty())
+        return;
+    TCanvas& c = LeftRulerBuffer.Canvas();
+    const TRect client{0, 0, LeftRulerBuffer.Width(), LeftRulerBuffer.Height()};
+    c.Brush.Style = bsSolid;
+    c.Brush.Color = clBtnFace;
+    c.FillRect(client);
+    DrawVerticalRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
+    if (Params().Line) {
+        c.Pen.Color = clGray;
+        c.Pen.Width = 1;
+        c.Pen.Style = psSolid;
+        c.MoveTo(0, MouseY);
+        c.LineTo(client.Right, MouseY);
+    }
+    Frame3D(c, client, clBtnHighlight, clBtnShadow);
+    c.Brush.Style = bsSolid;
+}
+
+void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres)
+{
+    if (!HasDocument() || !Usable(Zoom))
+        return;
+    RulerFont(Canvas, Colour);
+    const double o = Zoom * View->Document()->SchemaOffsetX() + View->ScreenOffsetX();
+    const double u = Centimetres ? Zoom * PixelsPerCmX : Zoom * 50;
+    const int s = RulerStep(Zoom);
+    const double h = Rect.Bottom - Rect.Top + 1;
+    const double limit = Rect.Right - Rect.Left + 1;
+
+    auto tick = [&](double X, int Length) {
+        FloatMoveTo(Canvas, X, h - Length);
+        FloatLineTo(Canvas, X, h);
+    };
+    auto numbered = [&](double K, double X) {
+        const int n = TruncInt(K) * s;
+        tick(X, 8);
+        const QString text = QString::number(Centimetres ? n : n * 50);
+        const TSize size = RulerTextExtent(Canvas, text);
+        FloatTextOut(Canvas, X - size.cx / 2.0 + 1, (h - size.cy - 5) / 2, text);
+        tick(X + s * u / 2, 6);
+    };
+    Walk(o, s * u, 0.5, limit, -1, numbered);
+    Walk(o, s * u, 0.5, limit, +1, numbered);
+
+    auto fine = [&](double First, double Step, int Length) {
+        auto at = [&](double, double X) { tick(X, Length); };
+        Walk(o + First * u, Step * u, 0, limit, -1, at);
+        Walk(o + First * u, Step * u, 0, limit, +1, at);
+    };
+    if (Zoom >= 0.4)
+        fine(0.25, 0.5, 4);
+    if (Zoom >= 1.05)
+        fine(0.125, 0.25, 3);
+}
+
+void TSchemaPaint::DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom,
+                                     bool Centimetres)
+{
+    if (!HasDocument() || !Usable(Zoom))
+        return;
+    RulerFont(Canvas, Colour);
+    const double o = Zoom * View->Document()->SchemaOffsetY() + View->ScreenOffsetY();
+    const double u = Centimetres ? Zoom * PixelsPerCmY : Zoom * 50;
+    const int s = RulerStep(Zoom);
+    const double w = Rect.Right - Rect.Left + 1;
+    const double limit = Rect.Bottom - Rect.Top + 1;
+
+    auto tick = [&](double Y, int Length) {
+        FloatMoveTo(Canvas, w - Length, Y);
+        FloatLineTo(Canvas, w, Y);
+    };
+    auto numbered = [&](double K, double Y) {
+        const int n = TruncInt(K) * s;
+        tick(Y, 8);
+        const QString number = QString::number(Centimetres ? n : n * 50);
+        const TSize size = RulerTextExtent(Canvas, number);
+        const double x = (w - size.cx - 5) / 2 + (Centimetres ? 0 : 2);
+        FloatTextOut(Canvas, x, Y - size.cy / 2.0, number + QLatin1Char(' '));
+        tick(Y + s * u / 2, 6);
+    };
+    Walk(o, s * u, 0.5, limit, -1, numbered);
+    Walk(o, s * u, 0.5, limit, +1, numbered);
+
+    auto fine = [&](double First, double Step, int Length) {
+        auto at = [&](double, double Y) { tick(Y, Length); };
+        Walk(o + First * u, Step * u, 0, limit, -1, at);
+        Walk(o + First * u, Step * u, 0, limit, +1, at);
+    };
+    if (Zoom >= 0.4)
+        fine(0.25, 0.5, 4);
+    if (Zoom >= 1.05)
+        fine(0.125, 0.25, 3);
+}
