@@ -1,5 +1,11 @@
 #include "editors/devices/DeviceKindPage.h"
 
+#include "editors/devices/pages/CranePage.h"
+#include "editors/devices/pages/FireMachinePage.h"
+#include "editors/devices/pages/PumpPage.h"
+#include "editors/devices/pages/ReducerPage.h"
+#include "editors/devices/pages/TankPage.h"
+
 #include "model/mine/Device.h"
 #include "model/mine/DeviceKinds.h"
 #include "model/operations/DeviceApply.h"
@@ -72,8 +78,22 @@ QString TDeviceKindPage::Caption() const
 
 std::unique_ptr<TDeviceKindPage> CreateDeviceKindPage(int kind, QWidget* parent)
 {
-    if (kind == dkGate)
+    switch (kind) {
+    case dkPump:
+        return std::make_unique<TPumpPage>(parent);
+    case dkReducer:
+        return std::make_unique<TReducerPage>(parent);
+    case dkGate:
         return std::make_unique<TGatePage>(parent);
+    case dkCrane:
+        return std::make_unique<TCranePage>(parent);
+    case dkJetBreakTank:
+        return std::make_unique<TTankPage>(parent);
+    case dkFireMachine:
+        return std::make_unique<TFireMachinePage>(parent);
+    default:
+        break;
+    }
     if (kind == 0)
         return std::make_unique<TTextPage>(
             0, QStringLiteral("Выбранное устройство не поддерживается трубопроводом этого типа"), parent);

@@ -1,8 +1,8 @@
 #pragma once
 // One page of the device dialog's notebook: what a kind shows, how it is
 // filled from a device, and the values (with their checks) it hands to the
-// apply. The kinds without a page of their own yet get a plain one that
-// checks and writes nothing of the kind.
+// apply. The gas-pipe kinds, which the dialog does not edit, get a plain
+// one that checks and writes nothing of the kind.
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +29,14 @@ public:
     // The model text comes from the page's own choice (pumps, reducers): the
     // dialog's model field is then read-only.
     virtual bool ModelFromPage() const { return false; }
+    // What the dialog's read-only model field then shows.
+    virtual QString PageModel() const { return QString(); }
+    // The dialog's "&Выбрать": the page's own choice of a model.
+    virtual void Choose() { }
+
+Q_SIGNALS:
+    // A model was chosen on the page: the dialog shows it.
+    void ModelChosen();
 
 private:
     int m_kind;

@@ -279,6 +279,10 @@ void TEditDeviceForm::BuildControls()
         TDeviceKindPage* page = CreateDeviceKindPage(kind <= DeviceKindCount ? kind : 0, m_book).release();
         m_pages.push_back(page);
         m_book->addWidget(page);
+        connect(page, &TDeviceKindPage::ModelChosen, this, [this, page] {
+            if (page == CurrentPage())
+                m_modelEdit->setText(page->PageModel());
+        });
     }
     root->addWidget(m_book);
 
@@ -318,6 +322,10 @@ void TEditDeviceForm::BuildControls()
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_help, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
     connect(m_freeNumButton, &QPushButton::clicked, this, [this] { FreeNumberClick(); });
+    connect(m_chooseButton, &QPushButton::clicked, this, [this] {
+        if (m_chooseButton->isEnabled())
+            CurrentPage()->Choose();
+    });
     connect(m_dupLeft, &QPushButton::clicked, this, [this] { DuplicateClick(-1); });
     connect(m_dupRight, &QPushButton::clicked, this, [this] { DuplicateClick(+1); });
     connect(m_prev, &QPushButton::clicked, this, [this] { NeighbourClick(-1); });
@@ -439,6 +447,8 @@ void TEditDeviceForm::RefreshPage()
     palette.setColor(QPalette::Base, fromPage ? this->palette().color(QPalette::Window)
                                               : this->palette().color(QPalette::Base));
     m_modelEdit->setPalette(palette);
+    if (fromPage)
+        m_modelEdit->setText(CurrentPage()->PageModel());
     m_chooseButton->setEnabled(fromPage);
     for (QWidget* w : std::initializer_list<QWidget*>{m_numberLabel, m_numberEdit, m_freeNumButton, m_ok})
         w->setEnabled(true);
