@@ -163,6 +163,10 @@ void TTable::BeginTable(double Y)
     WriteTitle();
     m_y += TitleGap;
     DrawHeader();
+    // The first row given already: measured like every later one, so that
+    // its short cells are centred in its whole height too.
+    if (m_wordWrap && m_hasNext)
+        MeasureNextRow();
 }
 
 void TTable::DrawHeader()
@@ -247,26 +251,9 @@ bool TTable::WriteRow(bool IsLast)
     if (!m_wordWrap) {
         m_rowHeight = m_minRowHeight;
         m_nextRowHeight = m_minRowHeight;
-    } else if (m_hasNext) {
-        double nx = m_left;
-        double highest = 0;
-        for (int i = 0; i < m_colCount; ++i) {
-            const TColumn& col = Columns[std::size_t(i)];
-            c.SetFont(col.Font);
-            QString text = CellText(m_nextCells, i);
-            if (text.isEmpty())
-                text = QStringLiteral(" ");
-            const double h = MeasureText(text, TextRect(nx, col.Width, m_minRowHeight));
-            nx += col.Width;
-            m_nextTextHeights[std::size_t(i)] = h;
-            highest = std::max(highest, h);
-        }
-        m_nextRowHeight = std::max(highest + 0.1, m_minRowHeight);
     } else {
-        m_nextRowHeight = -1;
+        MeasureNextRow();
     }
-    // Each row names the one after it anew.
-    m_hasNext = false;
 
     c.Pen() = TPen{clBlack, c.CmToPx(m_innerLineWidth), psSolid};
     m_y += m_rowHeight;
@@ -297,6 +284,31 @@ bool TTable::WriteRow(bool IsLast)
     if (m_repeatHeader)
         DrawHeader();
     return false;
+}
+
+void TTable::MeasureNextRow()
+{
+    if (!m_hasNext) {
+        m_nextRowHeight = -1;
+        return;
+    }
+    TPreviewCanvas& c = *m_canvas;
+    double x = m_left;
+    double highest = 0;
+    for (int i = 0; i < m_colCount; ++i) {
+        const TColumn& col = Columns[std::size_t(i)];
+        c.SetFont(col.Font);
+        QString text = CellText(m_nextCells, i);
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        const double h = MeasureText(text, TextRect(x, col.Width, m_minRowHeight));
+        x += col.Width;
+        m_nextTextHeights[std::size_t(i)] = h;
+        highest = std::max(highest, h);
+    }
+    m_nextRowHeight = std::max(highest + 0.1, m_minRowHeight);
+    // Each row names the one after it anew.
+    m_hasNext = false;
 }
 
 bool TTable::NextBlockPosition()

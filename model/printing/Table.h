@@ -9,7 +9,8 @@
 // Use: construct, SetTitle, fill Columns and Header, SetParams,
 // BeginTable(y), then for every row fill Cells (and, with word wrap,
 // SetNextCells with the row after it) and WriteRow(is last), and EndTable,
-// also when an exception stopped the rows.
+// also when an exception stopped the rows. With word wrap, giving the first
+// row to SetNextCells before BeginTable centres its cells like the others'.
 #include "model/printing/PreviewDocument.h"
 
 #include <QString>
@@ -80,7 +81,8 @@ public:
     void SetParams(bool RepeatHeader, int HeaderRows, double HeaderRowHeight, double MinRowHeight,
                    double StartY, double InnerLineWidth, double OuterLineWidth, bool WordWrap);
 
-    // Title and header from y on.
+    // Title and header from y on. With word wrap, the first row given by
+    // SetNextCells before is measured in advance as the later ones are.
     void BeginTable(double Y);
     // Writes Cells as one row; true when a new page was begun after it.
     bool WriteRow(bool IsLast);
@@ -120,6 +122,8 @@ private:
     void WriteTitle();
     void DrawHeader();
     void DrawColumnLines();
+    // The height of the row SetNextCells gave, -1 when none was given.
+    void MeasureNextRow();
     // Moves Left to the next block; false when there is no room beside.
     bool NextBlockPosition();
     TCmRect TextRect(double X, double Width, double Height) const;

@@ -316,16 +316,19 @@ TEST_F(TableTest, WordWrapCentresCellsInTheRow)
     const QString wraps = QStringLiteral("один два три");
     struct Case {
         bool Measured; // the row given in advance as the following row
+        bool First; // given before the table began
         // The short text "12" in column 0, before the wrapped one: the
         // height reached by then (0.5), or the row's whole height.
         double ShortBottom;
-    } cases[] = {{false, 0.5}, {true, 0.9}};
+    } cases[] = {{false, false, 0.5}, {true, false, 0.9}, {true, true, 0.9}};
     for (const Case& c : cases) {
         SetUp();
         auto t = Make(2, 2, true);
-        t->BeginTable(0);
         const TTexts row{QStringLiteral("12"), wraps};
-        if (c.Measured) {
+        if (c.First)
+            t->SetNextCells(row);
+        t->BeginTable(0);
+        if (c.Measured && !c.First) {
             t->Cells = TTexts{QStringLiteral("0"), QStringLiteral("0")};
             t->SetNextCells(row);
             t->WriteRow(false);
