@@ -86,8 +86,9 @@ TRun LayOut(long Rows)
         table.Header.Font.SetSize(9);
         table.Header.Format = DT_CENTER | DT_VCENTER;
         table.SetParams(true, 1, 1.0, 0.5, 0, 0.002, 0.03, true);
-        table.BeginTable(0);
         TTexts next = RowTexts(0);
+        table.SetNextCells(next);
+        table.BeginTable(0);
         for (long i = 0; i < Rows; ++i) {
             table.Cells = next;
             const bool last = i + 1 == Rows;
