@@ -166,6 +166,9 @@ void BM_TableScaling(benchmark::State& State)
                 a = again;
         }
         b = LayOut(small * 10);
+        const TRun again = LayOut(small * 10);
+        if (again.Ms < b.Ms)
+            b = again;
     }
     State.counters["ms_small"] = a.Ms;
     State.counters["ms_10x"] = b.Ms;
