@@ -156,26 +156,31 @@ BENCHMARK(BM_TableRows)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_TableScaling(benchmark::State& State)
 {
     const long small = BenchSize(10000, 20);
-    TRun a, b;
+    TRun b;
+    double smallMs = 0;
+    int smallPages = 0;
+    std::size_t smallBytes = 0;
     for (auto _ : State) {
         LayOut(1000);
-        a = LayOut(small);
-        for (int i = 0; i < 2; ++i) {
-            const TRun again = LayOut(small);
-            if (again.Ms < a.Ms)
-                a = again;
+        // Ten small runs around the large one, so that a change in the
+        // machine's load weighs on both alike.
+        smallMs = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (i == 5)
+                b = LayOut(small * 10);
+            const TRun a = LayOut(small);
+            smallMs += a.Ms;
+            smallPages = a.Pages;
+            smallBytes = a.Bytes;
         }
-        b = LayOut(small * 10);
-        const TRun again = LayOut(small * 10);
-        if (again.Ms < b.Ms)
-            b = again;
+        smallMs /= 10;
     }
-    State.counters["ms_small"] = a.Ms;
+    State.counters["ms_small"] = smallMs;
     State.counters["ms_10x"] = b.Ms;
-    State.counters["time_ratio_10x"] = a.Ms > 0 ? b.Ms / a.Ms : 0;
-    State.counters["pages_small"] = a.Pages;
+    State.counters["time_ratio_10x"] = smallMs > 0 ? b.Ms / smallMs : 0;
+    State.counters["pages_small"] = smallPages;
     State.counters["pages_10x"] = b.Pages;
-    State.counters["bytes_ratio_10x"] = a.Bytes ? double(b.Bytes) / double(a.Bytes) : 0;
+    State.counters["bytes_ratio_10x"] = smallBytes ? double(b.Bytes) / double(smallBytes) : 0;
 }
 BENCHMARK(BM_TableScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
