@@ -69,6 +69,8 @@ QString StripPrefixes(const QString& Text)
 
 QStringList SplitHardLines(const QString& Text)
 {
+    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+        return QStringList{Text};
     QStringList lines;
     QString cur;
     for (qsizetype i = 0; i < Text.size(); ++i) {
@@ -125,6 +127,10 @@ struct TLineMeasure {
 // its own.
 QStringList BreakWords(const QString& Line, int MaxWidth, const TLineMeasure& M)
 {
+    // Widths only grow as words are added: a line that fits whole breaks
+    // nowhere, and most table cells are such lines.
+    if (M.Measure(Line, 0, nullptr, 0) <= MaxWidth)
+        return QStringList{Line};
     QStringList out;
     QString cur;
     qsizetype i = 0;

@@ -3,17 +3,78 @@
 #include "model/canvas/PainterCanvas.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A report measures the same few fonts over and over, and every cell text
+// several times (its height in advance, its width, its layout when drawn):
+// the metrics of the fonts used lately and the widths of their texts are
+// kept. Made once a thread and never freed, so nothing of the toolkit is
+// touched after the application is gone.
+class TMeasureCache {
+public:
+    TSize Measure(const TFont& Font, const QString& Text)
+    {
+        TEntry& e = EntryFor(Font);
+        auto it = e.Widths.constFind(Text);
+        if (it == e.Widths.constEnd()) {
+            if (e.Widths.size() >= MaxTexts)
+                e.Widths.clear();
+            it = e.Widths.insert(Text, static_cast<int>(std::ceil(e.Metrics->horizontalAdvance(Text))));
+        }
+        return TSize{it.value(), e.Height};
+    }
+
+private:
+    static constexpr int MaxFonts = 8;
+    static constexpr qsizetype MaxTexts = 4096;
+    struct TEntry {
+        QString Name;
+        int Height = 0;
+        TFontStyles Style = 0;
+        int FontHeight = 0;
+        std::unique_ptr<QFontMetricsF> Metrics;
+        QHash<QString, int> Widths;
+    };
+
+    TEntry& EntryFor(const TFont& Font)
+    {
+        for (int i = 0; i < m_used; ++i) {
+            TEntry& e = m_entries[(m_last + i) % m_used];
+            if (e.Metrics && e.FontHeight == Font.Height() && e.Style == Font.Style && e.Name == Font.Name) {
+                m_last = (m_last + i) % m_used;
+                return e;
+            }
+        }
+        const int slot = m_used < MaxFonts ? m_used++ : (m_last + 1) % MaxFonts;
+        TEntry& e = m_entries[slot];
+        e.Name = Font.Name;
+        e.FontHeight = Font.Height();
+        e.Style = Font.Style;
+        e.Metrics = std::make_unique<QFontMetricsF>(CanvasQFont(Font));
+        e.Height = static_cast<int>(std::ceil(e.Metrics->height()));
+        e.Widths.clear();
+        m_last = slot;
+        return e;
+    }
+
+    TEntry m_entries[MaxFonts];
+    int m_used = 0;
+    int m_last = 0;
+};
+
+} // namespace
+
 TSize FontPixelMeasure(const TFont& Font, const QString& Text)
 {
-    const QFontMetricsF m(CanvasQFont(Font));
-    return TSize{static_cast<int>(std::ceil(m.horizontalAdvance(Text))),
-                 static_cast<int>(std::ceil(m.height()))};
+    thread_local TMeasureCache* cache = new TMeasureCache;
+    return cache->Measure(Font, Text);
 }
 
 std::size_t TPageRecording::OverheadBytes() const
@@ -272,15 +333,33 @@ void TPageRecorder::TextOut(const TCanvas& C, int X, int Y, const QString& Text)
 
 int TPageRecorder::DrawText(const TCanvas& C, const QString& Text, TRect& R, unsigned Flags)
 {
-    const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
-    if (Flags & DT_CALCRECT) {
-        R = layout.Bounds;
-        return layout.Result;
+    int result = 0;
+    // Where the words land is worked out when the page is replayed; the
+    // height of a single line needs no layout (table cells are mostly such).
+    const bool singleLine = (Flags & DT_SINGLELINE) && !(Flags & (DT_CALCRECT | DT_TABSTOP)) &&
+                            ((Flags & DT_NOPREFIX) || !Text.contains(u'&'));
+    if (singleLine) {
+        if (!Text.isEmpty()) {
+            const int h = m_measure(C.Font, QStringLiteral(" ")).cy;
+            int y = R.Top;
+            if (Flags & DT_BOTTOM)
+                y = R.Bottom - h;
+            else if (Flags & DT_VCENTER)
+                y = R.Top + static_cast<int>(std::floor((R.Bottom - R.Top - h) / 2.0));
+            result = y - R.Top + h;
+        }
+    } else {
+        const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
+        if (Flags & DT_CALCRECT) {
+            R = layout.Bounds;
+            return layout.Result;
+        }
+        result = layout.Result;
     }
     TCommand& cmd = Add(C, TOp::DrawText, R.Left, R.Top, R.Right, R.Bottom);
     cmd.Flags = static_cast<std::uint16_t>(Flags);
     AddText(cmd, Text);
-    return layout.Result;
+    return result;
 }
 
 TSize TPageRecorder::TextExtent(const TFont& Font, const QString& Text)

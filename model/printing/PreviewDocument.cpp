@@ -90,8 +90,9 @@ TPreviewPage::TPreviewPage(TPreviewDocument* Owner, TPrinterOrientation Orientat
 
 // ---- the centimetre canvas --------------------------------------------------------
 
-TPreviewCanvas::TPreviewCanvas(std::unique_ptr<TCanvas> Canvas, int PixelsPerInch)
-    : m_canvas(std::move(Canvas)), m_ppi(PixelsPerInch), m_ppcm(std::max(1, RoundInt(PixelsPerInch / 2.54)))
+TPreviewCanvas::TPreviewCanvas(std::unique_ptr<TCanvas> Canvas, int PixelsPerInch, TPreviewDocument* Preview)
+    : m_canvas(std::move(Canvas)), m_ppi(PixelsPerInch), m_ppcm(std::max(1, RoundInt(PixelsPerInch / 2.54))),
+      m_preview(Preview)
 {
     m_canvas->Font.PixelsPerInch = PixelsPerInch;
 }
@@ -210,7 +211,7 @@ std::unique_ptr<TPreviewCanvas> TPreviewDocument::BeginDocument(TPrinterOrientat
 {
     m_pages.push_back(std::make_unique<TPreviewPage>(this, Orientation, 1));
     m_drawing = PageCount() - 1;
-    auto canvas = std::make_unique<TPreviewCanvas>(CanvasFor(m_drawing), m_ppi);
+    auto canvas = std::make_unique<TPreviewCanvas>(CanvasFor(m_drawing), m_ppi, this);
     if (BeforeDrawPage)
         BeforeDrawPage(*canvas, m_drawing);
     return canvas;

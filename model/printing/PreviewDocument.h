@@ -95,8 +95,10 @@ private:
 // printable area.
 class TPreviewCanvas {
 public:
-    TPreviewCanvas(std::unique_ptr<TCanvas> Canvas, int PixelsPerInch);
+    TPreviewCanvas(std::unique_ptr<TCanvas> Canvas, int PixelsPerInch, TPreviewDocument* Preview = nullptr);
     int PixelsPerInch() const { return m_ppi; }
+    // The document whose page this canvas draws; null for a canvas of its own.
+    TPreviewDocument* Preview() const { return m_preview; }
     int PixelsPerCM() const { return m_ppcm; }
 
     int CmToPx(double Value) const;
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<TCanvas> m_canvas;
     int m_ppi;
     int m_ppcm;
+    TPreviewDocument* m_preview;
 };
 
 class TPreviewDocument {

@@ -263,3 +263,32 @@ TEST(PageRecording, NothingLandsOutsideThePageSurface)
     for (const Case& k : cases)
         EXPECT_EQ(qGray(image.pixel(k.X, k.Y)) < 128, k.Ink) << k.X << "," << k.Y;
 }
+
+TEST(PageRecording, DrawTextAnswersAsTheLayoutDoes)
+{
+    // The recorder answers single lines without laying them out.
+    struct Case {
+        const char* Text;
+        unsigned Flags;
+        TRect R;
+    } cases[] = {
+        {"Узел 12", DT_SINGLELINE, {0, 0, 100, 40}},
+        {"Узел 12", DT_SINGLELINE | DT_VCENTER, {0, 0, 100, 41}},
+        {"Узел 12", DT_SINGLELINE | DT_VCENTER, {0, 10, 100, 12}},
+        {"Узел 12", DT_SINGLELINE | DT_BOTTOM, {0, 0, 100, 40}},
+        {"", DT_SINGLELINE | DT_VCENTER, {0, 0, 100, 40}},
+        {"&", DT_SINGLELINE, {0, 0, 100, 40}},
+        {"a&&b", DT_SINGLELINE | DT_NOPREFIX, {0, 0, 100, 40}},
+        {"один два три", DT_WORDBREAK, {0, 0, 30, 40}},
+        {"x\tx", DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | 0x200u, {0, 0, 100, 40}},
+    };
+    for (const Case& c : cases) {
+        auto page = std::make_shared<TPageRecording>(200, 200);
+        TPageCanvas recorder(page, 96, FixedTextMeasure);
+        TRecordingCanvas direct;
+        TRect a = c.R, b = c.R;
+        const QString text = QString::fromUtf8(c.Text);
+        EXPECT_EQ(recorder.DrawText(text, a, c.Flags), direct.DrawText(text, b, c.Flags)) << c.Text;
+        EXPECT_EQ(a, b) << c.Text;
+    }
+}

@@ -1,0 +1,346 @@
+#include "model/printing/Table.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Space between the title and the header, and between blocks side by side.
+constexpr double TitleGap = 0.4;
+constexpr double BlockGap = 1.0;
+// Texts keep this much from the cell's left and right edges.
+constexpr double CellPadding = 0.1;
+// Kept free below a row before the next one is begun on this page.
+constexpr double BottomSlack = 0.5;
+
+bool IsDash(const QString& Text)
+{
+    return Text.size() == 1 && Text[0] == QChar(0x2013);
+}
+
+} // namespace
+
+bool HasLineBreak(const QString& Text)
+{
+    return Text.contains(u'\r') || Text.contains(u'\n');
+}
+
+double CmRectAbsWidth(const TCmRect& R)
+{
+    return std::abs(R.Right - R.Left);
+}
+
+double CmRectAbsHeight(const TCmRect& R)
+{
+    return std::abs(R.Bottom - R.Top);
+}
+
+TTable::TTable(TPreviewCanvas* Canvas, TPrinterOrientation Orientation, int ColCount, int HeaderCellCount,
+               double FooterReserve)
+    : m_canvas(Canvas), m_colCount(std::max(0, ColCount)), m_footerReserve(FooterReserve)
+{
+    // A canvas of its own could not begin the pages the table goes on to.
+    if (!m_canvas || !m_canvas->Preview())
+        throw EPrintError(QStringLiteral("Owner = nil!"));
+    SetOrientation(Orientation);
+    Columns.resize(std::size_t(m_colCount));
+    for (TColumn& c : Columns)
+        c.Font = NewFont();
+    Cells = TTexts(m_colCount);
+    m_nextCells = TTexts(m_colCount);
+    m_nextTextHeights.assign(std::size_t(m_colCount), 0.0);
+    Header.Cells.resize(std::size_t(std::max(0, HeaderCellCount)));
+    Header.Font = NewFont();
+    m_firstTitleFont = NewFont();
+    m_nextTitleFont = NewFont();
+}
+
+TFont TTable::NewFont() const
+{
+    TFont f;
+    f.PixelsPerInch = m_canvas->PixelsPerInch();
+    f.SetSize(8);
+    // Paper is white whatever the desktop's colours are.
+    f.Color = clBlack;
+    return f;
+}
+
+void TTable::SetOrientation(TPrinterOrientation Orientation)
+{
+    m_orientation = Orientation;
+    const TPreviewDocument& doc = *m_canvas->Preview();
+    double w = Orientation == poPortrait ? doc.PaperWidthCM() : doc.PaperHeightCM();
+    double h = Orientation == poPortrait ? doc.PaperHeightCM() : doc.PaperWidthCM();
+    if (doc.DrawingPage() >= 0) {
+        const TPreviewPage& page = doc.Page(doc.DrawingPage());
+        w = page.WidthCM();
+        h = page.HeightCM();
+    }
+    const TPrintMargins& m = doc.Margins();
+    m_availWidth = w - m.Left() - m.Right();
+    m_availHeight = h - m.Top() - m.Bottom() - m_footerReserve;
+}
+
+void TTable::SetTitle(const TTableName& Lines, const QString& FirstFontName, TFontStyles FirstFontStyle,
+                      int FirstFontSize, const QString& NextFontName, TFontStyles NextFontStyle,
+                      int NextFontSize)
+{
+    m_title = Lines;
+    m_firstTitleFont.Name = FirstFontName;
+    m_firstTitleFont.Style = FirstFontStyle;
+    m_firstTitleFont.SetSize(FirstFontSize);
+    m_nextTitleFont.Name = NextFontName;
+    m_nextTitleFont.Style = NextFontStyle;
+    m_nextTitleFont.SetSize(NextFontSize);
+}
+
+void TTable::SetParams(bool RepeatHeader, int HeaderRows, double HeaderRowHeight, double MinRowHeight,
+                       double StartY, double InnerLineWidth, double OuterLineWidth, bool WordWrap)
+{
+    m_repeatHeader = RepeatHeader;
+    m_headerRows = std::max(0, HeaderRows);
+    m_headerRowHeight = HeaderRowHeight;
+    m_minRowHeight = MinRowHeight;
+    m_startY = StartY;
+    m_innerLineWidth = InnerLineWidth;
+    m_outerLineWidth = OuterLineWidth;
+    m_wordWrap = WordWrap;
+    m_left = 0;
+}
+
+void TTable::SetNextCells(const TTexts& Texts, bool Exists)
+{
+    m_nextCells = Texts;
+    m_hasNext = Exists;
+}
+
+double TTable::TotalWidth() const
+{
+    return ColumnsWidth(0, m_colCount);
+}
+
+double TTable::ColumnsWidth(int First, int Last) const
+{
+    First = std::clamp(First, 0, m_colCount);
+    Last = std::clamp(Last, 0, m_colCount);
+    double w = 0;
+    for (int i = First; i < Last; ++i)
+        w += Columns[std::size_t(i)].Width;
+    return w;
+}
+
+QString TTable::CellText(const TTexts& Texts, int Column) const
+{
+    return Column < Texts.size() ? Texts[Column] : QString();
+}
+
+TCmRect TTable::TextRect(double X, double Width, double Height) const
+{
+    return CmRect(X + CellPadding, m_y, X + Width - CellPadding, m_y + Height);
+}
+
+double TTable::MeasureText(const QString& Text, const TCmRect& R)
+{
+    TCmRect r = R;
+    return m_canvas->DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
+}
+
+void TTable::WriteTitle()
+{
+    TPreviewCanvas& c = *m_canvas;
+    for (const QString& line : m_title) {
+        c.TextOut(m_left, m_y, line);
+        m_y += c.TextHeight(line);
+        m_titleBottom = m_y;
+    }
+}
+
+void TTable::BeginTable(double Y)
+{
+    m_y = Y;
+    m_titleBottom = Y;
+    m_canvas->SetFont(m_firstTitleFont);
+    WriteTitle();
+    m_y += TitleGap;
+    DrawHeader();
+    // The first row given already: measured like every later one, so that
+    // its short cells are centred in its whole height too.
+    if (m_wordWrap && m_hasNext)
+        MeasureNextRow();
+}
+
+void TTable::DrawHeader()
+{
+    TPreviewCanvas& c = *m_canvas;
+    c.Brush() = TBrush{clWhite, bsSolid};
+    c.Pen() = TPen{clBlack, c.CmToPx(m_outerLineWidth), psSolid};
+    c.SetFont(Header.Font);
+    for (const THeaderCell& cell : Header.Cells) {
+        const double x1 = m_left + ColumnsWidth(0, cell.Left);
+        const double x2 = m_left + ColumnsWidth(0, cell.Right + 1);
+        const double y1 = m_y + cell.Top * m_headerRowHeight;
+        const double y2 = m_y + (cell.Bottom + 1) * m_headerRowHeight;
+        c.MoveTo(x1, y1);
+        c.LineTo(x1, y2);
+        c.LineTo(x2, y2);
+        c.LineTo(x2, y1);
+        c.LineTo(x1, y1);
+        c.Brush().Style = bsClear;
+        TCmRect r = CmRect(x1, y1, x2, y2);
+        if (HasLineBreak(cell.Caption)) {
+            TCmRect m = r;
+            c.DrawText(cell.Caption, m, Header.Format | DT_CALCRECT);
+            m = OffsetCmRect(m, (CmRectWidth(r) - CmRectWidth(m)) / 2,
+                             (CmRectHeight(r) - CmRectHeight(m)) / 2);
+            m = InflateCmRect(m, CellPadding, 0);
+            c.DrawText(cell.Caption, m, Header.Format);
+        } else {
+            c.DrawText(cell.Caption, r, Header.Format | DT_SINGLELINE);
+        }
+        c.Brush().Style = bsSolid;
+    }
+    m_y += m_headerRows * m_headerRowHeight;
+}
+
+bool TTable::WriteRow(bool IsLast)
+{
+    TPreviewCanvas& c = *m_canvas;
+    double x = m_left;
+    c.Brush().Style = bsClear;
+    m_rowHeight = 0;
+    const bool measured = m_nextRowHeight != 0 && m_nextRowHeight != -1;
+    for (int i = 0; i < m_colCount; ++i) {
+        const TColumn& col = Columns[std::size_t(i)];
+        TCmRect r = TextRect(x, col.Width, m_minRowHeight);
+        x += col.Width;
+        c.SetFont(col.Font);
+        QString text = CellText(Cells, i);
+        if (!m_wordWrap) {
+            c.DrawText(text, r,
+                       IsDash(text) ? DT_SINGLELINE | DT_VCENTER | DT_CENTER
+                                    : col.Format | DT_VCENTER | DT_SINGLELINE);
+            continue;
+        }
+        // A blank keeps an empty cell one line high.
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        double h = 0;
+        if (measured) {
+            m_rowHeight = m_nextRowHeight;
+            h = m_nextTextHeights[std::size_t(i)];
+        } else {
+            h = MeasureText(text, r);
+            m_rowHeight = std::max(m_rowHeight, h + 0.1);
+        }
+        m_rowHeight = std::max(m_rowHeight, m_minRowHeight);
+        // Judged in the pixels the text is drawn in, as its wrapping is.
+        const TRect px = c.CmToRect(r);
+        if (c.Handle().TextWidth(text) >= px.Right - px.Left || HasLineBreak(text)) {
+            r.Top = m_y + (m_rowHeight - h) / 2;
+            r.Bottom = r.Top + h;
+            c.DrawText(text, r, col.Format | DT_WORDBREAK);
+        } else {
+            r.Top = m_y + 0.05;
+            r.Bottom = m_y + m_rowHeight;
+            c.DrawText(text, r,
+                       IsDash(text) ? DT_SINGLELINE | DT_VCENTER | DT_CENTER
+                                    : col.Format | DT_VCENTER | DT_SINGLELINE);
+        }
+    }
+
+    if (!m_wordWrap) {
+        m_rowHeight = m_minRowHeight;
+        m_nextRowHeight = m_minRowHeight;
+    } else {
+        MeasureNextRow();
+    }
+
+    c.Pen() = TPen{clBlack, c.CmToPx(m_innerLineWidth), psSolid};
+    m_y += m_rowHeight;
+    c.Line(m_left, m_y, x, m_y);
+
+    if (IsLast)
+        return false;
+    // A following row not measured in advance is at least the minimum high;
+    // reckoning it as less would start it below the page's bottom.
+    const double next = m_nextRowHeight > 0 ? m_nextRowHeight : m_minRowHeight;
+    if (!(m_y + next + BottomSlack > m_availHeight))
+        return false;
+    DrawColumnLines();
+    if (!NextBlockPosition()) {
+        m_sideBySide = false;
+        m_canvas->Preview()->NewPage(c, m_orientation);
+        m_y = 0;
+        m_titleBottom = 0;
+        c.SetFont(m_nextTitleFont);
+        WriteTitle();
+        m_y += TitleGap;
+        if (m_repeatHeader)
+            DrawHeader();
+        return true;
+    }
+    m_sideBySide = true;
+    m_y = m_titleBottom + TitleGap;
+    if (m_repeatHeader)
+        DrawHeader();
+    return false;
+}
+
+void TTable::MeasureNextRow()
+{
+    if (!m_hasNext) {
+        m_nextRowHeight = -1;
+        return;
+    }
+    TPreviewCanvas& c = *m_canvas;
+    double x = m_left;
+    double highest = 0;
+    for (int i = 0; i < m_colCount; ++i) {
+        const TColumn& col = Columns[std::size_t(i)];
+        c.SetFont(col.Font);
+        QString text = CellText(m_nextCells, i);
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        const double h = MeasureText(text, TextRect(x, col.Width, m_minRowHeight));
+        x += col.Width;
+        m_nextTextHeights[std::size_t(i)] = h;
+        highest = std::max(highest, h);
+    }
+    m_nextRowHeight = std::max(highest + 0.1, m_minRowHeight);
+    // Each row names the one after it anew.
+    m_hasNext = false;
+}
+
+bool TTable::NextBlockPosition()
+{
+    const double total = TotalWidth();
+    if (2 * total + m_left + BlockGap > m_availWidth) {
+        m_left = 0;
+        return false;
+    }
+    m_left += total + BlockGap;
+    return true;
+}
+
+void TTable::DrawColumnLines()
+{
+    TPreviewCanvas& c = *m_canvas;
+    const double top = m_titleBottom + m_headerRows * m_headerRowHeight;
+    c.Pen() = TPen{clBlack, c.CmToPx(m_innerLineWidth), psSolid};
+    double x = m_left;
+    for (int i = 0; i + 1 < m_colCount; ++i) {
+        x += Columns[std::size_t(i)].Width;
+        c.Line(x, top, x, m_y);
+    }
+    c.Pen().Width = c.CmToPx(m_outerLineWidth);
+    const double right = m_left + TotalWidth();
+    c.Line(m_left, top, m_left, m_y);
+    c.Line(right, top, right, m_y);
+    c.Line(m_left, m_y, right, m_y);
+}
+
+double TTable::EndTable()
+{
+    DrawColumnLines();
+    return m_sideBySide ? m_availHeight : m_y;
+}

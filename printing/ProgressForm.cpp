@@ -1,0 +1,86 @@
+#include "printing/ProgressForm.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+constexpr int LabelLeft = 18;
+constexpr int LabelTop = 24;
+
+QPointer<TProgressForm> TheForm;
+
+} // namespace
+
+TProgressForm::TProgressForm()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ProgressForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Shown while the report is laid out; it never takes the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_label->setObjectName(QStringLiteral("MessageLabel"));
+    m_label->move(LabelLeft, LabelTop);
+    // One push here and one pop in the destructor: the overrides of others
+    // stay as they are.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_workArea = screen->availableGeometry();
+}
+
+TProgressForm::~TProgressForm()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TProgressForm::FitAndCenter()
+{
+    m_label->adjustSize();
+    const int w = m_label->width() + 2 * LabelLeft;
+    const int h = m_label->height() + 2 * LabelTop;
+    resize(w, h);
+    const QRect& a = m_workArea;
+    move((a.left() + a.left() + a.width() - w) / 2, (a.top() + a.top() + a.height() - h) / 2);
+}
+
+void TProgressForm::paintEvent(QPaintEvent*)
+{
+    // The raised edge of a dialog frame, since the window has none of its own.
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void ShowProgress(const QString& Text)
+{
+    if (!TheForm)
+        TheForm = new TProgressForm();
+    TProgressForm* form = TheForm;
+    form->MessageLabel()->setText(Text);
+    form->FitAndCenter();
+    if (!form->isVisible())
+        form->show();
+    else
+        // The report runs on this thread: paint the new text now.
+        form->repaint();
+}
+
+void HideProgress()
+{
+    // Freed at once, so the cursor is the arrow again when this returns.
+    delete TheForm.data();
+}
+
+TProgressForm* ProgressForm()
+{
+    return TheForm;
+}
