@@ -405,7 +405,12 @@ void TShema2DForm::CreateStatusBar()
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(m_statusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        if (widths[i])
+        // The zoom panel holds "Масштаб 3000%" whole in the font at hand.
+        if (i == 1)
+            m_panels[i]->setFixedWidth(
+                std::max(widths[i],
+                         m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("Масштаб 3000%")) + 8));
+        else if (widths[i])
             m_panels[i]->setFixedWidth(widths[i]);
         m_statusBar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
     }
@@ -437,6 +442,10 @@ void TShema2DForm::CreateInfoPanel()
     m_infoLabel = new QLabel(scroll);
     m_infoLabel->setObjectName(QStringLiteral("InfoLabel"));
     m_infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The dot leaders are measured for the window's own small font.
+    const QFont small(QStringLiteral("MS Sans Serif"), 8);
+    m_mineLabel->setFont(small);
+    m_infoLabel->setFont(small);
     scroll->setWidget(m_infoLabel);
     layout->addWidget(scroll, 1);
     m_infoPanel->setWidget(body);
@@ -983,6 +992,9 @@ bool TShema2DForm::eventFilter(QObject* watched, QEvent* event)
         PaintRuler(static_cast<QWidget*>(watched), watched == m_topBox);
         return true;
     }
+    // The rulers may settle after the box: their bitmaps follow them.
+    if ((watched == m_topBox || watched == m_leftBox) && event->type() == QEvent::Resize && m_box)
+        BoxResized();
     if (m_zoomBox && (watched == m_zoomBox || watched == m_zoomBox->lineEdit()) &&
         event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
