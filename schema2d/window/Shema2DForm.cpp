@@ -194,6 +194,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
 
     m_view.OnZoomShown = [this](double zoom) { ShowZoom(zoom); };
     m_view.OnZoomBoxMark = [this] { RestoreZoomText(); };
+    m_view.OnMarginsChanged = [this] { UpdateOverviewMap(); };
 
     TKeptShemaState& kept = KeptShemaState();
     if (kept.FirstCreation) {
@@ -215,8 +216,15 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     m_view.HBarHeight = m_bBar->sizeHint().height();
     m_view.VBarWidth = m_rBar->sizeHint().width();
 
-    if (TMainForm* frame = ProgramFrame())
+    if (TMainForm* frame = ProgramFrame()) {
         setWindowIcon(frame->windowIcon());
+        // The document is saved from here with the frame's own command.
+        if (QAction* save = frame->Action(QStringLiteral("actFileSave"))) {
+            QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
+            menu->insertAction(menu->actions().value(0), save);
+            ToolBar(QStringLiteral("ToolBarFile"))->addAction(save);
+        }
+    }
     ShowObjectInfo(nullptr);
     SetChildForm(GetActiveChild());
     // The window sees its keys before its controls do.
@@ -636,7 +644,12 @@ void TShema2DForm::RedrawAll()
     m_topBox->update();
     m_leftBox->update();
     Repaint();
-    // The overview map follows here once it is built.
+    UpdateOverviewMap();
+}
+
+void TShema2DForm::UpdateOverviewMap()
+{
+    // The overview map is told here once it is built.
 }
 
 void TShema2DForm::Repaint()
@@ -651,6 +664,7 @@ void TShema2DForm::UpdateSchema(bool keepExtents)
     if (!keepExtents) {
         m_view.RecalcExtents();
         UpdateScrollBars();
+        UpdateOverviewMap();
     }
     RedrawAll();
 }
@@ -698,6 +712,7 @@ void TShema2DForm::BoxResized()
     m_paint.SetBufferSizes(w, h, std::max(1, m_topBox->width()), std::max(1, m_topBox->height()),
                            std::max(1, m_leftBox->width()), std::max(1, m_leftBox->height()));
     m_paint.Hint().SetBounds(m_paint.HintBounds());
+    UpdateOverviewMap();
     m_topBox->update();
     m_leftBox->update();
 }
@@ -976,7 +991,10 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
         return true;
     }
     if (key == Qt::Key_Escape) {
-        // A drag ends visually; the tools keep their offsets here.
+        // A drag ends visually.
+        TSchemaDrawContext& ctx = m_paint.Context;
+        ctx.DragDX = ctx.DragDY = 0;
+        ctx.LabelDragDX = ctx.LabelDragDY = 0;
         Repaint();
     }
     m_heldKey = key;

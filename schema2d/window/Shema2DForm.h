@@ -169,6 +169,8 @@ private:
     // and copied.
     void PaintBox(const QRect& rect);
     void PaintRuler(QWidget* box, bool horizontal);
+    // The one call through which the overview map follows the window.
+    void UpdateOverviewMap();
     void BoxResized();
     void ShowZoom(double zoom);
     void SetStatusText(int panel, const QString& text);

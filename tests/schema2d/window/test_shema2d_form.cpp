@@ -203,8 +203,9 @@ TEST_F(Shema2DWindow, ScrollComesBackOnlyAsFarAsTheNewRangeAllows)
         F7();
         const TScrollBarState& bar = Form().View().HBar();
         EXPECT_EQ(Form().View().ScrollX(), c.clamped ? bar.Max - bar.Page + 1 : 0) << c.file;
-        if (c.clamped)
+        if (c.clamped) {
             EXPECT_GT(Form().View().ScrollX(), 0);
+        }
         CloseForm();
         frame->ActivateDocument(frame->DocumentWindows().last());
         QApplication::processEvents();
