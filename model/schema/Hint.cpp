@@ -98,7 +98,9 @@ void THint::Paint()
     const TBrushStyle savedBrush = m_canvas->Brush.Style;
     m_canvas->Font.Assign(m_font);
     m_canvas->Brush.Style = bsClear;
-    m_canvas->TextOut(m_position.X + m_offset.X + 2, m_position.Y + m_offset.Y + 1, m_text);
+    // Two pixels in from the rectangle's left edge, one from its top: the
+    // text keeps its measured place and stays inside the bounds.
+    m_canvas->TextOut(m_rect.Left + 2, m_rect.Top + 1, m_text);
     m_canvas->Font = savedFont;
     m_canvas->Brush.Style = savedBrush;
 }

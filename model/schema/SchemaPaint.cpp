@@ -170,6 +170,17 @@ void TSchemaPaint::SetBufferSizes(int Width, int Height, int TopWidth, int TopHe
     if (textOnBuffer)
         list->SetCanvas(&BackBuffer.Canvas());
     DirtyRect = FloatRect(0, 0, BackBuffer.Width(), BackBuffer.Height());
+    m_rulerExtents.clear();
+}
+
+TSize TSchemaPaint::RulerTextExtent(TCanvas& Canvas, const QString& Text)
+{
+    if (&Canvas != &TopRulerBuffer.Canvas() && &Canvas != &LeftRulerBuffer.Canvas())
+        return Canvas.TextExtent(Text);
+    auto it = m_rulerExtents.constFind(Text);
+    if (it == m_rulerExtents.constEnd())
+        it = m_rulerExtents.insert(Text, Canvas.TextExtent(Text));
+    return *it;
 }
 
 void TSchemaPaint::UpdateGridSteps(double PixPerMetre)
@@ -514,7 +525,7 @@ void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, 
         const int n = TruncInt(K) * s;
         tick(X, 8);
         const QString text = QString::number(Centimetres ? n : n * 50);
-        const TSize size = Canvas.TextExtent(text);
+        const TSize size = RulerTextExtent(Canvas, text);
         FloatTextOut(Canvas, X - size.cx / 2.0 + 1, (h - size.cy - 5) / 2, text);
         tick(X + s * u / 2, 6);
     };
@@ -552,10 +563,9 @@ void TSchemaPaint::DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor 
         const int n = TruncInt(K) * s;
         tick(Y, 8);
         const QString number = QString::number(Centimetres ? n : n * 50);
-        const TSize size = Canvas.TextExtent(number);
+        const TSize size = RulerTextExtent(Canvas, number);
         const double x = (w - size.cx - 5) / 2 + (Centimetres ? 0 : 2);
-        FloatTextOut(Canvas, x, Y - Canvas.TextHeight(number + QLatin1Char(' ')) / 2.0,
-                     number + QLatin1Char(' '));
+        FloatTextOut(Canvas, x, Y - size.cy / 2.0, number + QLatin1Char(' '));
         tick(Y + s * u / 2, 6);
     };
     Walk(o, s * u, 0.5, limit, -1, numbered);

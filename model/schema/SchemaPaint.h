@@ -35,6 +35,9 @@
 #include "model/geometry/FloatGeom.h"
 #include "model/schema/SchemaDrawContext.h"
 
+#include <QHash>
+#include <QString>
+
 #include <memory>
 
 class TCanvas;
@@ -142,6 +145,10 @@ public:
 private:
     bool HasDocument() const;
     void PrepareContext();
+    // The ruler numbers measured on the ruler bitmaps (the same few texts
+    // every time); emptied when the bitmaps are made anew.
+    TSize RulerTextExtent(TCanvas& Canvas, const QString& Text);
 
     std::unique_ptr<THint> m_hint;
+    QHash<QString, TSize> m_rulerExtents;
 };
