@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -58,14 +59,24 @@ struct TPanScene {
     }
 };
 
-// Milliseconds of one synchronous paint of the whole box.
-double FullRepaint(TShema2DForm& form)
+// Everything runs on this thread: its processor time is the work done,
+// whatever else the machine runs meanwhile.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Milliseconds (wall, processor) of one synchronous paint of the whole box.
+std::pair<double, double> FullRepaint(TShema2DForm& form)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = ThreadCpuMs();
     form.Repaint();
     form.ShemaBox()->repaint();
-    return t.nsecsElapsed() / 1e6;
+    return {t.nsecsElapsed() / 1e6, ThreadCpuMs() - cpu};
 }
 
 double Median(std::vector<double> v)
@@ -89,17 +100,21 @@ static void BM_SchemaPanStep(benchmark::State& state)
         view.SetZoom(1);
     form.UpdateScrollBars();
     QApplication::processEvents();
-    std::vector<double> baseline;
-    for (int i = 0; i < 5; ++i)
-        baseline.push_back(FullRepaint(form));
+    std::vector<double> baseline, baselineCpu;
+    for (int i = 0; i < 5; ++i) {
+        const auto [wall, cpu] = FullRepaint(form);
+        baseline.push_back(wall);
+        baselineCpu.push_back(cpu);
+    }
     const int moves = int(state.range(2));
     int step = 0;
     const int paintsBefore = form.RepaintCount();
-    double total = 0;
+    double total = 0, totalCpu = 0;
     long steps = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const double cpu = ThreadCpuMs();
         for (int m = 0; m < moves; ++m, ++step)
             form.ScrollTo(view.ScrollX() + (step % 20 < 10 ? 7 : -7),
                           view.ScrollY() + (step % 20 < 10 ? 5 : -5));
@@ -107,12 +122,18 @@ static void BM_SchemaPanStep(benchmark::State& state)
         form.ShemaBox()->repaint();
         QApplication::processEvents();
         total += t.nsecsElapsed() / 1e6;
+        totalCpu += ThreadCpuMs() - cpu;
         ++steps;
     }
     const double base = Median(baseline);
     state.counters["full_repaint_ms"] = base;
     state.counters["step_ms"] = total / double(std::max(1L, steps));
     state.counters["ratio"] = total / double(std::max(1L, steps)) / base;
+    // The same on the thread's processor time, free of the machine's load.
+    const double baseCpu = Median(baselineCpu);
+    state.counters["full_repaint_cpu_ms"] = baseCpu;
+    state.counters["step_cpu_ms"] = totalCpu / double(std::max(1L, steps));
+    state.counters["cpu_ratio"] = totalCpu / double(std::max(1L, steps)) / baseCpu;
     state.counters["paints_per_step"] =
         double(form.RepaintCount() - paintsBefore) / double(std::max(1L, steps));
 }
