@@ -47,26 +47,30 @@ private:
     TCanvas* m_saved;
 };
 
-// The drag offsets are the gesture's; the foreign entries draw without them
-// and leave them as they were.
-class TDragGuard {
+// What DrawSchema leaves in the context comes back as it was, also when
+// drawing fails: the drag offsets (the foreign entries draw without the
+// gesture's) and the marks (a failed drawing would leave its own, dead
+// ones behind).
+class TContextGuard {
 public:
-    explicit TDragGuard(TSchemaDrawContext& Context)
-        : m_context(Context), m_dx(Context.DragDX), m_dy(Context.DragDY)
+    explicit TContextGuard(TSchemaDrawContext& Context)
+        : m_context(Context), m_dx(Context.DragDX), m_dy(Context.DragDY), m_marks(Context.Marks)
     {
     }
-    ~TDragGuard()
+    ~TContextGuard()
     {
         m_context.DragDX = m_dx;
         m_context.DragDY = m_dy;
+        m_context.Marks = m_marks;
     }
-    TDragGuard(const TDragGuard&) = delete;
-    TDragGuard& operator=(const TDragGuard&) = delete;
+    TContextGuard(const TContextGuard&) = delete;
+    TContextGuard& operator=(const TContextGuard&) = delete;
 
 private:
     TSchemaDrawContext& m_context;
     double m_dx;
     double m_dy;
+    TSchemaDrawMarks* m_marks;
 };
 
 bool Usable(double Value)
@@ -234,7 +238,10 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
 
     PrepareContext();
     const TFloatRect visible = VisibleClientRect();
-    auto schema = [&] { DrawSchema(canvas, Context, Context.DragDX, visible, false, Context.DragDY); };
+    auto schema = [&] {
+        TContextGuard context(Context);
+        DrawSchema(canvas, Context, Context.DragDX, visible, false, Context.DragDY);
+    };
     // A thick fire-fighting view covers the frame lines; the thin lines of
     // the other pipes lie under them.
     if (params.ThickBranch && Context.PipeKind != 0) {
@@ -276,7 +283,7 @@ void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
 
     PrepareContext();
     {
-        TDragGuard drag(Context);
+        TContextGuard context(Context);
         DrawSchema(Canvas, Context, 0, Rect, false, 0);
     }
     DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
@@ -301,7 +308,7 @@ void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool O
 
     PrepareContext();
     {
-        TDragGuard drag(Context);
+        TContextGuard context(Context);
         DrawSchema(Canvas, Context, 0, Rect, OnlySelected, 0);
     }
     DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);

@@ -30,6 +30,9 @@
 //   TopRulerBuffer (LeftRulerBuffer) drawn at (0, 0).
 // - The hint: Hint().SetText / SetPosition / Show / Hide, then a repaint of
 //   its old and new rectangles.
+// - View must outlive this object (or be null when it goes): the destructor
+//   takes the back buffer's canvas from the text blocks of View's document;
+//   the window does the same for its other open documents.
 #include "model/base/Types.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/geometry/FloatGeom.h"

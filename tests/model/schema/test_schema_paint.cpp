@@ -2,6 +2,7 @@
 
 #include "model/base/Utils.h"
 #include "model/canvas/RecordingCanvas.h"
+#include "model/mine/DeviceKinds.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/Hint.h"
@@ -20,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -428,6 +430,36 @@ TEST_F(SchemaPaint, RepaintChangesOnlyTheDirtyRectangle)
     EXPECT_EQ(At(Buffer(), 60, 90), 0xFFFFFFu);
     EXPECT_FALSE(paint.BackBuffer.Canvas().Clipped());
     EXPECT_EQ(paint.DirtyRect, FloatRect(50.7, 40.2, 120.9, 90));
+}
+
+// A picture that fails while it is drawn.
+class TFailingPicture : public TGraphic {
+public:
+    TFailingPicture() : TGraphic(10, 10) { }
+    QString Name() const override { return QStringLiteral("Failing"); }
+    void Paint(QPainter&, const QRect&) const override { throw std::runtime_error("picture"); }
+};
+
+TEST_F(SchemaPaint, AFailingDrawingStillRemovesTheClip)
+{
+    TBranch* w = Working(1, 0, 300, 100);
+    static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
+    new TFireMachine(w, w->Pipes()[0]);
+    Bind();
+    const TFailingPicture failing;
+    paint.Context.FireEngine = &failing;
+    paint.Context.ActDevices = true;
+    paint.DirtyRect = FloatRect(0, 0, 400, 300);
+    EXPECT_THROW(paint.Repaint(), std::runtime_error);
+    EXPECT_FALSE(paint.BackBuffer.Canvas().Clipped());
+    // No marks of the failed drawing are left behind.
+    EXPECT_EQ(paint.Context.Marks, nullptr);
+    // Export and print leave the gesture's drag offsets as they were.
+    paint.Context.DragDX = 4;
+    QImage image(400, 300, QImage::Format_RGB32);
+    TImageCanvas canvas(image);
+    EXPECT_THROW(paint.PaintToCanvas(canvas, FloatRect(0, 0, 400, 300)), std::runtime_error);
+    EXPECT_EQ(paint.Context.DragDX, 4);
 }
 
 // ---- rulers ------------------------------------------------------------------------------------------
