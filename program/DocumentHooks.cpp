@@ -10,6 +10,7 @@
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
+#include "schema2d/window/Shema2DForm.h"
 
 
 #include <memory>
@@ -85,6 +86,7 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         // The offsets are in the scale the document's points are laid out in.
         services.PixelsPerMetre = [child] { return child->State().PixPerMetre(); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
+        services.RedrawSchema = [] { UpdateShema2D(true); };
         if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); })) {
             child->NotifyFrame();
             child->Repaint3DWindows();

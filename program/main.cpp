@@ -14,6 +14,7 @@
 #include "program/ProgramRun.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
+#include "schema2d/Schema2DLibrary.h"
 #include "schema3d/OpenGLCtrl.h"
 #include "schema3d/Scene3DLibrary.h"
 
@@ -34,6 +35,8 @@ public:
         TLibraries libraries;
         libraries.Editors = &m_editors;
         libraries.Scene3D = &m_scene3d;
+        m_schema = std::make_unique<TSchema2DLibrary>(TShema2DServices{&messages});
+        libraries.Schema = m_schema.get();
         m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
         libraries.Printing = m_printing.get();
         TFrameHooks hooks;
@@ -53,6 +56,9 @@ public:
         analysis.Messages = &messages;
         analysis.SaveFileName = ChooseSaveFileName;
         analysis.ShowHelp = [](int context) { ShowHelp(context); };
+        analysis.ShowSchema = [&messages](IShellDocument& document) {
+            ShowShema2D(dynamic_cast<TChildForm*>(&document), true, TShema2DServices{&messages});
+        };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
         m_analysis->setWindowFlag(Qt::Tool);
         AnalizeForm = m_analysis.get();
@@ -67,6 +73,8 @@ public:
     {
         m_scene3d.FreeWindows();
         m_frame.reset();
+        // After the frame, writing its bounds.
+        delete Shema2DForm;
         AnalizeForm = nullptr;
         m_analysis.reset();
         FreeSelectColorDialog();
@@ -76,6 +84,7 @@ private:
     // Before the frame, so that it outlives every window that calls it.
     TEditorsLibrary m_editors;
     TScene3DLibrary m_scene3d;
+    std::unique_ptr<TSchema2DLibrary> m_schema;
     std::unique_ptr<TPrintingLibrary> m_printing;
     std::unique_ptr<TMainForm> m_frame;
     std::unique_ptr<TAnalizeForm> m_analysis;
@@ -98,6 +107,7 @@ int main(int argc, char** argv)
     const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
     run.AddUnitSteps(TProgramRun::TUnit::Schema3D, [] { LoadScene3DCursors(); });
+    run.AddUnitSteps(TProgramRun::TUnit::Schema2D, [] { StartShema2DUnit(); });
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });

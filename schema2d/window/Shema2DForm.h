@@ -1,0 +1,234 @@
+#pragma once
+// The 2D technological schema: one window of the program that shows the
+// active document and follows it. Paint box with two rulers and both scroll
+// bars, the zoom box, the three-panel status bar and the info panel; the
+// menus, the six toolbars, the tool bar and the context menus are frames
+// that the schema commands and the mouse tools fill.
+#include "model/canvas/PainterCanvas.h"
+#include "model/document/DocumentState.h"
+#include "model/schema/SchemaDrawContext.h"
+#include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaView.h"
+#include "model/schema/SchemaWindowState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class IMessageService;
+class QComboBox;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TBranch;
+class TChildForm;
+class TDevice;
+class TMineObject;
+class TUzel;
+class TWaterPipePart;
+class TShemaBox;
+class TShemaZoomBox;
+
+struct TShema2DServices {
+    // Error boxes of the zoom box; Qt's boxes when null.
+    IMessageService* Messages = nullptr;
+};
+
+// The label the context menu of labels restores (set by the label tool).
+struct TShemaLabelTarget {
+    TUzel* NumberUzel = nullptr;
+    TUzel* ResultUzel = nullptr;
+    TDevice* Device = nullptr;
+    TBranch* Working = nullptr;
+    TWaterPipePart* Part = nullptr;
+};
+
+class TShema2DForm : public QMainWindow, public IDocumentObserver {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 88;
+
+    explicit TShema2DForm(TShema2DServices services = {});
+    ~TShema2DForm() override;
+
+    // ---- the document ---------------------------------------------------------------
+    TChildForm* ChildForm() const;
+    // Null is ignored.
+    void SetChildForm(TChildForm* document);
+    // Scale, grid step, caption, summary and layer menus of the document.
+    void RefreshForDocument();
+    // The document goes away: nothing of it is kept.
+    void DetachDocument();
+
+    // ---- drawing --------------------------------------------------------------------
+    // Rulers, schema and overview map; repaints are coalesced into the next
+    // paint of each box.
+    void RedrawAll();
+    // The schema alone.
+    void Repaint();
+    void BuildVisibleBranches();
+    void ShowMineSummary();
+    void BuildLayerMenus();
+    // Extents and bars anew (unless KeepExtents), then RedrawAll.
+    void UpdateSchema(bool keepExtents);
+
+    // ---- scrolling and zoom ---------------------------------------------------------------
+    TSchemaView& View() { return m_view; }
+    // The back buffer, rulers, hint and the three paint entries.
+    TSchemaPaint& Paint() { return m_paint; }
+    void UpdateScrollBars();
+    void ScrollBarScroll(bool horizontal, int position);
+    void ScrollTo(int x, int y);
+    // A typed or chosen zoom-box text: zooms about the visible centre, or
+    // says why not and restores the text.
+    bool ApplyZoomText(const QString& text);
+    // Marks the largest symbol size; with iterate the scales and margins
+    // settle first.
+    void RefreshZoomMarks(bool iterate);
+    // Space on the zoom list's entry.
+    void ChooseMaxSymbolScale(int index);
+
+    // ---- status and info ---------------------------------------------------------------
+    void HoverUpdate(int screenX, int screenY, const QString& defaultText, const TDevice* device,
+                     const TBranch* working, const TUzel* node);
+    void ShowObjectInfo(TMineObject* object);
+    QString StatusText(int panel) const;
+
+    // ---- labels, keys, docking ----------------------------------------------------------
+    TShemaLabelTarget LabelTarget;
+    void ItemUpdateNumClick();
+    int HeldKey() const { return m_heldKey; }
+    // A drop of the floating info panel at x of the client area.
+    void FormDockDrop(int x);
+    Qt::DockWidgetArea InfoPanelArea() const;
+
+    // ---- what is kept ---------------------------------------------------------------------
+    // The remembered bounds (normal state only).
+    const TShemaBounds& Bounds() const { return m_bounds; }
+    void LoadBounds();
+    void SaveBounds();
+    unsigned ResultBits = 0;
+    int PipeKind = 0;
+    bool AllShown = true;
+
+    // ---- the parts, by the names the commands use ---------------------------------------------
+    QWidget* ShemaBox() const;
+    QWidget* TopBox() const { return m_topBox; }
+    QWidget* LeftBox() const { return m_leftBox; }
+    QScrollBar* BScrollBar() const { return m_bBar; }
+    QScrollBar* RScrollBar() const { return m_rBar; }
+    QWidget* CornerPanel() const { return m_corner; }
+    QComboBox* ScaleComboBox() const;
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    QDockWidget* InfoPanel() const { return m_infoPanel; }
+    QLabel* InfoLabel() const { return m_infoLabel; }
+    QLabel* MineLabel() const { return m_mineLabel; }
+    QLabel* LabelCm() const { return m_labelCm; }
+    QToolButton* BtnLayers() const { return m_btnLayers; }
+    QToolButton* BtnPLF() const { return m_btnPLF; }
+    QMenu* LayersMenu() const { return m_layersMenu; }
+    QMenu* PlfMenu() const { return m_plfMenu; }
+    QMenu* ItemLayers() const { return m_itemLayers; }
+    QMenu* ItemPLF() const { return m_itemPLF; }
+    QMenu* MainMenu(const QString& name) const;
+    QToolBar* ToolBar(const QString& name) const;
+    QMenu* ContextMenu(const QString& name) const;
+    QAction* ActEditor() const { return m_actEditor; }
+    const QImage& BackBuffer() const;
+    int RepaintCount() const { return m_repaints; }
+
+    // ---- IDocumentObserver --------------------------------------------------------------------
+    void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
+    void ViewsChanged(unsigned changes) override;
+    void FileNameChanged(const QString& title) override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class TShemaBox;
+    friend class TShemaZoomBox;
+
+    void CreateFrames();
+    void CreatePaintArea();
+    void CreateStatusBar();
+    void CreateInfoPanel();
+    void FillLayerMenu(QMenu* toolbarMenu, QMenu* mainMenu, bool seams);
+    void ToggleLayerItem(bool seams, int index, QMenu* menu);
+    // The paint event of the box: its rectangle of the back buffer redrawn
+    // and copied.
+    void PaintBox(const QRect& rect);
+    void PaintRuler(QWidget* box, bool horizontal);
+    // The one call through which the overview map follows the window.
+    void UpdateOverviewMap();
+    void BoxResized();
+    void ShowZoom(double zoom);
+    void SetStatusText(int panel, const QString& text);
+    void ApplyColorPaintOnAttach();
+    void RestoreZoomText();
+    void KeepState();
+    // Alt and Escape of the whole window, before its controls.
+    bool PreviewKey(QObject* watched, QEvent* event);
+
+    TShema2DServices m_services;
+    QPointer<TChildForm> m_child;
+    TDocumentObservation m_observation;
+    QMetaObject::Connection m_childGone;
+    TSchemaView m_view;
+    TSchemaDrawMarks m_marks;
+    TSchemaPaint m_paint;
+    int m_repaints = 0;
+    int m_heldKey = 0;
+    TShemaBounds m_bounds;
+    bool m_destroying = false;
+    bool m_scrollingTo = false;
+    bool m_syncingBars = false;
+    QString m_statusText[3];
+
+    TShemaBox* m_box = nullptr;
+    QWidget* m_topBox = nullptr;
+    QWidget* m_leftBox = nullptr;
+    QScrollBar* m_bBar = nullptr;
+    QScrollBar* m_rBar = nullptr;
+    QWidget* m_corner = nullptr;
+    QLabel* m_labelCm = nullptr;
+    TShemaZoomBox* m_zoomBox = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_panels[3] = {};
+    QDockWidget* m_infoPanel = nullptr;
+    QLabel* m_infoLabel = nullptr;
+    QLabel* m_mineLabel = nullptr;
+    QToolButton* m_btnLayers = nullptr;
+    QToolButton* m_btnPLF = nullptr;
+    QMenu* m_layersMenu = nullptr;
+    QMenu* m_plfMenu = nullptr;
+    QMenu* m_itemLayers = nullptr;
+    QMenu* m_itemPLF = nullptr;
+    QAction* m_actEditor = nullptr;
+    QList<QMenu*> m_menus;
+    QList<QToolBar*> m_toolBars;
+    QList<QMenu*> m_contextMenus;
+};
+
+// ---- the unit's entry points: they do nothing while the window is closed ------------------
+extern TShema2DForm* Shema2DForm;
+// What the last window left for the next one of this run.
+TKeptShemaState& KeptShemaState();
+// Pixels per metre of the screen and the settings' scale, computed at start.
+double& ShemaPixPerMetre();
+void ShowShema2D(TChildForm* document, bool show, TShema2DServices services = {});
+void AttachShema2D(TChildForm* document);
+void CloseShema2DFor(TChildForm* document);
+void UpdateShema2D(bool keepExtents);
+// The start-up step of the unit: cursors and pixels per metre.
+void StartShema2DUnit();
