@@ -6,7 +6,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QHash>
+#include <QLine>
+#include <QPen>
+
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -43,14 +48,54 @@ public:
     // The QFont a logical font becomes on this painter's device.
     QFont QtFont(const TFont& Font);
 
+    // Between these, one-pixel solid lines of one colour are gathered and
+    // drawn together just before anything else is drawn (or at EndBatch),
+    // which gives the same pixels with far fewer painter calls. Nobody may
+    // draw on the painter directly in between.
+    void BeginBatch();
+    void EndBatch();
+    bool Batching() const { return m_batching; }
+
 private:
-    template <typename Draw>
-    void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
+    struct TFontEntry {
+        TFont Key;
+        QFont Font;
+        int Ascent = 0;
+        int Height = 0;
+        QHash<QString, int> Widths;
+    };
+
+    template<typename Draw> void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
     void DrawTextRun(const TCanvas& C, int X, int Y, const QString& Text);
+    TFontEntry& FontEntry(const TFont& Font);
+    const QPen& PenFor(const TPen& Pen, const QColor& Color, bool Solid);
+    const QBrush& BrushFor(const TBrush& Brush);
+    void Flush();
 
     QPainter* m_painter = nullptr;
-    std::optional<TFont> m_fontKey;
-    QFont m_font;
+    // Fonts, pens and brushes made for this painter, so that a painter
+    // state is only rebuilt when it changes.
+    std::vector<TFontEntry> m_fonts;
+    size_t m_lastFont = 0;
+    struct TPenKey {
+        QRgb Color = 0;
+        int Width = 0;
+        TPenStyle Style = psSolid;
+        bool Solid = false;
+        bool OnePixel = false;
+        friend bool operator==(const TPenKey&, const TPenKey&) = default;
+    };
+    std::optional<TPenKey> m_penKey;
+    QPen m_pen;
+    std::optional<TBrush> m_brushKey;
+    QBrush m_brush;
+    std::optional<QRgb> m_textColor;
+    QPen m_textPen;
+
+    bool m_batching = false;
+    QRgb m_batchColor = 0;
+    std::vector<QLine> m_batchLines;
+    std::vector<QPoint> m_batchPoints;
 };
 
 // Name, size (points, or pixels when the font has no point size) and style
