@@ -187,8 +187,16 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     const bool borrowed = Context.Marks != nullptr;
     if (!borrowed)
         Context.Marks = &ownMarks;
+    // On a painter the lines of the workings go out in batches; nothing
+    // else draws on it until the schema is done.
+    auto* painterBackend = dynamic_cast<TPainterBackend*>(&Canvas.Backend());
+    const bool batch = painterBackend && painterBackend->Painter() && !painterBackend->Batching();
+    if (batch)
+        painterBackend->BeginBatch();
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
+    if (batch)
+        painterBackend->EndBatch();
     if (!borrowed)
         Context.Marks = nullptr;
 }
