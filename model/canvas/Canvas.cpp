@@ -69,6 +69,8 @@ QString StripPrefixes(const QString& Text)
 
 QStringList SplitHardLines(const QString& Text)
 {
+    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+        return QStringList{Text};
     QStringList lines;
     QString cur;
     for (qsizetype i = 0; i < Text.size(); ++i) {

@@ -141,6 +141,7 @@ void TPainterBackend::SetPainter(QPainter* Painter)
     m_penKey.reset();
     m_brushKey.reset();
     m_textColor.reset();
+    m_batchFont = 0;
     if (m_painter && m_painter->isActive()) {
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -197,6 +198,7 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
 void TPainterBackend::BeginBatch()
 {
     m_batching = true;
+    m_batchFont = 0;
 }
 
 void TPainterBackend::EndBatch()
@@ -425,6 +427,7 @@ TPainterBackend::TFontEntry& TPainterBackend::FontEntry(const TFont& Font)
         m_fonts.clear();
     TFontEntry e;
     e.Key = Font;
+    e.Id = ++m_nextFontId;
     e.Font = CanvasQFont(Font, m_painter ? m_painter->device() : nullptr);
     const QFontMetrics m(e.Font, m_painter ? m_painter->device() : nullptr);
     e.Ascent = m.ascent();
@@ -471,7 +474,11 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
             m_textPen = QPen(colour);
             m_textColor = colour.rgba();
         }
-        p.setFont(e.Font);
+        // Setting a font makes the painter resolve it anew.
+        if (m_batchFont != e.Id) {
+            p.setFont(e.Font);
+            m_batchFont = e.Id;
+        }
         p.setPen(m_textPen);
         p.drawText(QPoint(X, Y + e.Ascent), Text);
         return;
@@ -511,8 +518,11 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
     }
     for (const TTextLine& line : layout.Lines)
         DrawTextRun(C, line.X, line.Y, line.Text);
-    if (clip)
+    if (clip) {
         p.restore();
+        // The font set inside is gone with the saved state.
+        m_batchFont = 0;
+    }
     return layout.Result;
 }
 

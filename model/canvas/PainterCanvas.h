@@ -10,6 +10,7 @@
 #include <QLine>
 #include <QPen>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,7 @@ public:
 private:
     struct TFontEntry {
         TFont Key;
+        std::uint64_t Id = 0;
         QFont Font;
         int Ascent = 0;
         int Height = 0;
@@ -92,6 +94,9 @@ private:
     std::optional<QRgb> m_textColor;
     QPen m_textPen;
 
+    std::uint64_t m_nextFontId = 0;
+    // The font last set on the painter in this batch (0: none).
+    std::uint64_t m_batchFont = 0;
     bool m_batching = false;
     QRgb m_batchColor = 0;
     std::vector<QLine> m_batchLines;

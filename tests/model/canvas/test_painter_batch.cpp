@@ -99,6 +99,16 @@ TEST(PainterBatch, SamePixelsAsLineByLine)
              c.DrawText(QStringLiteral("P: 1.5\r\nZ: 2.0"), r, DT_LEFT | DT_NOPREFIX);
              Line(c, 0, 60, 110, 60, clBlack);
          }},
+        {"a clipped text in another font between upright texts",
+         [](TCanvas& c) {
+             c.Brush.Style = bsClear;
+             c.Font.SetSize(8);
+             c.TextOut(5, 5, QStringLiteral("A1"));
+             c.Font.SetSize(14);
+             TRect r{5, 25, 100, 50};
+             c.DrawText(QStringLiteral("B2"), r, DT_LEFT);
+             c.TextOut(5, 60, QStringLiteral("C3"));
+         }},
         {"a clip set between lines",
          [](TCanvas& c) {
              Line(c, 0, 30, 110, 30, clBlack);
