@@ -5,6 +5,7 @@
 #include "model/canvas/FontSubstitutes.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygon>
 
@@ -121,6 +122,26 @@ int RadialAngle16(const QRectF& Box, TPoint P)
         return 0;
     const double deg = std::atan2(-dy, dx) * 180.0 / std::numbers::pi;
     return RoundInt(deg * 16);
+}
+
+// Text widths by font and device resolution, for the painters of this
+// thread.
+std::shared_ptr<QHash<QString, int>> SharedWidths(const QFont& Font, const QPaintDevice* Device)
+{
+    struct TKey {
+        QString Font;
+        int DpiX, DpiY;
+        bool operator==(const TKey&) const = default;
+    };
+    thread_local std::vector<std::pair<TKey, std::shared_ptr<QHash<QString, int>>>> tables;
+    const TKey key{Font.key(), Device ? Device->logicalDpiX() : 0, Device ? Device->logicalDpiY() : 0};
+    for (auto& [k, table] : tables)
+        if (k == key)
+            return table;
+    if (tables.size() >= 64)
+        tables.clear();
+    tables.emplace_back(key, std::make_shared<QHash<QString, int>>());
+    return tables.back().second;
 }
 
 } // namespace
@@ -432,6 +453,7 @@ TPainterBackend::TFontEntry& TPainterBackend::FontEntry(const TFont& Font)
     const QFontMetrics m(e.Font, m_painter ? m_painter->device() : nullptr);
     e.Ascent = m.ascent();
     e.Height = m.height();
+    e.Widths = SharedWidths(e.Font, m_painter ? m_painter->device() : nullptr);
     m_fonts.push_back(std::move(e));
     m_lastFont = m_fonts.size() - 1;
     return m_fonts.back();
@@ -446,14 +468,15 @@ TSize TPainterBackend::TextExtent(const TFont& Font, const QString& Text)
 {
     TFontEntry& e = FontEntry(Font);
     // Labels are measured on every paint: their widths are kept.
-    auto at = e.Widths.constFind(Text);
-    if (at != e.Widths.constEnd())
+    QHash<QString, int>& widths = *e.Widths;
+    auto at = widths.constFind(Text);
+    if (at != widths.constEnd())
         return TSize{at.value(), e.Height};
     const QFontMetrics m(e.Font, m_painter ? m_painter->device() : nullptr);
     const int w = m.horizontalAdvance(Text);
-    if (e.Widths.size() >= 65536)
-        e.Widths.clear();
-    e.Widths.insert(Text, w);
+    if (widths.size() >= 65536)
+        widths.clear();
+    widths.insert(Text, w);
     return TSize{w, e.Height};
 }
 

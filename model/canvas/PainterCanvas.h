@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,7 +65,9 @@ private:
         QFont Font;
         int Ascent = 0;
         int Height = 0;
-        QHash<QString, int> Widths;
+        // Shared by every painter of the thread on a device of the same
+        // resolution: a canvas lasts one paint, the labels stay.
+        std::shared_ptr<QHash<QString, int>> Widths;
     };
 
     template<typename Draw> void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
