@@ -216,10 +216,27 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
     DrawShape(true);
 }
 
+namespace {
+
+constexpr int kBatchCellShift = 4; // cells of 16 x 16 pixels
+constexpr size_t kBatchColours = 8;
+
+} // namespace
+
 void TPainterBackend::BeginBatch()
 {
     m_batching = true;
     m_batchFont = 0;
+    // The grid covers the device; without a plain mapping every colour
+    // change draws what is pending.
+    m_gridCols = m_gridRows = 0;
+    const QPaintDevice* d = m_painter ? m_painter->device() : nullptr;
+    if (d && m_painter->worldTransform().isIdentity()) {
+        m_gridCols = (d->width() >> kBatchCellShift) + 2;
+        m_gridRows = (d->height() >> kBatchCellShift) + 2;
+        m_cellGroup.assign(size_t(m_gridCols) * size_t(m_gridRows), 0);
+    }
+    m_usedCells.clear();
 }
 
 void TPainterBackend::EndBatch()
@@ -230,17 +247,24 @@ void TPainterBackend::EndBatch()
 
 void TPainterBackend::Flush()
 {
-    if (m_batchLines.empty() && m_batchPoints.empty())
+    if (m_groupsUsed == 0)
         return;
     QPainter& p = *m_painter;
-    p.setPen(PenFor(TPen{}, QColor::fromRgba(m_batchColor), false));
-    // One opaque colour: the order within the batch does not show.
-    if (!m_batchLines.empty())
-        p.drawLines(m_batchLines.data(), int(m_batchLines.size()));
-    if (!m_batchPoints.empty())
-        p.drawPoints(m_batchPoints.data(), int(m_batchPoints.size()));
-    m_batchLines.clear();
-    m_batchPoints.clear();
+    for (size_t g = 0; g < m_groupsUsed; ++g) {
+        TBatchGroup& group = m_groups[g];
+        p.setPen(PenFor(TPen{}, QColor::fromRgba(group.Color), false));
+        // One opaque colour: the order within the group does not show.
+        if (!group.Lines.empty())
+            p.drawLines(group.Lines.data(), int(group.Lines.size()));
+        if (!group.Points.empty())
+            p.drawPoints(group.Points.data(), int(group.Points.size()));
+        group.Lines.clear();
+        group.Points.clear();
+    }
+    m_groupsUsed = 0;
+    for (int c : m_usedCells)
+        m_cellGroup[size_t(c)] = 0;
+    m_usedCells.clear();
 }
 
 void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
@@ -252,14 +276,62 @@ void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
         if (From == To)
             return;
         const QRgb colour = ColorToQColor(C.Pen.Color).rgba();
-        if (colour != m_batchColor)
-            Flush();
-        m_batchColor = colour;
         const QPoint a(From.X, From.Y), b = LastButOne(From, To);
+        size_t g = 0;
+        while (g < m_groupsUsed && m_groups[g].Color != colour)
+            ++g;
+        if (m_gridCols == 0) {
+            if (g != 0 && m_groupsUsed > 0) {
+                Flush();
+                g = 0;
+            }
+        } else {
+            // The cells the line's box touches (clamped: lines off the
+            // device crowd its edge cells, which only flushes more often).
+            auto cell = [](int V, int N) { return std::clamp((V >> kBatchCellShift) + 1, 0, N - 1); };
+            const int x0 = cell(std::min(a.x(), b.x()), m_gridCols),
+                      x1 = cell(std::max(a.x(), b.x()), m_gridCols);
+            const int y0 = cell(std::min(a.y(), b.y()), m_gridRows),
+                      y1 = cell(std::max(a.y(), b.y()), m_gridRows);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                // A long line goes out at once, after what is pending.
+                Flush();
+                const TPoint pts[] = {From, To};
+                Polyline(C, pts);
+                return;
+            }
+            bool clash = g == m_groupsUsed && m_groupsUsed == kBatchColours;
+            for (int y = y0; y <= y1 && !clash; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const std::uint8_t owner = m_cellGroup[size_t(y) * size_t(m_gridCols) + size_t(x)];
+                    if (owner != 0 && owner != g + 1) {
+                        clash = true;
+                        break;
+                    }
+                }
+            if (clash) {
+                Flush();
+                g = 0;
+            }
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const int c = y * m_gridCols + x;
+                    if (m_cellGroup[size_t(c)] == 0) {
+                        m_cellGroup[size_t(c)] = std::uint8_t(g + 1);
+                        m_usedCells.push_back(c);
+                    }
+                }
+        }
+        if (g == m_groupsUsed) {
+            if (m_groups.size() <= g)
+                m_groups.emplace_back();
+            m_groups[g].Color = colour;
+            ++m_groupsUsed;
+        }
         if (a == b)
-            m_batchPoints.push_back(a);
+            m_groups[g].Points.push_back(a);
         else
-            m_batchLines.emplace_back(a, b);
+            m_groups[g].Lines.emplace_back(a, b);
         return;
     }
     const TPoint pts[] = {From, To};

@@ -101,9 +101,19 @@ private:
     // The font last set on the painter in this batch (0: none).
     std::uint64_t m_batchFont = 0;
     bool m_batching = false;
-    QRgb m_batchColor = 0;
-    std::vector<QLine> m_batchLines;
-    std::vector<QPoint> m_batchPoints;
+    // Pending lines by colour. Lines of different colours in it never
+    // share a cell of the grid, so they cannot overlap and the colours may
+    // be drawn one after the other.
+    struct TBatchGroup {
+        QRgb Color = 0;
+        std::vector<QLine> Lines;
+        std::vector<QPoint> Points;
+    };
+    std::vector<TBatchGroup> m_groups;
+    size_t m_groupsUsed = 0;
+    int m_gridCols = 0, m_gridRows = 0;
+    std::vector<std::uint8_t> m_cellGroup; // group + 1, 0 free
+    std::vector<int> m_usedCells;
 };
 
 // Name, size (points, or pixels when the font has no point size) and style

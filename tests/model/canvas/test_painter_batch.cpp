@@ -53,6 +53,28 @@ TEST(PainterBatch, SamePixelsAsLineByLine)
              Line(c, 30, 30, 30, 30, clBlack);
              Line(c, 40, 40, 41, 41, clBlack);
          }},
+        {"many short lines in three colours, crossing and apart",
+         [](TCanvas& c) {
+             unsigned seed = 12345;
+             auto next = [&](int N) {
+                 seed = seed * 1103515245u + 12345u;
+                 return int((seed >> 16) % unsigned(N));
+             };
+             const TColor colours[] = {clRed, clBlue, clGreen};
+             for (int i = 0; i < 400; ++i) {
+                 const int x = next(130) - 5, y = next(100) - 5;
+                 Line(c, x, y, x + next(13) - 6, y + next(13) - 6, colours[next(3)]);
+             }
+         }},
+        {"more colours than a batch holds, and long lines among short ones",
+         [](TCanvas& c) {
+             for (int i = 0; i < 12; ++i) {
+                 Line(c, 10 + i * 8, 10, 14 + i * 8, 20, TColor(0x101010 * (i + 1)));
+                 Line(c, 0, 5 + i * 7, 119, 80 - i * 6, TColor(0x0F0F0F * (12 - i)));
+             }
+             Line(c, -50, 45, 200, 46, clRed);
+             Line(c, 60, -30, 61, 150, clBlue);
+         }},
         {"colours taking turns over the same pixels",
          [](TCanvas& c) {
              Line(c, 0, 10, 110, 10, clRed);
