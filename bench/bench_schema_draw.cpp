@@ -212,9 +212,8 @@ void Run(benchmark::State& State, TScene Scene)
         DrawSchema(canvas, ctx, 0, clip, false, 0);
     }
     if (qEnvironmentVariableIsSet("TNV_BENCH_PNG_DIR"))
-        image.save(qEnvironmentVariable("TNV_BENCH_PNG_DIR") + QStringLiteral("/%1_%2.png")
-                                                                   .arg(int(Scene))
-                                                                   .arg(State.range(0)));
+        image.save(qEnvironmentVariable("TNV_BENCH_PNG_DIR") +
+                   QStringLiteral("/%1_%2.png").arg(int(Scene)).arg(State.range(0)));
     const TDrawn drawn = Collect(image, ctx, clip);
     // Each round draws the schema and then the bare loop, so that both see
     // the same machine; the ratio is of their medians.
