@@ -210,16 +210,24 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     const bool borrowed = Context.Marks != nullptr;
     if (!borrowed)
         Context.Marks = &ownMarks;
-    // On a painter the lines of the workings go out in batches; nothing
-    // else draws on it until the schema is done.
+    // On a painter the lines of the workings go out in batches while the
+    // schema is drawn; the batch ends however the drawing ends, so that
+    // whoever draws on the painter next finds everything drawn.
+    struct TBatchScope {
+        TPainterBackend* Backend = nullptr;
+        ~TBatchScope()
+        {
+            if (Backend)
+                Backend->EndBatch();
+        }
+    } scope;
     auto* painterBackend = dynamic_cast<TPainterBackend*>(&Canvas.Backend());
-    const bool batch = painterBackend && painterBackend->Painter() && !painterBackend->Batching();
-    if (batch)
+    if (painterBackend && painterBackend->Painter() && !painterBackend->Batching()) {
         painterBackend->BeginBatch();
+        scope.Backend = painterBackend;
+    }
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
-    if (batch)
-        painterBackend->EndBatch();
     if (!borrowed)
         Context.Marks = nullptr;
 }
