@@ -1,11 +1,15 @@
 // DrawSchema into a 1920 x 1080 image on generated mines: fitted to the
 // window (no details), at zoom 0.2 with bands, node circles and both kinds
 // of numbers, and at zoom 1 centred on the mine. Beside each, in the same
-// run, a bare QPainter loop draws the same segments (and at 0.2 the same
-// polygons, circles and texts); "x_baseline" is the ratio to it.
+// run, a bare QPainter loop draws what that paint drew (its segments, and
+// with details its polygons, circles, frames and texts in the same fonts)
+// on the same image; "x_baseline" is the ratio of the medians of the two,
+// in CPU time of the thread. At zoom 1, "x_100k" compares the largest mine
+// with the one of 100,000 workings.
 #include "bench/BenchSupport.h"
 
 #include "model/canvas/PainterCanvas.h"
+#include "model/canvas/RecordingCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -21,15 +25,16 @@
 #include <QImage>
 #include <QPainter>
 
-#include <chrono>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
 constexpr int kW = 1920, kH = 1080;
 
 struct TBenchMine {
@@ -89,73 +94,109 @@ TSchemaDrawContext Context(TBenchMine& M)
     return ctx;
 }
 
-// What the drawing drew, for the bare loop: segments, and (with details)
-// bands, node circles and number texts.
+// What the drawing drew, replayed by the bare loop: every line, polygon,
+// circle, frame and text of one paint, taken from a recording of it.
 struct TDrawn {
     std::vector<QLine> Lines;
-    std::vector<QPolygon> Bands;
-    std::vector<QPoint> Nodes;
-    std::vector<std::pair<QPoint, QString>> Texts;
+    std::vector<QPolygon> Polygons;
+    std::vector<QRect> Ellipses;
+    std::vector<QRect> Rects;
+    std::vector<QFont> Fonts;
+    struct TText {
+        QPoint At;
+        QString Text;
+        int Font;
+    };
+    std::vector<TText> Texts;
 };
 
-TDrawn Collect(TBenchMine& M, TSchemaDrawContext& Ctx, bool Details)
+TDrawn Collect(QImage& Image, TSchemaDrawContext& Ctx, const TFloatRect& Clip)
 {
+    QPainter measuring(&Image);
+    TPainterBackend real(&measuring);
+    TRecordingCanvas rec;
+    // The resolution a canvas on an image gets for its fonts.
+    rec.Font.PixelsPerInch = TFont().PixelsPerInch;
+    rec.Recorder().Measure = [&](const TFont& F, const QString& T) { return real.TextExtent(F, T); };
+    DrawSchema(rec, Ctx, 0, Clip, false, 0);
     TDrawn d;
-    std::unordered_set<const TUzel*> seen;
-    for (TBranch* w : M.View.VisibleBranches()) {
-        if (M.Marks.BranchMark(w) != 1)
-            continue;
-        const TFloatPoint b = M.View.UzelScreenPoint(w->BeginNode()),
-                          e = M.View.UzelScreenPoint(w->EndNode());
-        d.Lines.emplace_back(int(b.X), int(b.Y), int(e.X), int(e.Y));
-        if (!Details)
-            continue;
-        const double len = std::hypot(e.X - b.X, e.Y - b.Y);
-        const double nx = len > 0 ? -(e.Y - b.Y) / len * 3 * Ctx.ObjScale : 0;
-        const double ny = len > 0 ? (e.X - b.X) / len * 3 * Ctx.ObjScale : 0;
-        QPolygon band;
-        band << QPoint(int(e.X + nx), int(e.Y + ny)) << QPoint(int(e.X - nx), int(e.Y - ny))
-             << QPoint(int(b.X - nx), int(b.Y - ny)) << QPoint(int(b.X + nx), int(b.Y + ny));
-        d.Bands.push_back(band);
-        d.Texts.emplace_back(QPoint(int((b.X + e.X) / 2), int((b.Y + e.Y) / 2)),
-                             QString::number(w->Number()));
-        for (const TUzel* u : {w->BeginNode(), w->EndNode()})
-            if (seen.insert(u).second) {
-                const TFloatPoint p = M.View.UzelScreenPoint(u);
-                d.Nodes.emplace_back(int(p.X), int(p.Y));
-                d.Texts.emplace_back(QPoint(int(p.X) + 10, int(p.Y) + 10), QString::number(u->Number()));
+    std::vector<TFont> fonts;
+    for (const TRecordedCall& c : rec.Calls()) {
+        const std::vector<int>& a = c.Args;
+        if (c.Op == u"LineTo") {
+            d.Lines.emplace_back(a[0], a[1], a[2], a[3]);
+        } else if (c.Op == u"Polygon") {
+            QPolygon poly;
+            for (size_t i = 0; i + 1 < a.size(); i += 2)
+                poly << QPoint(a[i], a[i + 1]);
+            d.Polygons.push_back(poly);
+        } else if (c.Op == u"Ellipse") {
+            d.Ellipses.emplace_back(a[0], a[1], a[2] - a[0] - 1, a[3] - a[1] - 1);
+        } else if (c.Op == u"Rectangle") {
+            d.Rects.emplace_back(a[0], a[1], a[2] - a[0] - 1, a[3] - a[1] - 1);
+        } else if ((c.Op == u"DrawText" && !(c.Flags & DT_CALCRECT)) || c.Op == u"TextOut") {
+            auto at = std::find(fonts.begin(), fonts.end(), c.Font);
+            if (at == fonts.end()) {
+                fonts.push_back(c.Font);
+                d.Fonts.push_back(real.QtFont(c.Font));
+                at = fonts.end() - 1;
             }
+            const int f = int(at - fonts.begin());
+            const int lh = QFontMetrics(d.Fonts[size_t(f)]).height();
+            const QStringList lines = c.Text.split(QStringLiteral("\r\n"));
+            for (int i = 0; i < lines.size(); ++i)
+                d.Texts.push_back({QPoint(a[0], a[1] + i * lh), lines[i], f});
+        }
     }
+    measuring.end();
     return d;
 }
 
-double BareSeconds(QImage& Image, const TDrawn& D)
+// The bare loop: one pen and brush per kind of shape, plain QPainter calls.
+void DrawBare(QImage& Image, const TDrawn& D)
 {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto t0 = TClock::now();
-        QPainter p(&Image);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setPen(QPen(QColor(0, 0, 0), 1));
-        for (const QLine& l : D.Lines)
-            p.drawLine(l);
-        p.setBrush(QColor(200, 200, 200));
-        for (const QPolygon& b : D.Bands)
-            p.drawPolygon(b);
-        p.setBrush(QColor(255, 255, 255));
-        for (const QPoint& n : D.Nodes)
-            p.drawEllipse(n, 3, 3);
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(11);
-        p.setFont(f);
-        for (const auto& t : D.Texts) {
-            p.drawRect(t.first.x() - 8, t.first.y() - 7, 16, 14);
-            p.drawText(t.first, t.second);
+    QPainter p(&Image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    QPen pen(QColor(0, 0, 0));
+    pen.setWidth(0);
+    p.setPen(pen);
+    for (const QLine& l : D.Lines)
+        p.drawLine(l);
+    p.setBrush(QColor(200, 200, 200));
+    for (const QPolygon& b : D.Polygons)
+        p.drawPolygon(b, Qt::OddEvenFill);
+    p.setBrush(QColor(255, 255, 255));
+    for (const QRect& e : D.Ellipses)
+        p.drawEllipse(e);
+    for (const QRect& r : D.Rects)
+        p.drawRect(r);
+    int font = -1;
+    int ascent = 0;
+    for (const TDrawn::TText& t : D.Texts) {
+        if (t.Font != font) {
+            font = t.Font;
+            p.setFont(D.Fonts[size_t(font)]);
+            ascent = p.fontMetrics().ascent();
         }
-        p.end();
-        best = std::min(best, std::chrono::duration<double>(TClock::now() - t0).count());
+        p.drawText(t.At.x(), t.At.y() + ascent, t.Text);
     }
-    return best;
+}
+
+// CPU time of this thread: the machine is shared, and wall time would
+// measure the neighbours.
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Zoom 1 times by size, for the ratio of the largest mine to 100,000.
+std::map<long, double>& Zoom1Times()
+{
+    static std::map<long, double> times;
+    return times;
 }
 
 void Run(benchmark::State& State, TScene Scene)
@@ -163,33 +204,66 @@ void Run(benchmark::State& State, TScene Scene)
     TBenchMine& m = Cached(State.range(0));
     Prepare(m, Scene);
     QImage image(kW, kH, QImage::Format_RGB32);
+    image.fill(Qt::white);
     TSchemaDrawContext ctx = Context(m);
     const TFloatRect clip = FloatRect(0, 0, kW, kH);
     {
         TImageCanvas canvas(image);
         DrawSchema(canvas, ctx, 0, clip, false, 0);
     }
-    const TDrawn drawn = Collect(m, ctx, Scene != scFit);
-    const auto t0 = TClock::now();
+    if (qEnvironmentVariableIsSet("TNV_BENCH_PNG_DIR"))
+        image.save(qEnvironmentVariable("TNV_BENCH_PNG_DIR") +
+                   QStringLiteral("/%1_%2.png").arg(int(Scene)).arg(State.range(0)));
+    const TDrawn drawn = Collect(image, ctx, clip);
+    // Each round draws the schema and then the bare loop, so that both see
+    // the same machine; the ratio is of their medians.
+    std::vector<double> draws, bares;
     for (auto _ : State) {
-        TImageCanvas canvas(image);
-        DrawSchema(canvas, ctx, 0, clip, false, 0);
-        canvas.End();
+        image.fill(Qt::white);
+        const double t0 = ThreadSeconds();
+        {
+            TImageCanvas canvas(image);
+            DrawSchema(canvas, ctx, 0, clip, false, 0);
+            canvas.End();
+        }
+        const double t1 = ThreadSeconds();
         benchmark::ClobberMemory();
+        image.fill(Qt::white);
+        const double t2 = ThreadSeconds();
+        DrawBare(image, drawn);
+        const double t3 = ThreadSeconds();
+        benchmark::ClobberMemory();
+        draws.push_back(t1 - t0);
+        bares.push_back(t3 - t2);
+        State.SetIterationTime(t1 - t0);
     }
-    const double each = std::chrono::duration<double>(TClock::now() - t0).count() /
-                        double(std::max<int64_t>(1, State.iterations()));
-    image.fill(Qt::white);
-    const double bare = BareSeconds(image, drawn);
-    State.counters["x_baseline"] = each / bare;
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double each = median(draws), bare = median(bares);
+    State.counters["x_baseline"] = bare > 0 ? each / bare : 0;
+    State.counters["draw_ms"] = each * 1000;
     State.counters["bare_ms"] = bare * 1000;
-    State.counters["drawn"] = double(drawn.Lines.size());
+    State.counters["lines"] = double(drawn.Lines.size());
+    State.counters["texts"] = double(drawn.Texts.size());
+    int marked = 0;
+    for (TBranch* w : m.View.VisibleBranches())
+        marked += m.Marks.BranchMark(w) == 1;
+    State.counters["drawn"] = marked;
     std::vector<TBranch*> cw;
     std::vector<TUzel*> cu;
     m.View.Query(clip, 3 + 12 * ctx.ObjScale, cw, cu);
     State.counters["candidates"] = double(cw.size());
-    State.counters["reach"] = m.View.Index().LabelReach();
     State.counters["workings"] = double(m.Doc.Mine().Branches().Count());
+    if (Scene == scZoom1) {
+        Zoom1Times()[State.range(0)] = each;
+        const auto small = Zoom1Times().find(BenchSize(100000));
+        if (State.range(0) > BenchSize(100000) && small != Zoom1Times().end() && small->second > 0)
+            State.counters["x_100k"] = each / small->second;
+    }
 }
 
 void BM_DrawFit(benchmark::State& State)
@@ -205,11 +279,12 @@ void BM_DrawZoom1Centred(benchmark::State& State)
     Run(State, scZoom1);
 }
 
-BENCHMARK(BM_DrawFit)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawZoom02)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFit)->Arg(BenchSize(100000))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawZoom02)->Arg(BenchSize(100000))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawZoom1Centred)
     ->Arg(BenchSize(100000))
     ->Arg(BenchSize(1000000, 20))
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

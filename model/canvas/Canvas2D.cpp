@@ -112,6 +112,9 @@ void DrawArrow(TCanvas& Canvas, const TFloatPoint& Tip, const TFloatPoint& Tail,
 
 QStringList SplitLabelLines(const QString& Text)
 {
+    // Most labels are one line: no copying character by character.
+    if (!Text.contains(u'\r'))
+        return QStringList{Text};
     QStringList lines;
     QString cur;
     for (qsizetype i = 0; i < Text.size(); ++i) {
@@ -130,12 +133,17 @@ QStringList SplitLabelLines(const QString& Text)
 void MeasureMultilineText(TCanvas& Canvas, const QString& Text, double& Width,
                           double& LineHeight, double& Height)
 {
+    LineHeight = Canvas.TextHeight(QStringLiteral("Wq"));
+    if (!Text.contains(u'\r')) {
+        Width = Canvas.TextWidth(Text);
+        Height = LineHeight;
+        return;
+    }
     const QStringList lines = SplitLabelLines(Text);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, Canvas.TextWidth(line));
     Width = widest;
-    LineHeight = Canvas.TextHeight(QStringLiteral("Wq"));
     Height = LineHeight * double(lines.size());
 }
 

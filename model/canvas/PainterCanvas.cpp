@@ -5,6 +5,7 @@
 #include "model/canvas/FontSubstitutes.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygon>
 
@@ -123,6 +124,26 @@ int RadialAngle16(const QRectF& Box, TPoint P)
     return RoundInt(deg * 16);
 }
 
+// Text widths by font and device resolution, for the painters of this
+// thread.
+std::shared_ptr<QHash<QString, int>> SharedWidths(const QFont& Font, const QPaintDevice* Device)
+{
+    struct TKey {
+        QString Font;
+        int DpiX, DpiY;
+        bool operator==(const TKey&) const = default;
+    };
+    thread_local std::vector<std::pair<TKey, std::shared_ptr<QHash<QString, int>>>> tables;
+    const TKey key{Font.key(), Device ? Device->logicalDpiX() : 0, Device ? Device->logicalDpiY() : 0};
+    for (auto& [k, table] : tables)
+        if (k == key)
+            return table;
+    if (tables.size() >= 64)
+        tables.clear();
+    tables.emplace_back(key, std::make_shared<QHash<QString, int>>());
+    return tables.back().second;
+}
+
 } // namespace
 
 // ---- backend --------------------------------------------------------------------------
@@ -134,8 +155,14 @@ TPainterBackend::TPainterBackend(QPainter* Painter)
 
 void TPainterBackend::SetPainter(QPainter* Painter)
 {
+    Flush();
     m_painter = Painter;
-    m_fontKey.reset();
+    m_fonts.clear();
+    m_lastFont = 0;
+    m_penKey.reset();
+    m_brushKey.reset();
+    m_textColor.reset();
+    m_batchFont = 0;
     if (m_painter && m_painter->isActive()) {
         m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -143,11 +170,34 @@ void TPainterBackend::SetPainter(QPainter* Painter)
     }
 }
 
+const QPen& TPainterBackend::PenFor(const TPen& Pen, const QColor& Color, bool Solid)
+{
+    const TPenKey key{Color.rgba(), Pen.Width, Pen.Style, Solid, OnePixel(Pen, *m_painter)};
+    if (!m_penKey || !(*m_penKey == key)) {
+        m_pen = MakePen(Pen, *m_painter, Color, Solid);
+        m_penKey = key;
+    }
+    return m_pen;
+}
+
+const QBrush& TPainterBackend::BrushFor(const TBrush& Brush)
+{
+    if (!m_brushKey || !(*m_brushKey == Brush)) {
+        m_brush = MakeBrush(Brush);
+        m_brushKey = Brush;
+    }
+    return m_brush;
+}
+
 template <typename Draw>
 void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
 {
+    Flush();
     QPainter& p = *m_painter;
-    const QBrush brush = Fill ? MakeBrush(C.Brush) : QBrush(Qt::NoBrush);
+    // The same pen and brush objects while nothing changes: the painter
+    // then keeps its state instead of rebuilding it.
+    static const QBrush none(Qt::NoBrush);
+    const QBrush& brush = Fill ? BrushFor(C.Brush) : none;
     if (C.Pen.Style == psClear) {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
@@ -161,13 +211,129 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
         p.setBrush(brush);
         DrawShape(true);
     }
-    p.setPen(MakePen(C.Pen, p, ColorToQColor(C.Pen.Color), false));
+    p.setPen(PenFor(C.Pen, ColorToQColor(C.Pen.Color), false));
     p.setBrush(brush);
     DrawShape(true);
 }
 
+namespace {
+
+constexpr int kBatchCellShift = 4; // cells of 16 x 16 pixels
+constexpr size_t kBatchColours = 8;
+
+} // namespace
+
+void TPainterBackend::BeginBatch()
+{
+    m_batching = true;
+    m_batchFont = 0;
+    // The grid covers the device; without a plain mapping every colour
+    // change draws what is pending.
+    m_gridCols = m_gridRows = 0;
+    const QPaintDevice* d = m_painter ? m_painter->device() : nullptr;
+    if (d && m_painter->worldTransform().isIdentity()) {
+        m_gridCols = (d->width() >> kBatchCellShift) + 2;
+        m_gridRows = (d->height() >> kBatchCellShift) + 2;
+        m_cellGroup.assign(size_t(m_gridCols) * size_t(m_gridRows), 0);
+    }
+    m_usedCells.clear();
+}
+
+void TPainterBackend::EndBatch()
+{
+    Flush();
+    m_batching = false;
+}
+
+void TPainterBackend::Flush()
+{
+    if (m_groupsUsed == 0)
+        return;
+    QPainter& p = *m_painter;
+    for (size_t g = 0; g < m_groupsUsed; ++g) {
+        TBatchGroup& group = m_groups[g];
+        p.setPen(PenFor(TPen{}, QColor::fromRgba(group.Color), false));
+        // One opaque colour: the order within the group does not show.
+        if (!group.Lines.empty())
+            p.drawLines(group.Lines.data(), int(group.Lines.size()));
+        if (!group.Points.empty())
+            p.drawPoints(group.Points.data(), int(group.Points.size()));
+        group.Lines.clear();
+        group.Points.clear();
+    }
+    m_groupsUsed = 0;
+    for (int c : m_usedCells)
+        m_cellGroup[size_t(c)] = 0;
+    m_usedCells.clear();
+}
+
 void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
 {
+    if (m_batching && (C.Pen.Style == psSolid || C.Pen.Style == psInsideFrame) &&
+        OnePixel(C.Pen, *m_painter) && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver) {
+        // As Polyline draws it: nothing without length, else up to the
+        // pixel before To.
+        if (From == To)
+            return;
+        const QRgb colour = ColorToQColor(C.Pen.Color).rgba();
+        const QPoint a(From.X, From.Y), b = LastButOne(From, To);
+        size_t g = 0;
+        while (g < m_groupsUsed && m_groups[g].Color != colour)
+            ++g;
+        if (m_gridCols == 0) {
+            if (g != 0 && m_groupsUsed > 0) {
+                Flush();
+                g = 0;
+            }
+        } else {
+            // The cells the line's box touches (clamped: lines off the
+            // device crowd its edge cells, which only flushes more often).
+            auto cell = [](int V, int N) { return std::clamp((V >> kBatchCellShift) + 1, 0, N - 1); };
+            const int x0 = cell(std::min(a.x(), b.x()), m_gridCols),
+                      x1 = cell(std::max(a.x(), b.x()), m_gridCols);
+            const int y0 = cell(std::min(a.y(), b.y()), m_gridRows),
+                      y1 = cell(std::max(a.y(), b.y()), m_gridRows);
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+                // A long line goes out at once, after what is pending.
+                Flush();
+                const TPoint pts[] = {From, To};
+                Polyline(C, pts);
+                return;
+            }
+            bool clash = g == m_groupsUsed && m_groupsUsed == kBatchColours;
+            for (int y = y0; y <= y1 && !clash; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const std::uint8_t owner = m_cellGroup[size_t(y) * size_t(m_gridCols) + size_t(x)];
+                    if (owner != 0 && owner != g + 1) {
+                        clash = true;
+                        break;
+                    }
+                }
+            if (clash) {
+                Flush();
+                g = 0;
+            }
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const int c = y * m_gridCols + x;
+                    if (m_cellGroup[size_t(c)] == 0) {
+                        m_cellGroup[size_t(c)] = std::uint8_t(g + 1);
+                        m_usedCells.push_back(c);
+                    }
+                }
+        }
+        if (g == m_groupsUsed) {
+            if (m_groups.size() <= g)
+                m_groups.emplace_back();
+            m_groups[g].Color = colour;
+            ++m_groupsUsed;
+        }
+        if (a == b)
+            m_groups[g].Points.push_back(a);
+        else
+            m_groups[g].Lines.emplace_back(a, b);
+        return;
+    }
     const TPoint pts[] = {From, To};
     Polyline(C, pts);
 }
@@ -200,6 +366,14 @@ void TPainterBackend::Polyline(const TCanvas& C, std::span<const TPoint> Points)
 
 void TPainterBackend::Polygon(const TCanvas& C, std::span<const TPoint> Points)
 {
+    if (Points.size() <= 8) {
+        // Bands and arrow heads: no allocation.
+        QPoint pts[8];
+        for (size_t i = 0; i < Points.size(); ++i)
+            pts[i] = QPoint(Points[i].X, Points[i].Y);
+        Stroke(C, true, [&](bool) { m_painter->drawPolygon(pts, int(Points.size()), Qt::OddEvenFill); });
+        return;
+    }
     const QPolygon poly = ToPolygon(Points);
     Stroke(C, true, [&](bool) { m_painter->drawPolygon(poly, Qt::OddEvenFill); });
 }
@@ -243,6 +417,7 @@ void TPainterBackend::Chord(const TCanvas& C, const TRect& R, TPoint Start, TPoi
 
 void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
 {
+    Flush();
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
     m_painter->fillRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top),
@@ -251,6 +426,7 @@ void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
 
 void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
 {
+    Flush();
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
     const QBrush b = MakeBrush(C.Brush);
@@ -263,6 +439,7 @@ void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
 
 void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
 {
+    Flush();
     QPainter& p = *m_painter;
     if (R.Right <= R.Left || R.Bottom <= R.Top || !p.paintEngine() ||
         !p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
@@ -325,39 +502,92 @@ QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device)
     return f;
 }
 
-QFont TPainterBackend::QtFont(const TFont& Font)
+TPainterBackend::TFontEntry& TPainterBackend::FontEntry(const TFont& Font)
 {
     // Colour and escapement are applied when drawing: not part of the key.
-    if (m_fontKey && m_fontKey->Name == Font.Name && m_fontKey->Height() == Font.Height() &&
-        m_fontKey->Style == Font.Style)
-        return m_font;
-    m_font = CanvasQFont(Font, m_painter ? m_painter->device() : nullptr);
-    m_fontKey = Font;
-    return m_font;
+    auto same = [&](const TFontEntry& e) {
+        return e.Key.Height() == Font.Height() && e.Key.Style == Font.Style && e.Key.Name == Font.Name;
+    };
+    if (m_lastFont < m_fonts.size() && same(m_fonts[m_lastFont]))
+        return m_fonts[m_lastFont];
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (same(m_fonts[i])) {
+            m_lastFont = i;
+            return m_fonts[i];
+        }
+    // A few fonts take turns on a schema; a page of many sizes starts over.
+    if (m_fonts.size() >= 16)
+        m_fonts.clear();
+    TFontEntry e;
+    e.Key = Font;
+    e.Id = ++m_nextFontId;
+    e.Font = CanvasQFont(Font, m_painter ? m_painter->device() : nullptr);
+    const QFontMetrics m(e.Font, m_painter ? m_painter->device() : nullptr);
+    e.Ascent = m.ascent();
+    e.Height = m.height();
+    e.Widths = SharedWidths(e.Font, m_painter ? m_painter->device() : nullptr);
+    m_fonts.push_back(std::move(e));
+    m_lastFont = m_fonts.size() - 1;
+    return m_fonts.back();
+}
+
+QFont TPainterBackend::QtFont(const TFont& Font)
+{
+    return FontEntry(Font).Font;
 }
 
 TSize TPainterBackend::TextExtent(const TFont& Font, const QString& Text)
 {
-    const QFontMetrics m(QtFont(Font), m_painter ? m_painter->device() : nullptr);
-    return TSize{m.horizontalAdvance(Text), m.height()};
+    TFontEntry& e = FontEntry(Font);
+    // Labels are measured on every paint: their widths are kept.
+    QHash<QString, int>& widths = *e.Widths;
+    auto at = widths.constFind(Text);
+    if (at != widths.constEnd())
+        return TSize{at.value(), e.Height};
+    const QFontMetrics m(e.Font, m_painter ? m_painter->device() : nullptr);
+    const int w = m.horizontalAdvance(Text);
+    if (widths.size() >= 65536)
+        widths.clear();
+    widths.insert(Text, w);
+    return TSize{w, e.Height};
 }
 
 void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString& Text)
 {
     if (Text.isEmpty())
         return;
+    Flush();
     QPainter& p = *m_painter;
-    const QFont f = QtFont(C.Font);
-    const QFontMetrics m(f, p.device());
+    const TFontEntry& e = FontEntry(C.Font);
+    const QColor colour = ColorToQColor(C.Font.Color);
+    if (C.Font.Escapement == 0 && m_batching) {
+        // Upright text inside a batch needs no saved state: nobody else
+        // draws on the painter then, and every call sets its pen and font.
+        if (C.Brush.Style == bsSolid)
+            p.fillRect(QRect(X, Y, TextExtent(C.Font, Text).cx, e.Height), ColorToQColor(C.Brush.Color));
+        if (!m_textColor || *m_textColor != colour.rgba()) {
+            m_textPen = QPen(colour);
+            m_textColor = colour.rgba();
+        }
+        // Setting a font makes the painter resolve it anew.
+        if (m_batchFont != e.Id) {
+            p.setFont(e.Font);
+            m_batchFont = e.Id;
+        }
+        p.setPen(m_textPen);
+        p.drawText(QPoint(X, Y + e.Ascent), Text);
+        return;
+    }
+    const QFont f = e.Font;
+    const int ascent = e.Ascent, height = e.Height;
     p.save();
     p.translate(X, Y);
-    if (C.Font.Escapement != 0)
-        p.rotate(-C.Font.Escapement / 10.0);
+    p.rotate(-C.Font.Escapement / 10.0);
     if (C.Brush.Style == bsSolid)
-        p.fillRect(QRect(0, 0, m.horizontalAdvance(Text), m.height()), ColorToQColor(C.Brush.Color));
+        p.fillRect(QRect(0, 0, TextExtent(C.Font, Text).cx, height), ColorToQColor(C.Brush.Color));
     p.setFont(f);
-    p.setPen(ColorToQColor(C.Font.Color));
-    p.drawText(QPoint(0, m.ascent()), Text);
+    p.setPen(colour);
+    p.drawText(QPoint(0, ascent), Text);
     p.restore();
 }
 
@@ -374,6 +604,7 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
         R = layout.Bounds;
         return layout.Result;
     }
+    Flush();
     QPainter& p = *m_painter;
     const bool clip = tabSize || !(Flags & DT_NOCLIP);
     if (clip) {
@@ -382,13 +613,17 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
     }
     for (const TTextLine& line : layout.Lines)
         DrawTextRun(C, line.X, line.Y, line.Text);
-    if (clip)
+    if (clip) {
         p.restore();
+        // The font set inside is gone with the saved state.
+        m_batchFont = 0;
+    }
     return layout.Result;
 }
 
 TColor TPainterBackend::GetPixel(const TCanvas&, int X, int Y)
 {
+    Flush();
     QPainter& p = *m_painter;
     QPaintDevice* d = p.device();
     if (!d || d->devType() != QInternal::Image)
@@ -404,11 +639,13 @@ TColor TPainterBackend::GetPixel(const TCanvas&, int X, int Y)
 
 void TPainterBackend::SetPixel(const TCanvas&, int X, int Y, TColor Color)
 {
+    Flush();
     m_painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
 }
 
 void TPainterBackend::SetClipRect(const TRect* R)
 {
+    Flush();
     if (!R) {
         m_painter->setClipping(false);
         return;
@@ -432,6 +669,7 @@ TRect TPainterBackend::ClipBox()
 
 void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic& Graphic)
 {
+    Flush();
     QPainter& p = *m_painter;
     p.save();
     Graphic.Paint(p, QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
@@ -476,8 +714,7 @@ std::unique_ptr<QPainter> BeginOn(QImage& Image)
 } // namespace
 
 TImageCanvas::TImageCanvas(QImage& Image)
-    : TCanvas(std::make_unique<TPainterBackend>(nullptr), 0), m_image(Image),
-      m_painter(BeginOn(Image))
+    : TCanvas(std::make_unique<TPainterBackend>(nullptr), 0), m_image(Image), m_painter(BeginOn(Image))
 {
     static_cast<TPainterBackend&>(Backend()).SetPainter(m_painter.get());
 }
@@ -489,8 +726,10 @@ TImageCanvas::~TImageCanvas()
 
 void TImageCanvas::End()
 {
-    if (m_painter && m_painter->isActive())
+    if (m_painter && m_painter->isActive()) {
+        static_cast<TPainterBackend&>(Backend()).EndBatch();
         m_painter->end();
+    }
 }
 
 TBitmap::TBitmap(int Width, int Height) : TGraphic(0, 0)

@@ -6,7 +6,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QHash>
+#include <QLine>
+#include <QPen>
+
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -43,14 +50,70 @@ public:
     // The QFont a logical font becomes on this painter's device.
     QFont QtFont(const TFont& Font);
 
+    // Between these, one-pixel solid lines of one colour are gathered and
+    // drawn together just before anything else is drawn (or at EndBatch),
+    // which gives the same pixels with far fewer painter calls. Nobody may
+    // draw on the painter directly in between.
+    void BeginBatch();
+    void EndBatch();
+    bool Batching() const { return m_batching; }
+
 private:
-    template <typename Draw>
-    void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
+    struct TFontEntry {
+        TFont Key;
+        std::uint64_t Id = 0;
+        QFont Font;
+        int Ascent = 0;
+        int Height = 0;
+        // Shared by every painter of the thread on a device of the same
+        // resolution: a canvas lasts one paint, the labels stay.
+        std::shared_ptr<QHash<QString, int>> Widths;
+    };
+
+    template<typename Draw> void Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape);
     void DrawTextRun(const TCanvas& C, int X, int Y, const QString& Text);
+    TFontEntry& FontEntry(const TFont& Font);
+    const QPen& PenFor(const TPen& Pen, const QColor& Color, bool Solid);
+    const QBrush& BrushFor(const TBrush& Brush);
+    void Flush();
 
     QPainter* m_painter = nullptr;
-    std::optional<TFont> m_fontKey;
-    QFont m_font;
+    // Fonts, pens and brushes made for this painter, so that a painter
+    // state is only rebuilt when it changes.
+    std::vector<TFontEntry> m_fonts;
+    size_t m_lastFont = 0;
+    struct TPenKey {
+        QRgb Color = 0;
+        int Width = 0;
+        TPenStyle Style = psSolid;
+        bool Solid = false;
+        bool OnePixel = false;
+        friend bool operator==(const TPenKey&, const TPenKey&) = default;
+    };
+    std::optional<TPenKey> m_penKey;
+    QPen m_pen;
+    std::optional<TBrush> m_brushKey;
+    QBrush m_brush;
+    std::optional<QRgb> m_textColor;
+    QPen m_textPen;
+
+    std::uint64_t m_nextFontId = 0;
+    // The font last set on the painter in this batch (0: none).
+    std::uint64_t m_batchFont = 0;
+    bool m_batching = false;
+    // Pending lines by colour. Lines of different colours in it never
+    // share a cell of the grid, so they cannot overlap and the colours may
+    // be drawn one after the other.
+    struct TBatchGroup {
+        QRgb Color = 0;
+        std::vector<QLine> Lines;
+        std::vector<QPoint> Points;
+    };
+    std::vector<TBatchGroup> m_groups;
+    size_t m_groupsUsed = 0;
+    int m_gridCols = 0, m_gridRows = 0;
+    std::vector<std::uint8_t> m_cellGroup; // group + 1, 0 free
+    std::vector<int> m_usedCells;
 };
 
 // Name, size (points, or pixels when the font has no point size) and style

@@ -146,6 +146,29 @@ bool FirePresent(const TBranch* Working)
     return p && p->Present();
 }
 
+// Two cache lines of an object, without waiting for them.
+void Prefetch(const void* Object)
+{
+    if (!Object)
+        return;
+    __builtin_prefetch(Object);
+    __builtin_prefetch(static_cast<const char*>(Object) + 64);
+}
+
+void PrefetchEnds(const TBranch* Working)
+{
+    Prefetch(Working->BeginNode());
+    Prefetch(Working->EndNode());
+    Prefetch(&Working->Pipes());
+}
+
+void PrefetchFirstPipe(const TBranch* Working)
+{
+    const TPipeList& pipes = Working->Pipes();
+    if (pipes.Count() > 0)
+        Prefetch(pipes[0]);
+}
+
 } // namespace
 
 void DrawRotatedText(TCanvas& Canvas, const QString& Text, double X, double Y, double Angle)
@@ -187,6 +210,22 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     const bool borrowed = Context.Marks != nullptr;
     if (!borrowed)
         Context.Marks = &ownMarks;
+    // On a painter the lines of the workings go out in batches while the
+    // schema is drawn; the batch ends however the drawing ends, so that
+    // whoever draws on the painter next finds everything drawn.
+    struct TBatchScope {
+        TPainterBackend* Backend = nullptr;
+        ~TBatchScope()
+        {
+            if (Backend)
+                Backend->EndBatch();
+        }
+    } scope;
+    auto* painterBackend = dynamic_cast<TPainterBackend*>(&Canvas.Backend());
+    if (painterBackend && painterBackend->Painter() && !painterBackend->Batching()) {
+        painterBackend->BeginBatch();
+        scope.Backend = painterBackend;
+    }
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
     if (!borrowed)
@@ -229,9 +268,21 @@ void TSchemaPainter::DrawSchema()
             DrawUzel(UzelScreenPoint(u), C.Uzel.Color, nullptr, u);
         marks.IsolatedUzels.push_back(u);
     }
-    for (TBranch* w : *workings)
+    // The workings lie all over memory in draw order: each is fetched a few
+    // steps ahead, its nodes and pipes once it has arrived.
+    const std::vector<TBranch*>& list = *workings;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 48 < n)
+            Prefetch(list[i + 48]);
+        if (i + 24 < n)
+            PrefetchEnds(list[i + 24]);
+        if (i + 8 < n)
+            PrefetchFirstPipe(list[i + 8]);
+        TBranch* w = list[i];
         if (!OnlySelected || w->Selected())
             DrawBranch(w);
+    }
     DrawAtNodeDevices();
 }
 

@@ -330,6 +330,41 @@ void TSchemaIndex::Shift(double dX, double dY)
     }
 }
 
+void TSchemaIndex::DenseOrder(std::vector<std::pair<std::int64_t, int>>& Hits, std::int64_t KeyRange) const
+{
+    // Workings and nodes have keys of their own: the same key may come
+    // twice, once from each, and both keep their sorted order (the pairs
+    // compare by item after key).
+    std::vector<int>& first = m_denseFirst;
+    first.assign(size_t(KeyRange), -1);
+    std::vector<int>& second = m_denseSecond;
+    second.assign(size_t(KeyRange), -1);
+    for (const auto& [key, i] : Hits) {
+        if (key < 0 || key >= KeyRange) {
+            std::sort(Hits.begin(), Hits.end());
+            return;
+        }
+        int& a = first[size_t(key)];
+        int& b = second[size_t(key)];
+        if (a < 0) {
+            a = i;
+        } else if (b < 0) {
+            b = std::max(a, i);
+            a = std::min(a, i);
+        } else {
+            std::sort(Hits.begin(), Hits.end());
+            return;
+        }
+    }
+    size_t out = 0;
+    for (std::int64_t k = 0; k < KeyRange; ++k) {
+        if (first[size_t(k)] >= 0)
+            Hits[out++] = {k, first[size_t(k)]};
+        if (second[size_t(k)] >= 0)
+            Hits[out++] = {k, second[size_t(k)]};
+    }
+}
+
 void TSchemaIndex::Query(const TSchemaQuery& Q, std::vector<TBranch*>& Workings,
                          std::vector<TUzel*>& Nodes) const
 {
@@ -365,16 +400,32 @@ void TSchemaIndex::Query(const TSchemaQuery& Q, std::vector<TBranch*>& Workings,
     } else {
         int x0, y0, x1, y1;
         CellRange(r, x0, y0, x1, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                for (int i : m_cells[size_t(y) * size_t(m_cols) + size_t(x)])
-                    if (Meets(m_items[size_t(i)].Box, r))
-                        take(i);
-        for (int i : m_wide)
-            if (Meets(m_items[size_t(i)].Box, r))
-                take(i);
+        if (std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1) * 2 > std::int64_t(m_cols) * m_rows) {
+            // Most of the grid: every filed item is in it, and the items are
+            // read in their own order instead of cell by cell.
+            for (int i = 0; i < int(m_items.size()); ++i)
+                if (m_items[size_t(i)].Live && m_cellOf[size_t(i)] != -2 && Meets(m_items[size_t(i)].Box, r))
+                    take(i);
+        } else {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    for (int i : m_cells[size_t(y) * size_t(m_cols) + size_t(x)])
+                        if (Meets(m_items[size_t(i)].Box, r))
+                            take(i);
+            for (int i : m_wide)
+                if (Meets(m_items[size_t(i)].Box, r))
+                    take(i);
+        }
     }
-    std::sort(hits.begin(), hits.end());
+    // Draw order. When most of the index answers (the whole mine in the
+    // window) the keys are dense: placed by key in one pass, not sorted.
+    const std::int64_t keyRange = std::max(m_nextKey, m_nextUzelKey);
+    if (hits.size() >= 4096 && std::int64_t(hits.size()) * 4 >= keyRange &&
+        keyRange < (std::int64_t(1) << 31)) {
+        DenseOrder(hits, keyRange);
+    } else {
+        std::sort(hits.begin(), hits.end());
+    }
     for (const auto& [key, i] : hits) {
         const TItem& it = m_items[size_t(i)];
         if (it.Working)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TBranch;
@@ -99,6 +100,9 @@ private:
     double m_labelExtent = 0; // kept over rebuilds: the labels stay as big
     std::int64_t m_nextKey = 0;
     std::int64_t m_nextUzelKey = 0;
+    // Sorts a query's hits by key in one pass over KeyRange.
+    void DenseOrder(std::vector<std::pair<std::int64_t, int>>& Hits, std::int64_t KeyRange) const;
+    mutable std::vector<int> m_denseFirst, m_denseSecond;
     mutable std::vector<std::uint32_t> m_seen;
     mutable std::uint32_t m_stamp = 0;
 };

@@ -242,3 +242,44 @@ TEST(SchemaIndexLabels, RepeatedLabelNotesKeepTheLargestOnly)
     }
     EXPECT_DOUBLE_EQ(index.LabelReach(), base + 6);
 }
+
+// A rectangle over the whole mine answers most of the index at once: the
+// same draw order and lone nodes in mine order as for a small one.
+TEST(SchemaIndex, WholeMineAnswersInDrawOrder)
+{
+    TScopedParams2D params;
+    TRandomMine m(7);
+    m.Fill(3000, 6000);
+    TSchemaView v;
+    v.ClientWidth = 900;
+    v.ClientHeight = 700;
+    v.SetDocument(&m.doc);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        v.SetZoom(0.01);
+        v.ScrollTo(0, 0);
+        std::vector<TBranch*> got;
+        std::vector<TUzel*> nodes;
+        v.Query({-1e6, -1e6, 1e6, 1e6}, kPad, got, nodes);
+        std::vector<TBranch*> filed;
+        for (TBranch* w : v.VisibleBranches())
+            if (w->BeginNode() && w->EndNode() && std::isfinite(w->BeginNode()->GetX2D()) &&
+                std::isfinite(w->EndNode()->GetX2D()))
+                filed.push_back(w);
+        ASSERT_GT(filed.size(), 4096u);
+        EXPECT_EQ(got, filed);
+        std::vector<TUzel*> lone;
+        for (TMineObject* o : m.doc.Mine().Uzels()) {
+            auto* u = static_cast<TUzel*>(o);
+            if (u->BranchCount() == 0 && std::isfinite(u->GetX2D()))
+                lone.push_back(u);
+        }
+        ASSERT_FALSE(lone.empty());
+        EXPECT_EQ(nodes, lone);
+        // Another draw order: keys given anew.
+        for (int i = 0; i < 200; ++i)
+            m.doc.SchemaBranches().Exchange(m.I(0, m.doc.SchemaBranches().Count() - 1),
+                                            m.I(0, m.doc.SchemaBranches().Count() - 1));
+        v.DrawOrderChanged();
+    }
+}

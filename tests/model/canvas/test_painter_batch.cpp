@@ -1,0 +1,183 @@
+// Lines gathered in a batch must give the pixels of lines drawn one by one,
+// whatever is drawn between them.
+#include "model/canvas/PainterCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+
+namespace {
+
+using TScene = std::function<void(TCanvas&)>;
+
+QImage Paint(const TScene& Scene, bool Batched)
+{
+    QImage img(120, 90, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TImageCanvas c(img);
+    auto& backend = static_cast<TPainterBackend&>(c.Backend());
+    if (Batched)
+        backend.BeginBatch();
+    Scene(c);
+    if (Batched) {
+        EXPECT_TRUE(backend.Batching());
+        backend.EndBatch();
+    }
+    c.End();
+    return img;
+}
+
+void Line(TCanvas& C, int X1, int Y1, int X2, int Y2, TColor Colour)
+{
+    C.Pen.Color = Colour;
+    C.MoveTo(X1, Y1);
+    C.LineTo(X2, Y2);
+}
+
+struct TBatchCase {
+    const char* Name;
+    TScene Scene;
+};
+
+TEST(PainterBatch, SamePixelsAsLineByLine)
+{
+    const TBatchCase cases[] = {
+        {"one colour, all directions, a pixel and no length",
+         [](TCanvas& c) {
+             Line(c, 5, 5, 100, 7, clBlack);
+             Line(c, 100, 80, 5, 60, clBlack);
+             Line(c, 50, 5, 52, 85, clBlack);
+             Line(c, 20, 20, 21, 20, clBlack);
+             Line(c, 30, 30, 30, 30, clBlack);
+             Line(c, 40, 40, 41, 41, clBlack);
+         }},
+        {"many short lines in three colours, crossing and apart",
+         [](TCanvas& c) {
+             unsigned seed = 12345;
+             auto next = [&](int N) {
+                 seed = seed * 1103515245u + 12345u;
+                 return int((seed >> 16) % unsigned(N));
+             };
+             const TColor colours[] = {clRed, clBlue, clGreen};
+             for (int i = 0; i < 400; ++i) {
+                 const int x = next(130) - 5, y = next(100) - 5;
+                 Line(c, x, y, x + next(13) - 6, y + next(13) - 6, colours[next(3)]);
+             }
+         }},
+        {"more colours than a batch holds, and long lines among short ones",
+         [](TCanvas& c) {
+             for (int i = 0; i < 12; ++i) {
+                 Line(c, 10 + i * 8, 10, 14 + i * 8, 20, TColor(0x101010 * (i + 1)));
+                 Line(c, 0, 5 + i * 7, 119, 80 - i * 6, TColor(0x0F0F0F * (12 - i)));
+             }
+             Line(c, -50, 45, 200, 46, clRed);
+             Line(c, 60, -30, 61, 150, clBlue);
+         }},
+        {"colours taking turns over the same pixels",
+         [](TCanvas& c) {
+             Line(c, 0, 10, 110, 10, clRed);
+             Line(c, 50, 0, 50, 80, clBlue);
+             Line(c, 0, 10, 110, 12, clGreen);
+             Line(c, 40, 0, 60, 80, clRed);
+         }},
+        {"a band and a circle over lines, then lines over them",
+         [](TCanvas& c) {
+             Line(c, 0, 40, 110, 40, clRed);
+             c.Brush.Color = clYellow;
+             const TPoint band[] = {{10, 35}, {100, 35}, {100, 45}, {10, 45}};
+             c.Polygon(band);
+             c.Ellipse(40, 30, 60, 50);
+             Line(c, 0, 38, 110, 42, clBlue);
+             c.Rectangle(70, 20, 90, 60);
+             Line(c, 80, 0, 80, 89, clBlue);
+         }},
+        {"wide and dotted pens between one-pixel lines",
+         [](TCanvas& c) {
+             Line(c, 0, 20, 110, 20, clBlack);
+             c.Pen.Width = 3;
+             Line(c, 0, 22, 110, 30, clRed);
+             c.Pen.Width = 1;
+             c.Pen.Style = psDot;
+             c.Brush.Style = bsClear;
+             Line(c, 0, 40, 110, 40, clGreen);
+             c.Pen.Style = psSolid;
+             Line(c, 0, 41, 110, 45, clGreen);
+         }},
+        {"texts, upright and turned, and a framed label",
+         [](TCanvas& c) {
+             Line(c, 0, 15, 110, 15, clBlack);
+             c.Brush.Style = bsClear;
+             c.Font.Color = clRed;
+             c.TextOut(10, 8, QStringLiteral("1234"));
+             c.Font.Escapement = 900;
+             c.TextOut(60, 80, QStringLiteral("Текст"));
+             c.Font.Escapement = 0;
+             Line(c, 0, 16, 110, 16, clBlue);
+             c.Brush.Style = bsSolid;
+             c.Brush.Color = clAqua;
+             TRect r{20, 50, 70, 70};
+             c.DrawText(QStringLiteral("P: 1.5\r\nZ: 2.0"), r, DT_LEFT | DT_NOPREFIX);
+             Line(c, 0, 60, 110, 60, clBlack);
+         }},
+        {"a clipped text in another font between upright texts",
+         [](TCanvas& c) {
+             c.Brush.Style = bsClear;
+             c.Font.SetSize(8);
+             c.TextOut(5, 5, QStringLiteral("A1"));
+             c.Font.SetSize(14);
+             TRect r{5, 25, 100, 50};
+             c.DrawText(QStringLiteral("B2"), r, DT_LEFT);
+             c.TextOut(5, 60, QStringLiteral("C3"));
+         }},
+        {"a clip set between lines",
+         [](TCanvas& c) {
+             Line(c, 0, 30, 110, 30, clBlack);
+             c.SetClipRect(TRect{30, 0, 60, 90});
+             Line(c, 0, 31, 110, 31, clBlack);
+             c.RemoveClip();
+             Line(c, 0, 32, 110, 32, clBlack);
+         }},
+        {"fills, frames and pixels between lines",
+         [](TCanvas& c) {
+             Line(c, 0, 5, 110, 85, clBlack);
+             c.Brush.Color = clSilver;
+             c.FillRect(TRect{20, 20, 50, 50});
+             Line(c, 0, 85, 110, 5, clBlack);
+             c.FrameRect(TRect{60, 20, 90, 50});
+             c.SetPixel(30, 30, clRed);
+             Line(c, 25, 30, 40, 30, clBlue);
+         }},
+    };
+    for (const TBatchCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        EXPECT_TRUE(Paint(t.Scene, true) == Paint(t.Scene, false));
+    }
+}
+
+TEST(PainterBatch, PixelReadSeesPendingLine)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TImageCanvas c(img);
+    auto& backend = static_cast<TPainterBackend&>(c.Backend());
+    backend.BeginBatch();
+    Line(c, 0, 5, 19, 5, clRed);
+    EXPECT_EQ(c.Pixel(7, 5), clRed);
+    backend.EndBatch();
+}
+
+TEST(PainterBatch, EndOfPaintingDrawsWhatIsPending)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        TImageCanvas c(img);
+        static_cast<TPainterBackend&>(c.Backend()).BeginBatch();
+        Line(c, 0, 5, 19, 5, clRed);
+    }
+    EXPECT_EQ(img.pixelColor(7, 5), QColor(255, 0, 0));
+}
+
+} // namespace
