@@ -20,4 +20,10 @@ public:
     void EditPLF(TMainForm& frame, IFrameDocument& document) override;
     void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
     void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
+    void EditPipe(TMainForm& frame, IFrameDocument& document) override; // pipes/PipesLibrary.cpp
+    bool PipeEditorExists() override;
+    void BindPipeEditor(TChildForm& document, TBranch* working) override;
+    void ClosePipeEditor() override;
+    void DocumentActivated(TChildForm& document) override;
+    void DocumentClosing(TChildForm& document, bool last) override;
 };
