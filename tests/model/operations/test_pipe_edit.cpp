@@ -137,7 +137,7 @@ TEST(PipeEdit, CommittedFieldsAreReadCheckedAndWritten)
         TLine line;
         TPipe* pipe = c.gas ? static_cast<TPipe*>(new TGasPipe(line.w)) : line.Fire();
         auto read = [&]() -> double {
-            auto* gas = static_cast<TGasPipe*>(pipe);
+            auto* gas = c.gas ? static_cast<TGasPipe*>(pipe) : nullptr;
             switch (c.field) {
             case TPipeField::Diameter:
                 return pipe->Diameter();
@@ -168,8 +168,9 @@ TEST(PipeEdit, CommittedFieldsAreReadCheckedAndWritten)
         }
         EXPECT_EQ(refusal, c.refusal ? QString::fromUtf8(c.refusal) : QString());
         EXPECT_DOUBLE_EQ(read(), c.want);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_FALSE(line.mine.Modified());
+        }
     }
 }
 
