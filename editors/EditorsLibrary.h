@@ -21,4 +21,10 @@ public:
     void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
     void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
     void AllDevices(TMainForm& frame, IFrameDocument& document) override; // equipment/EquipmentLibrary.cpp
+    void EditPipe(TMainForm& frame, IFrameDocument& document) override; // pipes/PipesLibrary.cpp
+    bool PipeEditorExists() override;
+    void BindPipeEditor(TChildForm& document, TBranch* working) override;
+    void ClosePipeEditor() override;
+    void DocumentActivated(TChildForm& document) override;
+    void DocumentClosing(TChildForm& document, bool last) override;
 };

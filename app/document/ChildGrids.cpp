@@ -67,6 +67,18 @@ public:
         return m_form.GetCurrentBranch() == working;
     }
 
+    bool PipeEditorExists() override { return m_form.Editors() && m_form.Editors()->PipeEditorExists(); }
+    void BindPipeEditor(TBranch* working) override
+    {
+        if (IEditors* editors = m_form.Editors())
+            editors->BindPipeEditor(m_form, working);
+    }
+    void ClosePipeEditor() override
+    {
+        if (IEditors* editors = m_form.Editors())
+            editors->ClosePipeEditor();
+    }
+
     int& UzelSortKey() override { return m_form.SortKeyRef(TDocumentGrid::Nodes); }
     int& BranchSortKey() override { return m_form.SortKeyRef(TDocumentGrid::Branches); }
     int& DefaultLayer() override { return m_form.DefaultLayer; }

@@ -120,6 +120,8 @@ public:
     // updates.
     void Repaint3DWindows();
     void SchemaChanged();
+    // The editors library, null when not connected.
+    IEditors* Editors() const { return m_services.Libraries.Editors; }
 
     // ---- state -----------------------------------------------------------------------
     void SetModified(bool value) override;

@@ -6,6 +6,7 @@
 #include "app/frame/DocumentFollower.h"
 
 class IFrameDocument;
+class TBranch;
 class TDevice;
 class TMainForm;
 
@@ -35,4 +36,10 @@ public:
     // The device editor on a device of the document (from its grids and
     // messages).
     virtual void ShowDeviceEditor(TChildForm& document, TDevice& device) { }
+
+    // The pipe editor as the document's working grid and commands see it:
+    // open, bound to a working of the document (null: none), closed.
+    virtual bool PipeEditorExists() { return false; }
+    virtual void BindPipeEditor(TChildForm& document, TBranch* working) { }
+    virtual void ClosePipeEditor() { }
 };

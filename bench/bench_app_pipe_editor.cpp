@@ -1,0 +1,89 @@
+// Rebinding the pipe editor to another working, as every change of the
+// working grid's current row does, on a generated big mine against a tiny
+// one in the same run: the rebinding must not grow with the mine.
+#include "bench/BenchSupport.h"
+
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "editors/pipes/EditPipeUnit.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
+#include "program/DocumentHooks.h"
+#include "tools/minegen/GeneratedMines.h"
+
+#include "tests/support/FakeMessageService.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+// Mean milliseconds of one rebinding by mine size, for the ratio at the end.
+std::map<int, double> Rebinding;
+} // namespace
+
+static void BM_RebindPipeEditor(benchmark::State& state)
+{
+    const int workings = int(BenchSize(state.range(0), state.range(0) > 100 ? 100 : 10));
+    TFakeMessageService messages;
+    TFrameHooks hooks;
+    hooks.Messages = &messages;
+    hooks.FindProgram = [](const QString&) { return QString(); };
+    TDocumentHookServices services;
+    services.Child.Messages = &messages;
+    InstallDocumentHooks(hooks, services);
+    TMainForm frame(std::move(hooks));
+    frame.resize(1000, 700);
+    frame.show();
+    auto* doc = dynamic_cast<TChildForm*>(frame.NewDocumentWindow());
+    GenerateLargeDocument(doc->State(), workings, 7);
+    doc->RefreshAfterLoad();
+    QApplication::processEvents();
+    const TBranchList& list = doc->Mine().Branches();
+    ShowEditPipeForm(static_cast<TBranch*>(list.Items(0)), doc);
+    QApplication::processEvents();
+    constexpr int Rebinds = 1000;
+    double total = 0;
+    long rounds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Rebinds; ++i) {
+            // Spread over the whole mine, the way a user scrolls.
+            auto* working = static_cast<TBranch*>(list.Items(int((i * 7919LL) % list.Count())));
+            EditPipeForm()->SetBranch(working, doc);
+        }
+        total += clock.nsecsElapsed() / 1e6 / Rebinds;
+        ++rounds;
+    }
+    ShowEditPipeForm(nullptr, nullptr);
+    if (rounds)
+        Rebinding[workings] = total / rounds;
+    state.counters["workings"] = workings;
+}
+BENCHMARK(BM_RebindPipeEditor)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config, runtime;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (Rebinding.size() >= 2) {
+        const auto small = Rebinding.begin();
+        const auto big = std::prev(Rebinding.end());
+        std::printf("pipe editor rebind: %d workings %.3f ms, %d workings %.3f ms, ratio %.2f\n", big->first,
+                    big->second, small->first, small->second, big->second / small->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
