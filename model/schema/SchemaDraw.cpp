@@ -207,8 +207,18 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     Context.DragDX = DragDX;
     Context.DragDY = DragDY;
     TSchemaDrawMarks ownMarks;
-    const bool borrowed = Context.Marks != nullptr;
-    if (!borrowed)
+    // Own marks die with this call, also when the drawing throws: the
+    // context must not keep pointing at them.
+    struct TMarksScope {
+        TSchemaDrawContext& Context;
+        bool Own;
+        ~TMarksScope()
+        {
+            if (Own)
+                Context.Marks = nullptr;
+        }
+    } marksScope{Context, Context.Marks == nullptr};
+    if (marksScope.Own)
         Context.Marks = &ownMarks;
     // On a painter the lines of the workings go out in batches while the
     // schema is drawn; the batch ends however the drawing ends, so that
@@ -228,8 +238,6 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     }
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
-    if (!borrowed)
-        Context.Marks = nullptr;
 }
 
 void TSchemaPainter::DrawSchema()

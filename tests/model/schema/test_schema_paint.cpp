@@ -6,6 +6,7 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/Hint.h"
+#include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaView.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/SampleMine.h"
@@ -460,6 +461,9 @@ TEST_F(SchemaPaint, AFailingDrawingStillRemovesTheClip)
     TImageCanvas canvas(image);
     EXPECT_THROW(paint.PaintToCanvas(canvas, FloatRect(0, 0, 400, 300)), std::runtime_error);
     EXPECT_EQ(paint.Context.DragDX, 4);
+    // The drawing itself lets go of its own marks when it throws.
+    EXPECT_THROW(DrawSchema(canvas, paint.Context, 0, FloatRect(0, 0, 400, 300), false, 0), std::runtime_error);
+    EXPECT_EQ(paint.Context.Marks, nullptr);
 }
 
 // ---- rulers ------------------------------------------------------------------------------------------
