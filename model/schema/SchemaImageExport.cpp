@@ -7,6 +7,7 @@
 #include "model/canvas/PainterCanvas.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -153,4 +154,32 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
         Write(FileName, BitmapFileBytes(image, Choice.BitsPerPixel));
     else
         Write(FileName, JpegFileBytes(image, Choice.Jpeg));
+}
+
+void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)
+{
+    TImageExportChoice choice;
+    if (!ImageKindOfFile(FileName, choice.Kind))
+        throw std::invalid_argument("the file name has no image extension");
+    choice.Scale = Scale;
+    TSchemaView view;
+    view.SetDocument(&Doc);
+    view.SetZoom(1);
+    view.ScrollTo(0, 0);
+    TColors2D colours;
+    TSchemaPaint paint;
+    paint.View = &view;
+    paint.Context.Colors = &colours;
+    const TRect whole{0, 0, RoundInt(view.ShemaWidth() + view.LabelOverhangX()),
+                      RoundInt(view.ShemaHeight() + view.LabelOverhangY())};
+    const TSize size = ExportImageSize(whole, whole, choice, view.LeadMargin(), view.TrailMargin());
+    try {
+        ExportSchemaImage(paint, choice, size, FileName);
+    } catch (...) {
+        paint.View = nullptr;
+        view.SetDocument(nullptr);
+        throw;
+    }
+    paint.View = nullptr;
+    view.SetDocument(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+class TDocumentState;
 class TSchemaPaint;
 
 enum TImageKind : std::uint8_t { ikBitmap = 0, ikJpeg = 1, ikMetafile = 2 };
@@ -64,3 +65,9 @@ private:
 // written (the old file stays); other errors (libjpeg's) as they come.
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
                        const QString& FileName);
+
+// The whole schema of a document at Scale into FileName, the kind by its
+// extension and the dialog's presets (8-bit bitmap; JPEG quality 75, colour),
+// without a window. Throws EImageExportError as ExportSchemaImage does, and
+// std::invalid_argument for an extension of no image kind.
+void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName);
