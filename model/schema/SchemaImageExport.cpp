@@ -2,6 +2,7 @@
 
 #include "model/base/FileErrors.h"
 #include "model/base/Numbers.h"
+#include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
 #include "model/canvas/BitmapFile.h"
 #include "model/canvas/PainterCanvas.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 
 #include <cmath>
 #include <new>
@@ -72,7 +74,9 @@ QString ExportEstimateText(int Width, int Height, int BitsPerPixel)
         kb /= 1024;
         unit = QStringLiteral("Mb");
     }
-    return QStringLiteral("%1 %2").arg(QString::number(kb, 'f', 1), unit);
+    QString number = QString::number(kb, 'f', 1);
+    number.replace(QLatin1Char('.'), LocaleDecimalSeparator(QLocale()));
+    return QStringLiteral("%1 %2").arg(number, unit);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -30,6 +31,12 @@ TEST(SchemaImageExport, ScaleTextsAndKinds)
     EXPECT_EQ(ExportEstimateText(1000, 1000, 8), QStringLiteral("976.6 Kb"));
     EXPECT_EQ(ExportEstimateText(1024, 1024, 8), QStringLiteral("1024.0 Kb"));
     EXPECT_EQ(ExportEstimateText(2000, 1000, 24), QStringLiteral("5.7 Mb"));
+    {
+        const QLocale keep;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        EXPECT_EQ(ExportEstimateText(1000, 1000, 8), QStringLiteral("976,6 Kb"));
+        QLocale::setDefault(keep);
+    }
 
     const struct {
         const char* Name;
