@@ -7,6 +7,7 @@
 //   tnvtool check FILE                the three checks, message lines as listed
 //   tnvtool free FILE                 the free-number search, message lines
 //   tnvtool schema IN.tnv OUT.png [ZOOM]  the whole 2D schema at ZOOM (default 1)
+//   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp" or ".jpg"
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/MessageService.h"
 #include "model/base/FileErrors.h"
@@ -24,6 +25,7 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaImageExport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -54,7 +56,8 @@ int Usage()
                          "       tnvtool import-mdf IN.mdf OUT.tnv\n"
                          "       tnvtool check FILE\n"
                          "       tnvtool free FILE\n"
-                         "       tnvtool schema IN.tnv OUT.png [ZOOM]\n");
+                         "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
+                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n");
     return 2;
 }
 
@@ -162,6 +165,28 @@ int Schema(const QString& in, const QString& out, const QString& zoomText)
     return 0;
 }
 
+int ExportImage(const QString& in, const QString& out, const QString& zoomText)
+{
+    bool ok = true;
+    const double zoom = zoomText.isEmpty() ? 1.0 : zoomText.toDouble(&ok);
+    TImageKind kind = ikBitmap;
+    if (!ok || !(zoom > 0) || !ImageKindOfFile(out, kind))
+        return Usage();
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    try {
+        ExportDocumentImage(doc, zoom, out);
+    } catch (const EImageExportError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,6 +207,8 @@ int main(int argc, char** argv)
         return Check(args[1], true);
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("schema"))
         return Schema(args[1], args[2], args.value(3));
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
+        return ExportImage(args[1], args[2], args.value(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

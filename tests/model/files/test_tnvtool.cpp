@@ -6,6 +6,8 @@
 #include "model/files/ModelFile.h"
 #include "tests/support/FakeMessageService.h"
 
+#include <QDir>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -144,4 +146,38 @@ TEST(Tnvtool, CheckAndFreeNumbersPrintTheMessageLines)
     const TRun missing = Tool({QStringLiteral("check"), dir.filePath(QStringLiteral("none.tnv"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.err, QStringLiteral("Ошибка при открытии файла none.tnv\n"));
+}
+
+TEST(Tnvtool, ExportImageByExtension)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("mine.tnv"));
+    ASSERT_TRUE(WriteWholeFile(in, OracleWriteTnv(MakeRichOracleMine(), 17)));
+    QSize full;
+    for (const char* name : {"a.bmp", "a.jpg", "A.BMP"}) {
+        const QString out = dir.filePath(QString::fromUtf8(name));
+        const TRun r = Tool({QStringLiteral("export-image"), in, out});
+        EXPECT_EQ(r.code, 0) << name << r.err.toStdString();
+        const QSize s = QImageReader(out).size();
+        EXPECT_TRUE(s.isValid()) << name;
+        if (!full.isValid())
+            full = s;
+        EXPECT_EQ(s, full) << name;
+    }
+    // At half the zoom the schema's part halves; the margins stay.
+    const QString half = dir.filePath(QStringLiteral("half.bmp"));
+    EXPECT_EQ(Tool({QStringLiteral("export-image"), in, half, QStringLiteral("0.5")}).code, 0);
+    const QSize h = QImageReader(half).size();
+    EXPECT_LT(h.width(), full.width());
+    EXPECT_GT(h.width(), full.width() / 2);
+
+    EXPECT_EQ(Tool({QStringLiteral("export-image"), in, dir.filePath(QStringLiteral("a.png"))}).code,
+              2);
+    // A file that cannot be written: the export's message, the old file kept.
+    const QString busy = dir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("/x.bmp")));
+    const TRun r = Tool({QStringLiteral("export-image"), in, busy + QStringLiteral("/x.bmp")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Ошибка при сохранении схемы в графический файл.")))
+        << r.err.toStdString();
 }

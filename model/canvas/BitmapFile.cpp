@@ -1,0 +1,212 @@
+#include "model/canvas/BitmapFile.h"
+
+#include "model/base/Numbers.h"
+
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+std::vector<QRgb> MakePalette(int bits)
+{
+    std::vector<QRgb> p;
+    switch (bits) {
+    case 1:
+        p = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        break;
+    case 4:
+        p = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+             qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+             qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        break;
+    case 8:
+        for (int r = 0; r < 6; ++r)
+            for (int g = 0; g < 6; ++g)
+                for (int b = 0; b < 6; ++b)
+                    p.push_back(qRgb(51 * r, 51 * g, 51 * b));
+        for (int k = 1; k <= 40; ++k) {
+            const int v = RoundInt(k * 255.0 / 41);
+            p.push_back(qRgb(v, v, v));
+        }
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+void Put16(QByteArray& out, qsizetype at, std::uint32_t v)
+{
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void Put32(QByteArray& out, qsizetype at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Images of a schema hold few colours: remember each one's index.
+class TPaletteMapper {
+public:
+    explicit TPaletteMapper(const std::vector<QRgb>& palette) : m_palette(palette) { }
+    int Index(QRgb c)
+    {
+        c |= 0xFF000000u;
+        if (c == m_lastColor)
+            return m_lastIndex;
+        auto it = m_cache.find(c);
+        const int i = it != m_cache.end() ? it->second : (m_cache[c] = NearestPaletteIndex(m_palette, c));
+        m_lastColor = c;
+        m_lastIndex = i;
+        return i;
+    }
+
+private:
+    const std::vector<QRgb>& m_palette;
+    std::unordered_map<QRgb, int> m_cache;
+    QRgb m_lastColor = 0; // never a real colour: those carry full alpha
+    int m_lastIndex = 0;
+};
+
+} // namespace
+
+bool IsBitmapDepth(int BitsPerPixel)
+{
+    return BitsPerPixel == 24 || BitsPerPixel == 16 || BitsPerPixel == 8 || BitsPerPixel == 4 ||
+           BitsPerPixel == 1;
+}
+
+const std::vector<QRgb>& BitmapPalette(int BitsPerPixel)
+{
+    static const std::vector<QRgb> none;
+    static const std::vector<QRgb> p1 = MakePalette(1);
+    static const std::vector<QRgb> p4 = MakePalette(4);
+    static const std::vector<QRgb> p8 = MakePalette(8);
+    switch (BitsPerPixel) {
+    case 1:
+        return p1;
+    case 4:
+        return p4;
+    case 8:
+        return p8;
+    default:
+        return none;
+    }
+}
+
+int NearestPaletteIndex(const std::vector<QRgb>& Palette, QRgb Color)
+{
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; i < int(Palette.size()); ++i) {
+        const int dr = qRed(Palette[i]) - qRed(Color);
+        const int dg = qGreen(Palette[i]) - qGreen(Color);
+        const int db = qBlue(Palette[i]) - qBlue(Color);
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::int64_t BitmapRowBytes(int Width, int BitsPerPixel)
+{
+    return ((std::int64_t(Width) * BitsPerPixel + 31) / 32) * 4;
+}
+
+bool ImageBufferFits(std::int64_t Width, std::int64_t Height)
+{
+    if (Width <= 0 || Height <= 0)
+        return false;
+    constexpr std::int64_t limit = std::int64_t(2) << 30;
+    return Width <= limit / 4 && Height <= limit / (Width * 4);
+}
+
+QRgb To555AndBack(QRgb Color)
+{
+    auto widen = [](int v5) { return (v5 << 3) | (v5 >> 2); };
+    return qRgb(widen(qRed(Color) >> 3), widen(qGreen(Color) >> 3), widen(qBlue(Color) >> 3));
+}
+
+QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel)
+{
+    if (!IsBitmapDepth(BitsPerPixel))
+        throw std::invalid_argument("unsupported bitmap depth");
+    const QImage img = Image.format() == QImage::Format_RGB32 || Image.format() == QImage::Format_ARGB32
+                           ? Image
+                           : Image.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width();
+    const int h = img.height();
+    const std::vector<QRgb>& palette = BitmapPalette(BitsPerPixel);
+    const std::int64_t stride = BitmapRowBytes(w, BitsPerPixel);
+    const std::int64_t headers = 14 + 40 + std::int64_t(palette.size()) * 4;
+    const std::int64_t total = headers + stride * h;
+    if (total > std::numeric_limits<std::uint32_t>::max() ||
+        total > std::numeric_limits<qsizetype>::max() / 2)
+        throw std::length_error("bitmap too large");
+
+    QByteArray out(qsizetype(total), '\0');
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, std::uint32_t(total));
+    Put32(out, 10, std::uint32_t(headers));
+    Put32(out, 14, 40);
+    Put32(out, 18, std::uint32_t(w));
+    Put32(out, 22, std::uint32_t(h));
+    Put16(out, 26, 1);
+    Put16(out, 28, std::uint32_t(BitsPerPixel));
+    Put32(out, 30, 0); // BI_RGB
+    Put32(out, 34, std::uint32_t(stride * h));
+    Put32(out, 46, std::uint32_t(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const qsizetype at = 54 + qsizetype(i) * 4;
+        out[at] = char(qBlue(palette[i]));
+        out[at + 1] = char(qGreen(palette[i]));
+        out[at + 2] = char(qRed(palette[i]));
+    }
+
+    TPaletteMapper mapper(palette);
+    auto* data = reinterpret_cast<unsigned char*>(out.data());
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        unsigned char* row = data + headers + stride * (h - 1 - y);
+        switch (BitsPerPixel) {
+        case 24:
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = qBlue(src[x]);
+                row[3 * x + 1] = qGreen(src[x]);
+                row[3 * x + 2] = qRed(src[x]);
+            }
+            break;
+        case 16:
+            for (int x = 0; x < w; ++x) {
+                const unsigned v =
+                    ((qRed(src[x]) >> 3) << 10) | ((qGreen(src[x]) >> 3) << 5) | (qBlue(src[x]) >> 3);
+                row[2 * x] = v & 0xFF;
+                row[2 * x + 1] = v >> 8;
+            }
+            break;
+        case 8:
+            for (int x = 0; x < w; ++x)
+                row[x] = static_cast<unsigned char>(mapper.Index(src[x]));
+            break;
+        case 4:
+            for (int x = 0; x < w; ++x)
+                row[x / 2] |= static_cast<unsigned char>(mapper.Index(src[x]) << ((x % 2) ? 0 : 4));
+            break;
+        case 1:
+            for (int x = 0; x < w; ++x)
+                if (mapper.Index(src[x]))
+                    row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            break;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Windows bitmap files of our own: a file header, an info header, the
+// palette and the rows bottom-up, each padded to four bytes. The picture is
+// drawn into a 32-bit image and turned into the chosen depth row by row while
+// the bytes are made.
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+// 24, 16 (5-5-5, top bit 0), 8, 4 or 1.
+bool IsBitmapDepth(int BitsPerPixel);
+
+// The standard halftone palettes: 1 bit black and white; 4 bit the VGA
+// colours in their usual order; 8 bit the 216-colour cube (36r + 6g + b,
+// levels 51 x i) and 40 greys. Empty for 24 and 16 bit.
+const std::vector<QRgb>& BitmapPalette(int BitsPerPixel);
+
+// The index of the nearest palette entry, the smaller one on ties.
+int NearestPaletteIndex(const std::vector<QRgb>& Palette, QRgb Color);
+
+// Bytes of one stored row, padded to four.
+std::int64_t BitmapRowBytes(int Width, int BitsPerPixel);
+
+// Whether a 32-bit drawing buffer of this size may be allocated at all: on
+// Linux a huge allocation may succeed and end the program later.
+bool ImageBufferFits(std::int64_t Width, std::int64_t Height);
+
+// The whole file. The image is read as 32-bit RGB; the depth must be one of
+// IsBitmapDepth.
+QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel);
+
+// The 16-bit colour a pixel is kept as, widened back to 8 bits a channel.
+QRgb To555AndBack(QRgb Color);

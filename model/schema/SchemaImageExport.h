@@ -1,0 +1,73 @@
+#pragma once
+// Writing the 2D schema as an image file, without the window: the sizes and
+// texts the export dialog shows, and the export run itself (view set for the
+// export, picture painted, view restored, file written whole).
+#include "model/base/Types.h"
+#include "model/canvas/Canvas.h"
+#include "model/canvas/JpegFile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+class TDocumentState;
+class TSchemaPaint;
+
+enum TImageKind : std::uint8_t { ikBitmap = 0, ikJpeg = 1, ikMetafile = 2 };
+
+// By the extension in lower case: ".bmp", ".jpg", ".emf"; false for any
+// other.
+bool ImageKindOfFile(const QString& FileName, TImageKind& Kind);
+
+// The scale box's text: trimmed, the first "%" removed, whole percent;
+// -1 for an empty text, one that is no number, or 0.
+double ParseExportScale(const QString& Text);
+
+struct TImageExportChoice {
+    TImageKind Kind = ikBitmap;
+    // Always the whole schema for metafiles.
+    bool Whole = true;
+    double Scale = 1;
+    int BitsPerPixel = 8;
+    TJpegOptions Jpeg;
+    bool WholeArea() const { return Whole || Kind == ikMetafile; }
+};
+
+// The image size: the whole schema's rectangle times the scale plus both
+// margins, or the visible rectangle times the scale.
+TSize ExportImageSize(const TRect& VisibleRect, const TRect& WholeRect, const TImageExportChoice& Choice,
+                      double LeadMargin, double TrailMargin);
+
+// "%d пикс", or "-" while the scale is invalid.
+QString ExportSizeText(int Pixels, bool Valid);
+// The bitmap's estimated size: "%.1f %s" in "Kb", or "Mb" above 1024 Kb.
+QString ExportEstimateText(int Width, int Height, int BitsPerPixel);
+
+inline const char* const ExportMemoryText = "Недостаточно памяти для сохранения изображения";
+inline const char* const ExportWriteText =
+    "Ошибка при сохранении схемы в графический файл.\r\nВозможно файл занят другим приложением";
+inline const char* const ExportScaleText = "Задайте правильное значение масштаба";
+
+// A failure the export reports in its own box (caption "Сообщение").
+class EImageExportError : public std::runtime_error {
+public:
+    explicit EImageExportError(const QString& Message);
+    const QString& Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The whole export: the view's zoom, previous zoom and scroll origin are
+// set for the export and restored afterwards, also on failure. Throws
+// EImageExportError for an image too large to make or a file that cannot be
+// written (the old file stays); other errors (libjpeg's) as they come.
+void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
+                       const QString& FileName);
+
+// The whole schema of a document at Scale into FileName, the kind by its
+// extension and the dialog's presets (8-bit bitmap; JPEG quality 75, colour),
+// without a window. Throws EImageExportError as ExportSchemaImage does, and
+// std::invalid_argument for an extension of no image kind.
+void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName);

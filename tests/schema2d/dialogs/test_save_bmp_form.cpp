@@ -1,0 +1,190 @@
+#include "schema2d/dialogs/SaveBmpUnit.h"
+
+#include "app/common/Help.h"
+#include "model/base/Numbers.h"
+#include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaView.h"
+#include "schema2d/dialogs/ModalResult.h"
+#include "tests/app/support/ModalSupport.h"
+#include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TRect Visible{0, 0, 400, 300};
+const TRect Whole{0, 0, 1000, 600};
+
+void TypeScale(TSaveBMPForm& form, const QString& text)
+{
+    form.ScaleBox()->lineEdit()->selectAll();
+    form.ScaleBox()->lineEdit()->del();
+    QTest::keyClicks(form.ScaleBox()->lineEdit(), text);
+}
+
+TEST(SaveBMPForm, CaptionHelpAndControlsByKind)
+{
+    const struct {
+        TImageKind Kind;
+        const char* Caption;
+        int Help;
+        bool Area, Palette, Jpeg;
+    } cases[] = {
+        {ikBitmap, "Экспорт схемы в Windows Bitmap", 112, true, true, false},
+        {ikJpeg, "Экспорт схемы в JPEG", 113, true, false, true},
+        {ikMetafile, "Экспорт схемы в Windows Metafile", 114, false, false, false},
+    };
+    for (const auto& c : cases) {
+        TFakeMessageService messages;
+        TSaveBMPForm form(messages);
+        form.Setup(QStringLiteral("a"), Visible, Whole, c.Kind, 40, 50);
+        EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.Caption));
+        EXPECT_EQ(OwnHelpContext(&form), c.Help);
+        EXPECT_EQ(form.AreaGroup()->isVisibleTo(&form), c.Area);
+        EXPECT_EQ(form.PaletteGroup()->isVisibleTo(&form), c.Palette);
+        EXPECT_EQ(form.FileSizeLabel()->isVisibleTo(&form), c.Palette);
+        EXPECT_EQ(form.QualityGroup()->isVisibleTo(&form), c.Jpeg);
+        EXPECT_EQ(form.ColourGroup()->isVisibleTo(&form), c.Jpeg);
+        EXPECT_EQ(form.ScaleBox()->currentText(), QStringLiteral("100%"));
+        EXPECT_EQ(form.ScaleBox()->count(), 9);
+        EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("1090 пикс"));
+        EXPECT_EQ(form.HeightLabel()->text(), QStringLiteral("690 пикс"));
+        EXPECT_EQ(form.Choice().BitsPerPixel, 8);
+        EXPECT_EQ(form.Choice().Jpeg.Quality, 75);
+    }
+}
+
+TEST(SaveBMPForm, SizesFollowScaleAreaAndDepth)
+{
+    TFakeMessageService messages;
+    TSaveBMPForm form(messages);
+    form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+    form.ScaleBox()->setCurrentIndex(7); // 50 %
+    EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("590 пикс"));
+    form.VisibleButton()->setChecked(true);
+    form.ScaleBox()->setCurrentIndex(4); // 200 %
+    EXPECT_EQ(form.ImageSize(), (TSize{800, 600}));
+    EXPECT_EQ(form.FileSizeLabel()->text(), QStringLiteral("468.8 Kb"));
+    form.DepthButton(0)->setChecked(true);
+    EXPECT_EQ(form.FileSizeLabel()->text(), QStringLiteral("1.4 Mb"));
+    TypeScale(form, QStringLiteral("125"));
+    EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("500 пикс"));
+    form.QualitySlider()->setValue(40);
+    EXPECT_EQ(form.QualityGroup()->title(), QStringLiteral(" Качество (40%) "));
+}
+
+TEST(SaveBMPForm, AnInvalidScaleShowsDashesAndRefusesOk)
+{
+    for (const QString& typed : {QStringLiteral("0"), QString(), QStringLiteral("%")}) {
+        TFakeMessageService messages;
+        TSaveBMPForm form(messages);
+        form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+        form.show();
+        TypeScale(form, typed);
+        EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("-")) << typed.toStdString();
+        EXPECT_EQ(form.HeightLabel()->text(), QStringLiteral("-"));
+        form.BtnOK()->click();
+        ASSERT_EQ(messages.Asked.size(), 1);
+        EXPECT_EQ(messages.Asked[0].Caption, ProgramCaption());
+        EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Задайте правильное значение масштаба"));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.result(), mrNone);
+    }
+}
+
+struct ExportDialogRun : ::testing::Test {
+    TScopedParams2D params;
+    TColors2D colours;
+    TDocumentState doc;
+    TSchemaView view;
+    TSchemaPaint paint;
+    QTemporaryDir dir;
+    TFakeMessageService messages;
+
+    ExportDialogRun()
+    {
+        paint.View = &view;
+        paint.Context.Colors = &colours;
+        AddUzelAt(doc, 1, 0, 0);
+        AddUzelAt(doc, 2, 300, 100);
+        AddBranch(doc, 1, 1, 2);
+        view.ClientWidth = 400;
+        view.ClientHeight = 300;
+        view.SetDocument(&doc);
+        view.RecalcExtents();
+        view.UpdateScrollBars();
+        paint.SetBufferSizes(400, 300, 400, 20, 20, 300);
+    }
+};
+
+TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
+{
+    const struct {
+        QString Name;
+        QString Message;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("a.jpg")), QString()},
+        {dir.filePath(QStringLiteral("no/such/a.jpg")),
+         QStringLiteral("Ошибка при сохранении схемы в графический файл.\r\nВозможно файл занят "
+                        "другим приложением")},
+    };
+    for (const auto& c : cases) {
+        messages.Asked.clear();
+        OnModal<TSaveBMPForm>([](TSaveBMPForm& f) {
+            f.ScaleBox()->setCurrentIndex(7);
+            f.BtnOK()->click();
+        });
+        EXPECT_TRUE(ShowExportDialog(paint, c.Name, Visible, Whole, ikJpeg, messages));
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(messages.Asked.isEmpty());
+            const QSize s = QImageReader(c.Name).size();
+            EXPECT_EQ(s, QSize(RoundInt(500 + view.LeadMargin() + view.TrailMargin()),
+                               RoundInt(300 + view.LeadMargin() + view.TrailMargin())));
+        } else {
+            ASSERT_EQ(messages.Asked.size(), 1);
+            EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Сообщение"));
+            EXPECT_EQ(messages.Asked[0].Text, c.Message);
+        }
+        EXPECT_DOUBLE_EQ(view.Zoom(), 1);
+    }
+    OnModal<TSaveBMPForm>([](TSaveBMPForm& f) { f.reject(); });
+    EXPECT_FALSE(
+        ShowExportDialog(paint, dir.filePath(QStringLiteral("b.bmp")), Visible, Whole, ikBitmap, messages));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.bmp"))));
+}
+
+// Pictures for people to look at, written only when TNV_SCREENSHOT_DIR names a folder.
+TEST(SaveBMPForm, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    const char* names[3] = {"export_bmp.png", "export_jpg.png", "export_emf.png"};
+    for (int kind = 0; kind < 3; ++kind) {
+        TFakeMessageService messages;
+        TSaveBMPForm form(messages);
+        form.Setup(QStringLiteral("a"), Visible, Whole, TImageKind(kind), 40, 50);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(50);
+        form.grab().save(QDir(folder).filePath(QString::fromUtf8(names[kind])));
+    }
+}
+
+} // namespace
