@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +40,25 @@ const TGridShape Shapes[4] = {
     {{6.55, 13.5, 18.5}, {56, 56}},
     {{13.5, 15.4, 16.7, 18.5}, {18, 37}},
 };
+
+constexpr int CaptionRole = Qt::UserRole + 1;
+
+// The bold captions shrink until they fit their narrow columns, so none is
+// cut whatever face the system puts in.
+void FitCaptions(QTableWidget* grid)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            if (!item || !item->data(CaptionRole).toBool())
+                continue;
+            QFont f = item->font();
+            while (f.pointSizeF() > 5 &&
+                   QFontMetrics(f).horizontalAdvance(item->text()) + 10 > grid->columnWidth(c))
+                f.setPointSizeF(f.pointSizeF() - 0.5);
+            item->setFont(f);
+        }
+}
 
 bool IsCaption(int table, int row)
 {
@@ -261,6 +281,7 @@ void TFormPasport::FillGrids()
                     QFont f = grid->font();
                     f.setBold(true);
                     item->setFont(f);
+                    item->setData(CaptionRole, true);
                     item->setFlags(Qt::ItemIsEnabled);
                     item->setTextAlignment(Qt::AlignCenter);
                 } else {
@@ -275,6 +296,7 @@ void TFormPasport::FillGrids()
                 }
                 grid->setItem(r, c, item);
             }
+        FitCaptions(grid);
         grid->clearSelection();
         grid->setCurrentItem(nullptr);
     }
@@ -308,6 +330,7 @@ void TFormPasport::LayoutStampGrids()
         else if (t == 3)
             at = QPoint(placed[2].left() + m_grids[2]->columnWidth(0), placed[2].top());
         grid->setGeometry(at.x(), at.y(), width + 1, height + 1);
+        FitCaptions(grid);
         placed[size_t(t)] = grid->geometry();
     }
     QRect all;
