@@ -10,6 +10,7 @@
 #include "model/mine/FormatVersions.h"
 #include "model/mine/Mine.h"
 #include "model/mine/ReducerChar.h"
+#include "model/printing/Pasport.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -151,4 +152,14 @@ bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size)
     TByteWriter out;
     mine.SaveToStream(out, CurrentFormatVersion);
     return true;
+}
+
+bool FuzzPasportFile(const std::uint8_t* data, std::size_t size)
+{
+    TPasport value;
+    TLegendFlags legend{};
+    const bool ok =
+        ReadPasport(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), value, legend);
+    PasportFileLines(value, legend);
+    return ok;
 }

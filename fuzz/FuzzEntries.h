@@ -21,3 +21,5 @@ bool FuzzMdfFile(const std::uint8_t* data, std::size_t size);
 // A clipboard block: the first byte picks nodes (even) or workings (odd),
 // the rest is the block pasted into a fresh mine.
 bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size);
+// A sheet passport text file; what was read is written again.
+bool FuzzPasportFile(const std::uint8_t* data, std::size_t size);

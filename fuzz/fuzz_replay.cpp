@@ -14,6 +14,8 @@
 #include "model/mine/Mine.h"
 #include "model/mine/ReducerChar.h"
 #include "model/mine/Uzel.h"
+#include "model/base/WholeFile.h"
+#include "model/printing/Pasport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -303,6 +305,38 @@ std::vector<Seed> FilesUnder(const QString& path)
     return seeds;
 }
 
+std::vector<Seed> PasportSeeds()
+{
+    std::vector<Seed> seeds;
+    std::mt19937 rng(13);
+    TPasport p;
+    p.MineName.Lines = {QStringLiteral("Шахта"), QStringLiteral("горизонт")};
+    p.MineName.Period = QStringLiteral("2026");
+    p.Shapka.T2[0] = QStringLiteral("две\r\nстроки");
+    TLegendFlags legend{};
+    legend[2] = true;
+    const QStringList lines = PasportFileLines(p, legend);
+    const QByteArray file = TextFileBytes(lines);
+    seeds.push_back({file, true});
+    for (qsizetype cut : {qsizetype(0), qsizetype(10), file.size() / 2, file.size() - 3})
+        seeds.push_back({file.left(cut)});
+    for (int i = 0; i < 24; ++i) {
+        QByteArray damaged = file;
+        Mutate(damaged, rng, 8);
+        seeds.push_back({damaged});
+    }
+    // Counts that lie, at the title's and at the legend's count.
+    const qsizetype legendCount = lines.indexOf(QStringLiteral("---- количество условных обозначений")) + 1;
+    for (const char* count : {"-1", "0", "5", "12", "2000000000", "99999999999", "", "x"}) {
+        for (qsizetype at : {qsizetype(5), legendCount}) {
+            QStringList edited = lines;
+            edited[at] = QString::fromLatin1(count);
+            seeds.push_back({TextFileBytes(edited)});
+        }
+    }
+    return seeds;
+}
+
 bool WriteSeeds(const QString& folder, const std::vector<Seed>& seeds)
 {
     if (!QDir().mkpath(folder))
@@ -328,6 +362,7 @@ int main(int argc, char** argv)
     const std::vector<Seed> pumps = PumpSeeds();
     const std::vector<Seed> mdfs = MdfSeeds();
     const std::vector<Seed> blocks = ClipboardSeeds();
+    const std::vector<Seed> pasports = PasportSeeds();
 
     if (args.size() == 2 && args[0] == QLatin1String("--write")) {
         const QDir out(args[1]);
@@ -336,7 +371,8 @@ int main(int argc, char** argv)
                         WriteSeeds(out.filePath(QStringLiteral("reducer_file")), reducers) &&
                         WriteSeeds(out.filePath(QStringLiteral("pump_file")), pumps) &&
                         WriteSeeds(out.filePath(QStringLiteral("mdf_file")), mdfs) &&
-                        WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks);
+                        WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks) &&
+                        WriteSeeds(out.filePath(QStringLiteral("pasport_file")), pasports);
         return ok ? 0 : 1;
     }
 
@@ -345,7 +381,8 @@ int main(int argc, char** argv)
                    Replay("reducer_file", FuzzReducerFile, reducers) +
                    Replay("pump_file", FuzzPumpFile, pumps) +
                    Replay("mdf_file", FuzzMdfFile, mdfs) +
-                   Replay("clipboard_block", FuzzClipboardBlock, blocks);
+                   Replay("clipboard_block", FuzzClipboardBlock, blocks) +
+                   Replay("pasport_file", FuzzPasportFile, pasports);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
     for (const QString& dir : args) {
         const std::pair<const char*, Entry> entries[] = {{"model_file", FuzzModelFile},
@@ -353,7 +390,8 @@ int main(int argc, char** argv)
                                                          {"reducer_file", FuzzReducerFile},
                                                          {"pump_file", FuzzPumpFile},
                                                          {"mdf_file", FuzzMdfFile},
-                                                         {"clipboard_block", FuzzClipboardBlock}};
+                                                         {"clipboard_block", FuzzClipboardBlock},
+                                                         {"pasport_file", FuzzPasportFile}};
         for (const auto& [name, entry] : entries) {
             const QString sub = QDir(dir).filePath(QString::fromLatin1(name));
             if (QFileInfo::exists(sub))

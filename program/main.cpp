@@ -10,6 +10,8 @@
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/canvas/FontSubstitutes.h"
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
 #include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
 #include "printing/NewPrinters.h"
@@ -107,6 +109,10 @@ int main(int argc, char** argv)
     const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
     run.AddUnitSteps(TProgramRun::TUnit::Schema3D, [] { LoadScene3DCursors(); });
+    run.AddUnitSteps(TProgramRun::TUnit::PrintDefaults, [] {
+        InitLegendSymbols();
+        InitPasport();
+    });
     run.AddUnitSteps(TProgramRun::TUnit::Schema2D, [] { StartShema2DUnit(); });
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);

@@ -6,6 +6,7 @@
 // that the schema commands and the mouse tools fill.
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
+#include "model/printing/Legend.h"
 #include "model/schema/SchemaDrawContext.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
@@ -49,7 +50,7 @@ struct TShemaLabelTarget {
     TWaterPipePart* Part = nullptr;
 };
 
-class TShema2DForm : public QMainWindow, public IDocumentObserver {
+class TShema2DForm : public QMainWindow, public IDocumentObserver, public ILegendSchema {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 88;
@@ -114,6 +115,8 @@ public:
     void LoadBounds();
     void SaveBounds();
     unsigned ResultBits = 0;
+    // The printed legend's choice follows the pipe the schema shows.
+    int LegendPipeKind() const override { return PipeKind; }
     int PipeKind = 0;
     bool AllShown = true;
 

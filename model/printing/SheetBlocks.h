@@ -1,0 +1,56 @@
+#pragma once
+// The blocks a printed schema sheet carries beside the schema: the passport
+// block (heading, legend, signatures) down the left strip and the title
+// block. Coordinates are device pixels from the sheet's origin.
+#include "model/canvas/Canvas.h"
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+
+#include <vector>
+
+struct TLegendDiameter {
+    int Diameter = 0;
+    TColor Color = clBlack;
+};
+
+struct TLegendBlockInput {
+    const TPasport* Passport = nullptr;
+    const TLegendSymbols* Symbols = nullptr;
+    // The document's diameter colours, in their order.
+    std::vector<TLegendDiameter> Diameters;
+    // The fire-engine picture; nothing is drawn for it when missing.
+    TGraphic* Picture = nullptr;
+    // Printer pixels per cm, and the screen's.
+    double PxPerCmX = 1, PxPerCmY = 1;
+    double ScreenPxPerCmX = 1, ScreenPxPerCmY = 1;
+    // Height of the white strip below the start, from the last measure.
+    double LegendHeightCm = 0;
+};
+
+// Writes Text with its top-left at (X, Y), then moves Y down by Step when it
+// is not -1, else by the text's height times Factor when Factor > -1, else
+// by the text's height.
+void DrawTextLine(TCanvas& Canvas, int& Y, const QString& Text, double Factor, int Step, int X);
+
+// The passport block; returns its height in printer pixels. On the screen
+// (OnPrinter false) text heights are scaled to printer pixels, so the result
+// measures the printed block.
+int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendBlockInput& Input);
+// The block's height in cm, measured on a screen canvas.
+double MeasureLegend(TCanvas& ScreenCanvas, const TLegendBlockInput& Input);
+
+struct TStampInput {
+    const TShapka* Shapka = nullptr;
+    // The printed content's width; the block ends at its right edge.
+    double ContentWidthCm = 0;
+    // The whole sheet in device pixels.
+    TSize Sheet;
+    double PxPerCmX = 1, PxPerCmY = 1;
+};
+
+inline constexpr double StampWidthCm = 18.5;
+inline constexpr double StampHeightCm = 5.5;
+
+// The title block with its top at Top, moved across by XOffset. Nothing is
+// drawn when it lies wholly outside the sheet.
+void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input);
