@@ -2,6 +2,7 @@
 
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
+#include "model/mine/DeviceKinds.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -160,4 +161,79 @@ TDevicePropTexts DevicePropTexts(const TBranch* Working, const TDevice* Device, 
     t.FromEnd = DistanceText(length - length * p, 100 - 100 * p, DecimalSeparator);
     t.Filled = true;
     return t;
+}
+
+namespace {
+
+QString DirectionText(std::uint8_t Direction)
+{
+    return Direction == 0   ? QStringLiteral("к конечному узлу")
+           : Direction == 1 ? QStringLiteral("к начальному узлу")
+                            : QString();
+}
+
+QString CraneMethodText(std::uint8_t Method)
+{
+    static const char* const methods[] = {"Пожарный ствол", "Водяная завеса", "АУП", "Технологические нужды"};
+    return Method < 4 ? QString::fromUtf8(methods[Method]) : QString();
+}
+
+TKindPageRow Value(const char* Label, const QString& Text, bool Enabled = true)
+{
+    return {QString::fromUtf8(Label), Text, false, false, Enabled};
+}
+
+TKindPageRow Picture(const char* Label, bool Checked, bool Enabled = true)
+{
+    return {QString::fromUtf8(Label), QString(), true, Checked, Enabled};
+}
+
+} // namespace
+
+QString DeviceKindPageTitle(int Kind)
+{
+    static const char* const titles[] = {"Насос", "Редуктор", "Задвижка", "Кран", "Разрыв струи"};
+    return Kind >= 1 && Kind <= 5 ? QString::fromUtf8(titles[Kind - 1]) : QString();
+}
+
+std::vector<TKindPageRow> DeviceKindRows(const TDevice& Device, QChar DecimalSeparator)
+{
+    const QChar s = DecimalSeparator;
+    std::vector<TKindPageRow> rows;
+    if (const auto* pump = dynamic_cast<const TPump*>(&Device)) {
+        rows = {Value("Q1 (м3/ч)", Fixed1(pump->Q1(), s)),
+                Value("H1 (м)", Fixed1(pump->H1(), s)),
+                Value("Q2 (м3/ч)", Fixed1(pump->Q2(), s)),
+                Value("H2 (м)", Fixed1(pump->H2(), s)),
+                Value("A", Fixed1(pump->A(), s)),
+                Value("B", Fixed1(pump->B(), s)),
+                Value("Направление", DirectionText(pump->Direction())),
+                Picture("Выключен", pump->Off()),
+                Value("Манометр 1 (слева)", Fixed(pump->ManometerBefore(), 2, s)),
+                Value("Манометр 2 (справа)", Fixed(pump->ManometerAfter(), 2, s))};
+    } else if (const auto* reducer = dynamic_cast<const TReducer*>(&Device)) {
+        rows = {Value("Направление", DirectionText(reducer->Direction())),
+                Value("Запорное давление на выходе (м)", Fixed1(reducer->LockPressure(), s)),
+                Picture("Выключен", reducer->Off()),
+                Value("Манометр 1 (слева)", Fixed(reducer->ManometerBefore(), 2, s)),
+                Value("Манометр 2 (справа)", Fixed(reducer->ManometerAfter(), 2, s))};
+    } else if (const auto* gate = dynamic_cast<const TGate*>(&Device)) {
+        rows = {Picture("Закрыта", gate->Closed())};
+    } else if (const auto* crane = dynamic_cast<const TCrane*>(&Device)) {
+        const bool on = crane->ConsumptionOn();
+        const bool washer = crane->WasherInstalled();
+        rows = {Picture("Расход воды", on),
+                Value("Способ", CraneMethodText(crane->Method()), on),
+                Value("Расход (м3/ч)", Fixed1(crane->Flow(), s), on),
+                Picture("Шайба", washer),
+                Value("Диаметр шайбы (мм)", Fixed1(crane->WasherDiameter(), s), washer),
+                Value("Манометр (м)", Fixed(crane->Manometer(), 2, s))};
+    } else if (const auto* tank = dynamic_cast<const TJetBreakTank*>(&Device)) {
+        const bool bypass = tank->BypassFeed();
+        rows = {Value("Объем (м3)", Fixed1(tank->Volume(), s)), Picture("Подпитка по обводу", bypass),
+                Value("Расход подпитки (м3/ч)", Fixed1(tank->FeedFlow(), s), !bypass),
+                Value("Добавочный напор (м)", Fixed1(tank->AddPressure(), s), bypass),
+                Value("Манометр (м)", Fixed(tank->Manometer(), 2, s))};
+    }
+    return rows;
 }

@@ -73,3 +73,18 @@ struct TDevicePropTexts {
 };
 // The shares are 100 × the position, so a working of length 0 still reads.
 TDevicePropTexts DevicePropTexts(const TBranch* Working, const TDevice* Device, QChar DecimalSeparator);
+
+// One line of a device's kind page: a value, or a picture (a checked or
+// unchecked box) when IsPicture.
+struct TKindPageRow {
+    QString Label;
+    QString Value;
+    bool IsPicture = false;
+    bool Checked = false;
+    bool Enabled = true;
+};
+// The kind page of kinds 1 to 5; empty for every other kind (a fire
+// engine shows the common fields only).
+std::vector<TKindPageRow> DeviceKindRows(const TDevice& Device, QChar DecimalSeparator);
+// "Насос", "Редуктор", "Задвижка", "Кран", "Разрыв струи"; empty otherwise.
+QString DeviceKindPageTitle(int Kind);

@@ -143,3 +143,28 @@ TEST(PropertyTexts, DeviceDistancesFromBothEnds)
     }
     EXPECT_EQ(DeviceCountText(3), QStringLiteral("Всего устройств: 3"));
 }
+
+TEST(PropertyTexts, KindPagesEnableTheirFieldsByTheSwitches)
+{
+    TPipeMine m;
+    m.Fire()->SetPresent(true);
+    auto* crane = m.Add<TCrane>(pkFire, 4, 0.5);
+    auto* tank = m.Add<TJetBreakTank>(pkFire, 5, 0.6);
+    const auto enabled = [](const std::vector<TKindPageRow>& rows, const char* label) {
+        for (const TKindPageRow& r : rows)
+            if (r.Label == QString::fromUtf8(label))
+                return r.Enabled;
+        ADD_FAILURE() << label;
+        return false;
+    };
+    crane->SetConsumptionOn(false);
+    EXPECT_FALSE(enabled(DeviceKindRows(*crane, u','), "Расход (м3/ч)"));
+    crane->SetConsumptionOn(true);
+    EXPECT_TRUE(enabled(DeviceKindRows(*crane, u','), "Расход (м3/ч)"));
+    tank->SetBypassFeed(true);
+    EXPECT_TRUE(enabled(DeviceKindRows(*tank, u','), "Добавочный напор (м)"));
+    EXPECT_FALSE(enabled(DeviceKindRows(*tank, u','), "Расход подпитки (м3/ч)"));
+
+    EXPECT_TRUE(DeviceKindRows(*m.Add<TFireMachine>(pkFire, 6, 0.7), u',').empty());
+    EXPECT_EQ(DeviceKindPageTitle(5), QStringLiteral("Разрыв струи"));
+}
