@@ -387,6 +387,9 @@ void TBranchPropForm::ShowBranchDevice()
         } else {
             QLineEdit* edit = ReadOnlyEdit(m_kindPage);
             SetField(edit, row.Value, true);
+            // The crane's method names are the longest values here.
+            edit->setMinimumWidth(
+                edit->fontMetrics().horizontalAdvance(QStringLiteral("Технологические нужды")) + 12);
             edit->setEnabled(row.Enabled);
             m_kindForm->addRow(label, edit);
         }
