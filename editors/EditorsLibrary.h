@@ -25,6 +25,14 @@ public:
     bool PipeEditorExists() override;
     void BindPipeEditor(TChildForm& document, TBranch* working) override;
     void ClosePipeEditor() override;
+    void ShowUzelProps(const TUzel* node) override; // properties/PropertiesLibrary.cpp
+    void UpdateUzelProps(const TUzel* node) override;
+    void CloseUzelProps() override;
+    bool UzelPropsClosed() override;
+    void ShowBranchProps(TChildForm& document, TBranch* working) override;
+    void UpdateBranchProps(TChildForm& document, TBranch* working) override;
+    void CloseBranchProps() override;
+    bool BranchPropsClosed() override;
     void DocumentActivated(TChildForm& document) override;
     void DocumentClosing(TChildForm& document, bool last) override;
 };

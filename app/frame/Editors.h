@@ -9,6 +9,7 @@ class IFrameDocument;
 class TBranch;
 class TDevice;
 class TMainForm;
+class TUzel;
 
 // The pipe editor follows the active document (DocumentActivated).
 class IEditors : public IDocumentFollower {
@@ -42,4 +43,16 @@ public:
     virtual bool PipeEditorExists() { return false; }
     virtual void BindPipeEditor(TChildForm& document, TBranch* working) { }
     virtual void ClosePipeEditor() { }
+
+    // The node and working properties windows the schema opens and keeps
+    // in step with the object pointed at; the updates do nothing while the
+    // window is closed.
+    virtual void ShowUzelProps(const TUzel* node) { }
+    virtual void UpdateUzelProps(const TUzel* node) { }
+    virtual void CloseUzelProps() { }
+    virtual bool UzelPropsClosed() { return true; }
+    virtual void ShowBranchProps(TChildForm& document, TBranch* working) { }
+    virtual void UpdateBranchProps(TChildForm& document, TBranch* working) { }
+    virtual void CloseBranchProps() { }
+    virtual bool BranchPropsClosed() { return true; }
 };

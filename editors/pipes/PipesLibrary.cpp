@@ -2,6 +2,7 @@
 #include "app/document/ChildUnit.h"
 #include "editors/EditorsLibrary.h"
 #include "editors/pipes/EditPipeUnit.h"
+#include "editors/properties/BranchPropForm.h"
 
 void TEditorsLibrary::EditPipe(TMainForm&, IFrameDocument& document)
 {
@@ -41,6 +42,7 @@ void TEditorsLibrary::DocumentActivated(TChildForm& document)
 
 void TEditorsLibrary::DocumentClosing(TChildForm& document, bool last)
 {
+    BranchPropDocumentClosing(document);
     TEditPipeForm* form = EditPipeForm();
     if (!form)
         return;

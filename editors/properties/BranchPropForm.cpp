@@ -1,0 +1,504 @@
+#include "editors/properties/BranchPropForm.h"
+
+#include "app/common/Help.h"
+#include "app/document/ChildUnit.h"
+#include "editors/devices/EditDeviceUnit.h"
+#include "editors/pipes/EditPipeUnit.h"
+#include "editors/properties/PropFields.h"
+#include "editors/properties/PropWindowPlace.h"
+#include "editors/properties/UzelPropForm.h"
+#include "model/base/Utils.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+#include "model/operations/PropertyTexts.h"
+#include "model/schema/SchemaWindowTexts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TBranchPropForm> Instance;
+TBranchPropServices Services;
+
+QChar Separator()
+{
+    return LocaleDecimalSeparator(QLocale());
+}
+
+// The short text of the schema's info panel for an end node.
+QString NodeInfo(const TUzel* node, const QFont& font)
+{
+    if (!node)
+        return QString();
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TImageCanvas canvas(scratch);
+    AssignQFont(canvas.Font, font);
+    return UzelInfoText(canvas, *node, 95, false, false);
+}
+
+void SetPipeItems(QComboBox* box, const std::vector<TPipeBoxItem>& items)
+{
+    box->blockSignals(true);
+    box->clear();
+    for (const TPipeBoxItem& item : items)
+        box->addItem(item.Text, QVariant::fromValue(static_cast<void*>(item.Pipe)));
+    box->setCurrentIndex(0);
+    box->blockSignals(false);
+}
+
+TWaterPipe* CurrentPipe(const QComboBox* box)
+{
+    return static_cast<TWaterPipe*>(box->currentData().value<void*>());
+}
+
+} // namespace
+
+void SetBranchPropServices(TBranchPropServices services)
+{
+    if (!services.EditPipe)
+        services.EditPipe = [](TBranch* b, TChildForm* d) { ShowEditPipeForm(b, d); };
+    if (!services.EditDevice)
+        services.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, TChildForm* doc) {
+            return EditDevice(b, d, hint, p, doc);
+        };
+    if (!services.ShowNodeModal)
+        services.ShowNodeModal = [](const TUzel* node) { ShowUzelPropModal(node); };
+    if (!services.PipeEditorWindow)
+        services.PipeEditorWindow = []() -> QObject* { return EditPipeForm(); };
+    Services = std::move(services);
+}
+
+TBranchPropForm::TBranchPropForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    if (!Services.EditPipe)
+        SetBranchPropServices({});
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("BranchPropForm"));
+    SetHelpContext(this, HelpContext);
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(BuildParams(), QStringLiteral("Параметры ветви"));
+    m_tabs->addTab(BuildPipe(), QStringLiteral("Трубопровод"));
+    m_tabs->addTab(BuildDevices(), QStringLiteral("Устройства"));
+    m_tabs->setCurrentIndex(0);
+
+    auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* help = new QPushButton(QStringLiteral("С&правка"), this);
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+    SetBranch(nullptr, nullptr);
+}
+
+QWidget* TBranchPropForm::BuildParams()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    m_number = ReadOnlyEdit(page);
+    grid->addWidget(new QLabel(QStringLiteral("Номер"), page), 0, 0);
+    grid->addWidget(m_number, 0, 1);
+    const auto endNode = [&](int row, const QString& caption, QLineEdit*& edit, QPushButton*& button,
+                             QLabel*& info, QLineEdit*& pressure, QLabel*& pressureLabel) {
+        edit = ReadOnlyEdit(page);
+        button = new QPushButton(QStringLiteral("..."), page);
+        button->setFixedWidth(28);
+        info = new QLabel(page);
+        info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pressure = ReadOnlyEdit(page);
+        pressureLabel = new QLabel(QStringLiteral("Давление (м)"), page);
+        grid->addWidget(new QLabel(caption, page), row, 0);
+        auto* line = new QHBoxLayout;
+        line->addWidget(edit);
+        line->addWidget(button);
+        grid->addLayout(line, row, 1);
+        grid->addWidget(info, row + 1, 1);
+        grid->addWidget(pressureLabel, row + 2, 0);
+        grid->addWidget(pressure, row + 2, 1);
+    };
+    endNode(1, QStringLiteral("Начальный узел"), m_begin, m_beginButton, m_beginInfo, m_beginPressure,
+            m_beginPressureLabel);
+    endNode(4, QStringLiteral("Конечный узел"), m_end, m_endButton, m_endInfo, m_endPressure,
+            m_endPressureLabel);
+    connect(m_beginButton, &QPushButton::clicked, this, [this] { ShowNode(false); });
+    connect(m_endButton, &QPushButton::clicked, this, [this] { ShowNode(true); });
+    m_length = ReadOnlyEdit(page);
+    m_angle = ReadOnlyEdit(page);
+    m_comment = new QPlainTextEdit(page);
+    m_comment->setReadOnly(true);
+    m_comment->setFixedHeight(48);
+    m_layer = ReadOnlyEdit(page);
+    m_plf = ReadOnlyEdit(page);
+    const std::pair<const char*, QWidget*> rows[] = {{"Длина (м)", m_length},
+                                                     {"Угол наклона (°)", m_angle},
+                                                     {"Комментарий", m_comment},
+                                                     {"Пласт", m_layer},
+                                                     {"Позиция ПЛА", m_plf}};
+    int row = 7;
+    for (const auto& [caption, field] : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget* TBranchPropForm::BuildPipe()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    m_pipeBox = new QComboBox(page);
+    connect(m_pipeBox, &QComboBox::currentIndexChanged, this, [this] { ShowBranchPipe(); });
+    m_pipeLength = ReadOnlyEdit(page);
+    m_diameter = ReadOnlyEdit(page);
+    m_koef = ReadOnlyEdit(page);
+    m_location = ReadOnlyEdit(page);
+    m_wall = ReadOnlyEdit(page);
+    m_resistance = new QLabel(page);
+    m_resistance->setWordWrap(true);
+    m_editPipe = new QPushButton(QStringLiteral("&Редактировать..."), page);
+    connect(m_editPipe, &QPushButton::clicked, this, &TBranchPropForm::EditPipeClick);
+    form->addRow(QStringLiteral("Трубопровод:"), m_pipeBox);
+    form->addRow(QStringLiteral("Длина трубы (м)"), m_pipeLength);
+    form->addRow(QStringLiteral("Диаметр трубы (мм)"), m_diameter);
+    form->addRow(QStringLiteral("Коэф. сопрот-я"), m_koef);
+    form->addRow(QStringLiteral("Расположение трубы"), m_location);
+    form->addRow(QStringLiteral("Толщина стенок"), m_wall);
+    form->addRow(QStringLiteral("Удельное сопр-е (с2/м6)"), m_resistance);
+    form->addRow(QString(), m_editPipe);
+    return page;
+}
+
+QWidget* TBranchPropForm::BuildDevices()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    auto* listGroup = new QGroupBox(QStringLiteral("Список устройств ветви"), page);
+    auto* listLayout = new QVBoxLayout(listGroup);
+    auto* pipeLine = new QHBoxLayout;
+    pipeLine->addWidget(new QLabel(QStringLiteral("Трубопровод:"), listGroup));
+    m_devicePipeBox = new QComboBox(listGroup);
+    pipeLine->addWidget(m_devicePipeBox, 1);
+    listLayout->addLayout(pipeLine);
+    m_deviceList = new QListWidget(listGroup);
+    m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listLayout->addWidget(m_deviceList, 1);
+    m_deviceCount = new QLabel(DeviceCountText(0), listGroup);
+    listLayout->addWidget(m_deviceCount);
+    connect(m_devicePipeBox, &QComboBox::currentIndexChanged, this, [this] { DevicePipeChosen(); });
+    connect(m_deviceList, &QListWidget::currentRowChanged, this, [this] { ShowBranchDevice(); });
+
+    auto* params = new QGroupBox(QStringLiteral(" Параметры устройства "), page);
+    auto* form = new QFormLayout(params);
+    m_model = ReadOnlyEdit(params);
+    m_deviceNumber = ReadOnlyEdit(params);
+    m_fromBegin = ReadOnlyEdit(params);
+    m_fromEnd = ReadOnlyEdit(params);
+    m_elevation = ReadOnlyEdit(params);
+    m_devicePressure = ReadOnlyEdit(params);
+    m_fromBeginLabel = new QLabel(QStringLiteral("Расст. от узла (м)"), params);
+    m_fromEndLabel = new QLabel(QStringLiteral("Расст. от узла (м)"), params);
+    m_devicePressureLabel = new QLabel(QStringLiteral("Давление (м)"), params);
+    form->addRow(QStringLiteral("Модель"), m_model);
+    form->addRow(QStringLiteral("Номер"), m_deviceNumber);
+    form->addRow(m_fromBeginLabel, m_fromBegin);
+    form->addRow(m_fromEndLabel, m_fromEnd);
+    form->addRow(QStringLiteral("Выс. отметка (м)"), m_elevation);
+    form->addRow(m_devicePressureLabel, m_devicePressure);
+    m_kindPage = new QGroupBox(params);
+    m_kindForm = new QFormLayout(m_kindPage);
+    form->addRow(m_kindPage);
+    m_editDevice = new QPushButton(QStringLiteral("&Редактировать..."), params);
+    connect(m_editDevice, &QPushButton::clicked, this, &TBranchPropForm::EditDeviceClick);
+    form->addRow(QString(), m_editDevice);
+    layout->addWidget(listGroup, 2);
+    layout->addWidget(params, 3);
+    return page;
+}
+
+TBranch* TBranchPropForm::Branch() const
+{
+    return m_branch.As<TBranch>();
+}
+
+void TBranchPropForm::SetBranch(TBranch* branch, TChildForm* document)
+{
+    m_branch = branch ? branch->WeakRef() : TMineObjectRef();
+    m_document = document;
+    m_documentAlive = document;
+    Refill();
+}
+
+void TBranchPropForm::Refill()
+{
+    TBranch* branch = Branch();
+    m_hadBranch = branch != nullptr;
+    setWindowTitle(BranchPropCaption(branch));
+    FillBranchParams(branch);
+    FillPipeBox(branch);
+    FillDevicePipes(branch);
+}
+
+void TBranchPropForm::FillBranchParams(TBranch* branch)
+{
+    const TBranchParamTexts t = BranchParamTexts(branch, Separator());
+    SetField(m_number, t.Number, t.Filled);
+    SetField(m_begin, t.BeginNode, t.Filled);
+    SetField(m_end, t.EndNode, t.Filled);
+    SetField(m_length, t.Length, t.Filled);
+    SetField(m_angle, t.Angle, t.Filled);
+    m_comment->setPlainText(t.Comment);
+    SetField(m_layer, t.Layer, t.LayerKnown);
+    SetField(m_plf, t.PLF, t.PLFKnown);
+    m_beginInfo->setText(NodeInfo(branch ? branch->BeginNode() : nullptr, m_beginInfo->font()));
+    m_endInfo->setText(NodeInfo(branch ? branch->EndNode() : nullptr, m_endInfo->font()));
+    m_beginButton->setEnabled(branch && branch->BeginNode());
+    m_endButton->setEnabled(branch && branch->EndNode());
+    // The results hold no pressures at the end nodes in this program.
+    for (QLineEdit* edit : {m_beginPressure, m_endPressure})
+        SetField(edit, QString(), false);
+    m_beginPressureLabel->setEnabled(false);
+    m_endPressureLabel->setEnabled(false);
+}
+
+void TBranchPropForm::FillPipeBox(TBranch* branch)
+{
+    SetPipeItems(m_pipeBox, WaterPipeItems(branch));
+    m_pipeBox->setEnabled(branch != nullptr);
+    m_editPipe->setEnabled(branch != nullptr);
+    ShowBranchPipe();
+}
+
+void TBranchPropForm::ShowBranchPipe()
+{
+    const TWaterPipe* pipe = Branch() ? CurrentPipe(m_pipeBox) : nullptr;
+    const TPipeTexts t = PipeTexts(pipe, Separator());
+    SetField(m_pipeLength, t.Length, t.Filled);
+    SetField(m_diameter, t.Diameter, t.Filled);
+    SetField(m_koef, t.Koef, t.Filled);
+    SetField(m_location, t.Location, t.Filled);
+    SetField(m_wall, t.Wall, t.Filled);
+    m_resistance->setText(t.Resistance);
+}
+
+void TBranchPropForm::FillDevicePipes(TBranch* branch)
+{
+    const auto items = WaterPipeItems(branch);
+    SetPipeItems(m_devicePipeBox, items);
+    const bool any = items.front().Pipe != nullptr;
+    m_devicePipeBox->setEnabled(branch != nullptr);
+    m_deviceList->setEnabled(any);
+    QPalette palette = m_deviceList->palette();
+    palette.setColor(QPalette::Base, QPalette().color(any ? QPalette::Base : QPalette::Button));
+    m_deviceList->setPalette(palette);
+    DevicePipeChosen();
+}
+
+void TBranchPropForm::DevicePipeChosen()
+{
+    m_deviceList->blockSignals(true);
+    m_deviceList->clear();
+    m_devices.clear();
+    int widest = 0;
+    const QFontMetrics metrics(m_deviceList->font());
+    if (const TWaterPipe* pipe = Branch() ? CurrentPipe(m_devicePipeBox) : nullptr)
+        for (int i = 0; i < pipe->Devices().Count(); ++i) {
+            TDevice* device = pipe->Devices()[i];
+            const QString line = DeviceLineText(*device);
+            m_deviceList->addItem(line);
+            m_devices.push_back(device->WeakRef());
+            widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
+        }
+    // The list scrolls sideways to its widest line.
+    m_deviceList->setMinimumWidth(0);
+    m_deviceList->setProperty("scrollExtent", widest);
+    if (m_deviceList->count() > 0)
+        m_deviceList->setCurrentRow(0);
+    m_deviceList->blockSignals(false);
+    m_deviceCount->setText(DeviceCountText(m_deviceList->currentRow() >= 0 ? m_deviceList->count() : 0));
+    ShowBranchDevice();
+}
+
+TDevice* TBranchPropForm::SelectedDevice() const
+{
+    const int row = m_deviceList->currentRow();
+    return row >= 0 && row < int(m_devices.size()) ? m_devices[row].As<TDevice>() : nullptr;
+}
+
+void TBranchPropForm::ShowBranchDevice()
+{
+    TBranch* branch = Branch();
+    const TDevice* device = branch ? SelectedDevice() : nullptr;
+    const TDevicePropTexts t = DevicePropTexts(branch, device, Separator());
+    SetField(m_model, t.Model, t.Filled);
+    SetField(m_deviceNumber, t.Number, t.Filled);
+    SetField(m_elevation, t.Elevation, t.Filled);
+    SetField(m_fromBegin, t.FromBegin, t.Filled);
+    SetField(m_fromEnd, t.FromEnd, t.Filled);
+    m_fromBeginLabel->setText(t.BeginCaption);
+    m_fromEndLabel->setText(t.EndCaption);
+    SetField(m_devicePressure, QString(), false);
+    m_devicePressureLabel->setEnabled(false);
+    m_editDevice->setEnabled(device != nullptr);
+
+    while (m_kindForm->rowCount() > 0)
+        m_kindForm->removeRow(0);
+    const int kind = device ? device->GetKind() : 0;
+    m_kindPage->setTitle(DeviceKindPageTitle(kind));
+    if (!device) {
+        m_kindPage->setVisible(false);
+        return;
+    }
+    const auto rows = DeviceKindRows(*device, Separator());
+    m_kindPage->setVisible(!rows.empty());
+    for (const TKindPageRow& row : rows) {
+        auto* label = new QLabel(row.Label, m_kindPage);
+        label->setEnabled(row.Enabled);
+        if (row.IsPicture) {
+            QCheckBox* box = PictureBox(m_kindPage);
+            box->setChecked(row.Checked);
+            m_kindForm->addRow(label, box);
+        } else {
+            QLineEdit* edit = ReadOnlyEdit(m_kindPage);
+            SetField(edit, row.Value, true);
+            // The crane's method names are the longest values here.
+            edit->setMinimumWidth(
+                edit->fontMetrics().horizontalAdvance(QStringLiteral("Технологические нужды")) + 12);
+            edit->setEnabled(row.Enabled);
+            m_kindForm->addRow(label, edit);
+        }
+    }
+}
+
+void TBranchPropForm::ShowNode(bool end)
+{
+    if (TBranch* branch = Branch())
+        if (const TUzel* node = end ? branch->EndNode() : branch->BeginNode())
+            Services.ShowNodeModal(node);
+}
+
+void TBranchPropForm::EditPipeClick()
+{
+    TBranch* branch = Branch();
+    if (!branch)
+        return;
+    Services.EditPipe(branch, Document());
+    // No nested loop: the pipe is shown again once the editor has gone,
+    // when this window and its working still exist.
+    if (QObject* editor = Services.PipeEditorWindow()) {
+        QPointer<TBranchPropForm> self = this;
+        connect(editor, &QObject::destroyed, this, [self] {
+            if (self && self->Branch())
+                self->ShowBranchPipe();
+        });
+    } else {
+        ShowBranchPipe();
+    }
+}
+
+void TBranchPropForm::EditDeviceClick()
+{
+    TBranch* branch = Branch();
+    TDevice* device = branch ? SelectedDevice() : nullptr;
+    if (!device)
+        return;
+    TPipe* pipe = device->Pipe();
+    QPointer<TBranchPropForm> self = this;
+    const bool ok = Services.EditDevice(branch, device, device->GetKind(), pipe, Document());
+    if (ok && self && self->Branch())
+        self->DevicePipeChosen();
+}
+
+bool TBranchPropForm::ShowsFreedBranch() const
+{
+    return m_hadBranch && !Branch();
+}
+
+void TBranchPropForm::changeEvent(QEvent* event)
+{
+    // A working freed while shown: the window shows none.
+    if (event->type() == QEvent::ActivationChange && ShowsFreedBranch())
+        Refill();
+    QDialog::changeEvent(event);
+}
+
+void TBranchPropForm::closeEvent(QCloseEvent* event)
+{
+    KeepPropWindowPosition(*this);
+    QDialog::closeEvent(event);
+}
+
+void TBranchPropForm::done(int result)
+{
+    KeepPropWindowPosition(*this);
+    QDialog::done(result);
+}
+
+void ShowBranchPropForm(TBranch* branch, TChildForm* document)
+{
+    if (!Instance) {
+        Instance = new TBranchPropForm;
+        Instance->SetBranch(branch, document);
+    } else {
+        UpdateBranchPropForm(branch, document);
+    }
+    Instance->show();
+    PlacePropWindow(*Instance);
+}
+
+void UpdateBranchPropForm(TBranch* branch, TChildForm* document)
+{
+    if (!Instance)
+        return;
+    if (Instance->Branch() == branch && (branch || !Instance->ShowsFreedBranch()))
+        return;
+    Instance->SetBranch(branch, document);
+}
+
+bool BranchPropFormClosed()
+{
+    return Instance.isNull();
+}
+
+void CloseBranchPropForm()
+{
+    if (Instance)
+        Instance->close();
+}
+
+TBranchPropForm* BranchPropForm()
+{
+    return Instance;
+}
+
+void BranchPropDocumentClosing(const TChildForm& document)
+{
+    if (Instance && Instance->Document() == &document)
+        Instance->SetBranch(nullptr, nullptr);
+}

@@ -1,0 +1,175 @@
+#pragma once
+// "Ветвь №": one working read-only on tabs: its parameters, its water pipes
+// and the devices on them. At most one exists; the schema keeps it in step
+// with the working the user points at. From it the end nodes' properties,
+// the pipe editor and the device editor open.
+#include "model/mine/ObjectLife.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TBranch;
+class TChildForm;
+class TDevice;
+class TPipe;
+class TWaterPipe;
+
+// What the window opens beyond itself; the program's own by default,
+// scripted in tests. Empty members restore the program's own.
+struct TBranchPropServices {
+    std::function<void(TBranch* branch, TChildForm* document)> EditPipe;
+    // True after OK.
+    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document)>
+        EditDevice;
+    std::function<void(const class TUzel* node)> ShowNodeModal;
+    // The window whose closing ends the pipe editing; null when none opened.
+    std::function<QObject*()> PipeEditorWindow;
+};
+void SetBranchPropServices(TBranchPropServices services);
+
+class TBranchPropForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 101;
+
+    explicit TBranchPropForm(QWidget* parent = nullptr);
+
+    // Null once the working has been freed.
+    TBranch* Branch() const;
+    TChildForm* Document() const { return m_documentAlive ? m_document : nullptr; }
+    // Refills every tab; a freed working shows the empty state.
+    void SetBranch(TBranch* branch, TChildForm* document);
+
+    QTabWidget* Tabs() const { return m_tabs; }
+    QLineEdit* NumberEdit() const { return m_number; }
+    QLineEdit* BeginEdit() const { return m_begin; }
+    QLineEdit* EndEdit() const { return m_end; }
+    QLabel* BeginInfo() const { return m_beginInfo; }
+    QLabel* EndInfo() const { return m_endInfo; }
+    QPushButton* BeginButton() const { return m_beginButton; }
+    QPushButton* EndButton() const { return m_endButton; }
+    QLineEdit* LengthEdit() const { return m_length; }
+    QLineEdit* AngleEdit() const { return m_angle; }
+    QPlainTextEdit* CommentMemo() const { return m_comment; }
+    QLineEdit* LayerEdit() const { return m_layer; }
+    QLineEdit* PLFEdit() const { return m_plf; }
+
+    QComboBox* PipeBox() const { return m_pipeBox; }
+    QLineEdit* PipeLengthEdit() const { return m_pipeLength; }
+    QLineEdit* DiameterEdit() const { return m_diameter; }
+    QLineEdit* KoefEdit() const { return m_koef; }
+    QLineEdit* LocationEdit() const { return m_location; }
+    QLineEdit* WallEdit() const { return m_wall; }
+    QLabel* ResistanceLabel() const { return m_resistance; }
+    QPushButton* EditPipeButton() const { return m_editPipe; }
+
+    QComboBox* DevicePipeBox() const { return m_devicePipeBox; }
+    QListWidget* DeviceList() const { return m_deviceList; }
+    QLabel* DeviceCount() const { return m_deviceCount; }
+    QLineEdit* ModelEdit() const { return m_model; }
+    QLineEdit* DeviceNumberEdit() const { return m_deviceNumber; }
+    QLabel* FromBeginLabel() const { return m_fromBeginLabel; }
+    QLabel* FromEndLabel() const { return m_fromEndLabel; }
+    QLineEdit* FromBeginEdit() const { return m_fromBegin; }
+    QLineEdit* FromEndEdit() const { return m_fromEnd; }
+    QLineEdit* ElevationEdit() const { return m_elevation; }
+    QGroupBox* KindPage() const { return m_kindPage; }
+    QPushButton* EditDeviceButton() const { return m_editDevice; }
+    // The device shown; null for none or one freed meanwhile.
+    TDevice* SelectedDevice() const;
+    // The working shown has been freed since the last fill.
+    bool ShowsFreedBranch() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    QWidget* BuildParams();
+    QWidget* BuildPipe();
+    QWidget* BuildDevices();
+    void Refill();
+    void FillBranchParams(TBranch* branch);
+    void FillPipeBox(TBranch* branch);
+    void ShowBranchPipe();
+    void FillDevicePipes(TBranch* branch);
+    void DevicePipeChosen();
+    void ShowBranchDevice();
+    void ShowNode(bool end);
+    void EditPipeClick();
+    void EditDeviceClick();
+
+    TMineObjectRef m_branch;
+    bool m_hadBranch = false;
+    TChildForm* m_document = nullptr;
+    QPointer<QObject> m_documentAlive;
+    std::vector<TMineObjectRef> m_devices;
+
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_number = nullptr;
+    QLineEdit* m_begin = nullptr;
+    QLineEdit* m_end = nullptr;
+    QLabel* m_beginInfo = nullptr;
+    QLabel* m_endInfo = nullptr;
+    QPushButton* m_beginButton = nullptr;
+    QPushButton* m_endButton = nullptr;
+    QLineEdit* m_length = nullptr;
+    QLineEdit* m_angle = nullptr;
+    QPlainTextEdit* m_comment = nullptr;
+    QLineEdit* m_layer = nullptr;
+    QLineEdit* m_plf = nullptr;
+    QLineEdit* m_beginPressure = nullptr;
+    QLineEdit* m_endPressure = nullptr;
+    QLabel* m_beginPressureLabel = nullptr;
+    QLabel* m_endPressureLabel = nullptr;
+
+    QComboBox* m_pipeBox = nullptr;
+    QLineEdit* m_pipeLength = nullptr;
+    QLineEdit* m_diameter = nullptr;
+    QLineEdit* m_koef = nullptr;
+    QLineEdit* m_location = nullptr;
+    QLineEdit* m_wall = nullptr;
+    QLabel* m_resistance = nullptr;
+    QPushButton* m_editPipe = nullptr;
+
+    QComboBox* m_devicePipeBox = nullptr;
+    QListWidget* m_deviceList = nullptr;
+    QLabel* m_deviceCount = nullptr;
+    QLineEdit* m_model = nullptr;
+    QLineEdit* m_deviceNumber = nullptr;
+    QLabel* m_fromBeginLabel = nullptr;
+    QLabel* m_fromEndLabel = nullptr;
+    QLineEdit* m_fromBegin = nullptr;
+    QLineEdit* m_fromEnd = nullptr;
+    QLineEdit* m_elevation = nullptr;
+    QLineEdit* m_devicePressure = nullptr;
+    QLabel* m_devicePressureLabel = nullptr;
+    QGroupBox* m_kindPage = nullptr;
+    QFormLayout* m_kindForm = nullptr;
+    QPushButton* m_editDevice = nullptr;
+};
+
+// Creates the window when there is none, fills it for the working, shows
+// and places it.
+void ShowBranchPropForm(TBranch* branch, TChildForm* document);
+// Only while the window exists and shows another working; null shows
+// "Свойства ветви".
+void UpdateBranchPropForm(TBranch* branch, TChildForm* document);
+bool BranchPropFormClosed();
+void CloseBranchPropForm();
+TBranchPropForm* BranchPropForm();
+// Its mine is about to go: a window showing one of its workings shows none.
+void BranchPropDocumentClosing(const TChildForm& document);

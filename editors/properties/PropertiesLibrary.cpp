@@ -1,0 +1,40 @@
+// The properties windows as the schema reaches them through IEditors.
+#include "editors/EditorsLibrary.h"
+#include "editors/properties/BranchPropForm.h"
+#include "editors/properties/UzelPropForm.h"
+
+void TEditorsLibrary::ShowUzelProps(const TUzel* node)
+{
+    ShowUzelPropForm(node);
+}
+void TEditorsLibrary::UpdateUzelProps(const TUzel* node)
+{
+    UpdateUzelPropForm(node);
+}
+void TEditorsLibrary::CloseUzelProps()
+{
+    CloseUzelPropForm();
+}
+bool TEditorsLibrary::UzelPropsClosed()
+{
+    return UzelPropFormClosed();
+}
+
+void TEditorsLibrary::ShowBranchProps(TChildForm& document, TBranch* working)
+{
+    ShowBranchPropForm(working, &document);
+}
+
+void TEditorsLibrary::UpdateBranchProps(TChildForm& document, TBranch* working)
+{
+    UpdateBranchPropForm(working, &document);
+}
+
+void TEditorsLibrary::CloseBranchProps()
+{
+    CloseBranchPropForm();
+}
+bool TEditorsLibrary::BranchPropsClosed()
+{
+    return BranchPropFormClosed();
+}
