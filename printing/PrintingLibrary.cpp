@@ -1,7 +1,13 @@
 #include "printing/PrintingLibrary.h"
 
+#include "app/dialogs/ShellDocument.h"
+#include "app/frame/FrameDocument.h"
 #include "model/base/MessageService.h"
 #include "printing/NewPrinters.h"
+#include "printing/PrintDevicesForm.h"
+#include "printing/PrintDialogs.h"
+
+#include <QApplication>
 
 TPrintingLibrary::TPrintingLibrary(TPrinter& printer, IMessageService& messages)
     : m_printer(printer), m_messages(messages)
@@ -23,4 +29,19 @@ void TPrintingLibrary::Print(TMainForm& frame, IFrameDocument& document)
         return;
     if (Report)
         Report(frame, document, m_printer);
+}
+
+void TPrintingLibrary::PrintDevices(IFrameDocument& document, const TDevicePrintout& printout)
+{
+    auto* shell = dynamic_cast<IShellDocument*>(&document);
+    if (!shell)
+        return;
+    TQtPrintDialogs dialogs(QApplication::activeWindow());
+    TPrintDevicesServices services;
+    services.Messages = &m_messages;
+    services.Dialogs = &dialogs;
+    services.Printer = &m_printer;
+    TPrintDevicesForm form(shell->Mine(), shell->FileName(), printout, services,
+                           QApplication::activeWindow());
+    form.exec();
 }

@@ -13,6 +13,8 @@ public:
     // The reports come here once they are built; until then a print request
     // only tells whether there is anything to print on.
     void Print(TMainForm& frame, IFrameDocument& document) override;
+    // The equipment list's "Печать..." dialog.
+    void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) override;
     // Says so when no printer is listed.
     bool CanPrint();
     std::function<void(TMainForm&, IFrameDocument&, TPrinter&)> Report;

@@ -122,6 +122,7 @@ public:
     void SchemaChanged();
     // The editors library, null when not connected.
     IEditors* Editors() const { return m_services.Libraries.Editors; }
+    IPrinting* Printing() const { return m_services.Libraries.Printing; }
 
     // ---- state -----------------------------------------------------------------------
     void SetModified(bool value) override;

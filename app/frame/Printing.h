@@ -3,6 +3,7 @@
 // default, so that the shell runs while the library is not built.
 class IFrameDocument;
 class TMainForm;
+struct TDevicePrintout;
 
 class IPrinting {
 public:
@@ -10,4 +11,6 @@ public:
 
     // The print dialog and preview of the active document.
     virtual void Print(TMainForm& frame, IFrameDocument& document) { }
+    // The device list printout of the document's equipment list.
+    virtual void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) { }
 };

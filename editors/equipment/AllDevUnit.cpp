@@ -104,6 +104,14 @@ TDevListSession& DevListSession()
     return session;
 }
 
+void ExecutePrintDevicesForm(TChildForm& document, const TDevicePrintout& printout)
+{
+    if (IPrinting* printing = document.Printing())
+        printing->PrintDevices(document, printout);
+    else
+        ExecutePrintDevicesForm(printout);
+}
+
 void ExecutePrintDevicesForm(const TDevicePrintout& printout)
 {
     LastPrintout() = printout;
@@ -137,7 +145,9 @@ TAllDevForm::TAllDevForm(TChildForm& document, TAllDevServices services, QWidget
             return ::EditDevice(b, d, hint, p, doc);
         };
     if (!m_services.PrintDevices)
-        m_services.PrintDevices = ExecutePrintDevicesForm;
+        m_services.PrintDevices = [this](const TDevicePrintout& p) {
+            ExecutePrintDevicesForm(m_document, p);
+        };
     setObjectName(QStringLiteral("AllDevForm"));
     setWindowTitle(QStringLiteral("Все оборудование"));
     SetHelpContext(this, HelpContext);

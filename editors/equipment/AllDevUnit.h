@@ -219,8 +219,10 @@ int ShowAllDevForm(TChildForm& document, TAllDevServices services = {});
 int ShowAllDevFormForDevices(TChildForm& document, const std::vector<TDevice*>& devices,
                              TAllDevServices services = {});
 
-// The hand-off to the device list printout. Until printing builds it, it
-// keeps what it was handed (the last printout, empty before any).
+// The hand-off to the device list printout: the document's printing
+// library prints it; without one it is kept (the last printout, empty
+// before any).
+void ExecutePrintDevicesForm(TChildForm& document, const TDevicePrintout& printout);
 void ExecutePrintDevicesForm(const TDevicePrintout& printout);
 const TDevicePrintout& LastDevicePrintout();
 int DevicePrintoutCount();

@@ -1,0 +1,80 @@
+#include "model/printing/ReportText.h"
+
+namespace {
+
+const TPreviewPage* DrawnPage(const TPreviewDocument& Doc)
+{
+    const int i = Doc.DrawingPage();
+    return i >= 0 && i < Doc.PageCount() ? &Doc.Page(i) : nullptr;
+}
+
+} // namespace
+
+double UsableWidth(const TPreviewDocument& Doc)
+{
+    const TPreviewPage* p = DrawnPage(Doc);
+    const double w = p ? p->WidthCM() : Doc.PaperWidthCM();
+    return w - Doc.Margins().Left() - Doc.Margins().Right();
+}
+
+double UsableHeight(const TPreviewDocument& Doc)
+{
+    const TPreviewPage* p = DrawnPage(Doc);
+    const double h = p ? p->HeightCM() : Doc.PaperHeightCM();
+    return h - Doc.Margins().Top() - Doc.Margins().Bottom();
+}
+
+void WriteLineWithBreak(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X, double& Y,
+                        const QString& Text)
+{
+    const double h = Canvas.TextHeight(Text);
+    if (Y + h > UsableHeight(Doc)) {
+        const TPreviewPage* p = DrawnPage(Doc);
+        Doc.NewPage(Canvas, p ? p->Orientation() : poPortrait);
+        Y = 0;
+    }
+    Canvas.TextOut(X, Y, Text);
+    Y += h;
+}
+
+void SetReportFont(TPreviewCanvas& Canvas, const QString& Name, int Size, TFontStyles Style)
+{
+    Canvas.Font().Name = Name;
+    Canvas.Font().Style = Style;
+    Canvas.Font().SetSize(Size);
+}
+
+double DrawTitleHead(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const QDateTime& Now,
+                     const QString& SecondProgramLine)
+{
+    const double w = UsableWidth(Doc);
+    SetReportFont(Canvas, QStringLiteral("Arial"), 10);
+    Canvas.Pen().Width = 1;
+    const QString date = Now.date().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString time = Now.time().toString(QStringLiteral("H:mm:ss"));
+    Canvas.TextOut(0, 0, date);
+    Canvas.TextOut(w - Canvas.TextWidth(time), 0, time);
+    double y = std::max(Canvas.TextHeight(date), Canvas.TextHeight(time));
+    y += 0.3;
+    Canvas.Line(0, y, w, y);
+    SetReportFont(Canvas, QStringLiteral("Arial"), 12);
+    y += 5;
+    WriteLineWithBreak(Doc, Canvas, 0, y, ProgramLine1());
+    WriteLineWithBreak(Doc, Canvas, 0, y, SecondProgramLine);
+    return y;
+}
+
+QString ProgramLine1()
+{
+    return QStringLiteral("Программа расчета расчета подземного пожарно-оросительного ");
+}
+
+QString ProgramLineWithVersion()
+{
+    return QStringLiteral("трубопровода \"Тарнувель\". Версия 1 beta 4");
+}
+
+QString ProgramLineShort()
+{
+    return QStringLiteral("трубопровода \"Тарнувель\"");
+}

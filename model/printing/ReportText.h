@@ -1,0 +1,28 @@
+#pragma once
+// Text lines of the reports' own pages (title pages, messages), written one
+// below the other in cm from the margin corner.
+#include "model/printing/PreviewDocument.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The usable size of the page being drawn (paper less the margins).
+double UsableWidth(const TPreviewDocument& Doc);
+double UsableHeight(const TPreviewDocument& Doc);
+
+// The text at (X, Y), Y moved below it; a line that would end below the
+// usable height goes to the top of a new page of the current orientation.
+void WriteLineWithBreak(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X, double& Y,
+                        const QString& Text);
+
+void SetReportFont(TPreviewCanvas& Canvas, const QString& Name, int Size, TFontStyles Style = 0);
+
+// The head of every title page: date left, time right, a rule, then the two
+// program lines 5 cm below. Answers the y below them.
+double DrawTitleHead(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const QDateTime& Now,
+                     const QString& SecondProgramLine);
+
+// The program lines of the title pages.
+QString ProgramLine1();
+QString ProgramLineWithVersion();
+QString ProgramLineShort();

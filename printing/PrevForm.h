@@ -1,0 +1,63 @@
+#pragma once
+// "Предварительный просмотр": the window in which a report is prepared page
+// by page, looked at, zoomed and printed. Its builder draws the pages; the
+// window adds the footer and the progress.
+#include <QDialog>
+
+#include <functional>
+
+class IMessageService;
+class IPrintDialogs;
+class QAction;
+class QComboBox;
+class QLabel;
+class TPrintPreview;
+class TPreviewDocument;
+
+class TPrevForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 180;
+
+    TPrevForm(IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent = nullptr);
+    ~TPrevForm() override;
+
+    // Draws the whole report into the document.
+    std::function<void(TPreviewDocument&)> Builder;
+    // The footer's file; page numbers, title page and copies of the report.
+    QString FileName;
+    bool PageNumbers = true;
+    bool TitlePage = false;
+    int Copies = 1;
+
+    // Builds the report; on failure the message is shown and false answered.
+    bool PrepareReport();
+    // The print dialog and the chosen pages on the printer.
+    void ActPrintExecute();
+    void ZoomIn();
+    void ZoomOut();
+    // Applies the zoom box's choice or typed text.
+    void ZoomChosen();
+
+    TPrintPreview* PrintPreview() const { return m_preview; }
+    QComboBox* PagesBox() const { return m_pages; }
+    QComboBox* ZoomBox() const { return m_zoom; }
+    QLabel* PageLabel() const { return m_pageLabel; }
+    QAction* Action(int tag) const;
+
+    static const QStringList& ZoomItems();
+
+private:
+    void PageChanged(int index);
+    void UpdateActions();
+    void ShowFitZoom();
+    void DrawFooter(class TPreviewCanvas& canvas, int index);
+
+    IMessageService& m_messages;
+    IPrintDialogs& m_dialogs;
+    TPrintPreview* m_preview;
+    QComboBox* m_pages;
+    QComboBox* m_zoom;
+    QLabel* m_pageLabel;
+    QList<QAction*> m_actions;
+};

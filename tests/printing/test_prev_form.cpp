@@ -1,0 +1,219 @@
+#include "printing/PrevForm.h"
+
+#include "model/canvas/RecordingCanvas.h"
+#include "model/printing/DevicesReport.h"
+#include "printing/PrintDialogs.h"
+#include "printing/PrintPreview.h"
+#include "printing/ProgressForm.h"
+#include "tests/support/FakeMessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class TNoDialogs : public IPrintDialogs {
+public:
+    bool ExecutePrint(TPrinter&, int, TPrintRequest&) override { return false; }
+    bool ExecuteSetup(TPrinter&) override { return false; }
+};
+
+// Page texts as recorded.
+QStringList PageTexts(const TPreviewDocument& Doc, int Page)
+{
+    TRecordingCanvas r;
+    Doc.Page(Page).Recording()->Replay(r);
+    QStringList out;
+    for (const TRecordedCall& c : r.Calls())
+        if (!c.Text.isEmpty())
+            out << c.Text;
+    return out;
+}
+
+class PrevForm : public ::testing::Test {
+protected:
+    void Make(int Pages, TPrinterOrientation Orientation = poPortrait)
+    {
+        Form = std::make_unique<TPrevForm>(Messages, Dialogs);
+        Form->FileName = QStringLiteral("/шахты/north.tnv");
+        Form->Builder = [Pages, Orientation](TPreviewDocument& doc) {
+            auto canvas = doc.BeginDocument(Orientation);
+            for (int i = 0; i < Pages; ++i) {
+                if (i)
+                    doc.NewPage(*canvas, Orientation);
+                canvas->TextOut(0, 0, QStringLiteral("Содержимое %1").arg(i + 1));
+            }
+            doc.EndDocument(std::move(canvas));
+        };
+    }
+
+    TFakeMessageService Messages;
+    TNoDialogs Dialogs;
+    std::unique_ptr<TPrevForm> Form;
+};
+
+} // namespace
+
+TEST_F(PrevForm, StartsWithTheReportPaperAndHundredPercent)
+{
+    Make(3);
+    TPrintPreview& p = *Form->PrintPreview();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Предварительный просмотр"));
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+    EXPECT_DOUBLE_EQ(p.PaperWidthCM(), 21);
+    EXPECT_DOUBLE_EQ(p.PaperHeightCM(), 29.7);
+    EXPECT_DOUBLE_EQ(p.Margins().Left(), 2.5);
+    EXPECT_DOUBLE_EQ(p.Margins().Top(), 1.5);
+    EXPECT_DOUBLE_EQ(p.Margins().Right(), 1.5);
+    EXPECT_DOUBLE_EQ(p.Margins().Bottom(), 0.7);
+    EXPECT_EQ(p.PixelsPerCM(), 38);
+    EXPECT_EQ(Form->PageLabel()->text(), QStringLiteral("0/0"));
+    ASSERT_TRUE(Form->PrepareReport());
+    EXPECT_EQ(ProgressForm(), nullptr);
+    EXPECT_EQ(Form->ZoomBox()->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(p.ZoomPercent(), 100);
+    EXPECT_EQ(Form->PageLabel()->text(), QStringLiteral("1/3"));
+    EXPECT_EQ(Form->PagesBox()->count(), 3);
+    // First and previous off on the first page, next and last on.
+    EXPECT_FALSE(Form->Action(2)->isEnabled());
+    EXPECT_TRUE(Form->Action(5)->isEnabled());
+    p.LastPage();
+    EXPECT_EQ(Form->PageLabel()->text(), QStringLiteral("3/3"));
+    EXPECT_EQ(Form->PagesBox()->currentIndex(), 2);
+    EXPECT_FALSE(Form->Action(4)->isEnabled());
+}
+
+TEST_F(PrevForm, FooterLeavesTheTitlePageOut)
+{
+    const struct {
+        bool numbers, title;
+        bool firstHasFooter, secondHasFooter;
+    } cases[] = {{true, true, false, true}, {true, false, true, true}, {false, false, false, false}};
+    for (const auto& c : cases) {
+        Make(2);
+        Form->PageNumbers = c.numbers;
+        Form->TitlePage = c.title;
+        ASSERT_TRUE(Form->PrepareReport());
+        const TPreviewDocument& d = Form->PrintPreview()->Document();
+        const QString file = QStringLiteral("Тарнувель. Файл \"north.tnv\"");
+        EXPECT_EQ(PageTexts(d, 0).contains(QStringLiteral("Страница 1")), c.firstHasFooter);
+        EXPECT_EQ(PageTexts(d, 0).contains(file), c.firstHasFooter);
+        EXPECT_EQ(PageTexts(d, 1).contains(QStringLiteral("Страница 2")), c.secondHasFooter);
+    }
+}
+
+TEST_F(PrevForm, ZoomStepsAndFitModes)
+{
+    Make(2, poLandscape);
+    Form->resize(900, 700);
+    ASSERT_TRUE(Form->PrepareReport());
+    TPrintPreview& p = *Form->PrintPreview();
+    QComboBox* zoom = Form->ZoomBox();
+    zoom->setCurrentIndex(8);
+    Form->ZoomChosen();
+    EXPECT_EQ(p.ZoomMode(), zmWholePage);
+    const int fit = p.ZoomPercent();
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("%1%").arg(fit));
+    const QSize page = p.PageSizeAtZoom(fit);
+    EXPECT_LE(page.width(), p.viewport()->width());
+    EXPECT_LE(page.height(), p.viewport()->height());
+    Form->ZoomIn();
+    const int presets[] = {10, 25, 50, 75, 100, 150, 200};
+    int above = 200;
+    for (int v : presets)
+        if (v > fit) {
+            above = v;
+            break;
+        }
+    EXPECT_EQ(p.ZoomPercent(), above);
+    EXPECT_EQ(p.ZoomMode(), zmManual);
+
+    zoom->setCurrentIndex(7);
+    Form->ZoomChosen();
+    const int width = p.ZoomPercent();
+    Form->ZoomOut();
+    int below = 10;
+    for (int v : presets)
+        if (v < width)
+            below = v;
+    EXPECT_EQ(p.ZoomPercent(), below);
+
+    // At the ends the steps do nothing.
+    zoom->setCurrentIndex(6);
+    Form->ZoomChosen();
+    EXPECT_FALSE(Form->Action(0)->isEnabled());
+    Form->ZoomIn();
+    EXPECT_EQ(p.ZoomPercent(), 200);
+}
+
+TEST_F(PrevForm, BadZoomTextKeepsTheZoom)
+{
+    Make(1);
+    ASSERT_TRUE(Form->PrepareReport());
+    for (const char* text : {"abc", "0", "0%", "5001%", ""}) {
+        Messages.Asked.clear();
+        Form->ZoomBox()->setEditText(QString::fromUtf8(text));
+        Form->ZoomChosen();
+        ASSERT_EQ(Messages.Asked.size(), 1) << text;
+        EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Неверно указан масштаб"));
+        EXPECT_EQ(Form->PrintPreview()->ZoomPercent(), 100) << text;
+    }
+    Form->ZoomBox()->setEditText(QStringLiteral("130%"));
+    Form->ZoomChosen();
+    EXPECT_EQ(Form->PrintPreview()->ZoomPercent(), 130);
+}
+
+TEST_F(PrevForm, FailingBuilderShowsTheMessage)
+{
+    Make(1);
+    Form->Builder = [](TPreviewDocument& doc) {
+        auto canvas = doc.BeginDocument(poPortrait);
+        doc.EndDocument(std::move(canvas));
+        throw EPrintError(QStringLiteral("Сбой построения"));
+    };
+    EXPECT_FALSE(Form->PrepareReport());
+    ASSERT_EQ(Messages.Asked.size(), 1);
+    EXPECT_EQ(Messages.Asked[0].Caption, ProgramCaption());
+    EXPECT_EQ(Messages.Asked[0].Text, QStringLiteral("Сбой построения"));
+    EXPECT_EQ(Messages.Asked[0].Icon, TMessageIcon::Error);
+    EXPECT_FALSE(Form->PrintPreview()->Prepared());
+    EXPECT_EQ(ProgressForm(), nullptr);
+}
+
+TEST_F(PrevForm, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    Make(1);
+    TDevicesReport report;
+    report.Now = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+    report.MineName = QStringLiteral("Шахта «Северная»");
+    report.Printout.Rows = {{"№", "Тип", "Выработка", "Положение"}};
+    for (int i = 1; i <= 60; ++i)
+        report.Printout.Rows.push_back({QString::number(i),
+                                        i % 2 ? QStringLiteral("Кран") : QStringLiteral("Задвижка"),
+                                        QString::number(i * 3), QStringLiteral("%1 м").arg(i * 1.5)});
+    report.Printout.ColumnWidths = {40, 120, 90, 90};
+    report.Printout.KindText = QStringLiteral("Все");
+    report.Printout.LayerText = QStringLiteral("Все пласты");
+    report.Printout.PipeText = QStringLiteral("Пожарно-оросительный");
+    report.RowsToPrint = DeviceRowsToPrint(report.Printout, false);
+    Form->TitlePage = true;
+    Form->Builder = [report](TPreviewDocument& doc) { DrawDevicesDocument(doc, report); };
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1000, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Form->PrepareReport());
+    Form->ZoomBox()->setCurrentIndex(7);
+    Form->ZoomChosen();
+    Form->PrintPreview()->SetPageIndex(1);
+    QTest::qWait(50);
+    EXPECT_TRUE(Form->grab().save(QDir(folder).filePath(QStringLiteral("prev_form.png"))));
+}
