@@ -44,6 +44,39 @@ constexpr unsigned ElevationBit = 1u << 9;
 
 } // namespace
 
+bool DeviceHitBox(const TDevice* Device, double& Left, double& Top, double& Right, double& Bottom)
+{
+    double& l = Left;
+    double& t = Top;
+    double& r = Right;
+    double& b = Bottom;
+    switch (Device->GetKind()) {
+    case dkPump:
+        l = t = -5, r = b = 5;
+        return true;
+    case dkReducer:
+    case dkGate:
+        l = t = -9, r = b = 9;
+        return true;
+    case dkCrane:
+        if (static_cast<const TCrane*>(Device)->Method() == 1)
+            l = -5, t = -7, r = 5, b = 7;
+        else
+            l = t = -4, r = b = 4;
+        return true;
+    case dkJetBreakTank:
+        l = -1, t = -6, r = 10, b = 6;
+        return true;
+    case dkFireMachine:
+        l = -17, t = -9, r = 17, b = 9;
+        return true;
+    default:
+        // Degassing wells, connections, numbered nodes and vacuum pumps have
+        // no symbol box to pick.
+        return false;
+    }
+}
+
 TSchemaHitTest::TSchemaHitTest(const TSchemaDrawContext& Ctx)
     : m_ctx(Ctx), m_params(Ctx.Params ? *Ctx.Params : SchemaParams()), m_colors(ColorsOf(Ctx))
 {
@@ -181,31 +214,8 @@ bool TSchemaHitTest::DeviceHit(const TPoint& P, const TFloatPoint& B, const TFlo
     if (c.X < 0 || c.X > ClientWidth || c.Y < 0 || c.Y > ClientHeight)
         return false;
     double l, t, r, b;
-    switch (Device->GetKind()) {
-    case dkPump:
-        l = t = -5, r = b = 5;
-        break;
-    case dkReducer:
-    case dkGate:
-        l = t = -9, r = b = 9;
-        break;
-    case dkCrane:
-        if (static_cast<const TCrane*>(Device)->Method() == 1)
-            l = -5, t = -7, r = 5, b = 7;
-        else
-            l = t = -4, r = b = 4;
-        break;
-    case dkJetBreakTank:
-        l = -1, t = -6, r = 10, b = 6;
-        break;
-    case dkFireMachine:
-        l = -17, t = -9, r = 17, b = 9;
-        break;
-    default:
-        // Degassing wells, connections, numbered nodes and vacuum pumps have
-        // no symbol box to pick.
+    if (!DeviceHitBox(Device, l, t, r, b))
         return false;
-    }
     return InBox(P, c.X + l * S, c.Y + t * S, c.X + r * S + 1, c.Y + b * S + 1);
 }
 

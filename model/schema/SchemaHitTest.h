@@ -30,6 +30,10 @@ struct TSchemaHit {
     bool PartLabel = false;
 };
 
+// The pick box of a device's symbol, in symbol units around its point as
+// (left, top, right, bottom); false for kinds without one.
+bool DeviceHitBox(const TDevice* Device, double& Left, double& Top, double& Right, double& Bottom);
+
 class TSchemaHitTest {
 public:
     // Ctx is the context of the last paint (mapping, scales, marks, index).
