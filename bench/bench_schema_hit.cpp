@@ -2,7 +2,8 @@
 // fitted to a 1920 x 1080 window, at random points, after one paint has
 // left its marks and label extents. Beside it, in the same run, the same
 // test walking the whole visible list; "x_walk" is how many times faster
-// the indexed test is. "us_call" is the indexed call's time.
+// the indexed test is; "us_call" is the indexed call's time (an iteration
+// times 2,000 calls).
 #include "bench/BenchSupport.h"
 
 #include "model/canvas/PainterCanvas.h"
@@ -109,7 +110,7 @@ void BM_FindObjectAt(benchmark::State& State)
     for (auto _ : State) {
         const double s = Seconds(fast, points, found);
         fastSum += s;
-        State.SetIterationTime(s / double(points.size()));
+        State.SetIterationTime(s);
         walkSum += Seconds(walk, few, walkFound) / double(few.size());
     }
     const double perCall = fastSum / double(State.iterations()) / double(points.size());
@@ -125,7 +126,7 @@ BENCHMARK(BM_FindObjectAt)
     ->Args({BenchSize(1000000, 20), 0})
     ->Args({BenchSize(1000000, 20), 1})
     ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

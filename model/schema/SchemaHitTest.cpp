@@ -334,7 +334,10 @@ bool TSchemaHitTest::FindObjectAt(const TPoint& Point, bool Skip, TSchemaHit& Hi
         q.Screen = TFloatRect{double(Point.X), double(Point.Y), double(Point.X) + 1, double(Point.Y) + 1};
         q.Zoom = m_ctx.Zoom;
         q.Offset = TFloatPoint{m_ctx.OffsetX, m_ctx.OffsetY};
-        q.LabelScale = m_ctx.LabelScale;
+        // Labels answer only with details in the editor, or as node results:
+        // otherwise their reach would only add candidates.
+        const bool labels = (m_ctx.DetailsShown && ActEditor) || m_ctx.UzelResultsShown;
+        q.LabelScale = labels ? m_ctx.LabelScale : 0;
         // The widest symbol box, the node square and the line tolerance.
         q.Pad = std::max(18 * m_ctx.ObjScale, tol) + 2;
         m_ctx.Index->Query(q, workings, nodes);

@@ -332,7 +332,10 @@ TEST_F(SchemaHitTest, IndexAgreesWithTheWalkOfTheVisibleList)
     Ctx.ResultBits = 1;
     Ctx.PartResultsShown = Ctx.UzelResultsShown = true;
     TSchemaIndex index;
-    for (double zoom : {1.0, 0.5, 1.7}) {
+    for (double zoom : {1.0, 0.5, 1.7, 0.1}) {
+        Editor = zoom != 1.7;
+        Ctx.DetailsShown = zoom > 0.15;
+        Ctx.UzelResultsShown = zoom != 0.1;
         Ctx.Zoom = zoom;
         Ctx.OffsetX = 13 * zoom;
         Ctx.OffsetY = -7 * zoom;
