@@ -126,12 +126,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override { m_form.PaintBox(e->rect()); }
     void resizeEvent(QResizeEvent*) override { m_form.BoxResized(); }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        // The mouse tools pass what lies under the mouse.
-        const QPoint p = e->position().toPoint();
-        m_form.HoverUpdate(p.x(), p.y(), QString(), nullptr, nullptr, nullptr);
-    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseMove(e); }
+    void mousePressEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseDown(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseUp(e); }
     void wheelEvent(QWheelEvent* e) override
     {
         if (QWidget* box = m_form.ScaleComboBox(); box && !box->hasFocus())
