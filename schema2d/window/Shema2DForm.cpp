@@ -129,6 +129,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseMove(e); }
     void mousePressEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseDown(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseUp(e); }
+    // The press before it already acted; a double click is not a third press.
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override
     {
         if (QWidget* box = m_form.ScaleComboBox(); box && !box->hasFocus())
