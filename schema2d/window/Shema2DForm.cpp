@@ -474,6 +474,8 @@ void TShema2DForm::SetChildForm(TChildForm* document)
         return;
     const bool changed = document != m_child;
     if (changed) {
+        // Text blocks are not model objects: the old document's must go.
+        m_currentTextBlock = nullptr;
         m_observation.Reset();
         if (m_child) {
             KeptShemaState().ScrollX = m_view.ScrollX();
@@ -519,6 +521,7 @@ void TShema2DForm::SetChildForm(TChildForm* document)
 
 void TShema2DForm::DetachDocument()
 {
+    m_currentTextBlock = nullptr;
     disconnect(m_childGone);
     m_observation.Reset();
     if (m_child)

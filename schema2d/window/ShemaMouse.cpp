@@ -22,9 +22,18 @@
 
 #include <cmath>
 
-TUzel* TShema2DForm::CurrentUzel() const { return m_currentUzel.As<TUzel>(); }
-TBranch* TShema2DForm::CurrentBranch() const { return m_currentBranch.As<TBranch>(); }
-TDevice* TShema2DForm::CurrentDevice() const { return m_currentDevice.As<TDevice>(); }
+TUzel* TShema2DForm::CurrentUzel() const
+{
+    return m_currentUzel.As<TUzel>();
+}
+TBranch* TShema2DForm::CurrentBranch() const
+{
+    return m_currentBranch.As<TBranch>();
+}
+TDevice* TShema2DForm::CurrentDevice() const
+{
+    return m_currentDevice.As<TDevice>();
+}
 
 void TShema2DForm::SetBoxCursor(int number)
 {
@@ -115,9 +124,21 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
             return;
         }
         QString menu;
-        if (label)
+        if (label) {
+            // The menu's item restores this label.
+            LabelTarget = {};
+            if (hit.PartLabel)
+                LabelTarget.Part = hit.PipePart;
+            else if (hit.DeviceOfLabel)
+                LabelTarget.Device = hit.DeviceOfLabel;
+            else if (hit.ResultLabel)
+                LabelTarget.ResultUzel = hit.Node;
+            else if (hit.NodeLabel)
+                LabelTarget.NumberUzel = hit.Node;
+            else
+                LabelTarget.Working = hit.Branch;
             menu = QStringLiteral("ContextMenuNumber");
-        else if (hit.Node)
+        } else if (hit.Node)
             menu = QStringLiteral("ContextMenuUzel");
         else if (hit.Branch)
             menu = QStringLiteral("ContextMenuBranch");
