@@ -126,12 +126,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override { m_form.PaintBox(e->rect()); }
     void resizeEvent(QResizeEvent*) override { m_form.BoxResized(); }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        // The mouse tools pass what lies under the mouse.
-        const QPoint p = e->position().toPoint();
-        m_form.HoverUpdate(p.x(), p.y(), QString(), nullptr, nullptr, nullptr);
-    }
+    void mouseMoveEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseMove(e); }
+    void mousePressEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseDown(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseUp(e); }
+    // The press before it already acted; a double click is not a third press.
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
     void wheelEvent(QWheelEvent* e) override
     {
         if (QWidget* box = m_form.ScaleComboBox(); box && !box->hasFocus())
@@ -475,6 +474,8 @@ void TShema2DForm::SetChildForm(TChildForm* document)
         return;
     const bool changed = document != m_child;
     if (changed) {
+        // Text blocks are not model objects: the old document's must go.
+        m_currentTextBlock = nullptr;
         m_observation.Reset();
         if (m_child) {
             KeptShemaState().ScrollX = m_view.ScrollX();
@@ -520,6 +521,7 @@ void TShema2DForm::SetChildForm(TChildForm* document)
 
 void TShema2DForm::DetachDocument()
 {
+    m_currentTextBlock = nullptr;
     disconnect(m_childGone);
     m_observation.Reset();
     if (m_child)

@@ -6,8 +6,10 @@
 // that the schema commands and the mouse tools fill.
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
+#include "model/mine/ObjectLife.h"
 #include "model/printing/Legend.h"
 #include "model/schema/SchemaDrawContext.h"
+#include "model/schema/SchemaHitTest.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
 #include "model/schema/SchemaWindowState.h"
@@ -34,6 +36,7 @@ class TMineObject;
 class TUzel;
 class TWaterPipePart;
 class TShemaBox;
+class TTextBlock2D;
 class TShemaZoomBox;
 
 struct TShema2DServices {
@@ -146,6 +149,25 @@ public:
     const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
+    // ---- the mouse tools (ShemaMouse.cpp) ----------------------------------------------------
+    // 0 arrow, 1 pan, 2 zoom in, 3 zoom out, 4 new text block.
+    int Tool = 0;
+    int PrevTool = 0;
+    TUzel* CurrentUzel() const;
+    TBranch* CurrentBranch() const;
+    TDevice* CurrentDevice() const;
+    TTextBlock2D* CurrentTextBlock() const { return m_currentTextBlock; }
+    void ClearSelection(bool clearInfo, bool clearCurrentBranch);
+    // What lies under a paint-box point, as the last paint left it.
+    bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit);
+    void ShemaBoxMouseDown(QMouseEvent* event);
+    void ShemaBoxMouseMove(QMouseEvent* event);
+    void ShemaBoxMouseUp(QMouseEvent* event);
+    // The schema cursor number the paint box shows; 0 the default.
+    int BoxCursor() const { return m_boxCursor; }
+    double DragDX = 0;
+    double DragDY = 0;
+
     // ---- IDocumentObserver --------------------------------------------------------------------
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
     void ViewsChanged(unsigned changes) override;
@@ -182,6 +204,32 @@ private:
     void KeepState();
     // Alt and Escape of the whole window, before its controls.
     bool PreviewKey(QObject* watched, QEvent* event);
+
+    void SetBoxCursor(int number);
+    void FollowGrids(TUzel* node, TBranch* working);
+    void DragDeviceTo(const QPoint& point);
+
+    // Gesture state of the mouse tools.
+    TMineObjectRef m_currentUzel;
+    TMineObjectRef m_currentBranch;
+    TMineObjectRef m_currentDevice;
+    TTextBlock2D* m_currentTextBlock = nullptr;
+    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch;
+    TWaterPipePart* m_labelPart = nullptr;
+    QPoint m_labelDrag;
+    bool m_buttonDown = false;
+    bool m_captured = false;
+    bool m_panning = false;
+    bool m_rubber = false;
+    bool m_zoomIn = false;
+    bool m_zoomOut = false;
+    bool m_leftArrowPress = false;
+    bool m_deviceMoved = false;
+    QPoint m_last;
+    QPoint m_press;
+    QPoint m_zoomStart;
+    TFloatPoint m_rubberStart;
+    int m_boxCursor = 0;
 
     TShema2DServices m_services;
     QPointer<TChildForm> m_child;

@@ -1,0 +1,142 @@
+// FindObjectAt on generated mines with labels on, at zoom 1 (centred) and
+// fitted to a 1920 x 1080 window, at random points, after one paint has
+// left its marks and label extents. Beside it, in the same run, the same
+// test walking the whole visible list; "x_walk" is how many times faster
+// the indexed test is; "us_call" is the indexed call's time (an iteration
+// times 2,000 calls).
+#include "bench/BenchSupport.h"
+
+#include "model/canvas/PainterCanvas.h"
+#include "model/document/DocumentState.h"
+#include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaHitTest.h"
+#include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
+#include "tools/minegen/GeneratedMines.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+struct TBenchMine {
+    TDocumentState Doc;
+    TSchemaView View;
+    TSchemaDrawMarks Marks;
+    TSchemaDrawContext Ctx;
+};
+
+TParams2D& Params()
+{
+    static TParams2D params;
+    Params2D = &params;
+    return params;
+}
+
+TBenchMine& Prepared(long Workings, bool Fit)
+{
+    static std::map<std::pair<long, bool>, std::unique_ptr<TBenchMine>> cache;
+    auto& slot = cache[{Workings, Fit}];
+    if (!slot) {
+        TParams2D& p = Params();
+        p.ThickBranch = true;
+        p.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+        slot = std::make_unique<TBenchMine>();
+        TBenchMine& m = *slot;
+        GenerateLargeDocument(m.Doc, int(Workings), 7);
+        m.View.ClientWidth = kW;
+        m.View.ClientHeight = kH;
+        m.View.SetDocument(&m.Doc);
+        if (Fit) {
+            const TSchemaExtents& e = m.View.Extents();
+            const double w = std::max(1.0, e.ExtMaxX - e.ExtMinX), h = std::max(1.0, e.ExtMaxY - e.ExtMinY);
+            m.View.SetZoom(std::min((kW - 100) / w, (kH - 100) / h));
+            m.View.ScrollTo(0, 0);
+        } else {
+            m.View.SetZoom(1);
+            m.View.CentreOn({m.View.ContentWidth() / 2, m.View.ContentHeight() / 2});
+        }
+        m.Ctx.FollowView(m.View);
+        m.Ctx.Marks = &m.Marks;
+        m.Ctx.ActComment = false;
+        // One paint: the marks and the label extents the test reads.
+        QImage image(kW, kH, QImage::Format_RGB32);
+        TImageCanvas canvas(image);
+        DrawSchema(canvas, m.Ctx, 0, FloatRect(0, 0, kW, kH), false, 0);
+        canvas.End();
+    }
+    return *slot;
+}
+
+double Seconds(TSchemaHitTest& Test, const std::vector<TPoint>& Points, int& Found)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    TSchemaHit hit;
+    for (const TPoint& p : Points)
+        Found += Test.FindObjectAt(p, false, hit);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_FindObjectAt(benchmark::State& State)
+{
+    TBenchMine& m = Prepared(State.range(0), State.range(1) != 0);
+    std::mt19937 rng(30);
+    std::uniform_int_distribution<int> x(0, kW - 1), y(0, kH - 1);
+    std::vector<TPoint> points(BenchTiny() ? 10 : 2000);
+    for (TPoint& p : points)
+        p = TPoint{x(rng), y(rng)};
+    TSchemaDrawContext walkCtx = m.Ctx;
+    walkCtx.Index = nullptr;
+    TSchemaHitTest fast(m.Ctx), walk(walkCtx);
+    for (TSchemaHitTest* t : {&fast, &walk}) {
+        t->ActEditor = true;
+        t->ClientWidth = kW;
+        t->ClientHeight = kH;
+    }
+    // The walk is slow on big mines: a few points are enough for it.
+    const std::vector<TPoint> few(points.begin(), points.begin() + std::min<size_t>(points.size(), 50));
+    double fastSum = 0, walkSum = 0;
+    int found = 0, walkFound = 0;
+    for (auto _ : State) {
+        const double s = Seconds(fast, points, found);
+        fastSum += s;
+        State.SetIterationTime(s);
+        walkSum += Seconds(walk, few, walkFound) / double(few.size());
+    }
+    const double perCall = fastSum / double(State.iterations()) / double(points.size());
+    State.counters["us_call"] = perCall * 1e6;
+    State.counters["x_walk"] = walkSum / double(State.iterations()) / perCall;
+    State.counters["hit_share"] = double(found) / double(State.iterations()) / double(points.size());
+}
+
+BENCHMARK(BM_FindObjectAt)
+    ->ArgNames({"workings", "fit"})
+    ->Args({BenchSize(100000), 0})
+    ->Args({BenchSize(100000), 1})
+    ->Args({BenchSize(1000000, 20), 0})
+    ->Args({BenchSize(1000000, 20), 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

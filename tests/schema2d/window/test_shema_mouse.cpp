@@ -1,0 +1,326 @@
+// The schema's mouse tools through real mouse events on the offscreen paint
+// box of a window showing a sample mine: panning, context menus, selection
+// clicks, dragging nodes, zoom clicks and the grids following.
+#include "schema2d/window/Shema2DForm.h"
+
+#include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
+#include "model/mine/Layers.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
+#include "program/DocumentHooks.h"
+#include "schema2d/Schema2DLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class ShemaMouse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Config = &config;
+        KeptShemaState() = {};
+        TSettingsStore store;
+        store.DeleteKey(ShemaBoundsKey());
+        store.Flush();
+        TDocumentHookServices services;
+        services.Child.Messages = &messages;
+        services.Child.Libraries.Schema = &schema;
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.FindProgram = [](const QString&) { return QString(); };
+        hooks.Libraries.Schema = &schema;
+        InstallDocumentHooks(hooks, std::move(services));
+        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override
+    {
+        delete Shema2DForm;
+        frame.reset();
+        Config = nullptr;
+    }
+
+    // A sample mine written and opened; it becomes the active document.
+    TChildForm* Open(const QString& name, int workings = 40, bool seams = true)
+    {
+        const QString path = dir.filePath(name);
+        TDocumentState doc;
+        FillSampleMine(doc, workings, QStringLiteral("Шахта ") + name, true);
+        if (!seams)
+            delete doc.Mine().Layers()[0];
+        EXPECT_TRUE(WriteModelFile(doc, path, 17));
+        frame->OpenFiles({path});
+        QApplication::processEvents();
+        return dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    }
+
+    void F7()
+    {
+        frame->UpdateActions();
+        QAction* action = frame->Action(QStringLiteral("actTechnoChema"));
+        ASSERT_TRUE(action && action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    TShema2DForm& Form()
+    {
+        EXPECT_TRUE(Shema2DForm);
+        return *Shema2DForm;
+    }
+
+    void Type(const QString& text)
+    {
+        QComboBox* box = Form().ScaleComboBox();
+        box->lineEdit()->setText(text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+
+    void CloseForm()
+    {
+        Form().close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Shema2DForm, nullptr);
+    }
+
+    QTemporaryDir dir;
+    TConfig config{TConfigEnvironment{}};
+    TScopedParams2D params;
+    TFakeMessageService messages;
+    TSchema2DLibrary schema{TShema2DServices{&messages}};
+    std::unique_ptr<TMainForm> frame;
+};
+
+// What the test looks for under the mouse.
+using THitWanted = std::function<bool(const TSchemaHit&, bool)>;
+
+class ShemaMouseOnMine : public ShemaMouse {
+protected:
+    void SetUp() override
+    {
+        ShemaMouse::SetUp();
+        doc = Open(QStringLiteral("Мышь.tnv"), 60);
+        F7();
+        Form().resize(1000, 700);
+        QApplication::processEvents();
+        Box()->repaint();
+        QApplication::processEvents();
+    }
+    QWidget* Box() { return Form().ShemaBox(); }
+    // The first point of a coarse scan where Wanted holds.
+    QPoint Where(const THitWanted& wanted)
+    {
+        for (int y = 10; y < Box()->height() - 10; y += 3)
+            for (int x = 10; x < Box()->width() - 10; x += 3) {
+                TSchemaHit h;
+                const bool found = Form().FindObjectAt(QPoint(x, y), false, h);
+                if (wanted(h, found))
+                    return QPoint(x, y);
+            }
+        ADD_FAILURE() << "nothing of the kind on the schema";
+        return QPoint(-1, -1);
+    }
+    QPoint Empty()
+    {
+        return Where([](const TSchemaHit&, bool found) { return !found; });
+    }
+    QPoint OnWorking()
+    {
+        return Where([](const TSchemaHit& h, bool) { return h.Branch && !h.BranchLabel; });
+    }
+    QPoint OnNode()
+    {
+        return Where([](const TSchemaHit& h, bool) { return h.Node && !h.NodeLabel && !h.ResultLabel; });
+    }
+    // A move as the window system sends it, with the buttons held.
+    void Move(const QPoint& p, Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers keys = {})
+    {
+        QMouseEvent e(QEvent::MouseMove, p, Box()->mapToGlobal(p), Qt::NoButton, held, keys);
+        QApplication::sendEvent(Box(), &e);
+    }
+    void Send(QEvent::Type type, const QPoint& p, Qt::MouseButton button, Qt::KeyboardModifiers keys)
+    {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, p, Box()->mapToGlobal(p), button, held, keys);
+        QApplication::sendEvent(Box(), &e);
+    }
+    void Press(Qt::MouseButton b, Qt::KeyboardModifiers k, const QPoint& p)
+    {
+        Send(QEvent::MouseButtonPress, p, b, k);
+    }
+    void Release(Qt::MouseButton b, Qt::KeyboardModifiers k, const QPoint& p)
+    {
+        Send(QEvent::MouseButtonRelease, p, b, k);
+    }
+    void Click(Qt::MouseButton b, Qt::KeyboardModifiers k, const QPoint& p)
+    {
+        Press(b, k, p);
+        Release(b, k, p);
+    }
+    TSchemaHit At(const QPoint& p)
+    {
+        TSchemaHit h;
+        Form().FindObjectAt(p, false, h);
+        return h;
+    }
+    TChildForm* doc = nullptr;
+};
+
+TEST_F(ShemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
+{
+    Form().ClearSelection(true, true);
+    for (bool onWorking : {false, true}) {
+        SCOPED_TRACE(onWorking ? "unselected working" : "empty space");
+        const QPoint p = onWorking ? OnWorking() : Empty();
+        Press(Qt::RightButton, {}, p);
+        EXPECT_EQ(Form().Tool, 1);
+        EXPECT_EQ(Form().BoxCursor(), 11);
+        Move(p + QPoint(15, 10), Qt::RightButton);
+        Release(Qt::RightButton, {}, p + QPoint(15, 10));
+        EXPECT_EQ(Form().Tool, 0);
+        EXPECT_EQ(Form().BoxCursor(), 0);
+    }
+    // A selected working opens its menu instead.
+    const QPoint w = OnWorking();
+    Click(Qt::LeftButton, {}, w);
+    ASSERT_TRUE(At(w).Branch->Selected());
+    Press(Qt::RightButton, {}, w);
+    QMenu* menu = Form().ContextMenu(QStringLiteral("ContextMenuBranch"));
+    EXPECT_EQ(Form().Tool, 0);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    Release(Qt::RightButton, {}, w);
+}
+
+TEST_F(ShemaMouseOnMine, ShiftClicksKeepEndsOfSelectedWorkings)
+{
+    const QPoint w = OnWorking();
+    TBranch* working = At(w).Branch;
+    Click(Qt::LeftButton, {}, w);
+    EXPECT_EQ(Form().CurrentBranch(), working);
+    // The grid followed without echoing back.
+    EXPECT_EQ(SchemaSyncing, 0);
+    TUzel* end = working->BeginNode();
+    const TFloatPoint s = Form().View().UzelScreenPoint(end);
+    const QPoint np(int(s.X), int(s.Y));
+    if (At(np).Node == end) {
+        Click(Qt::LeftButton, Qt::ShiftModifier, np);
+        EXPECT_TRUE(end->Selected());
+    }
+    Click(Qt::LeftButton, Qt::ShiftModifier, w);
+    EXPECT_FALSE(working->Selected());
+    EXPECT_EQ(doc->Mine().Selection().Count(), 0);
+}
+
+TEST_F(ShemaMouseOnMine, SelectedNodesMoveOnlyInTheEditorAndOnRelease)
+{
+    for (bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "editor on" : "editor off");
+        Form().ActEditor()->setChecked(editor);
+        Box()->repaint();
+        const QPoint p = OnNode();
+        TUzel* node = At(p).Node;
+        ASSERT_TRUE(node);
+        node->SetMovedOnSchema(false);
+        const float x0 = node->GetX2D(), y0 = node->GetY2D();
+        Click(Qt::LeftButton, {}, p);
+        ASSERT_TRUE(node->Selected());
+        Press(Qt::LeftButton, {}, p);
+        Move(p + QPoint(10, 0), Qt::LeftButton);
+        Move(p + QPoint(20, 6), Qt::LeftButton);
+        EXPECT_EQ(node->GetX2D(), x0); // nothing moves before the release
+        Release(Qt::LeftButton, {}, p + QPoint(20, 6));
+        const double zoom = Form().View().Zoom();
+        if (editor) {
+            EXPECT_NEAR(node->GetX2D(), x0 + 20 / zoom, 1e-3 * (1 + std::abs(x0)));
+            EXPECT_NEAR(node->GetY2D(), y0 + 6 / zoom, 1e-3 * (1 + std::abs(y0)));
+            EXPECT_TRUE(node->MovedOnSchema());
+        } else {
+            EXPECT_EQ(node->GetX2D(), x0);
+            EXPECT_FALSE(node->MovedOnSchema());
+        }
+        Click(Qt::LeftButton, {}, Empty());
+    }
+}
+
+TEST_F(ShemaMouseOnMine, SmallZoomBoxIsOneStepIn)
+{
+    const double z0 = Form().View().Zoom();
+    Form().Tool = Form().PrevTool = 2;
+    const QPoint p(300, 300);
+    Press(Qt::LeftButton, {}, p);
+    Move(p + QPoint(8, 8), Qt::LeftButton);
+    Release(Qt::LeftButton, {}, p + QPoint(8, 8));
+    const double z1 = Form().View().Zoom();
+    EXPECT_GT(z1, z0);
+    EXPECT_LT(z1, z0 * 3);
+    EXPECT_EQ(Form().Tool, 2);
+}
+
+TEST_F(ShemaMouseOnMine, RubberBandSelectsWorkingsWithTheirEnds)
+{
+    const QPoint w = OnWorking();
+    TBranch* working = At(w).Branch;
+    Press(Qt::LeftButton, Qt::ControlModifier, Empty());
+    EXPECT_EQ(Form().BoxCursor(), 24);
+    Release(Qt::LeftButton, Qt::ControlModifier, Empty());
+    // A band from empty space over most of the box.
+    const QPoint from = Empty(), to(Box()->width() - 5, Box()->height() - 5);
+    Press(Qt::LeftButton, Qt::ControlModifier, from);
+    Move(to, Qt::LeftButton, Qt::ControlModifier);
+    Release(Qt::LeftButton, Qt::ControlModifier, to);
+    EXPECT_TRUE(working->Selected());
+    EXPECT_TRUE(working->BeginNode()->Selected());
+    EXPECT_TRUE(working->EndNode()->Selected());
+}
+
+TEST_F(ShemaMouseOnMine, HoverCursorsFollowWhatLiesUnderTheMouse)
+{
+    Move(OnWorking());
+    EXPECT_EQ(Form().BoxCursor(), 20);
+    Move(OnNode());
+    EXPECT_EQ(Form().BoxCursor(), 21);
+    Move(Empty());
+    EXPECT_EQ(Form().BoxCursor(), 0);
+}
+
+TEST_F(ShemaMouseOnMine, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    Form().ClearSelection(true, true);
+    const QPoint from = Empty(), to(Box()->width() / 2, Box()->height() / 2);
+    Press(Qt::LeftButton, Qt::ControlModifier, from);
+    Move(to, Qt::LeftButton, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_rubber_band.png"))));
+    Release(Qt::LeftButton, Qt::ControlModifier, to);
+    QTest::qWait(100);
+    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_band_selected.png"))));
+}
+
+} // namespace
