@@ -2,7 +2,7 @@
 // connects them: F7, following the active document, closing with it, what
 // one window leaves for the next, the zoom box, status bar, info panel,
 // seam menus, docking, bounds and the busy lock.
-#include "schema2d/window/Shema2DForm.h"
+#include "tests/schema2d/window/Shema2DFixture.h"
 
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/FakeMessageService.h"
@@ -38,85 +38,7 @@
 
 namespace {
 
-class Shema2DWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Config = &config;
-        KeptShemaState() = {};
-        TSettingsStore store;
-        store.DeleteKey(ShemaBoundsKey());
-        store.Flush();
-        TDocumentHookServices services;
-        services.Child.Messages = &messages;
-        services.Child.Libraries.Schema = &schema;
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries.Schema = &schema;
-        InstallDocumentHooks(hooks, std::move(services));
-        frame = std::make_unique<TMainForm>(std::move(hooks));
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    }
-    void TearDown() override
-    {
-        delete Shema2DForm;
-        frame.reset();
-        Config = nullptr;
-    }
-
-    // A sample mine written and opened; it becomes the active document.
-    TChildForm* Open(const QString& name, int workings = 40, bool seams = true)
-    {
-        const QString path = dir.filePath(name);
-        TDocumentState doc;
-        FillSampleMine(doc, workings, QStringLiteral("Шахта ") + name, true);
-        if (!seams)
-            delete doc.Mine().Layers()[0];
-        EXPECT_TRUE(WriteModelFile(doc, path, 17));
-        frame->OpenFiles({path});
-        QApplication::processEvents();
-        return dynamic_cast<TChildForm*>(frame->GetActiveChild());
-    }
-
-    void F7()
-    {
-        frame->UpdateActions();
-        QAction* action = frame->Action(QStringLiteral("actTechnoChema"));
-        ASSERT_TRUE(action && action->isEnabled());
-        action->trigger();
-        QApplication::processEvents();
-    }
-
-    TShema2DForm& Form()
-    {
-        EXPECT_TRUE(Shema2DForm);
-        return *Shema2DForm;
-    }
-
-    void Type(const QString& text)
-    {
-        QComboBox* box = Form().ScaleComboBox();
-        box->lineEdit()->setText(text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-    }
-
-    void CloseForm()
-    {
-        Form().close();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(Shema2DForm, nullptr);
-    }
-
-    QTemporaryDir dir;
-    TConfig config{TConfigEnvironment{}};
-    TScopedParams2D params;
-    TFakeMessageService messages;
-    TSchema2DLibrary schema{TShema2DServices{&messages}};
-    std::unique_ptr<TMainForm> frame;
-};
+class Shema2DWindow : public TShema2DFixture {};
 
 TEST_F(Shema2DWindow, F7ShowsTheActiveDocumentAndFollowsIt)
 {

@@ -1,0 +1,108 @@
+#pragma once
+// A real frame with the document hooks and the schema library connected as
+// the program connects them, for the schema window's tests: sample mines
+// written and opened, F7, the zoom box typed into, the window closed.
+#include "schema2d/window/Shema2DForm.h"
+
+#include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "model/mine/Layers.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
+#include "program/DocumentHooks.h"
+#include "schema2d/Schema2DLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TShema2DFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Config = &config;
+        KeptShemaState() = {};
+        TSettingsStore store;
+        store.DeleteKey(ShemaBoundsKey());
+        store.Flush();
+        TDocumentHookServices services;
+        services.Child.Messages = &messages;
+        services.Child.Libraries.Schema = &schema;
+        TFrameHooks hooks;
+        hooks.Messages = &messages;
+        hooks.FindProgram = [](const QString&) { return QString(); };
+        hooks.Libraries.Schema = &schema;
+        InstallDocumentHooks(hooks, std::move(services));
+        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override
+    {
+        delete Shema2DForm;
+        frame.reset();
+        Config = nullptr;
+    }
+
+    // A sample mine written and opened; it becomes the active document.
+    TChildForm* Open(const QString& name, int workings = 40, bool seams = true)
+    {
+        const QString path = dir.filePath(name);
+        TDocumentState doc;
+        FillSampleMine(doc, workings, QStringLiteral("Шахта ") + name, true);
+        if (!seams)
+            delete doc.Mine().Layers()[0];
+        EXPECT_TRUE(WriteModelFile(doc, path, 17));
+        frame->OpenFiles({path});
+        QApplication::processEvents();
+        return dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    }
+
+    void F7()
+    {
+        frame->UpdateActions();
+        QAction* action = frame->Action(QStringLiteral("actTechnoChema"));
+        ASSERT_TRUE(action && action->isEnabled());
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    TShema2DForm& Form()
+    {
+        EXPECT_TRUE(Shema2DForm);
+        return *Shema2DForm;
+    }
+
+    void Type(const QString& text)
+    {
+        QComboBox* box = Form().ScaleComboBox();
+        box->lineEdit()->setText(text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+
+    void CloseForm()
+    {
+        Form().close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Shema2DForm, nullptr);
+    }
+
+    QTemporaryDir dir;
+    TConfig config{TConfigEnvironment{}};
+    TScopedParams2D params;
+    TFakeMessageService messages;
+    TSchema2DLibrary schema{TShema2DServices{&messages}};
+    std::unique_ptr<TMainForm> frame;
+};
