@@ -54,12 +54,12 @@ QLabel* WhiteBox(QWidget* parent, int width)
     return box;
 }
 
-QScrollBar* Bar(Qt::Orientation orientation, const TScrollSpec3D& spec, const QString& hint, QWidget* parent)
+QScrollBar* Bar(Qt::Orientation orientation, const TScrollSpec3D& scroll, const QString& hint, QWidget* parent)
 {
     auto* bar = new QScrollBar(orientation, parent);
-    bar->setRange(spec.Min, spec.Max);
-    bar->setSingleStep(spec.SmallStep);
-    bar->setPageStep(spec.LargeStep);
+    bar->setRange(scroll.Min, scroll.Max);
+    bar->setSingleStep(scroll.SmallStep);
+    bar->setPageStep(scroll.LargeStep);
     bar->setToolTip(hint);
     return bar;
 }
