@@ -261,15 +261,20 @@ QPixmap Render(const TDraw& draw, int size)
 
 } // namespace
 
+QIcon DrawnIcon(const std::function<void(QPainter&)>& draw)
+{
+    QIcon icon;
+    icon.addPixmap(Render(draw, 16));
+    icon.addPixmap(Render(draw, 32));
+    return icon;
+}
+
 QIcon ToolIcon(const QString& name)
 {
     const auto it = Drawings().constFind(name);
     if (it == Drawings().constEnd())
         return {};
-    QIcon icon;
-    icon.addPixmap(Render(*it, 16));
-    icon.addPixmap(Render(*it, 32));
-    return icon;
+    return DrawnIcon(*it);
 }
 
 QPixmap DrawProgramIcon(int size)

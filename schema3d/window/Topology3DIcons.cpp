@@ -155,17 +155,6 @@ const QHash<QString, TDraw>& Drawings()
     return drawings;
 }
 
-QPixmap Render(const TDraw& draw, int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 16.0, size / 16.0);
-    draw(p);
-    return pixmap;
-}
-
 } // namespace
 
 QIcon Topology3DIcon(const QString& name)
@@ -173,10 +162,7 @@ QIcon Topology3DIcon(const QString& name)
     const auto it = Drawings().constFind(name);
     if (it == Drawings().constEnd())
         return {};
-    QIcon icon;
-    icon.addPixmap(Render(*it, 16));
-    icon.addPixmap(Render(*it, 32));
-    return icon;
+    return DrawnIcon(*it);
 }
 
 QPixmap LayerItemPixmap(std::uint32_t color, bool visible, int height)
