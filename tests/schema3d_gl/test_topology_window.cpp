@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -386,10 +387,17 @@ TEST_F(TopologyPicking, EmptySpaceChangesNothingAndDoesNotRepaint)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->GLCtrl().setFocus();
-    w->GLCtrl().grabFramebuffer();
-    QTest::qWait(50);
     int frames = 0;
     QObject::connect(&w->GLCtrl(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
+    // Let the frames the pick and the activation asked for come through first; on a
+    // loaded machine they can arrive well after a short wait.
+    QElapsedTimer waited;
+    waited.start();
+    for (int seen = -1; seen != frames && waited.elapsed() < 3000;) {
+        seen = frames;
+        QTest::qWait(200);
+    }
+    frames = 0;
     const TVector3 far = w->GLCtrl().View().Project(ScenePoint(100, 75, -20));
     QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, QPoint(int(far.X), int(far.Y)));
     QTest::qWait(80);
