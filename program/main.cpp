@@ -34,10 +34,10 @@ public:
     {
         // The libraries above the shell connect here as they are built;
         // until then the frame's and the documents' calls on them do nothing.
-        TLibraries libraries;
+        TLibraries& libraries = m_libraries;
         libraries.Editors = &m_editors;
         libraries.Scene3D = &m_scene3d;
-        m_schema = std::make_unique<TSchema2DLibrary>(TShema2DServices{&messages});
+        m_schema = std::make_unique<TSchema2DLibrary>(TShema2DServices{&messages, &m_libraries});
         libraries.Schema = m_schema.get();
         m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
         libraries.Printing = m_printing.get();
@@ -58,8 +58,9 @@ public:
         analysis.Messages = &messages;
         analysis.SaveFileName = ChooseSaveFileName;
         analysis.ShowHelp = [](int context) { ShowHelp(context); };
-        analysis.ShowSchema = [&messages](IShellDocument& document) {
-            ShowShema2D(dynamic_cast<TChildForm*>(&document), true, TShema2DServices{&messages});
+        analysis.ShowSchema = [this, &messages](IShellDocument& document) {
+            ShowShema2D(dynamic_cast<TChildForm*>(&document), true,
+                        TShema2DServices{&messages, &m_libraries});
         };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
         m_analysis->setWindowFlag(Qt::Tool);
@@ -84,6 +85,8 @@ public:
 
 private:
     // Before the frame, so that it outlives every window that calls it.
+    // Declared first: the schema window's services point at it.
+    TLibraries m_libraries;
     TEditorsLibrary m_editors;
     TScene3DLibrary m_scene3d;
     std::unique_ptr<TSchema2DLibrary> m_schema;

@@ -34,6 +34,7 @@ class TChildForm;
 class TDevice;
 class TMineObject;
 class TUzel;
+struct TLibraries;
 class TWaterPipePart;
 class TShemaBox;
 class TTextBlock2D;
@@ -42,6 +43,9 @@ class TShemaZoomBox;
 struct TShema2DServices {
     // Error boxes of the zoom box; Qt's boxes when null.
     IMessageService* Messages = nullptr;
+    // The other libraries (editors, printing) the schema's commands open;
+    // owned by the program and outliving the window. Null: none connected.
+    const TLibraries* Libraries = nullptr;
 };
 
 // The label the context menu of labels restores (set by the label tool).
@@ -63,6 +67,7 @@ public:
 
     // ---- the document ---------------------------------------------------------------
     TChildForm* ChildForm() const;
+    const TShema2DServices& Services() const { return m_services; }
     // Null is ignored.
     void SetChildForm(TChildForm* document);
     // Scale, grid step, caption, summary and layer menus of the document.
