@@ -190,6 +190,19 @@ TEST_F(MapWindow, HidingASeamGreysItsWorkings)
     EXPECT_EQ(colour(), clSilver);
 }
 
+TEST_F(MapWindow, FollowsTheActiveDocument)
+{
+    TChildForm* small = Open(QStringLiteral("Малая.tnv"), 12);
+    TMapForm& map = Show(300, QString());
+    const double scale = map.Geometry().MapScale;
+    const int builds = map.Picture().LayerBuilds();
+    frame->ActivateDocument(small);
+    QApplication::processEvents();
+    ASSERT_EQ(Form().ChildForm(), small);
+    EXPECT_NE(map.Geometry().MapScale, scale);
+    EXPECT_GT(map.Picture().LayerBuilds(), builds);
+}
+
 TEST_F(MapWindow, ClosesWithTheSchemaWindow)
 {
     Show();
