@@ -21,6 +21,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
+#include "schema2d/map/MapForm.h"
 #include "schema2d/window/ShemaCursors.h"
 
 #include <QAbstractItemView>
@@ -233,6 +234,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
 TShema2DForm::~TShema2DForm()
 {
     m_destroying = true;
+    CloseMapForm();
     // The zoom box may still report its text while the children go.
     disconnect(m_zoomBox, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
@@ -651,7 +653,7 @@ void TShema2DForm::RedrawAll()
 
 void TShema2DForm::UpdateOverviewMap()
 {
-    // The overview map is told here once it is built.
+    UpdateMapForm();
 }
 
 void TShema2DForm::Repaint()

@@ -1,0 +1,187 @@
+#include "schema2d/map/MapForm.h"
+
+#include "app/common/Help.h"
+#include "schema2d/window/Shema2DForm.h"
+#include "schema2d/window/ShemaCursors.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+TMapForm* MapForm = nullptr;
+
+namespace {
+
+constexpr int MoveMapCursor = 16;
+
+} // namespace
+
+TKeptMapState& KeptMapState()
+{
+    static TKeptMapState kept;
+    return kept;
+}
+
+TMapForm::TMapForm(TShema2DForm& form) : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint), m_form(form)
+{
+    setObjectName(QStringLiteral("MapForm"));
+    setWindowTitle(QStringLiteral("Карта"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(100, 100);
+    SetHelpContext(this, HelpContext);
+    TKeptMapState& kept = KeptMapState();
+    if (kept.FirstCreation || !kept.Bounds.isValid()) {
+        resize(DesignedWidth, DesignedHeight);
+        // Right and bottom edges on the schema window's.
+        const QRect schema = form.frameGeometry();
+        move(schema.right() + 1 - width(), schema.bottom() + 1 - height());
+    } else {
+        setGeometry(kept.Bounds);
+    }
+    kept.FirstCreation = false;
+    m_picture.SetSize(width(), height());
+    ShowCursor(0);
+}
+
+TMapForm::~TMapForm()
+{
+    Leave();
+}
+
+void TMapForm::Leave()
+{
+    if (MapForm != this)
+        return;
+    KeptMapState().Bounds = geometry();
+    MapForm = nullptr;
+}
+
+void TMapForm::UpdateMap()
+{
+    ++m_updates;
+    m_input = MapViewInput(m_form.View());
+    m_geometry.ComputeMapExtent(m_input, width(), height());
+    m_geometry.ComputeMapViewport(m_input);
+    Repaint();
+}
+
+void TMapForm::Repaint()
+{
+    if (m_picture.Width() != width() || m_picture.Height() != height())
+        m_picture.SetSize(width(), height());
+    m_picture.PaintMap(m_form.View().Document(), m_geometry, m_input, m_form.PipeKind);
+    update();
+}
+
+void TMapForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_picture.Image());
+}
+
+void TMapForm::resizeEvent(QResizeEvent*)
+{
+    m_picture.SetSize(width(), height());
+    UpdateMap();
+}
+
+void TMapForm::showEvent(QShowEvent*)
+{
+    UpdateMap();
+}
+
+void TMapForm::closeEvent(QCloseEvent* event)
+{
+    Leave();
+    event->accept();
+}
+
+void TMapForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMapForm::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    const auto origin = m_geometry.MouseDown(p.x(), p.y(), event->button() == Qt::LeftButton, m_input.Zoom);
+    if (origin)
+        ScrollSchema(*origin);
+}
+
+void TMapForm::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    ShowCursor(m_geometry.InViewport(p.x(), p.y()) ? MoveMapCursor : 0);
+    if (const auto origin = m_geometry.MouseMove(p.x(), p.y(), m_input.Zoom))
+        ScrollSchema(*origin);
+}
+
+void TMapForm::mouseReleaseEvent(QMouseEvent*)
+{
+    m_geometry.MouseUp();
+}
+
+void TMapForm::ScrollSchema(const TPoint& origin)
+{
+    // The frame where the pointer put it, then the schema follows with one
+    // redraw, which brings the map to the scroll the bars took.
+    Repaint();
+    TSchemaView& view = m_form.View();
+    view.SetScrollX(origin.X);
+    view.SetScrollY(origin.Y);
+    m_form.ScrollTo(origin.X, origin.Y);
+}
+
+void TMapForm::ShowCursor(int number)
+{
+    if (number == m_cursor)
+        return;
+    m_cursor = number;
+    if (number == 0)
+        unsetCursor();
+    else
+        setCursor(ShemaCursor(number));
+}
+
+// ---- the entry points -------------------------------------------------------------------------
+
+void ShowMapForm(TShema2DForm& form)
+{
+    const bool first = !MapForm && KeptMapState().FirstCreation;
+    if (!MapForm)
+        MapForm = new TMapForm(form);
+    MapForm->show();
+    MapForm->raise();
+    if (first) {
+        // The frame is known once shown: its corner, not the client's, on
+        // the schema window's.
+        const QRect schema = form.frameGeometry(), map = MapForm->frameGeometry();
+        MapForm->move(schema.right() + 1 - map.width(), schema.bottom() + 1 - map.height());
+    }
+    UpdateMapForm();
+}
+
+void CloseMapForm()
+{
+    delete MapForm;
+}
+
+bool MapFormShown()
+{
+    return MapForm != nullptr;
+}
+
+void UpdateMapForm()
+{
+    if (MapForm)
+        MapForm->UpdateMap();
+}

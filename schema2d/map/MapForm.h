@@ -1,0 +1,73 @@
+#pragma once
+// The overview map "Карта": a small tool window over the schema window that
+// shows the whole schema of the active document in miniature with its
+// visible part framed in red. Dragging the frame, or clicking beside it,
+// scrolls the schema window. At most one exists; it is reached through the
+// four entry points below.
+#include "model/schema/MapGeometry.h"
+#include "model/schema/MapPaint.h"
+
+#include <QRect>
+#include <QWidget>
+
+class TShema2DForm;
+
+class TMapForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 91;
+    // Client size at the first creation of a run.
+    static constexpr int DesignedWidth = 240;
+    static constexpr int DesignedHeight = 180;
+
+    explicit TMapForm(TShema2DForm& form);
+    ~TMapForm() override;
+
+    // Extent, viewport and picture anew from the schema window.
+    void UpdateMap();
+    const TMapGeometry& Geometry() const { return m_geometry; }
+    const TMapPicture& Picture() const { return m_picture; }
+    // How often UpdateMap ran.
+    int UpdateCount() const { return m_updates; }
+    // The schema cursor number shown; 0 the default cursor.
+    int CursorNumber() const { return m_cursor; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Leave();
+    void Repaint();
+    void ScrollSchema(const TPoint& origin);
+    void ShowCursor(int number);
+
+    TShema2DForm& m_form;
+    TMapGeometry m_geometry;
+    TMapPicture m_picture;
+    TMapViewInput m_input;
+    int m_updates = 0;
+    int m_cursor = -1;
+};
+
+// What the map keeps between its windows of one run.
+struct TKeptMapState {
+    bool FirstCreation = true;
+    QRect Bounds;
+};
+TKeptMapState& KeptMapState();
+
+// The one map window, or null.
+extern TMapForm* MapForm;
+// Creates the map when there is none and shows it.
+void ShowMapForm(TShema2DForm& form);
+void CloseMapForm();
+bool MapFormShown();
+// Extent, viewport and picture anew; nothing while there is no map.
+void UpdateMapForm();
