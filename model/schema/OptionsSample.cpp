@@ -108,8 +108,22 @@ void TOptionsSample::Draw(TCanvas& Canvas, const TColors2D& Colors) const
     Canvas.Brush.Color = Colors.Background.Color;
     Canvas.FillRect({0, 0, Width, Height});
 
+    // Layer by layer, so that no band covers a label of the other working.
     for (const TBranch* w : m_branches)
-        DrawBranch(Canvas, Colors, *w);
+        DrawBand(Canvas, Colors, *w);
+    for (const TBranch* w : m_branches) {
+        const TPoint mid = Along(*w->BeginNode(), *w->EndNode(), 0.5);
+        DrawLabel(Canvas, Colors.BranchNumber,
+                  w->Selected() ? Colors.SelectObject.Color : Colors.BranchNumber.BorderColor, mid,
+                  {mid.X + 5, mid.Y - 15}, QString::number(w->Number()), false);
+    }
+    DrawResults(Canvas, Colors, *m_branches[0]);
+    for (const TBranch* w : m_branches) {
+        DrawUzel(Canvas, Colors, *w->BeginNode());
+        DrawUzel(Canvas, Colors, *w->EndNode());
+    }
+    for (const TBranch* w : m_branches)
+        DrawArrow(Canvas, Colors, *w);
 
     Canvas.Pen = TPen{Colors.Grid.Color, 1, psSolid};
     Canvas.MoveTo(0, Height / 2);
@@ -127,59 +141,56 @@ void TOptionsSample::Draw(TCanvas& Canvas, const TColors2D& Colors) const
     Canvas.Brush.Style = bsSolid;
 }
 
-void TOptionsSample::DrawBranch(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const
+void TOptionsSample::DrawBand(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const
+{
+    TFloatPoint band[4];
+    ParallelOffsetPoints(FloatOf(*Working.BeginNode()), FloatOf(*Working.EndNode()), band[0], 4, band[1],
+                         band[2], band[3]);
+    Canvas.Pen = TPen{Working.Selected() ? Colors.SelectObject.Color : Colors.Branch.BorderColor, 1, psSolid};
+    Canvas.Brush = TBrush{Colors.Branch.Color, bsSolid};
+    FloatPolygon(Canvas, band);
+}
+
+void TOptionsSample::DrawResults(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const
 {
     const TUzel& b = *Working.BeginNode();
     const TUzel& e = *Working.EndNode();
-    const bool selected = Working.Selected();
-    const TColor select = Colors.SelectObject.Color;
-    const TFloatPoint p1 = FloatOf(b), p2 = FloatOf(e);
-
-    TFloatPoint band[4];
-    ParallelOffsetPoints(p1, p2, band[0], 4, band[1], band[2], band[3]);
-    Canvas.Pen = TPen{selected ? select : Colors.Branch.BorderColor, 1, psSolid};
-    Canvas.Brush = TBrush{Colors.Branch.Color, bsSolid};
-    FloatPolygon(Canvas, band);
-
-    const TPoint mid = Along(b, e, 0.5);
-    DrawLabel(Canvas, Colors.BranchNumber, selected ? select : Colors.BranchNumber.BorderColor, mid,
-              {mid.X + 5, mid.Y - 15}, QString::number(Working.Number()), false);
-
-    if (&Working == m_branches[0]) {
-        const std::pair<double, const char*> results[] = {{0.4, "1.23"}, {0.9, "5.76"}};
-        for (const auto& [t, text] : results) {
-            const TPoint at = Along(b, e, t);
-            const TPoint centre{at.X + 20, at.Y - 5};
-            UseFont(Canvas, Colors.Result.Font);
-            const QString s = QString::fromLatin1(text);
-            Canvas.Pen.Color = selected ? select : Colors.Result.BorderColor;
-            Canvas.MoveTo(at.X, at.Y);
-            Canvas.LineTo(centre.X, centre.Y);
-            Canvas.Brush = TBrush{Colors.Result.Color, bsSolid};
-            TextFrame(Canvas, centre, Canvas.TextExtent(s));
-            TextAt(Canvas, centre, s);
-        }
+    // A quarter of the way rather than 40 %: there the first caption would
+    // cover the working's number.
+    const std::pair<double, const char*> results[] = {{0.25, "1.23"}, {0.9, "5.76"}};
+    for (const auto& [t, text] : results) {
+        const TPoint at = Along(b, e, t);
+        const TPoint centre{at.X + 20, at.Y - 5};
+        UseFont(Canvas, Colors.Result.Font);
+        const QString s = QString::fromLatin1(text);
+        Canvas.Pen =
+            TPen{Working.Selected() ? Colors.SelectObject.Color : Colors.Result.BorderColor, 1, psSolid};
+        Canvas.MoveTo(at.X, at.Y);
+        Canvas.LineTo(centre.X, centre.Y);
+        Canvas.Brush = TBrush{Colors.Result.Color, bsSolid};
+        TextFrame(Canvas, centre, Canvas.TextExtent(s));
+        TextAt(Canvas, centre, s);
     }
+}
 
-    DrawUzel(Canvas, Colors, b);
-    DrawUzel(Canvas, Colors, e);
-
-    // The water arrow: 20 pixels along the working about 45 % of it, a head
-    // 6 long and 8 wide.
+void TOptionsSample::DrawArrow(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const
+{
+    // 20 pixels along the working about 45 % of it, a head 6 long and 8 wide.
+    const TFloatPoint p1 = FloatOf(*Working.BeginNode()), p2 = FloatOf(*Working.EndNode());
     const double len = std::hypot(p2.X - p1.X, p2.Y - p1.Y);
-    if (len > 0) {
-        const double ux = (p2.X - p1.X) / len, uy = (p2.Y - p1.Y) / len;
-        const double nx = -uy, ny = ux;
-        const TFloatPoint c{p1.X + (p2.X - p1.X) * 0.45, p1.Y + (p2.Y - p1.Y) * 0.45};
-        auto at = [&](double along, double side) -> TFloatPoint {
-            return {c.X + ux * along + nx * side, c.Y + uy * along + ny * side};
-        };
-        const TFloatPoint arrow[7] = {at(-10, -1), at(4, -1), at(4, -4), at(10, 0),
-                                      at(4, 4),    at(4, 1),  at(-10, 1)};
-        Canvas.Pen = TPen{Colors.ArrowWater.BorderColor, 1, psSolid};
-        Canvas.Brush = TBrush{Colors.ArrowWater.Color, bsSolid};
-        FloatPolygon(Canvas, arrow);
-    }
+    if (len == 0)
+        return;
+    const double ux = (p2.X - p1.X) / len, uy = (p2.Y - p1.Y) / len;
+    const double nx = -uy, ny = ux;
+    const TFloatPoint c{p1.X + (p2.X - p1.X) * 0.45, p1.Y + (p2.Y - p1.Y) * 0.45};
+    auto at = [&](double along, double side) -> TFloatPoint {
+        return {c.X + ux * along + nx * side, c.Y + uy * along + ny * side};
+    };
+    const TFloatPoint arrow[7] = {at(-10, -1), at(4, -1), at(4, -4), at(10, 0),
+                                  at(4, 4),    at(4, 1),  at(-10, 1)};
+    Canvas.Pen = TPen{Colors.ArrowWater.BorderColor, 1, psSolid};
+    Canvas.Brush = TBrush{Colors.ArrowWater.Color, bsSolid};
+    FloatPolygon(Canvas, arrow);
 }
 
 void TOptionsSample::DrawUzel(TCanvas& Canvas, const TColors2D& Colors, const TUzel& Node) const

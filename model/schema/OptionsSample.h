@@ -34,7 +34,9 @@ public:
     void Click(int X, int Y);
 
 private:
-    void DrawBranch(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const;
+    void DrawBand(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const;
+    void DrawResults(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const;
+    void DrawArrow(TCanvas& Canvas, const TColors2D& Colors, const TBranch& Working) const;
     void DrawUzel(TCanvas& Canvas, const TColors2D& Colors, const TUzel& Node) const;
     void SelectOnly(std::initializer_list<TMineObject*> Objects);
 

@@ -60,8 +60,12 @@ QString LimitText(double Factor)
 
 namespace {
 
-bool ReadPercent(const QString& Text, QChar DecimalSeparator, double& Factor)
+bool ReadPercent(const QString& Text, QChar DecimalSeparator, const double* Shown, double& Factor)
 {
+    if (Shown && Text == LimitText(*Shown)) {
+        Factor = *Shown;
+        return true;
+    }
     try {
         Factor = GridStrToFloat(Text, DecimalSeparator) / 100;
         return true;
@@ -73,18 +77,21 @@ bool ReadPercent(const QString& Text, QChar DecimalSeparator, double& Factor)
 } // namespace
 
 TLimitVerdict ReadScaleLimits(TParams2D& Params, const QString& MinFont, const QString& MaxFont,
-                              const QString& MinLim, int MaxLimStep, QChar DecimalSeparator)
+                              const QString& MinLim, int MaxLimStep, QChar DecimalSeparator,
+                              const TParams2D* Shown)
 {
     if (MaxLimStep < 0 || MaxLimStep >= ZoomBoxStepCount)
         MaxLimStep = 0;
-    Params.MaxLimScale = double(ZoomBoxSteps[MaxLimStep]);
+    Params.MaxLimScale = Shown && MaxLimStep == ScaleStepIndex(Shown->MaxLimScale)
+                             ? Shown->MaxLimScale
+                             : double(ZoomBoxSteps[MaxLimStep]);
     const QString wrong = QStringLiteral("Некорректное значение");
     // In the order of the page, so the first wrong field is the one shown.
-    if (!ReadPercent(MinFont, DecimalSeparator, Params.MinFontScale))
+    if (!ReadPercent(MinFont, DecimalSeparator, Shown ? &Shown->MinFontScale : nullptr, Params.MinFontScale))
         return {TLimitField::MinFont, wrong};
-    if (!ReadPercent(MaxFont, DecimalSeparator, Params.MaxFontScale))
+    if (!ReadPercent(MaxFont, DecimalSeparator, Shown ? &Shown->MaxFontScale : nullptr, Params.MaxFontScale))
         return {TLimitField::MaxFont, wrong};
-    if (!ReadPercent(MinLim, DecimalSeparator, Params.MinLimScale))
+    if (!ReadPercent(MinLim, DecimalSeparator, Shown ? &Shown->MinLimScale : nullptr, Params.MinLimScale))
         return {TLimitField::MinLim, wrong};
     const QString reversed = QStringLiteral("Неверное соотношение пределов");
     if (Params.MinLimScale > Params.MaxLimScale)

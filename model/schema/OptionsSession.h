@@ -61,8 +61,12 @@ struct TLimitVerdict {
 // the chosen step). A text that is not a number is "Некорректное
 // значение" on its field; reversed limits "Неверное соотношение пределов"
 // on the lower field. On success the label limits follow the font limits.
+// With Shown (the values the page was filled from), a field or step left
+// as it was shown keeps the value exactly, so that whole percentages
+// shown do not round what is stored.
 TLimitVerdict ReadScaleLimits(TParams2D& Params, const QString& MinFont, const QString& MaxFont,
-                              const QString& MinLim, int MaxLimStep, QChar DecimalSeparator);
+                              const QString& MinLim, int MaxLimStep, QChar DecimalSeparator,
+                              const TParams2D* Shown = nullptr);
 
 // ---- text blocks after OK ------------------------------------------------------------------
 

@@ -164,6 +164,31 @@ TEST(OptionsScalePage, SuccessSetsTheLabelLimitsFromTheFontLimits)
     EXPECT_DOUBLE_EQ(p.MaxLabelScale, 2.505);
 }
 
+TEST(OptionsScalePage, FieldsLeftAsShownKeepTheirExactValues)
+{
+    TParams2D shown;
+    shown.MinLimScale = 0.333;
+    shown.MaxLimScale = 1.7; // no step of the list: the first is shown
+    shown.MinFontScale = 0.456;
+    shown.MaxFontScale = 2.345;
+    TParams2D p;
+    const TLimitVerdict v = ReadScaleLimits(p, LimitText(shown.MinFontScale), LimitText(shown.MaxFontScale),
+                                            LimitText(shown.MinLimScale), ScaleStepIndex(shown.MaxLimScale),
+                                            QLatin1Char(','), &shown);
+    ASSERT_TRUE(v.Ok());
+    EXPECT_EQ(p.MinLimScale, 0.333);
+    EXPECT_EQ(p.MaxLimScale, 1.7);
+    EXPECT_EQ(p.MinFontScale, 0.456);
+    EXPECT_EQ(p.MaxFontScale, 2.345);
+    // Edited fields and another step are read as typed.
+    ASSERT_TRUE(ReadScaleLimits(p, QStringLiteral("47"), LimitText(shown.MaxFontScale), QStringLiteral("33"),
+                                ScaleStepIndex(2), QLatin1Char(','), &shown)
+                    .Ok());
+    EXPECT_EQ(p.MinFontScale, 0.47);
+    EXPECT_EQ(p.MinLimScale, 0.333); // "33" is what was shown
+    EXPECT_EQ(p.MaxLimScale, 2);
+}
+
 // ---- text blocks -------------------------------------------------------------------------
 
 struct TBlockLook {
