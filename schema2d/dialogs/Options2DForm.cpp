@@ -752,6 +752,8 @@ void TOptionsForm::done(int result)
 
 int ShowOptionsDialog(TOptionsServices services, QWidget* parent)
 {
+    if (!Colors2D || !Params2D)
+        return mrCancel;
     TOptionsForm form(std::move(services), parent);
     return form.exec();
 }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -490,6 +491,33 @@ TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
     EXPECT_EQ(Editable(colours), Editable(expected));
 }
 
+TEST_F(OptionsForm, QtFileDialogsGetTheFiltersAndTheSuffix)
+{
+    services.ChooseFile = {};
+    auto form = Open();
+    struct TSeen {
+        QStringList Filters;
+        QFileDialog::AcceptMode Mode;
+        QString Suffix;
+    };
+    QList<TSeen> seen;
+    for (QPushButton* button : {form->LoadButton(), form->SaveButton()}) {
+        OnModal<QFileDialog>([&](QFileDialog& d) {
+            seen.push_back({d.nameFilters(), d.acceptMode(), d.defaultSuffix()});
+            d.reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].Filters, (QStringList{QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)"),
+                                            QStringLiteral("Все файлы (*.*)")}));
+    EXPECT_EQ(seen[0].Mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(seen[1].Filters, QStringList{QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)")});
+    EXPECT_EQ(seen[1].Mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(seen[1].Suffix, QStringLiteral("cl"));
+    QTest::mouseClick(form->CancelButton(), Qt::LeftButton);
+}
+
 TEST_F(OptionsForm, AProfileThatCannotBeReadIsReportedAndCancelUndoesIt)
 {
     QTemporaryDir dir;
@@ -557,7 +585,8 @@ TEST_F(OptionsForm, Screenshot)
     QTest::qWait(50);
     EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QStringLiteral("options2d_font.png"))));
     const QImage& sample = form->SampleImage();
-    EXPECT_TRUE(sample.scaled(sample.size() * 3).save(QDir(folder).filePath(QStringLiteral("options2d_sample.png"))));
+    EXPECT_TRUE(
+        sample.scaled(sample.size() * 3).save(QDir(folder).filePath(QStringLiteral("options2d_sample.png"))));
     Choose(form->ElementList(), 10);
     QTest::qWait(50);
     EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QStringLiteral("options2d_textblock.png"))));
