@@ -1,4 +1,4 @@
-#include "schema2d/commands/OptionsCommand.h"
+#include "schema2d/commands/OptionsCommandServices.h"
 
 #include "app/common/QtMessageService.h"
 #include "model/base/MessageService.h"

@@ -1,4 +1,4 @@
-#include "schema2d/commands/OptionsCommand.h"
+#include "schema2d/commands/OptionsCommandServices.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Shema2DFixture.h"
