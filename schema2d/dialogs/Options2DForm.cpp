@@ -710,9 +710,14 @@ void TOptionsForm::Reset()
 
 bool TOptionsForm::CheckLimits()
 {
+    // A typed step counts when it is one of the list's; any other text
+    // means the step selected.
+    int step = m_maxLim->findText(m_maxLim->currentText(), Qt::MatchFixedString);
+    if (step < 0)
+        step = m_maxLim->currentIndex();
     const TLimitVerdict v =
-        ReadScaleLimits(m_session->WorkParams, m_minFont->text(), m_maxFont->text(), m_minLim->text(),
-                        m_maxLim->currentIndex(), LocaleDecimalSeparator(QLocale()), &m_shownLimits);
+        ReadScaleLimits(m_session->WorkParams, m_minFont->text(), m_maxFont->text(), m_minLim->text(), step,
+                        LocaleDecimalSeparator(QLocale()), &m_shownLimits);
     if (v.Ok())
         return true;
     m_pages->setCurrentIndex(PageScale);

@@ -311,6 +311,23 @@ TEST_F(OptionsForm, OkRefusesBadLimitsOnTheScalePage)
     }
 }
 
+TEST_F(OptionsForm, TypedUpperThicknessLimit)
+{
+    const struct {
+        const char* Typed;
+        double Expected;
+    } cases[] = {{"150%", 1.5}, {"50%", 0.5}, {"170%", 2}, {"", 2}, {"abc", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        auto form = Open();
+        form->MaxLimList()->setCurrentIndex(ScaleStepIndex(2));
+        form->MaxLimList()->lineEdit()->setText(QString::fromLatin1(c.Typed));
+        QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+        ASSERT_EQ(form->result(), mrOk);
+        EXPECT_DOUBLE_EQ(params.MaxLimScale, c.Expected);
+    }
+}
+
 TEST_F(OptionsForm, LimitFieldsTakeDigitsTheSeparatorBackspaceAndEnter)
 {
     const QChar sep = LocaleDecimalSeparator(QLocale());
