@@ -8,6 +8,7 @@
 #include "model/schema/OptionsSession.h"
 #include "schema2d/dialogs/Options2DForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +139,26 @@ TEST_F(OptionsCommand, UnitLabelFollowsTheRulerUnits)
     EXPECT_EQ(Form().LabelCm()->text(), QStringLiteral("pix"));
     Run([](TOptionsForm& form) { form.UnitsButton(1)->setChecked(true); });
     EXPECT_EQ(Form().LabelCm()->text(), QStringLiteral("см"));
+}
+
+TEST_F(OptionsCommand, PreviewShowsOnTheSchemaAndCancelTakesItBack)
+{
+    services.UpdateSchema = {}; // the real schema window follows
+    auto corner = [this] { return Form().ShemaBox()->grab().toImage().pixelColor(3, 3); };
+    const QColor before = corner();
+    ASSERT_NE(before, QColor(Qt::red));
+    QColor during;
+    OnModal<TOptionsForm>([&](TOptionsForm& form) {
+        form.PreviewCheck()->setChecked(true);
+        form.Session().EditColors().Background.Color = 0x0000FF;
+        UpdateShema2D(true);
+        during = corner();
+        QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
+    });
+    RunOptionsCommand(Form(), services);
+    EXPECT_EQ(during, QColor(Qt::red));
+    EXPECT_EQ(corner(), before);
+    EXPECT_EQ(colours.Background.Color, TColors2D().Background.Color);
 }
 
 TEST_F(OptionsCommand, CancelChangesNothing)
