@@ -201,6 +201,10 @@ TOptionsForm::TOptionsForm(TOptionsServices services, QWidget* parent)
 
 TOptionsForm::~TOptionsForm()
 {
+    // The controls go after the copies they edit: none may reach them then.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+    m_size->lineEdit()->removeEventFilter(this);
     // Freed without an answer: as Cancel, so no preview outlives the dialog.
     if (m_session && m_session->Preview()) {
         m_session->Cancel();

@@ -463,6 +463,17 @@ TEST_F(OptionsForm, EditsMadeDuringThePreviewAreGoneWhenItIsSwitchedOff)
     EXPECT_EQ(colours.Grid.Color, 0x000001u);
 }
 
+TEST_F(OptionsForm, FreedWithoutAnAnswerUndoesThePreview)
+{
+    {
+        auto form = Open();
+        form->PreviewCheck()->setChecked(true);
+        form->Session().EditColors().Grid.Color = 0x000003;
+        form->SizeBox()->setFocus();
+    }
+    EXPECT_EQ(colours.Grid.Color, TColors2D().Grid.Color);
+}
+
 TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
 {
     QTemporaryDir dir;
