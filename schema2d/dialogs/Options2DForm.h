@@ -102,6 +102,7 @@ public:
     QPushButton* ResetButton() const { return m_reset; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* HelpButton() const { return m_help; }
 
     // The element's values into the controls, its pages into the tab strip.
     void SelectElement(int index);

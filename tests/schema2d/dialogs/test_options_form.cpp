@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,30 @@ TEST_F(OptionsForm, OkUntouchedChangesNothingAndTheLastPageComesBack)
     EXPECT_EQ(again->Pages()->currentIndex(), TOptionsForm::PageScale);
     QTest::mouseClick(again->CancelButton(), Qt::LeftButton);
     EXPECT_EQ(again->result(), mrCancel);
+}
+
+TEST_F(OptionsForm, HelpOpensItsContext)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/");
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Help")));
+    QFile page(root + QStringLiteral("Help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    QList<QUrl> opened;
+    THelp& help = THelp::instance();
+    help.setRoot(root);
+    help.setUrlOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    auto form = Open();
+    QTest::mouseClick(form->HelpButton(), Qt::LeftButton);
+    help.setRoot(QString());
+    help.setUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("context-122"));
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(OptionsForm, CommonPageReadOnOkWithOppositeSides)
