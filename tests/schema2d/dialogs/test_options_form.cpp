@@ -447,11 +447,14 @@ TEST_F(OptionsForm, ColourPopupAndPreviewUndoneByCancel)
     Choose(form->ElementList(), 3); // "Выработка"
     auto pick = [&](QToolButton* button, int column, int row) {
         TColor preset = 1;
+        QPoint shownAt;
         OnModal<TSelectColorDialog>([&](TSelectColorDialog& popup) {
             preset = popup.GetColor();
+            shownAt = popup.frameGeometry().topLeft();
             QTest::mouseClick(popup.PaletteBox(), Qt::LeftButton, {}, CellCentre(column, row));
         });
         QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(shownAt, BelowLeftOf(button));
         return preset;
     };
     // Without the preview only the copy changes.
