@@ -2,6 +2,7 @@
 // of the paint box do by tool, button, keys and what lies under the mouse.
 #include "schema2d/window/Shema2DForm.h"
 #include "schema2d/window/ShemaCursors.h"
+#include "schema2d/commands/FindCommands.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/grids/MineGrids.h"
@@ -154,6 +155,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    StopBlinking(*this);
 
     m_buttonDown = true;
     if (Tool == 1) {
