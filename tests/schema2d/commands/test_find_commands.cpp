@@ -9,6 +9,7 @@
 
 #include "app/dialogs/FindDialog.h"
 #include "app/document/ChildGrids.h"
+#include "app/document/ChildMessages.h"
 #include "app/grids/GridDocument.h"
 #include "model/mine/Device.h"
 #include "model/mine/DeviceKinds.h"
@@ -333,6 +334,27 @@ TEST_F(FindCommands, GridRowOpensTheSchemaOnItsDocumentAndBlinks)
     for (const auto& c : cases) {
         schema.ShowOnSchema(*doc, *c.Object, c.Kind);
         EXPECT_EQ(Blink().Target(), c.Object) << c.Kind;
+    }
+}
+
+TEST_F(FindCommands, AMessageLineGoesToItsObjectOnTheSchema)
+{
+    TChildForm* doc = Open(QStringLiteral("a.tnv"));
+    TMine& mine = doc->Mine();
+    auto* panel = dynamic_cast<TChildMessagePanel*>(&doc->Checks());
+    ASSERT_TRUE(panel);
+    // The line finds its object again by number: the device needs its own.
+    mine.DeviceLists(0)[1]->SetNumber(501);
+    TMineObject* const objects[] = {mine.Uzels()[6], mine.Branches()[11], mine.DeviceLists(0)[1]};
+    for (TMineObject* o : objects) {
+        panel->Lines().AddError(QStringLiteral("Ошибка"), o);
+        panel->SelectMessageLine(panel->Lines().Count() - 1);
+        panel->UpdateGotoActions();
+        panel->Action(QStringLiteral("actGotoSchema"))->trigger();
+        ASSERT_TRUE(Shema2DForm);
+        EXPECT_EQ(Form().ChildForm(), doc);
+        EXPECT_EQ(Blink().Target(), o) << o->Number();
+        EXPECT_TRUE(Blink().Timer()->isActive());
     }
 }
 
