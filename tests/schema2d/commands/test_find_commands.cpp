@@ -16,7 +16,9 @@
 #include "model/mine/MineLists.h"
 #include "model/mine/Pipe.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -99,6 +101,23 @@ TEST_F(FindCommands, TenTicksCentreTheFoundNodeThenItBlinks)
         EXPECT_TRUE(Blink().Blinking);
         EXPECT_EQ(Blink().Timer()->interval(), TShemaBlink::BlinkInterval);
     }
+}
+
+TEST_F(FindCommands, TheFindDialogsChoiceIsBlinked)
+{
+    OpenShown();
+    OnModal<TGotoForm>([](TGotoForm& f) {
+        f.KindBox()->setCurrentIndex(TGotoForm::gkBranch);
+        f.FillLists(TGotoForm::gkBranch);
+        QTest::keyClicks(f.NumBox()->Edit(), QStringLiteral("17"));
+        QTest::keyClick(f.NumBox()->Edit(), Qt::Key_Return);
+    });
+    RunFindCommand(Form());
+    EXPECT_EQ(Blink().Target(), Working(17));
+    EXPECT_TRUE(Blink().Timer()->isActive());
+    Ticks(TShemaBlink::CentringTicks);
+    const TFloatPoint mid = Working(17)->Point2DAt(0.5);
+    EXPECT_LE(std::abs(FromCentre(mid.X, mid.Y).x()), 5.0);
 }
 
 TEST_F(FindCommands, ALeftPressOrANewFindEndsTheBlink)
@@ -206,7 +225,11 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
     TDevice* gate = Mine().DeviceLists(0)[2];
     Form().PipeKind = Form().View().PipeKind = 1;
     params.Params.DevVisible = false;
+    auto* devices = new QAction(QStringLiteral("Устройства"), &Form());
+    devices->setObjectName(QStringLiteral("ActDevices"));
+    devices->setCheckable(true);
     Find(gate);
+    EXPECT_TRUE(devices->isChecked());
     EXPECT_EQ(Form().PipeKind, 0);
     EXPECT_EQ(Form().View().PipeKind, 0);
     EXPECT_EQ(params.Params.PipeIndex, 0);
