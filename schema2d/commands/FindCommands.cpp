@@ -81,6 +81,13 @@ bool HiddenLayer(const TMine& mine, bool plf, int index)
     return layer && !layer->Visible();
 }
 
+QString TopologyMessage(const TBranch* w)
+{
+    return QStringLiteral("Вывод ветви №%1 на графическую схему невозможен,\r\nт.к. для нее не "
+                          "определены начальный или конечный узлы.\r\nПроверьте топологию")
+        .arg(w->Number());
+}
+
 // The message of a working on a hidden plan position or seam; empty when
 // it is shown.
 QString HiddenMessage(const TMine& mine, const TBranch* w)
@@ -240,10 +247,7 @@ void FindOnShema(TShema2DForm& form, TMineObject* found)
         else {
             target = shown = working;
             if (!working->BeginNode() || !working->EndNode())
-                message =
-                    QStringLiteral("Вывод ветви №%1 на графическую схему невозможен,\r\nт.к. для нее не "
-                                   "определены начальный или конечный узлы.\r\nПроверьте топологию")
-                        .arg(working->Number());
+                message = TopologyMessage(working);
         }
     } else if (auto* device = dynamic_cast<TDevice*>(found)) {
         if (!mine.DeviceLists(0).Contains(device))
@@ -265,7 +269,12 @@ void FindOnShema(TShema2DForm& form, TMineObject* found)
     }
     TShemaBlink& blink = ShemaBlink(form);
     TFloatPoint p;
-    if (!message.isEmpty() || !target || !TargetPoint(target, p)) {
+    // A device or a plan position on a working without both nodes has no
+    // point either: said as for the working itself.
+    const bool placed = target && TargetPoint(target, p);
+    if (message.isEmpty() && target && !placed && shown)
+        message = TopologyMessage(shown);
+    if (!message.isEmpty() || !placed) {
         if (!message.isEmpty())
             Messages(form).Information(MessageCaption(), message);
         return;
@@ -324,7 +333,8 @@ void ShowBranchOnShema(TBranch* working)
 
 void ShowDeviceOnShema(TDevice* device)
 {
-    if (!Shema2DForm || !device)
+    const TDocumentState* doc = Shema2DForm ? Shema2DForm->View().Document() : nullptr;
+    if (!device || !doc || device->Mine() != &doc->Mine())
         return;
     // The gas pipes, from index 3 on, share the degassing kind.
     if (TBranch* w = device->Branch(); w && device->Pipe())

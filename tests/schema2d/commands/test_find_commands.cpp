@@ -158,6 +158,12 @@ TEST_F(FindCommands, WhatCannotBeShownIsReported)
     auto* foreignDevice = new TGate(foreignWorking, foreignWorking->Pipes()[0]);
     auto* unlinked = new TBranch(&doc->Mine(), 900, 1, 12345);
     auto* emptyPosition = new TPLFPosition(&doc->Mine());
+    // A device or a position on that working has no point either.
+    auto* unlinkedDevice = new TGate(unlinked, unlinked->Pipes()[0]);
+    auto* unlinkedPosition = new TPLFPosition(&doc->Mine());
+    unlinked->SetPLFIndex(1);
+    const char* topology = "Вывод ветви №900 на графическую схему невозможен,\r\nт.к. для нее не определены "
+                           "начальный или конечный узлы.\r\nПроверьте топологию";
     const struct {
         TMineObject* Object;
         const char* Message;
@@ -166,9 +172,9 @@ TEST_F(FindCommands, WhatCannotBeShownIsReported)
         {foreignWorking, "Выработка не найдена"},
         {foreignDevice, "Устройство не найдено"},
         {emptyPosition, "Выработка не найдена"},
-        {unlinked,
-         "Вывод ветви №900 на графическую схему невозможен,\r\nт.к. для нее не определены начальный "
-         "или конечный узлы.\r\nПроверьте топологию"},
+        {unlinked, topology},
+        {unlinkedDevice, topology},
+        {unlinkedPosition, topology},
     };
     for (const auto& c : cases) {
         messages.Asked.clear();
