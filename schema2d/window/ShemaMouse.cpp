@@ -2,7 +2,6 @@
 // of the paint box do by tool, button, keys and what lies under the mouse.
 #include "schema2d/window/Shema2DForm.h"
 #include "schema2d/window/ShemaCursors.h"
-#include "schema2d/commands/FindCommands.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/grids/MineGrids.h"
@@ -17,6 +16,7 @@
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
 #include "model/settings/Colors2D.h"
+#include "schema2d/commands/FindCommands.h"
 
 #include <QMenu>
 #include <QMouseEvent>
