@@ -119,6 +119,9 @@ void CentreAndBlink(TShema2DForm& form, TMineObject* object)
     form.ScrollTo(RoundInt(x), RoundInt(y));
     form.UpdateScrollBars();
     TShemaBlink& blink = ShemaBlink(form);
+    // Already centred: ticks of a find still centring must not carry the
+    // view off towards that find's target.
+    blink.StepX = blink.StepY = 0;
     blink.SetTarget(object);
     blink.Start();
     form.RedrawAll();

@@ -269,6 +269,13 @@ TEST_F(FindCommands, EntryPointsCentreAtOnceAndBlinkByThePhase)
     Blink().Tick();
     EXPECT_TRUE(working->Selected());
 
+    // Shown while a find still centres: the view stays on the new target.
+    Find(Node(5));
+    Ticks(3);
+    ShowUzelOnShema(Node(30));
+    Ticks(TShemaBlink::CentringTicks - 3);
+    EXPECT_LE(std::abs(FromCentre(Node(30)->GetX2D(), Node(30)->GetY2D()).x()), 1.0);
+
     // A target deleted while it blinks is not touched again.
     TDevice* gate = Mine().DeviceLists(0)[1];
     ShowDeviceOnShema(gate);
