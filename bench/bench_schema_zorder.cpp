@@ -1,5 +1,6 @@
 // The draw-order commands on a large generated mine: one step up and one
-// step down for 100 selected workings spread over the list, to the top
+// step down for 100 selected workings spread over the list (and one step
+// up where nothing overlaps, so that every step scans to the end), to the top
 // and to the bottom for 10,000. Each figure is also given as a ratio to
 // one plain pass over the list reading every working's end points on the
 // schema, timed in the same run ("x_baseline").
@@ -32,6 +33,27 @@ TMine& Cached(long Workings)
     return *slot;
 }
 
+// Short workings 20 pixels apart on the schema: none overlaps another, so
+// each step scans the rest of the list, the worst case of a step.
+TMine& CachedApart(long Workings)
+{
+    static std::map<long, std::unique_ptr<TMine>> cache;
+    auto& slot = cache[Workings];
+    if (!slot) {
+        slot = std::make_unique<TMine>();
+        for (int i = 0; i < Workings; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                auto* u = new TUzel(slot.get(), 2 * i + k + 1);
+                u->SetMovedOnSchema(true);
+                u->SetX2D(float(20 * (i % 300)));
+                u->SetY2D(float(20 * (i / 300) + 3 * k));
+            }
+            new TBranch(slot.get(), i + 1, 2 * i + 1, 2 * i + 2);
+        }
+    }
+    return *slot;
+}
+
 std::vector<TBranch*> DrawList(TMine& Mine, long Selected)
 {
     std::vector<TBranch*> list;
@@ -60,9 +82,10 @@ double BaselineSeconds(const std::vector<TBranch*>& List)
     return best;
 }
 
-void Run(benchmark::State& State, int Command, long Selected)
+void Run(benchmark::State& State, int Command, long Selected, bool Apart = false)
 {
-    TMine& mine = Cached(BenchSize(State.range(0), 200));
+    const long size = BenchSize(State.range(0), 200);
+    TMine& mine = Apart ? CachedApart(size) : Cached(size);
     const std::vector<TBranch*> list = DrawList(mine, BenchSize(Selected, 5));
     const auto t0 = TClock::now();
     for (auto _ : State) {
@@ -84,6 +107,10 @@ void BM_ZOrderStepDown100(benchmark::State& State)
 {
     Run(State, zoStepDown, 100);
 }
+void BM_ZOrderStepUp100NoOverlap(benchmark::State& State)
+{
+    Run(State, zoStepUp, 100, true);
+}
 void BM_ZOrderToTop10000(benchmark::State& State)
 {
     Run(State, zoToTop, 10000);
@@ -97,6 +124,7 @@ void BM_ZOrderToBottom10000(benchmark::State& State)
 
 BENCHMARK(BM_ZOrderStepUp100)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZOrderStepDown100)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZOrderStepUp100NoOverlap)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZOrderToTop10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZOrderToBottom10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include "model/schema/BranchOrder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,16 +42,43 @@ bool Overlap(const TZSegment& I, const TZSegment& J, double M)
     return ClosestApproach(px, py, M, I.B.X, I.B.Y, I.E.X, I.E.Y, J.B.X, J.B.Y, J.E.X, J.E.Y);
 }
 
-// The list with its segments alongside, moved together.
+// A segment's box grown by the margin, in single precision as the box test
+// compares it; a working without both nodes has an empty one.
+struct TZBox {
+    float MinX, MinY, MaxX, MaxY;
+    bool Meets(const TZBox& O) const
+    {
+        return MinX <= O.MaxX && O.MinX <= MaxX && MinY <= O.MaxY && O.MinY <= MaxY;
+    }
+};
+
+TZBox BoxOf(const TZSegment& S, double M)
+{
+    if (!S.Laid)
+        return {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    const float m = float(M);
+    const float bx = float(S.B.X), by = float(S.B.Y), ex = float(S.E.X), ey = float(S.E.Y);
+    return {std::min(bx, ex) - m, std::min(by, ey) - m, std::max(bx, ex) + m, std::max(by, ey) + m};
+}
+
+// The list with its segments, boxes and selected flags alongside, moved
+// together; the scans run over the compact boxes and flags.
 struct TDrawList {
     std::vector<TBranch*>& Items;
     std::vector<TZSegment> Segs;
+    std::vector<TZBox> Boxes;
+    std::vector<char> Sel;
 
-    explicit TDrawList(std::vector<TBranch*>& List) : Items(List)
+    TDrawList(std::vector<TBranch*>& List, double M) : Items(List)
     {
         Segs.reserve(List.size());
-        for (const TBranch* w : List)
+        Boxes.reserve(List.size());
+        Sel.reserve(List.size());
+        for (const TBranch* w : List) {
             Segs.push_back(SegmentOf(w));
+            Boxes.push_back(BoxOf(Segs.back(), M));
+            Sel.push_back(Segs.back().Selected);
+        }
     }
 
     // Out of From, into To; the items between shift by one.
@@ -64,17 +92,19 @@ struct TDrawList {
         };
         move(Items);
         move(Segs);
+        move(Boxes);
+        move(Sel);
     }
 
     // The index of the k-th selected working counted from the top
     // (FromTop) or from the bottom; -1 past the last.
     long Selected(size_t K, bool FromTop) const
     {
-        const long n = long(Segs.size());
+        const long n = long(Sel.size());
         size_t seen = 0;
         for (long k = 0; k < n; ++k) {
             const long i = FromTop ? n - 1 - k : k;
-            if (Segs[size_t(i)].Selected && seen++ == K)
+            if (Sel[size_t(i)] && seen++ == K)
                 return i;
         }
         return -1;
@@ -83,21 +113,20 @@ struct TDrawList {
     // One step past the next overlapping working that is not selected.
     void Step(bool Up, double M)
     {
-        size_t count = 0;
-        for (const TZSegment& s : Segs)
-            count += s.Selected;
-        const long n = long(Segs.size());
+        const size_t count = size_t(std::count(Sel.begin(), Sel.end(), 1));
+        const long n = long(Sel.size());
         for (size_t k = 0; k < count; ++k) {
             // The selection's order is taken afresh after every move.
             const long a = Selected(k, Up);
             if (a < 0)
                 return;
+            const TZBox box = Boxes[size_t(a)];
             bool passed = false;
             long b = -1;
             for (long j = Up ? a + 1 : a - 1; j >= 0 && j < n; j += Up ? 1 : -1) {
-                if (!Overlap(Segs[size_t(a)], Segs[size_t(j)], M))
+                if (!box.Meets(Boxes[size_t(j)]) || !Overlap(Segs[size_t(a)], Segs[size_t(j)], M))
                     continue;
-                if (!Segs[size_t(j)].Selected) {
+                if (!Sel[size_t(j)]) {
                     b = j;
                     break;
                 }
@@ -136,7 +165,7 @@ std::vector<TBranch*> MoveZOrder(std::vector<TBranch*> List, int Command, double
         break;
     case zoStepUp:
     case zoStepDown: {
-        TDrawList list(List);
+        TDrawList list(List, M);
         list.Step(Command == zoStepUp, M);
         break;
     }
