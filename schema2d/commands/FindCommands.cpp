@@ -316,7 +316,8 @@ void RunZOrderCommand(TShema2DForm& form, int tag)
         for (TBranch* w : after)
             list.Add(w);
     }
-    form.BuildVisibleBranches();
+    // The visible list anew; the index only takes the new order.
+    form.View().DrawOrderChanged();
     form.Repaint();
 }
 
