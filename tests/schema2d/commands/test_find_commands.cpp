@@ -360,6 +360,9 @@ TEST_F(FindCommands, GridRowOpensTheSchemaOnItsDocumentAndBlinks)
     EXPECT_EQ(Form().ChildForm(), doc);
     EXPECT_EQ(Blink().Target(), doc->Mine().Uzels()[4]);
     EXPECT_TRUE(Blink().Timer()->isActive());
+    // Centred in the window just made, at the size it opened with.
+    const TUzel* node = doc->Mine().Uzels()[4];
+    EXPECT_LE(std::abs(FromCentre(node->GetX2D(), node->GetY2D()).x()), 1.0);
 
     // The library's entry for every other window, by kind.
     TDevice* gate = doc->Mine().DeviceLists(0)[2];
