@@ -17,6 +17,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
 #include "schema2d/Schema2DLibrary.h"
+#include "schema2d/commands/FindCommands.h"
 #include "schema3d/OpenGLCtrl.h"
 #include "schema3d/Scene3DLibrary.h"
 
@@ -62,6 +63,7 @@ public:
             ShowShema2D(dynamic_cast<TChildForm*>(&document), true,
                         TShema2DServices{&messages, &m_libraries});
         };
+        analysis.ShowDeviceOnSchema = [](TDevice* device) { ShowDeviceOnShema(device); };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
         m_analysis->setWindowFlag(Qt::Tool);
         AnalizeForm = m_analysis.get();

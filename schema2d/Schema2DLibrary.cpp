@@ -1,6 +1,10 @@
 #include "schema2d/Schema2DLibrary.h"
 
 #include "app/document/ChildUnit.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/Uzel.h"
+#include "schema2d/commands/FindCommands.h"
 
 #include <QApplication>
 
@@ -17,6 +21,17 @@ bool TSchema2DLibrary::SchemaWindowActive() const
 void TSchema2DLibrary::SchemaChanged(TChildForm&)
 {
     UpdateShema2D(false);
+}
+
+void TSchema2DLibrary::ShowOnSchema(TChildForm& document, TMineObject& object, int kind)
+{
+    ShowShema2D(&document, true, m_services);
+    if (kind == 1)
+        ShowUzelOnShema(dynamic_cast<TUzel*>(&object));
+    else if (kind == 2)
+        ShowBranchOnShema(dynamic_cast<TBranch*>(&object));
+    else if (kind == 3)
+        ShowDeviceOnShema(dynamic_cast<TDevice*>(&object));
 }
 
 void TSchema2DLibrary::DocumentActivated(TChildForm& document)

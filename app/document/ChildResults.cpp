@@ -22,9 +22,10 @@ public:
                 if (QAction* a = frame->Action(name))
                     a->trigger();
         };
-        services.ShowOnSchema = [&form] {
-            if (TBranch* working = form.GetCurrentBranch())
-                form.ShowOnSchema(working, 2);
+        services.ShowOnSchema = [this, &form] {
+            int kind = 0;
+            if (TMineObject* object = m_page->SchemaTarget(kind))
+                form.ShowOnSchema(object, kind);
         };
         m_page = new TResultsPage(form, std::move(services));
         m_page->setObjectName(QStringLiteral("ResultsPage"));

@@ -456,8 +456,10 @@ QTableView* TResultsPage::MakeGrid(QAbstractTableModel* model, bool fixedColumn)
     side->setFixedWidth(FixedColumnWidth);
     side->setVisible(fixedColumn);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint& at) { m_menu->popup(grid->viewport()->mapToGlobal(at)); });
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+        m_menuGrid = grid;
+        m_menu->popup(grid->viewport()->mapToGlobal(at));
+    });
     return grid;
 }
 
@@ -544,6 +546,22 @@ TWaterPipePart* TResultsPage::GetCurrentResultPart() const
 {
     const THydroBranch* row = CurrentResultRow();
     return row ? row->Part() : nullptr;
+}
+
+TMineObject* TResultsPage::SchemaTarget(int& kind) const
+{
+    kind = 3;
+    if (m_menuGrid == m_washersGrid)
+        return GetCurrentWasherCrane();
+    if (m_menuGrid == m_lowersGrid)
+        return GetCurrentLowerCrane();
+    const TWaterPipePart* part = GetCurrentResultPart();
+    if (!part)
+        return nullptr;
+    if (TDevice* device = part->Device())
+        return device;
+    kind = 2;
+    return part->Branch();
 }
 
 TCrane* TResultsPage::GetCurrentWasherCrane() const

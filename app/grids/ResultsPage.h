@@ -26,6 +26,7 @@ class TCrane;
 class TDevice;
 class THydroBranch;
 class TInfoDeviceList;
+class TMineObject;
 class TWaterPipePart;
 
 // Draws a device's symbol centred at a point.
@@ -167,6 +168,11 @@ public:
     // The first result row of the working becomes current; false when
     // there is none.
     bool GotoHydroBranch(const TBranch* working);
+    // What "Перейти на схему" of the table whose menu opened last (the
+    // sections table before any) points at: the device at which the row's
+    // section starts, else its working; a crane row's crane. Kind 2 for a
+    // working, 3 for a device; null without a row.
+    TMineObject* SchemaTarget(int& kind) const;
 
 private:
     void HydroBranchGridClick();
@@ -186,6 +192,7 @@ private:
     QLabel* m_washersTitle = nullptr;
     QLabel* m_lowersTitle = nullptr;
     QMenu* m_menu = nullptr;
+    QTableView* m_menuGrid = nullptr;
     // Set while the page itself changes rows, columns or the current row.
     bool m_applying = false;
 };

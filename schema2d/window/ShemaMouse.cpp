@@ -16,6 +16,7 @@
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
 #include "model/settings/Colors2D.h"
+#include "schema2d/commands/FindCommands.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -154,6 +155,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    StopBlinking(*this);
 
     m_buttonDown = true;
     if (Tool == 1) {

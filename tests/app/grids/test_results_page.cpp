@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,42 @@ TEST(ResultsPage, CurrentRowFollowsAndLeadsTheWorkingGrid)
     auto* lone = new TBranch(&f.doc.Mine(), 9, 1, 3);
     EXPECT_FALSE(page.GotoHydroBranch(lone));
     EXPECT_EQ(f.doc.ShownInGrid.size(), 1);
+}
+
+// "Перейти на схему" points at what the row of the table whose menu opened
+// names: a section's starting device, else its working; a crane row's crane.
+TEST(ResultsPage, GoToSchemaPointsAtTheRowsDeviceOrWorking)
+{
+    TPageFixture f;
+    TResultFixture r(&f.doc.Mine());
+    int shown = 0;
+    TResultsPageServices services = f.Services();
+    services.ShowOnSchema = [&shown] { ++shown; };
+    TResultsPage blank(f.doc, services);
+    int kind = 0;
+    EXPECT_EQ(blank.SchemaTarget(kind), nullptr);
+    f.Inject(r);
+    TResultsPage page(f.doc, services);
+    page.show();
+    const struct {
+        QTableView* Grid;
+        int Row;
+        TMineObject* Object;
+        int Kind;
+    } cases[] = {
+        {page.HydroBranchGrid(), 0, r.w7, 2},    {page.HydroBranchGrid(), 1, r.gate, 3},
+        {page.HydroBranchGrid(), 2, r.crane, 3}, {page.HydroBranchGrid(), 3, r.w8, 2},
+        {page.WashersGrid(), 0, r.crane, 3},     {page.LowersGrid(), 1, r.crane2, 3},
+    };
+    for (const auto& c : cases) {
+        c.Grid->setCurrentIndex(c.Grid->model()->index(c.Row, 0));
+        Q_EMIT c.Grid->customContextMenuRequested(QPoint(5, 5));
+        page.GridMenu()->actions().value(0)->trigger();
+        page.GridMenu()->close();
+        EXPECT_EQ(page.SchemaTarget(kind), c.Object) << c.Row;
+        EXPECT_EQ(kind, c.Kind) << c.Row;
+    }
+    EXPECT_EQ(shown, int(std::size(cases)));
 }
 
 TEST(ResultsPage, HeaderClicksRunTheSortActions)
