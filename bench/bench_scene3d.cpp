@@ -1,7 +1,7 @@
 // The 3D scene on large generated mines under an X server (Xvfb, 1000 x
 // 700): building the lists, a frame in line and volumetric mode and with
 // numbers, and a pick. Each figure is also given as a ratio against a bare
-// loop that compiles the same lines (and quads) into one list and calls it.
+// loop that compiles what the scene draws into one list and calls it.
 #include "bench/BenchSupport.h"
 
 #include "model/document/DocumentState.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,7 @@ struct TBenchScene {
     std::unique_ptr<TOpenGLCtrl> ctrl;
     std::unique_ptr<TScene3DRenderer> scene;
     GLuint baseLines = 0, baseVolume = 0;
+    // The least bare compile and first call of each list.
     double baseCompileLines = 0, baseCompileVolume = 0;
 
     explicit TBenchScene(int workings)
@@ -50,6 +52,10 @@ struct TBenchScene {
         scene->Attach();
         ctrl->View().SetAutoZoom(true);
         ctrl->View().SetRotation(30, 20, false);
+        // The scene's own lists first: it takes list names of its own (the
+        // sphere's and the window's), which a bare list made before would
+        // lose to it.
+        ctrl->RenderFrame();
         ctrl->makeCurrent();
         // The least of three compiles: one alone is at the mercy of the machine.
         baseCompileLines = baseCompileVolume = 1e300;
@@ -62,50 +68,73 @@ struct TBenchScene {
             baseCompileVolume = std::min(baseCompileVolume, Compile(true, baseVolume));
         }
         ctrl->doneCurrent();
+        // A rebuild is timed as a frame that builds, so the bare side shows its
+        // new list too.
+        double lines = 1e300, volume = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            lines = std::min(lines, BaselineFrame(false));
+            volume = std::min(volume, BaselineFrame(true));
+        }
+        baseCompileLines += lines;
+        baseCompileVolume += volume;
     }
-    // The bare loop: the same lines, or quads and lines, in one list.
+    // The bare loop: what the scene draws (lines, quads, node points or
+    // spheres, pipes and devices with their widths and sizes) in one list,
+    // one batch per pass, without the scene's lists, highlight or grid.
     double Compile(bool volumetric, GLuint& list)
     {
         TScene3DState state;
         state.Volumetric = volumetric;
         TSceneGeometry g;
         BuildScene3D(doc.Mine(), state, false, g);
+        const double zoom = ctrl->View().Zoom();
         const auto t0 = std::chrono::steady_clock::now();
         list = glGenLists(1);
         glNewList(list, GL_COMPILE);
-        for (GLenum prim : {GLenum(GL_LINES), GLenum(GL_QUADS)}) {
-            glBegin(prim);
+        for (int style = 0; style < int(TSceneStyle::Count); ++style) {
+            const TSceneStyle st = TSceneStyle(style);
+            if (st == TSceneStyle::TankBox)
+                continue;
+            const bool sphere = st == TSceneStyle::UzelSphere || st == TSceneStyle::UzelSphereOutline;
+            ScenePassState(st, zoom);
+            glBegin(sphere ? GL_TRIANGLES : ScenePrimitive(st));
             for (const TSceneItem& it : g.Main.Items) {
-                const bool quads =
-                    it.Style == TSceneStyle::WorkingQuads || it.Style == TSceneStyle::WorkingOutline;
-                if (quads != (prim == GL_QUADS) || it.Style == TSceneStyle::UzelPoints)
+                if (it.Style != st)
                     continue;
+                if (sphere) {
+                    SceneSphereFaces(g.Main.Vertices[it.First]);
+                    continue;
+                }
                 for (std::uint32_t v = it.First; v < it.First + it.Count; ++v) {
                     const TSceneVertex& x = g.Main.Vertices[v];
-                    glColor3f(x.Color.R, x.Color.G, x.Color.B);
+                    glColor4f(x.Color.R, x.Color.G, x.Color.B, x.Color.A);
                     glVertex3d(x.X, x.Y, x.Z);
                 }
             }
             glEnd();
         }
+        ScenePassState(TSceneStyle::Count, 1);
         glEndList();
         glFinish();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    double BaselineCall(bool volumetric)
+    // One bare frame, set up as the control sets up its own.
+    double BaselineFrame(bool volumetric)
     {
-        ctrl->makeCurrent();
         const auto t0 = std::chrono::steady_clock::now();
-        const int n = 5;
-        for (int i = 0; i < n; ++i) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            ctrl->SetupView();
-            glCallList(volumetric ? baseVolume : baseLines);
-            glFinish();
-        }
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+        ctrl->makeCurrent();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        ctrl->SetupView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glCallList(volumetric ? baseVolume : baseLines);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_DEPTH_TEST);
+        glFinish();
         ctrl->doneCurrent();
-        return t;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 };
 
@@ -172,21 +201,38 @@ static void BM_Scene3DFrame(benchmark::State& state)
     const int mode = int(state.range(1));
     SetMode(s, mode);
     s.ctrl->RenderFrame();
-    QImage overlay(1000, 700, QImage::Format_ARGB32_Premultiplied);
-    double total = 0;
+    // The bare frame is timed between the frames, so that both see the
+    // same load on the machine.
+    double total = 0, bare = 0;
     int n = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         s.ctrl->View().SetRotation(30, 20 + n % 2, false);
-        s.ctrl->RenderFrame();
-        if (mode == 2) {
-            QPainter p(&overlay);
-            s.scene->DrawLabels(p);
-        }
+        // The numbers go over the frame through the GL paint engine, as in
+        // the window's paint.
+        s.ctrl->RenderFrame(mode == 2);
         total += Seconds(t0);
+        state.PauseTiming();
+        bare += s.BaselineFrame(mode == 1);
+        state.ResumeTiming();
         ++n;
     }
-    state.counters["x_bare_call"] = total / n / s.BaselineCall(mode == 1);
+    state.counters["x_bare_call"] = total / bare;
+    const auto count = [&] {
+        s.ctrl->makeCurrent();
+        std::vector<unsigned char> px(1000 * 700 * 4);
+        glReadPixels(0, 0, 1000, 700, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        s.ctrl->doneCurrent();
+        long c = 0;
+        for (std::size_t i = 0; i < px.size(); i += 4)
+            c += px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2];
+        return c;
+    };
+    // Both sides must draw the same picture for the ratio to mean anything.
+    s.ctrl->RenderFrame();
+    state.counters["pixels_scene"] = count();
+    s.BaselineFrame(mode == 1);
+    state.counters["pixels_bare"] = count();
     state.counters["builds"] = s.scene->BuildCount();
 }
 BENCHMARK(BM_Scene3DFrame)

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 
@@ -234,12 +235,18 @@ int TOpenGLCtrl::Pick(std::uint32_t* buffer, int capacity, int x, int y)
     return std::max(hits, 0);
 }
 
-void TOpenGLCtrl::RenderFrame()
+void TOpenGLCtrl::RenderFrame(bool Overlay)
 {
     if (!m_contextValid)
         return;
     makeCurrent();
     Render();
+    if (Overlay && OnAfterPaint) {
+        QOpenGLPaintDevice device(size() * devicePixelRatio());
+        device.setDevicePixelRatio(devicePixelRatio());
+        QPainter painter(&device);
+        OnAfterPaint(painter);
+    }
     glFinish();
     doneCurrent();
 }

@@ -68,8 +68,10 @@ public:
     // The viewport, the projection with the pick matrix while picking, the
     // model-view matrix left to the owner as identity.
     void SetupView();
-    // One frame into the widget's buffer now, finished (for measuring).
-    void RenderFrame();
+    // One frame into the widget's buffer now, finished (for measuring); with
+    // Overlay, the after-paint texts too, through the GL paint engine as in
+    // a paint.
+    void RenderFrame(bool Overlay = false);
     int MaxViewportWidth() const { return m_maxViewport[0]; }
     int MaxViewportHeight() const { return m_maxViewport[1]; }
     // GL version and depth bits obtained.

@@ -14,6 +14,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace {
@@ -193,6 +194,21 @@ void CompileTank()
 }
 
 } // namespace
+
+unsigned ScenePrimitive(TSceneStyle s)
+{
+    return Primitive(s);
+}
+
+void ScenePassState(TSceneStyle s, double zoom)
+{
+    PassState(s, zoom);
+}
+
+void SceneSphereFaces(const TSceneVertex& v)
+{
+    SphereFaces(v);
+}
 
 TScene3DRenderer::TScene3DRenderer(TOpenGLCtrl& ctrl, const TMine& mine,
                                    std::function<std::uint64_t()> changeCount)
@@ -477,7 +493,15 @@ void TScene3DRenderer::DrawScene(int flags)
     }
     if (!picking) {
         // The selection and the picked objects over the lists.
-        BuildScene3D(m_mine, State, true, m_highlight);
+        const std::uint64_t selection = m_mine.Selection().Changes();
+        if (!m_highlightValid || m_highlightBuild != m_builds || m_highlightSelection != selection ||
+            !(m_highlightState == State)) {
+            BuildScene3D(m_mine, State, true, m_highlight);
+            m_highlightValid = true;
+            m_highlightBuild = m_builds;
+            m_highlightSelection = selection;
+            m_highlightState = State;
+        }
         if (!m_highlight.Main.Items.empty() || (gates && !m_highlight.GatesCranes.Items.empty())) {
             DrawImmediate(m_highlight.Main);
             if (gates)
@@ -493,7 +517,7 @@ void TScene3DRenderer::DrawScene(int flags)
         glDisable(GL_LINE_SMOOTH);
 }
 
-void TScene3DRenderer::DrawLabels(QPainter& painter)
+void TScene3DRenderer::DrawLabels(QPainter& target)
 {
     if (!LabelsShown3D(State) || m_labels.empty())
         return;
@@ -503,7 +527,7 @@ void TScene3DRenderer::DrawLabels(QPainter& painter)
     TFont font;
     font.Name = QStringLiteral("Arial");
     font.SetSize(LabelFontSize3D(view.Zoom()));
-    const QFont qfont = CanvasQFont(font, painter.device());
+    const QFont qfont = CanvasQFont(font, target.device());
     // Laid out once per font size and set of labels: a frame only places
     // the texts, which keeps the numbers of a large mine fluid to rotate.
     if (m_labelTexts.size() != m_labels.size() || m_labelFont != qfont) {
@@ -515,7 +539,16 @@ void TScene3DRenderer::DrawLabels(QPainter& painter)
         }
         m_labelFont = qfont;
     }
-    painter.save();
+    // The GL paint engine lays out and uploads every text on its own, several
+    // times slower than the raster engine for the thousands of numbers of a
+    // large mine: they are drawn into an image laid over the frame at once.
+    const qreal ratio = target.device()->devicePixelRatioF();
+    const QSize pixels(qMax(1, int(std::ceil(w * ratio))), qMax(1, int(std::ceil(h * ratio))));
+    if (m_labelImage.size() != pixels)
+        m_labelImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_labelImage.setDevicePixelRatio(ratio);
+    m_labelImage.fill(Qt::transparent);
+    QPainter painter(&m_labelImage);
     painter.setFont(qfont);
     painter.setBackgroundMode(Qt::TransparentMode);
     const QPen white(QColor(255, 255, 255)), yellow(QColor(255, 255, 0));
@@ -537,7 +570,8 @@ void TScene3DRenderer::DrawLabels(QPainter& painter)
         }
         painter.drawStaticText(QPoint(x, y), m_labelTexts[i]);
     }
-    painter.restore();
+    painter.end();
+    target.drawImage(QPoint(0, 0), m_labelImage);
 }
 
 std::uint32_t TScene3DRenderer::PickName(int x, int y)

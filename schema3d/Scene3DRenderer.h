@@ -6,6 +6,7 @@
 #include "model/scene3d/Scene3DRules.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QStaticText>
 
@@ -16,6 +17,12 @@
 class TMine;
 class TOpenGLCtrl;
 class QOpenGLContext;
+
+// How the scene draws each style: its primitive (a GLenum), the GL state of
+// its pass, and a node sphere's faces inside glBegin(GL_TRIANGLES).
+unsigned ScenePrimitive(TSceneStyle s);
+void ScenePassState(TSceneStyle s, double zoom);
+void SceneSphereFaces(const TSceneVertex& v);
 
 class TScene3DRenderer {
 public:
@@ -73,7 +80,14 @@ private:
     std::vector<TSceneLabel> m_labels;
     std::vector<QStaticText> m_labelTexts;
     QFont m_labelFont;
+    QImage m_labelImage;
     TSceneGeometry m_highlight;
+    // What the highlight was built from: rebuilt only when the selection,
+    // the display state or the lists moved, not on every frame.
+    bool m_highlightValid = false;
+    TScene3DState m_highlightState;
+    std::uint64_t m_highlightSelection = 0;
+    int m_highlightBuild = -1;
     std::vector<std::uint32_t> m_pickBuffer;
     // The scene's places without colours, kept for picking: a pick draws in
     // selection mode only what can lie under the click.

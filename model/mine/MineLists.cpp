@@ -496,6 +496,7 @@ void TSelectionList::Notify(TMineObject* Item, TListNotification Action)
 {
     if (Mine()->Destroying())
         return;
+    ++m_changes;
     // The class is taken on addition: an object leaving from its base
     // destructor is no longer a node to dynamic_cast.
     if (Action == lnAdded) {

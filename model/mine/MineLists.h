@@ -180,6 +180,9 @@ public:
 
     int UzelCount() const { return m_uzelCount; }   // selected nodes
     int OtherCount() const { return m_otherCount; } // selected objects that are not nodes
+    // Moves on every addition and removal: views that redraw the selection
+    // keep what they drew while it stands still.
+    std::uint64_t Changes() const { return m_changes; }
 
     // From the last entry to the first: deletes every entry that is a T
     // (clearing its Selected flag); how many.
@@ -208,6 +211,7 @@ private:
     friend class TMine;
     int m_uzelCount = 0;
     int m_otherCount = 0;
+    std::uint64_t m_changes = 0;
 };
 
 // Clears Nodes, then fills it without duplicates, in the order met, with the

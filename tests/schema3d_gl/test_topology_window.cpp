@@ -628,6 +628,15 @@ TEST_F(TopologyWindow, Screenshot)
     QTest::qWait(100);
     menu->grab().save(QDir(folder).filePath("topology_seams_menu.png"));
     menu->hide();
+    if (!w->Action(QStringLiteral("actUzelNums"))->isEnabled())
+        w->Action(QStringLiteral("actVolumetric"))->trigger();
+    w->Action(QStringLiteral("actUzelNums"))->trigger();
+    w->Action(QStringLiteral("actBranchNums"))->trigger();
+    w->GLCtrl().View().SetZoom(1.2, true); // numbers grow with the zoom
+    QTest::qWait(100);
+    EXPECT_TRUE(w->State().ShowUzelNums);
+    // The numbers are painted over the frame, which a grab of the window leaves out.
+    w->GLCtrl().grabFramebuffer().save(QDir(folder).filePath("topology_numbers.png"));
 }
 
 } // namespace
