@@ -503,8 +503,15 @@ void TShemaActions::DevicesWindow()
 {
     TChildForm* child = m_form.ChildForm();
     const TLibraries* libraries = m_form.Services().Libraries;
-    TMainForm* frame = ProgramFrame();
-    if (child && frame && libraries && libraries->Editors)
+    if (!child || !libraries || !libraries->Editors)
+        return;
+    std::vector<TDevice*> selected;
+    for (TMineObject* o : child->Mine().Selection())
+        if (auto* d = dynamic_cast<TDevice*>(o))
+            selected.push_back(d);
+    if (!selected.empty())
+        libraries->Editors->AllDevicesFor(*child, selected);
+    else if (TMainForm* frame = ProgramFrame())
         libraries->Editors->AllDevices(*frame, *child);
 }
 
