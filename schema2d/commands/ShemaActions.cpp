@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -476,6 +477,14 @@ void TShemaActions::ScheduleUpdate()
 bool TShemaActions::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::StatusTip:
+        // The long hint goes to the first panel, not over the whole bar.
+        if (watched == &m_form) {
+            m_form.HoverUpdate(-1, -1, static_cast<QStatusTipEvent*>(event)->tip(), nullptr, nullptr,
+                               nullptr);
+            return true;
+        }
+        break;
     case QEvent::MouseButtonRelease:
     case QEvent::KeyRelease:
     case QEvent::Show:

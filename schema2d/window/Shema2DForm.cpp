@@ -815,7 +815,7 @@ void TShema2DForm::RefreshZoomMarks(bool iterate)
     if (iterate) {
         // The margins follow the symbol scale, which follows the margins'
         // zoom: settle them.
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 20; ++i) {
             const double before = m_view.LeadMargin() + m_view.TrailMargin();
             m_view.UpdateViewScales();
             m_view.UpdateMargins();

@@ -6,7 +6,9 @@
 
 #include "tests/app/support/ModalSupport.h"
 
+#include "app/frame/Libraries.h"
 #include "model/base/Numbers.h"
+#include "model/mine/Device.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/TextBlock2D.h"
 #include "schema2d/commands/SchemaPrinting.h"
@@ -16,12 +18,14 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -39,11 +43,39 @@ struct TFakeSchemaPrinting : ISchemaPrinting {
     TSchemaPrintExtents Extents;
 };
 
+// What the schema asks of the editors.
+struct TRecordingEditors : IEditors {
+    void EditPipe(TMainForm&, IFrameDocument&) override { Calls << QStringLiteral("EditPipe"); }
+    void BindPipeEditor(TChildForm&, TBranch* w) override
+    {
+        Calls << QStringLiteral("BindPipeEditor %1").arg(w ? w->Number() : 0);
+    }
+    void AllDevices(TMainForm&, IFrameDocument&) override { Calls << QStringLiteral("AllDevices"); }
+    void AllDevicesFor(TChildForm&, const std::vector<TDevice*>& devices) override
+    {
+        Calls << QStringLiteral("AllDevicesFor %1").arg(devices.size());
+    }
+    void ShowDeviceEditor(TChildForm&, TDevice& d) override
+    {
+        Calls << QStringLiteral("ShowDeviceEditor %1").arg(d.Number());
+    }
+    void ShowUzelProps(const TUzel* u) override
+    {
+        Calls << QStringLiteral("ShowUzelProps %1").arg(u->Number());
+    }
+    void ShowBranchProps(TChildForm&, TBranch* w) override
+    {
+        Calls << QStringLiteral("ShowBranchProps %1").arg(w->Number());
+    }
+    QStringList Calls;
+};
+
 class ShemaActions : public TShema2DFixture {
 protected:
     void SetUp() override
     {
-        schema = TSchema2DLibrary(TShema2DServices{&messages, nullptr, &printing});
+        libraries.Editors = &editors;
+        schema = TSchema2DLibrary(TShema2DServices{&messages, &libraries, &printing});
         TShema2DFixture::SetUp();
         doc = Open(QStringLiteral("Команды.tnv"), 40);
         F7();
@@ -108,6 +140,8 @@ protected:
     TParams2D& P() { return params.Params; }
 
     TFakeSchemaPrinting printing;
+    TRecordingEditors editors;
+    TLibraries libraries;
     TChildForm* doc = nullptr;
 };
 
@@ -598,6 +632,57 @@ TEST_F(ShemaActions, PrintHandOffAndLegend)
               Form().ShemaBox()->width() - (Form().RScrollBar()->isVisible() ? Form().View().VBarWidth : 0));
     Fire("ActLegend");
     EXPECT_EQ(printing.Legends, 1);
+}
+
+TEST_F(ShemaActions, EditorsForTheCurrentObjects)
+{
+    Form().ClearSelection(true, true);
+    for (const char* name : {"ActBranchUzProperties", "ActEditPipe", "ActDevProp"})
+        Act(name)->trigger();
+    EXPECT_TRUE(editors.Calls.isEmpty());
+    ClickNode();
+    const int node = Form().CurrentUzel()->Number();
+    Fire("ActBranchUzProperties");
+    ClickWorking();
+    const int working = Form().CurrentBranch()->Number();
+    Fire("ActBranchUzProperties");
+    Fire("ActEditPipe");
+    Fire("ActDevicesWindow");
+    // A selected device: its editor, and the equipment of the selection.
+    Click(Where([](const TSchemaHit& h) { return h.Device && !h.Node; }));
+    TDevice* device = Form().CurrentDevice();
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(device->Selected());
+    Fire("ActDevProp");
+    Fire("ActDevicesWindow");
+    EXPECT_EQ(editors.Calls,
+              (QStringList{QStringLiteral("ShowUzelProps %1").arg(node),
+                           QStringLiteral("ShowBranchProps %1").arg(working), "EditPipe",
+                           QStringLiteral("BindPipeEditor %1").arg(working), "AllDevices",
+                           QStringLiteral("ShowDeviceEditor %1").arg(device->Number()), "AllDevicesFor 1"}));
+}
+
+TEST_F(ShemaActions, LongHintsInTheFirstPanel)
+{
+    QStatusTipEvent tip(Act("ActSavePicture")->statusTip());
+    QApplication::sendEvent(&Form(), &tip);
+    EXPECT_EQ(Form().StatusText(0), QStringLiteral("Экспорт схемы в графический файл"));
+    EXPECT_EQ(Act("ActSavePicture")->toolTip(), QStringLiteral("Экспорт"));
+}
+
+TEST_F(ShemaActions, ActivationMakesTheLastSelectedWorkingCurrent)
+{
+    Form().ClearSelection(true, true);
+    TMine& mine = doc->Mine();
+    mine.Branches()[4]->SetSelected(true);
+    mine.Branches()[7]->SetSelected(true);
+    Actions().FormActivate();
+    EXPECT_EQ(Form().CurrentBranch(), mine.Branches()[7]);
+    Form().ClearSelection(false, true);
+    Form().ShowObjectInfo(mine.Branches()[3]);
+    Actions().FormActivate();
+    EXPECT_EQ(Form().CurrentBranch(), nullptr);
+    EXPECT_TRUE(Form().InfoLabel()->text().isEmpty());
 }
 
 // Looked at by eye: the window with its toolbars and an open drop-down, only
