@@ -587,3 +587,23 @@ void TShemaActions::TBReset()
     m_form.UpdateScrollBars();
     m_form.Repaint();
 }
+
+// ---- changes reported by the grids and editors ---------------------------------------------------------
+
+void TShema2DForm::UzelCoordsChanged(TUzel* node, bool, bool)
+{
+    if (!m_view.Document() || !node)
+        return;
+    m_view.UzelMoved(node);
+    m_view.RecalcExtents();
+    UpdateScrollBars();
+    RedrawAll();
+}
+
+void TShema2DForm::BranchChanged(TBranch* working)
+{
+    if (!m_view.Document() || !working || !working->BeginNode() || !working->EndNode())
+        return;
+    m_view.BranchChanged(working);
+    UpdateScrollBars();
+}

@@ -183,6 +183,10 @@ public:
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
     void ViewsChanged(unsigned changes) override;
     void FileNameChanged(const QString& title) override;
+    // A grid or editor changed a node's plan coordinates (it is placed
+    // already) or a working's ends.
+    void UzelCoordsChanged(TUzel* node, bool x, bool y) override;
+    void BranchChanged(TBranch* working) override;
 
 protected:
     // The control bar's popup menu: the panel commands.

@@ -685,6 +685,22 @@ TEST_F(ShemaActions, ActivationMakesTheLastSelectedWorkingCurrent)
     EXPECT_TRUE(Form().InfoLabel()->text().isEmpty());
 }
 
+TEST_F(ShemaActions, EditedNodesAndWorkingsReachTheSchema)
+{
+    TUzel* u = static_cast<TUzel*>(doc->Mine().Uzels()[5]);
+    const double width = Form().View().ShemaWidth();
+    u->SetX2D(u->GetX2D() + 5000);
+    doc->State().NotifyUzelCoordsChanged(u, true, false);
+    // The node now makes the right edge.
+    EXPECT_GT(Form().View().ShemaWidth(), width);
+    EXPECT_NEAR(Form().View().ShemaWidth(), u->GetX2D() - Form().View().Extents().ExtMinX, 1);
+    // A working that lost an end stays off the schema's visible list.
+    TBranch* w = static_cast<TBranch*>(doc->Mine().Branches()[0]);
+    const size_t visible = Form().View().VisibleBranches().size();
+    doc->State().NotifyBranchChanged(w);
+    EXPECT_EQ(Form().View().VisibleBranches().size(), visible);
+}
+
 // Looked at by eye: the window with its toolbars and an open drop-down, only
 // when TNV_SCREENSHOT_DIR names a folder.
 TEST_F(ShemaActions, Screenshot)
