@@ -117,5 +117,4 @@ private:
     QMenu* m_resultsSubmenu = nullptr;
     QMenu* m_infoSubmenu = nullptr;
     bool m_updatePending = false;
-    QString m_exportFolder;
 };

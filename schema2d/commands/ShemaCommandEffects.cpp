@@ -8,6 +8,7 @@
 #include "app/frame/MainUnit.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Layers.h"
@@ -54,6 +55,40 @@ const char* const ResultActions[10] = {"ActQ",  "ActV", "ActR",    "Act100i",   
 struct TWaitCursor {
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The frame window's bar for the rebuild of the draw order.
+class TFrameProgress : public IProgress {
+public:
+    explicit TFrameProgress(TMainForm* frame) : m_frame(frame) { }
+    void StartProgress(const QString& text, int min, int step, int max) override
+    {
+        if (m_frame)
+            m_frame->StartProgress(text, min, step, max);
+    }
+    void SetStatusText(const QString& text) override
+    {
+        if (m_frame)
+            m_frame->SetStatusText(text);
+    }
+    void SetProgress(int position) override
+    {
+        if (m_frame)
+            m_frame->SetProgress(position);
+    }
+    void StepProgress(int delta) override
+    {
+        if (m_frame)
+            m_frame->StepProgress(delta);
+    }
+    void EndProgress() override
+    {
+        if (m_frame)
+            m_frame->EndProgress();
+    }
+
+private:
+    TMainForm* m_frame;
 };
 
 } // namespace
@@ -432,7 +467,6 @@ void TShemaActions::SavePicture()
                                       QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
-    m_exportFolder = QFileInfo(file).absolutePath();
     TImageKind kind;
     // The metafile writer is not there yet: nothing for ".emf".
     if (!ImageKindOfFile(file, kind) || kind == ikMetafile)
@@ -486,8 +520,17 @@ void TShemaActions::Restore()
             ResetUzelPositions(*doc, ShemaPixPerMetre());
             v.PointsChanged();
         }
-        if (choice == 0 || choice == 1)
-            RebuildBranchOrder(v);
+        if (choice == 0 || choice == 1) {
+            // The document is busy meanwhile: the frame takes no commands
+            // while pending paints are let through.
+            TFrameProgress progress(ProgramFrame());
+            TBranchOrderRun run;
+            run.Progress = &progress;
+            if (TChildForm* child = m_form.ChildForm())
+                run.BusyCounter = &child->BusyCounter();
+            run.ProcessEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+            RebuildBranchOrder(v, run);
+        }
         if (choice == 0 || choice == 2)
             ResetLabelOffsets(doc->Mine(), true);
         if (choice == 0)

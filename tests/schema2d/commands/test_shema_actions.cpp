@@ -568,6 +568,7 @@ TEST_F(ShemaActions, RestoreDialogAndItsChoices)
     Actions().RestoreChoice = [] { return 1; };
     Fire("ActRefresh");
     EXPECT_TRUE(u->MovedOnSchema());
+    EXPECT_EQ(doc->BusyCount(), 0);
     EXPECT_EQ(Form().View().VisibleBranches().size(), 40u);
     // "Все данные": back on the plan.
     Actions().RestoreChoice = [] { return 0; };
