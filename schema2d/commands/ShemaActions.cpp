@@ -460,6 +460,13 @@ void TShemaActions::UpdateActions()
             a->setIcon(ShemaImage(u.Image));
         }
     }
+    // The colouring may change without its command (a new document).
+    const int colouring = ColouringImage(s.ColorPaint);
+    if (m_coloursButton->property("Image").toInt() != colouring ||
+        !m_coloursButton->property("Image").isValid()) {
+        m_coloursButton->setProperty("Image", colouring);
+        m_coloursButton->setIcon(ShemaImage(colouring));
+    }
     RefreshResultsSubmenu();
 }
 

@@ -397,6 +397,7 @@ void TShemaActions::SetColouring(int tag)
     Params().ColorPaint = std::uint8_t(tag);
     const char* names[] = {"ActStandartColors", "ActLayerColors", "ActColorsFromP", "ActColorsPLF"};
     Action(QString::fromLatin1(names[tag]))->setChecked(true);
+    m_coloursButton->setProperty("Image", ColouringImage(tag));
     m_coloursButton->setIcon(ShemaImage(ColouringImage(tag)));
     bool all = true;
     if (TChildForm* child = m_form.ChildForm(); child && (tag == 1 || tag == 3)) {

@@ -329,8 +329,10 @@ TEST_F(ShemaActions, ColouringByWhatTheMineHas)
     EXPECT_TRUE(Act("ActLayerColors")->isEnabled());
     EXPECT_FALSE(Act("ActColorsPLF")->isEnabled());
     EXPECT_FALSE(Act("ActColorsFromP")->isEnabled());
+    EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 0);
     Fire("ActStandartColors");
     EXPECT_EQ(P().ColorPaint, 0);
+    EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 45);
     // The menu item shows the export's key; only the export owns it.
     EXPECT_TRUE(Act("ActStandartColors")->text().endsWith(QStringLiteral("\tCtrl+Shift+S")));
     EXPECT_TRUE(Act("ActStandartColors")->shortcut().isEmpty());
