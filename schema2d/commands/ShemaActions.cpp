@@ -460,6 +460,21 @@ void TShemaActions::UpdateActions()
             a->setIcon(ShemaImage(u.Image));
         }
     }
+    // The toggles of the display settings show them, whoever set them last
+    // (the options dialog, a colour profile).
+    const TParams2D& params = Params();
+    const std::pair<const char*, bool> settings[] = {
+        {"ActBranchNapr", params.BranchArrowVisible},
+        {"ActThickBranch", !params.ThickBranch},
+        {"ActGrid", params.GridVisible},
+        {"ActTextBlocksVisible", params.TextBlockVisible},
+        {"ActUzelsNum", (params.VisibleObjects & TParams2D::VisibleUzelNumbers) != 0},
+        {"ActComment", (params.VisibleObjects & TParams2D::VisibleComments) != 0},
+        {"ActOnlyDuct", params.OnlyDuct},
+        {"ActAirNapr", params.QArrow},
+    };
+    for (const auto& [name, on] : settings)
+        Action(QString::fromLatin1(name))->setChecked(on);
     // The colouring may change without its command (a new document).
     const int colouring = ColouringImage(s.ColorPaint);
     if (m_coloursButton->property("Image").toInt() != colouring ||

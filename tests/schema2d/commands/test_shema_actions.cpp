@@ -279,6 +279,12 @@ TEST_F(ShemaActions, ViewTogglesFollowTheSettings)
         EXPECT_EQ(P().*field, !before) << name;
         EXPECT_EQ(Act(name)->isChecked(), P().*field) << name;
     }
+    // Settings changed elsewhere show on the next update.
+    P().GridVisible = !P().GridVisible;
+    P().ThickBranch = !P().ThickBranch;
+    Actions().UpdateActions();
+    EXPECT_EQ(Act("ActGrid")->isChecked(), P().GridVisible);
+    EXPECT_EQ(Act("ActThickBranch")->isChecked(), !P().ThickBranch);
     // Toolbars and the info panel.
     Fire("ActNoPanels");
     for (const char* bar : {"ToolBarFile", "ToolBarMine"})
