@@ -21,6 +21,7 @@ public:
     void EditDiamColors(TMainForm& frame, IFrameDocument& document) override;
     void AutoSetWallWidth(TMainForm& frame, IFrameDocument& document) override;
     void AllDevices(TMainForm& frame, IFrameDocument& document) override; // equipment/EquipmentLibrary.cpp
+    void AllDevicesFor(TChildForm& document, const std::vector<TDevice*>& devices) override; // the same
     void EditPipe(TMainForm& frame, IFrameDocument& document) override; // pipes/PipesLibrary.cpp
     bool PipeEditorExists() override;
     void BindPipeEditor(TChildForm& document, TBranch* working) override;

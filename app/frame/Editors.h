@@ -5,6 +5,8 @@
 // the shell runs while the library is not built.
 #include "app/frame/DocumentFollower.h"
 
+#include <vector>
+
 class IFrameDocument;
 class TBranch;
 class TDevice;
@@ -17,6 +19,8 @@ public:
     // The frame's commands on the active document.
     virtual void EditPipe(TMainForm& frame, IFrameDocument& document) { }
     virtual void AllDevices(TMainForm& frame, IFrameDocument& document) { }
+    // The equipment list for the given devices only (the schema's selection).
+    virtual void AllDevicesFor(TChildForm& document, const std::vector<TDevice*>& devices) { }
     virtual void AddDevice(TMainForm& frame, IFrameDocument& document) { }
     // The device chosen in the equipment panel.
     virtual void EditDevice(TMainForm& frame, IFrameDocument& document) { }

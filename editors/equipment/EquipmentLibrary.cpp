@@ -9,3 +9,8 @@ void TEditorsLibrary::AllDevices(TMainForm&, IFrameDocument& document)
     if (auto* child = dynamic_cast<TChildForm*>(&document))
         ShowAllDevForm(*child);
 }
+
+void TEditorsLibrary::AllDevicesFor(TChildForm& document, const std::vector<TDevice*>& devices)
+{
+    ShowAllDevFormForDevices(document, devices);
+}

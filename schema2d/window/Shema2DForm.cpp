@@ -21,6 +21,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
+#include "schema2d/commands/ShemaActions.h"
 #include "schema2d/map/MapForm.h"
 #include "schema2d/window/ShemaCursors.h"
 
@@ -215,6 +216,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     m_view.SetPrevZoom(m_view.LastZoom());
     m_view.HBarHeight = m_bBar->sizeHint().height();
     m_view.VBarWidth = m_rBar->sizeHint().width();
+    m_actions = new TShemaActions(*this);
 
     if (TMainForm* frame = ProgramFrame()) {
         setWindowIcon(frame->windowIcon());
@@ -222,7 +224,8 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
         if (QAction* save = frame->Action(QStringLiteral("actFileSave"))) {
             QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
             menu->insertAction(menu->actions().value(0), save);
-            ToolBar(QStringLiteral("ToolBarFile"))->addAction(save);
+            QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));
+            bar->insertAction(bar->actions().value(0), save);
         }
     }
     ShowObjectInfo(nullptr);
@@ -814,7 +817,7 @@ void TShema2DForm::RefreshZoomMarks(bool iterate)
     if (iterate) {
         // The margins follow the symbol scale, which follows the margins'
         // zoom: settle them.
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 20; ++i) {
             const double before = m_view.LeadMargin() + m_view.TrailMargin();
             m_view.UpdateViewScales();
             m_view.UpdateMargins();
@@ -964,6 +967,7 @@ bool TShema2DForm::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate:
         RefreshForDocument();
+        m_actions->FormActivate();
         break;
     default:
         break;

@@ -29,6 +29,8 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class ISchemaPrinting;
+class TShemaActions;
 class TBranch;
 class TChildForm;
 class TDevice;
@@ -46,6 +48,8 @@ struct TShema2DServices {
     // The other libraries (editors, printing) the schema's commands open;
     // owned by the program and outliving the window. Null: none connected.
     const TLibraries* Libraries = nullptr;
+    // The schema's print dialog and legend; nothing happens without them.
+    ISchemaPrinting* Printing = nullptr;
 };
 
 // The label the context menu of labels restores (set by the label tool).
@@ -151,6 +155,8 @@ public:
     QToolBar* ToolBar(const QString& name) const;
     QMenu* ContextMenu(const QString& name) const;
     QAction* ActEditor() const { return m_actEditor; }
+    // The schema commands: actions, drop-downs and their rules.
+    TShemaActions& Actions() const { return *m_actions; }
     const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
@@ -177,8 +183,14 @@ public:
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
     void ViewsChanged(unsigned changes) override;
     void FileNameChanged(const QString& title) override;
+    // A grid or editor changed a node's plan coordinates (it is placed
+    // already) or a working's ends.
+    void UzelCoordsChanged(TUzel* node, bool x, bool y) override;
+    void BranchChanged(TBranch* working) override;
 
 protected:
+    // The control bar's popup menu: the panel commands.
+    QMenu* createPopupMenu() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +199,7 @@ protected:
 
 private:
     friend class TShemaBox;
+    friend class TShemaActions;
     friend class TShemaZoomBox;
 
     void CreateFrames();
@@ -271,6 +284,7 @@ private:
     QMenu* m_itemLayers = nullptr;
     QMenu* m_itemPLF = nullptr;
     QAction* m_actEditor = nullptr;
+    TShemaActions* m_actions = nullptr;
     QList<QMenu*> m_menus;
     QList<QToolBar*> m_toolBars;
     QList<QMenu*> m_contextMenus;
