@@ -14,6 +14,7 @@
 #include "model/mine/Uzel.h"
 #include "model/schema/ZOrder.h"
 #include "model/settings/Colors2D.h"
+#include "schema2d/commands/ShemaActions.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -58,14 +59,7 @@ bool TargetPoint(const TMineObject* object, TFloatPoint& p)
 // The schema shows the pipe of a device with its devices.
 void ShowPipeKind(TShema2DForm& form, int kind)
 {
-    form.PipeKind = kind;
-    form.View().PipeKind = kind;
-    if (::Params2D) {
-        ::Params2D->PipeIndex = kind;
-        ::Params2D->DevVisible = true;
-    }
-    if (auto* devices = form.findChild<QAction*>(QStringLiteral("ActDevices")))
-        devices->setChecked(true);
+    form.Actions().SetPipeKind(kind);
 }
 
 const TCustomLayer* LayerAt(const TMine& mine, bool plf, int index)

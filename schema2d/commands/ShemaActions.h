@@ -51,6 +51,8 @@ public:
     void ScheduleUpdate();
     // Activation of the window.
     void FormActivate();
+    // The pipe kind shown (-1 none), with "Устройства" and the pipe button.
+    void SetPipeKind(int kind);
 
     // The export's save dialog and its dialog; the program's by default.
     std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& ext)>
@@ -84,7 +86,6 @@ private:
     void SetTool(int tool, int cursor, bool keepPrevious);
     void ToggleLabels(bool nodes, bool result);
     void SetColouring(int tag);
-    void SetPipeKind(int kind);
     void SetResultBit(int bit, bool on);
     void SetResultBits(unsigned bits);
     void PageScale();

@@ -3,6 +3,7 @@
 // in the schema window of a real frame. The blink's ticks are called
 // directly: no test waits on its timer.
 #include "schema2d/commands/FindCommands.h"
+#include "schema2d/commands/ShemaActions.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Shema2DFixture.h"
@@ -231,9 +232,9 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
     TDevice* gate = Mine().DeviceLists(0)[2];
     Form().PipeKind = Form().View().PipeKind = 1;
     params.Params.DevVisible = false;
-    auto* devices = new QAction(QStringLiteral("Устройства"), &Form());
-    devices->setObjectName(QStringLiteral("ActDevices"));
-    devices->setCheckable(true);
+    QAction* devices = Form().Actions().Action(QStringLiteral("ActDevices"));
+    ASSERT_TRUE(devices);
+    devices->setChecked(false);
     Find(gate);
     EXPECT_TRUE(devices->isChecked());
     EXPECT_EQ(Form().PipeKind, 0);

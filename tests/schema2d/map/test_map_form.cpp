@@ -6,9 +6,11 @@
 #include "app/common/Help.h"
 #include "model/mine/Layers.h"
 #include "model/schema/MapPaint.h"
+#include "schema2d/commands/ShemaActions.h"
 #include "schema2d/map/MapForm.h"
 #include "schema2d/window/ShemaCursors.h"
 
+#include <QAction>
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,6 +81,23 @@ TEST_F(MapWindow, OpensAsAToolWindowAndClosesWithEscape)
     EXPECT_FALSE(MapFormShown());
     CloseMapForm();
     UpdateMapForm();
+}
+
+TEST_F(MapWindow, TheMapCommandOpensChecksAndClosesIt)
+{
+    Open(QStringLiteral("Карта.tnv"), 20);
+    F7();
+    QAction* map = Form().Actions().Action(QStringLiteral("ActMap"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    map->trigger();
+    EXPECT_TRUE(MapFormShown());
+    Form().Actions().UpdateActions();
+    EXPECT_TRUE(map->isChecked());
+    map->trigger();
+    EXPECT_FALSE(MapFormShown());
+    Form().Actions().UpdateActions();
+    EXPECT_FALSE(map->isChecked());
 }
 
 TEST_F(MapWindow, FirstStandsInTheSchemaCornerThenWhereItWasLeft)
