@@ -7,6 +7,7 @@
 #include "printing/PrintPreview.h"
 #include "printing/ProgressForm.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -324,5 +325,10 @@ void TPrevForm::ActPrintExecute()
     if (!m_dialogs.ExecutePrint(Printer(), count, request))
         return;
     m_preview->DocumentTitle = ProgramCaption();
+    if (request.CurrentPage) {
+        const int shown = std::clamp(m_preview->PageIndex(), 0, count - 1);
+        m_preview->Print(request.Copies, shown, shown);
+        return;
+    }
     m_preview->Print(request.Copies, std::max(0, request.First), std::min(count - 1, request.Last));
 }
