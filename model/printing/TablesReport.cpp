@@ -3,17 +3,17 @@
 #include "model/document/ColumnModel.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/MineLists.h"
+#include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 #include "model/printing/DevicesReport.h"
 #include "model/printing/ReportText.h"
 #include "model/printing/Table.h"
 #include "model/results/HydroUnit.h"
 #include "model/results/ResultValues.h"
-#include "model/mine/DeviceKinds.h"
-#include "model/mine/Pipe.h"
 
 #include <QFileInfo>
 
@@ -90,12 +90,23 @@ void CollectResultRows(const THydroBranchList& Source, int Rows, std::vector<con
         const double q = r.Part() ? r.Part()->Q() : 0;
         bool take = false;
         switch (Rows) {
-        case rrResultsAll: take = true; break;
-        case rrResultsSelected: take = r.Branch() && r.Branch()->Selected(); break;
-        case rrResultsEnds: take = IsEndSection(r) || StartsAtConsumer(r); break;
-        case rrResultsEndsWithFlow: take = IsEndSection(r) && q != 0; break;
-        case rrResultsWithFlow: take = q != 0; break;
-        default: break;
+        case rrResultsAll:
+            take = true;
+            break;
+        case rrResultsSelected:
+            take = r.Branch() && r.Branch()->Selected();
+            break;
+        case rrResultsEnds:
+            take = IsEndSection(r) || StartsAtConsumer(r);
+            break;
+        case rrResultsEndsWithFlow:
+            take = IsEndSection(r) && q != 0;
+            break;
+        case rrResultsWithFlow:
+            take = q != 0;
+            break;
+        default:
+            break;
         }
         if (take)
             Dest.push_back(&r);
@@ -284,10 +295,10 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
     TReportTable resultTable;
     TPrinterOrientation resultOrientation = poPortrait;
     if (results) {
-        resultTable = ColumnTable(
-            QStringLiteral("Таблица результатов (%1)").arg(Report.ResultsCaption.toLower()),
-            Visible(*Report.ResultColumns), true,
-            [](const TColumnInfo& c) { return HydroPrintWidth(c.Param); });
+        resultTable =
+            ColumnTable(QStringLiteral("Таблица результатов (%1)").arg(Report.ResultsCaption.toLower()),
+                        Visible(*Report.ResultColumns), true,
+                        [](const TColumnInfo& c) { return HydroPrintWidth(c.Param); });
         const auto cols = Visible(*Report.ResultColumns);
         resultTable.RowCount = int(Report.Results.size());
         resultTable.Text = [&Report, cols](int row, int col) {
@@ -376,9 +387,12 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
                 const TCrane& crane = *Report.Lowers[std::size_t(row)];
                 const double p = CranePressure(crane);
                 switch (col) {
-                case 0: return QString::number(crane.Number());
-                case 1: return FormatCellValue(p, 1);
-                default: return FormatCellValue(p - 60, 1);
+                case 0:
+                    return QString::number(crane.Number());
+                case 1:
+                    return FormatCellValue(p, 1);
+                default:
+                    return FormatCellValue(p - 60, 1);
                 }
             };
             PrintReportTable(*canvas, Report, t, poPortrait);

@@ -29,9 +29,9 @@ void CollectReportRows(const TMineObjectList& Source, TReportRows Rows, std::vec
 // The result rows' choices, in the order of the dialog's items.
 enum TResultRows {
     rrResultsAll = 0,
-    rrResultsSelected = 1,      // of selected workings
-    rrResultsEnds = 2,          // first and last sections, and consumers
-    rrResultsEndsWithFlow = 3,  // first and last sections with a flow
+    rrResultsSelected = 1, // of selected workings
+    rrResultsEnds = 2, // first and last sections, and consumers
+    rrResultsEndsWithFlow = 3, // first and last sections with a flow
     rrResultsWithFlow = 4,
     rrResultsNone = 5
 };
