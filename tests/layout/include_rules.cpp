@@ -32,7 +32,7 @@ const TRules ModelRules = {
     {"files", {"base", "settings", "mine", "document"}},
     {"checks", {"base", "mine", "document"}},
     {"schema", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document"}},
-    {"operations", {"base", "geometry", "mine", "document", "files", "checks"}},
+    {"operations", {"base", "geometry", "canvas", "mine", "document", "files", "checks"}},
     {"catalogues", {"base", "settings", "mine", "files"}},
     {"scene3d", {"base", "geometry", "settings", "mine"}},
     {"printing", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document",
