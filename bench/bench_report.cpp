@@ -2,7 +2,7 @@
 // the report window with its progress window and printed to the "PDF file"
 // printer, against drawing the same page texts and lines with QPainter
 // straight into a PDF; then how time, memory and a page switch grow with
-// ten times the mine.
+// ten times the mine. Times are processor time of the thread.
 #include "bench/BenchSupport.h"
 
 #include "model/canvas/PainterCanvas.h"
@@ -27,8 +27,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -44,9 +44,12 @@ public:
     bool ExecuteSetup(TPrinter&) override { return false; }
 };
 
-double Ms(std::chrono::steady_clock::time_point T0)
+// Processor time of the thread, so that the figures hold on a busy machine.
+double CpuMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 long StatusKb(const char* Key)
@@ -66,7 +69,7 @@ void ResetPeak()
 }
 
 struct TReportRun {
-    double PrepareMs = 0, PrintMs = 0, BaselineMs = 0, SwitchWorstMs = 0;
+    double PrepareMs = 0, PrintMs = 0, BaselineMs = 0, ReplayMs = 0, SwitchWorstMs = 0;
     int Pages = 0;
     long PeakKb = 0, RecordingBytes = 0;
 };
@@ -94,7 +97,7 @@ double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf)
         }
         pages.push_back(std::move(items));
     }
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuMs();
     QPdfWriter writer(Pdf);
     writer.setResolution(96);
     QPainter p(&writer);
@@ -111,7 +114,23 @@ double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf)
         }
     }
     p.end();
-    return Ms(t0);
+    return CpuMs() - t0;
+}
+
+// The recorded pages replayed onto a PDF writer: the replay without the printer.
+double ReplayToWriter(const TPreviewDocument& Doc, const QString& Pdf)
+{
+    const double t0 = CpuMs();
+    QPdfWriter writer(Pdf);
+    writer.setResolution(96);
+    QPainter p(&writer);
+    for (int i = 0; i < Doc.PageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        Doc.Page(i).Recording()->Replay(p, QTransform());
+    }
+    p.end();
+    return CpuMs() - t0;
 }
 
 TReportRun RunReport(int Workings, bool Baseline)
@@ -145,27 +164,29 @@ TReportRun RunReport(int Workings, bool Baseline)
         form.FileName = report.FileName;
         form.TitlePage = true;
         form.Builder = [&](TPreviewDocument& doc) { DrawTablesDocument(doc, report); };
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = CpuMs();
         form.PrepareReport();
-        run.PrepareMs = Ms(t0);
+        run.PrepareMs = CpuMs() - t0;
         TPrintPreview& preview = *form.PrintPreview();
         run.Pages = preview.PageCount();
         for (int i = 0; i < run.Pages; ++i)
             run.RecordingBytes += long(preview.Document().Page(i).Recording()->OverheadBytes());
-        t0 = std::chrono::steady_clock::now();
+        t0 = CpuMs();
         form.ActPrintExecute();
-        run.PrintMs = Ms(t0);
+        run.PrintMs = CpuMs() - t0;
         run.PeakKb = StatusKb("VmHWM:");
         // A page switch: the control shows another page and paints it.
         preview.resize(800, 1000);
         for (int k = 0; k < 10 && run.Pages > 0; ++k) {
-            t0 = std::chrono::steady_clock::now();
+            t0 = CpuMs();
             preview.SetPageIndex(int(long(k) * 7919 % run.Pages));
             preview.grab();
-            run.SwitchWorstMs = std::max(run.SwitchWorstMs, Ms(t0));
+            run.SwitchWorstMs = std::max(run.SwitchWorstMs, CpuMs() - t0);
         }
-        if (Baseline)
+        if (Baseline) {
             run.BaselineMs = DrawBaseline(preview.Document(), dir.filePath(QStringLiteral("baseline.pdf")));
+            run.ReplayMs = ReplayToWriter(preview.Document(), dir.filePath(QStringLiteral("replay.pdf")));
+        }
     }
     return run;
 }
@@ -190,6 +211,7 @@ void BM_HundredPageReport(benchmark::State& State)
         run = RunReport(workings, true);
     Report(State, "", run);
     State.counters["baseline_ms"] = run.BaselineMs;
+    State.counters["replay_to_writer_ms"] = run.ReplayMs;
     State.counters["report_vs_baseline"] =
         run.BaselineMs > 0 ? (run.PrepareMs + run.PrintMs) / run.BaselineMs : 0;
 }
