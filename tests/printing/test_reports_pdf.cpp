@@ -4,11 +4,13 @@
 #include "model/mine/Mine.h"
 #include "model/printing/DevicesReport.h"
 #include "model/printing/TablesReport.h"
+#include "model/results/HydroUnit.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
 #include "printing/PrintTablesForm.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/ResultFixture.h"
 #include "tests/support/SampleMine.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +127,30 @@ TEST_F(ReportsPdf, DevicePrintout)
                        QStringLiteral("всего резеруаров(БРС):"), QStringLiteral("Таблица устройств (БРС)"),
                        QStringLiteral("ПК-50"), QStringLiteral("ЗКС-150"), QStringLiteral("Страница 2"),
                        QStringLiteral("Тарнувель. Файл \"north.tnv\"")});
+}
+
+// Result rows handed in print their landscape table and the shortage table.
+TEST_F(ReportsPdf, ResultTables)
+{
+    TDocumentState results;
+    TResultFixture fix(&results.Mine());
+    TTablesReport r;
+    r.Mine = &results.Mine();
+    r.FileName = State.FileName();
+    r.ResultColumns = &results.HydroBranchCols;
+    r.ResultsCaption = QStringLiteral("Полностью");
+    for (int i = 0; i < fix.rows->Count(); ++i)
+        r.Results.push_back(fix.rows->GetItem(i));
+    r.Lowers = {fix.crane2};
+    ShowTablesReport(r, false, 1, Messages, Dialogs);
+    ASSERT_TRUE(QFile::exists(Pdf));
+    ExpectAll(Text(), {QStringLiteral("Таблица результатов (полностью)"), QStringLiteral("штрек"),
+                       QStringLiteral("Недостаток давления")});
+    const QString shots = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "1", "-l", "1", "-singlefile", Pdf,
+                                             shots + "/report_results_page"});
+        p.waitForFinished(60000);
+    }
 }
