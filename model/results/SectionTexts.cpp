@@ -3,6 +3,7 @@
 #include "model/document/ColumnModel.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
+#include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
 #include "model/results/HydroUnit.h"
 #include "model/results/ResultValues.h"
@@ -83,4 +84,35 @@ double SectionChartValue(const THydroBranch& Row, int Tag)
 QString SectionChartLabel(const THydroBranch& Row)
 {
     return QStringLiteral("%1-%2").arg(EndNumber(Row, 1)).arg(EndNumber(Row, 2));
+}
+
+TNodePressureTexts BranchNodePressures(const THydroBranchList& Rows, const TBranch* Working,
+                                       QChar DecimalSeparator)
+{
+    TNodePressureTexts t;
+    if (BranchSections(Rows, Working).empty())
+        return t;
+    const TWaterPipe* fire = Working->Pipes().Water(pkFire);
+    const int n = fire->PartCount();
+    const auto part = [&](int i) { return static_cast<const TWaterPipePart*>(fire->GetPart(i)); };
+    if (fire->Begin() == 0) {
+        const TWaterPipePart* first = part(0)->Length() == 0 && n > 1 ? part(1) : part(0);
+        t.Begin = FormatCellValue(first->PStart(), 1, DecimalSeparator);
+        t.BeginKnown = true;
+    }
+    if (fire->End() == 1) {
+        const TWaterPipePart* last = part(n - 1)->Length() == 0 && n > 1 ? part(n - 2) : part(n - 1);
+        t.End = FormatCellValue(last->PEnd(), 1, DecimalSeparator);
+        t.EndKnown = true;
+    }
+    return t;
+}
+
+QString DevicePressureText(const THydroBranchList& Rows, const TDevice& Device, QChar DecimalSeparator)
+{
+    const auto* part = dynamic_cast<const TWaterPipePart*>(Device.PipePart());
+    const TBranch* working = part ? part->Branch() : nullptr;
+    if (!working || part->Pipe() != working->Pipes().Water(pkFire) || BranchSections(Rows, working).empty())
+        return QString();
+    return FormatCellValue(part->PStart(), 1, DecimalSeparator);
 }

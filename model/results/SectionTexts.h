@@ -7,6 +7,7 @@
 #include <vector>
 
 class TBranch;
+class TDevice;
 class THydroBranch;
 class THydroBranchList;
 
@@ -30,3 +31,17 @@ TSectionTexts SectionTexts(const THydroBranch* Row, QChar DecimalSeparator);
 // and the bar's label "%d-%d".
 double SectionChartValue(const THydroBranch& Row, int Tag);
 QString SectionChartLabel(const THydroBranch& Row);
+
+// The pressures at the working's end nodes while it has result rows: at the
+// begin node the start of the first section (the second when the first has
+// no length), at the end node the end of the last (or the one before), each
+// only where the laid fire pipe reaches that node.
+struct TNodePressureTexts {
+    QString Begin, End;
+    bool BeginKnown = false, EndKnown = false;
+};
+TNodePressureTexts BranchNodePressures(const THydroBranchList& Rows, const TBranch* Working,
+                                       QChar DecimalSeparator);
+// The start pressure of a fire-pipe device's own section while its working
+// has result rows; empty otherwise.
+QString DevicePressureText(const THydroBranchList& Rows, const TDevice& Device, QChar DecimalSeparator);

@@ -57,3 +57,28 @@ TEST(SectionTexts, FieldsAndChartValues)
         EXPECT_DOUBLE_EQ(SectionChartValue(last, c.tag), c.value) << c.tag;
     EXPECT_EQ(SectionChartLabel(last), QStringLiteral("12-2"));
 }
+
+TEST(SectionTexts, PressuresAtTheEndNodesAndDevices)
+{
+    TResultFixture f;
+    // w7: node 1 - gate - crane - node 2, the last section starts at 140 m.
+    TWaterPipePart* first = TResultFixture::PartOf(f.w7->Pipes().Water(pkFire), 0);
+    first->SetPStart(150);
+    TNodePressureTexts t = BranchNodePressures(*f.rows, f.w7, QLatin1Char(','));
+    EXPECT_TRUE(t.BeginKnown && t.EndKnown);
+    EXPECT_EQ(t.Begin, QStringLiteral("150,0"));
+    EXPECT_EQ(t.End, QStringLiteral("0,0"));
+    // w8 ends at crane2 at the very end: its last section has no length.
+    EXPECT_EQ(BranchNodePressures(*f.rows, f.w8, QLatin1Char(',')).End, QStringLiteral("45,0"));
+    EXPECT_EQ(DevicePressureText(*f.rows, *f.crane, QLatin1Char(',')), QStringLiteral("140,0"));
+
+    // A pipe that stops short of the end node gives no pressure there.
+    f.w7->Pipes().Water(pkFire)->SetExtent(2, 0.9);
+    t = BranchNodePressures(*f.rows, f.w7, QLatin1Char(','));
+    EXPECT_TRUE(t.BeginKnown);
+    EXPECT_FALSE(t.EndKnown);
+    // Without rows nothing is known.
+    THydroBranchList none;
+    EXPECT_FALSE(BranchNodePressures(none, f.w7, QLatin1Char(',')).BeginKnown);
+    EXPECT_TRUE(DevicePressureText(none, *f.crane, QLatin1Char(',')).isEmpty());
+}
