@@ -386,11 +386,14 @@ void TBranchPropForm::FillBranchParams(TBranch* branch)
     m_endInfo->setText(NodeInfo(branch ? branch->EndNode() : nullptr, m_endInfo->font()));
     m_beginButton->setEnabled(branch && branch->BeginNode());
     m_endButton->setEnabled(branch && branch->EndNode());
-    // The results hold no pressures at the end nodes in this program.
-    for (QLineEdit* edit : {m_beginPressure, m_endPressure})
-        SetField(edit, QString(), false);
-    m_beginPressureLabel->setEnabled(false);
-    m_endPressureLabel->setEnabled(false);
+    // Only result rows give the end nodes a pressure.
+    const THydroBranchList* rows = ResultRows();
+    const TNodePressureTexts p =
+        rows && branch ? BranchNodePressures(*rows, branch, Separator()) : TNodePressureTexts();
+    SetField(m_beginPressure, p.Begin, p.BeginKnown);
+    SetField(m_endPressure, p.End, p.EndKnown);
+    m_beginPressureLabel->setEnabled(p.BeginKnown);
+    m_endPressureLabel->setEnabled(p.EndKnown);
 }
 
 void TBranchPropForm::FillPipeBox(TBranch* branch)
@@ -464,8 +467,11 @@ void TBranchPropForm::ShowBranchDevice()
     SetField(m_fromEnd, t.FromEnd, t.Filled);
     m_fromBeginLabel->setText(t.BeginCaption);
     m_fromEndLabel->setText(t.EndCaption);
-    SetField(m_devicePressure, QString(), false);
-    m_devicePressureLabel->setEnabled(false);
+    const THydroBranchList* results = ResultRows();
+    const QString pressure =
+        results && device ? DevicePressureText(*results, *device, Separator()) : QString();
+    SetField(m_devicePressure, pressure, !pressure.isEmpty());
+    m_devicePressureLabel->setEnabled(!pressure.isEmpty());
     m_editDevice->setEnabled(device != nullptr);
 
     while (m_kindForm->rowCount() > 0)
@@ -495,6 +501,12 @@ void TBranchPropForm::ShowBranchDevice()
             m_kindForm->addRow(label, edit);
         }
     }
+}
+
+const THydroBranchList* TBranchPropForm::ResultRows() const
+{
+    TChildForm* document = Document();
+    return document && document->HasResults() ? document->Results().HydroBranches() : nullptr;
 }
 
 std::vector<const THydroBranch*> TBranchPropForm::Sections() const

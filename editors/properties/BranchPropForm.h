@@ -28,6 +28,7 @@ class TBranch;
 class TChildForm;
 class TDevice;
 class THydroBranch;
+class THydroBranchList;
 class TPipe;
 class TSectionChartView;
 class TWaterPipe;
@@ -87,6 +88,8 @@ public:
     QPlainTextEdit* CommentMemo() const { return m_comment; }
     QLineEdit* LayerEdit() const { return m_layer; }
     QLineEdit* PLFEdit() const { return m_plf; }
+    QLineEdit* BeginPressureEdit() const { return m_beginPressure; }
+    QLineEdit* EndPressureEdit() const { return m_endPressure; }
 
     QComboBox* PipeBox() const { return m_pipeBox; }
     QLineEdit* PipeLengthEdit() const { return m_pipeLength; }
@@ -107,6 +110,7 @@ public:
     QLineEdit* FromBeginEdit() const { return m_fromBegin; }
     QLineEdit* FromEndEdit() const { return m_fromEnd; }
     QLineEdit* ElevationEdit() const { return m_elevation; }
+    QLineEdit* DevicePressureEdit() const { return m_devicePressure; }
     QGroupBox* KindPage() const { return m_kindPage; }
     QPushButton* EditDeviceButton() const { return m_editDevice; }
     QComboBox* SitePipeBox() const { return m_sitePipeBox; }
@@ -150,6 +154,7 @@ private:
     // The document's result rows of the working, read anew each time: the
     // document frees them whenever the model changes.
     std::vector<const THydroBranch*> Sections() const;
+    const THydroBranchList* ResultRows() const;
     void FillSitePipes();
     void SitePipeChosen();
     void ShowSite();

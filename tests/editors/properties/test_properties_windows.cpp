@@ -377,6 +377,26 @@ TEST_F(SectionsTab, ListsFieldsAndChart)
     EXPECT_TRUE(form->Chart()->Chart().Bars.empty());
 }
 
+TEST_F(SectionsTab, PressuresAtTheNodesAndTheDevice)
+{
+    TBranch* w1 = W(1);
+    static_cast<TWaterPipePart*>(w1->Pipes().Water(pkFire)->GetPart(0))->SetPStart(130);
+    TBranchPropForm* form = OpenBranch(1);
+    EXPECT_EQ(form->BeginPressureEdit()->text(), QStringLiteral("130,0"));
+    EXPECT_FALSE(FieldIsEmptyFace(form->BeginPressureEdit()));
+    EXPECT_EQ(form->EndPressureEdit()->text(), QStringLiteral("0,0"));
+    // The gate's own section starts at 120 m.
+    const int gateRow = form->DeviceList()->item(0)->text().endsWith(QStringLiteral(" 12")) ? 0 : 1;
+    form->DeviceList()->setCurrentRow(gateRow);
+    EXPECT_EQ(form->DevicePressureEdit()->text(), QStringLiteral("120,0"));
+    // Without rows the fields stand empty.
+    doc->Results().Clear();
+    UpdateBranchPropForm(W(2), doc);
+    UpdateBranchPropForm(W(1), doc);
+    EXPECT_TRUE(FieldIsEmptyFace(form->BeginPressureEdit()));
+    EXPECT_TRUE(FieldIsEmptyFace(form->DevicePressureEdit()));
+}
+
 TEST_F(SectionsTab, ResultsFreedWhileShownEmptyTheTab)
 {
     TBranchPropForm* form = OpenBranch(1);
