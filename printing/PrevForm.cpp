@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "model/base/MessageService.h"
+#include "model/printing/ReportText.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
 #include "printing/PrintPreview.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -151,24 +153,8 @@ QAction* TPrevForm::Action(int tag) const
 void TPrevForm::DrawFooter(TPreviewCanvas& canvas, int index)
 {
     const TFont font = canvas.Font();
-    if (PageNumbers && (index > 0 || !TitlePage)) {
-        TPreviewDocument& doc = m_preview->Document();
-        const TPreviewPage& page = doc.Page(index);
-        const double w = page.WidthCM() - doc.Margins().Left() - doc.Margins().Right();
-        const double h = page.HeightCM() - doc.Margins().Top() - doc.Margins().Bottom();
-        const TPen pen = canvas.Pen();
-        canvas.Pen().Color = clBlack;
-        canvas.Pen().Width = std::max(1, canvas.CmToPx(0.01));
-        canvas.Font().SetSize(8);
-        canvas.Line(0, h - 1, w, h - 1);
-        const TBrush brush = canvas.Brush();
-        canvas.Brush().Style = bsClear;
-        canvas.TextOut(0, h - 0.9, QStringLiteral("Страница %1").arg(index + 1));
-        const QString file = QStringLiteral("Тарнувель. Файл \"%1\"").arg(QFileInfo(FileName).fileName());
-        canvas.TextOut(w - canvas.TextWidth(file), h - 0.9, file);
-        canvas.Brush() = brush;
-        canvas.Pen() = pen;
-    }
+    if (ReportPageHasFooter(PageNumbers, TitlePage, index))
+        DrawReportFooter(m_preview->Document(), canvas, index, FileName);
     canvas.SetFont(font);
 }
 
@@ -324,5 +310,10 @@ void TPrevForm::ActPrintExecute()
     if (!m_dialogs.ExecutePrint(Printer(), count, request))
         return;
     m_preview->DocumentTitle = ProgramCaption();
+    if (request.CurrentPage) {
+        const int shown = std::clamp(m_preview->PageIndex(), 0, count - 1);
+        m_preview->Print(request.Copies, shown, shown);
+        return;
+    }
     m_preview->Print(request.Copies, std::max(0, request.First), std::min(count - 1, request.Last));
 }

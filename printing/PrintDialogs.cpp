@@ -3,6 +3,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/PrintPreview.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -45,6 +46,7 @@ bool TQtPrintDialogs::ExecutePrint(TPrinter& printer, int pageCount, TPrintReque
     form->addRow(QStringLiteral("Принтер:"), printers);
     auto* all = new QRadioButton(QStringLiteral("Все страницы"), &dialog);
     auto* range = new QRadioButton(QStringLiteral("Страницы с"), &dialog);
+    auto* current = new QRadioButton(QStringLiteral("Текущая страница"), &dialog);
     all->setChecked(true);
     auto* from = new QSpinBox(&dialog);
     auto* to = new QSpinBox(&dialog);
@@ -59,6 +61,7 @@ bool TQtPrintDialogs::ExecutePrint(TPrinter& printer, int pageCount, TPrintReque
     rangeRow->addWidget(to);
     form->addRow(all);
     form->addRow(rangeRow);
+    form->addRow(current);
     auto* copies = new QSpinBox(&dialog);
     copies->setRange(1, 999);
     copies->setValue(std::max(1, request.Copies));
@@ -68,6 +71,7 @@ bool TQtPrintDialogs::ExecutePrint(TPrinter& printer, int pageCount, TPrintReque
         return false;
     printer.SetPrinterIndex(printers->currentIndex());
     request.Copies = copies->value();
+    request.CurrentPage = current->isChecked();
     if (range->isChecked()) {
         request.First = from->value() - 1;
         request.Last = to->value() - 1;
@@ -102,6 +106,8 @@ bool PrintWithDialog(TPrintPreview& preview, IPrintDialogs& dialogs)
     TPrintRequest request{0, preview.PageCount() - 1, 1};
     if (!dialogs.ExecutePrint(printer, preview.PageCount(), request))
         return false;
+    if (request.CurrentPage)
+        request.First = request.Last = std::clamp(preview.PageIndex(), 0, preview.PageCount() - 1);
     preview.Print(request.Copies, request.First, request.Last);
     return true;
 }

@@ -11,6 +11,8 @@ struct TPrintRequest {
     int First = 0;
     int Last = 0;
     int Copies = 1;
+    // Only the page shown now; First and Last are then ignored.
+    bool CurrentPage = false;
 };
 
 class IPrintDialogs {

@@ -354,18 +354,23 @@ void TPrintPreview::Print(int Copies, int First, int Last)
 
 void TPrintPreview::PrintRun(TPrinter& Printer, int First, int Last, int Passes)
 {
-    if (!Printer.BeginDoc(m_doc.Page(First).Orientation()))
+    PrintDocumentPages(m_doc, Printer, First, Last, Passes);
+}
+
+void PrintDocumentPages(const TPreviewDocument& Doc, TPrinter& Printer, int First, int Last, int Passes)
+{
+    if (!Printer.BeginDoc(Doc.Page(First).Orientation()))
         return;
     try {
         for (int pass = 0; pass < Passes; ++pass)
             for (int i = First; i <= Last; ++i) {
                 if (pass > 0 || i > First)
-                    Printer.NewPage(m_doc.Page(i).Orientation());
+                    Printer.NewPage(Doc.Page(i).Orientation());
                 QPainter& p = Printer.Canvas();
                 const QTransform mapping =
-                    m_doc.PageMapping(Printer.DpiX(), Printer.DpiY(), 0, 0, 100, Printer.PhysicalOffsetX(),
-                                      Printer.PhysicalOffsetY());
-                m_doc.Page(i).Recording()->Replay(p, mapping);
+                    Doc.PageMapping(Printer.DpiX(), Printer.DpiY(), 0, 0, 100, Printer.PhysicalOffsetX(),
+                                    Printer.PhysicalOffsetY());
+                Doc.Page(i).Recording()->Replay(p, mapping);
             }
         Printer.EndDoc();
     } catch (...) {

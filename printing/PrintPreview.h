@@ -12,6 +12,10 @@ class TPrinter;
 
 enum TZoomMode { zmManual, zmPageWidth, zmWholePage };
 
+// Pages First to Last of a prepared document as one job, each in its own
+// orientation, Passes times over; the job is aborted on a failure.
+void PrintDocumentPages(const TPreviewDocument& Doc, TPrinter& Printer, int First, int Last, int Passes);
+
 class TPrintPreview : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
+#include "printing/PrintTablesForm.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>
@@ -29,10 +30,17 @@ bool TPrintingLibrary::CanPrint()
 
 void TPrintingLibrary::Print(TMainForm& frame, IFrameDocument& document)
 {
-    if (!CanPrint())
+    auto* shell = dynamic_cast<IShellDocument*>(&document);
+    if (!shell)
         return;
-    if (Report)
-        Report(frame, document, m_printer);
+    TQtPrintDialogs dialogs(QApplication::activeWindow());
+    TPrintTablesServices services;
+    services.Messages = &m_messages;
+    services.Dialogs = &dialogs;
+    services.Printer = &m_printer;
+    if (Dialogs)
+        services.Dialogs = Dialogs;
+    ExecutePrintTablesForm(*shell, services, QApplication::activeWindow());
 }
 
 void TPrintingLibrary::PrintDevices(IFrameDocument& document, const TDevicePrintout& printout)

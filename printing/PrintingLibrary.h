@@ -3,17 +3,15 @@
 #include "app/frame/Printing.h"
 #include "schema2d/commands/SchemaPrinting.h"
 
-#include <functional>
-
 class IMessageService;
+class IPrintDialogs;
 class TPrinter;
 
 // Also the schema window's print command and legend.
 class TPrintingLibrary : public IPrinting, public ISchemaPrinting {
 public:
     TPrintingLibrary(TPrinter& printer, IMessageService& messages);
-    // The reports come here once they are built; until then a print request
-    // only tells whether there is anything to print on.
+    // The document report's "Печать" dialog.
     void Print(TMainForm& frame, IFrameDocument& document) override;
     // The equipment list's "Печать..." dialog.
     void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) override;
@@ -24,7 +22,8 @@ public:
     void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override { }
     // Says so when no printer is listed.
     bool CanPrint();
-    std::function<void(TMainForm&, IFrameDocument&, TPrinter&)> Report;
+    // The print dialogs the reports use; the program's own when null.
+    IPrintDialogs* Dialogs = nullptr;
 
 private:
     TPrinter& m_printer;

@@ -8,6 +8,8 @@
 //   tnvtool free FILE                 the free-number search, message lines
 //   tnvtool schema IN.tnv OUT.png [ZOOM]  the whole 2D schema at ZOOM (default 1)
 //   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp" or ".jpg"
+//   tnvtool report IN.tnv OUT.pdf     the document report: node and working
+//                                     tables in full, page numbers, no title page
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/MessageService.h"
 #include "model/base/FileErrors.h"
@@ -26,6 +28,10 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaImageExport.h"
+#ifdef TNV_WITH_PRINTING
+#include "model/printing/TablesReport.h"
+#include "printing/ReportFile.h"
+#endif
 
 #include <QBuffer>
 #include <QImage>
@@ -57,7 +63,11 @@ int Usage()
                          "       tnvtool check FILE\n"
                          "       tnvtool free FILE\n"
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
-                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n");
+                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n"
+#ifdef TNV_WITH_PRINTING
+                         "       tnvtool report IN.tnv OUT.pdf\n"
+#endif
+    );
     return 2;
 }
 
@@ -187,6 +197,35 @@ int ExportImage(const QString& in, const QString& out, const QString& zoomText)
     return 0;
 }
 
+#ifdef TNV_WITH_PRINTING
+// A file holds no selection, so the tables print in full.
+int Report(const QString& in, const QString& out)
+{
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    TTablesReport report;
+    report.Mine = &doc.Mine();
+    report.FileName = doc.FileName();
+    report.UzelColumns = &doc.UzelCols;
+    report.BranchColumns = &doc.BranchCols;
+    CollectReportRows(doc.Mine().Uzels(), rrAll, report.Uzels);
+    CollectReportRows(doc.Mine().Branches(), rrAll, report.Branches);
+    report.Now = QDateTime::currentDateTime();
+    try {
+        PrintReportToPdf([&](TPreviewDocument& d) { DrawTablesDocument(d, report); }, doc.FileName(), true,
+                         false, out);
+    } catch (const EPrintError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Text()));
+        return 1;
+    } catch (const EFileStreamError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
+        return 1;
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +248,10 @@ int main(int argc, char** argv)
         return Schema(args[1], args[2], args.value(3));
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
         return ExportImage(args[1], args[2], args.value(3));
+#ifdef TNV_WITH_PRINTING
+    if (args.size() == 3 && args[0] == QLatin1String("report"))
+        return Report(args[1], args[2]);
+#endif
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

@@ -6,6 +6,7 @@
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
+#include "editors/properties/SectionChartView.h"
 #include "editors/properties/UzelPropForm.h"
 #include "model/base/Utils.h"
 #include "model/canvas/PainterCanvas.h"
@@ -14,8 +15,13 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 #include "model/operations/PropertyTexts.h"
+#include "model/operations/SectionChart.h"
+#include "model/results/HydroUnit.h"
+#include "model/results/ResultLists.h"
+#include "model/results/SectionTexts.h"
 #include "model/schema/SchemaWindowTexts.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,7 +37,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +108,8 @@ TBranchPropForm::TBranchPropForm(QWidget* parent)
     m_tabs->addTab(BuildParams(), QStringLiteral("Параметры ветви"));
     m_tabs->addTab(BuildPipe(), QStringLiteral("Трубопровод"));
     m_tabs->addTab(BuildDevices(), QStringLiteral("Устройства"));
+    m_tabs->addTab(BuildSections(), QStringLiteral("Участки трубопровода"));
+    m_tabs->setTabVisible(SectionsTab, false);
     m_tabs->setCurrentIndex(0);
 
     auto* close = new QPushButton(QStringLiteral("&Закрыть"), this);
@@ -242,6 +252,101 @@ QWidget* TBranchPropForm::BuildDevices()
     return page;
 }
 
+QWidget* TBranchPropForm::BuildSections()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_sectionPages = new QStackedWidget(page);
+
+    auto* data = new QWidget;
+    auto* dataLayout = new QHBoxLayout(data);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    auto* listGroup = new QGroupBox(QStringLiteral("Список участков ветви"), data);
+    auto* listLayout = new QVBoxLayout(listGroup);
+    auto* pipeLine = new QHBoxLayout;
+    pipeLine->addWidget(new QLabel(QStringLiteral("Трубопровод:"), listGroup));
+    m_sitePipeBox = new QComboBox(listGroup);
+    // The longest pipe name stays whole.
+    m_sitePipeBox->setMinimumWidth(
+        m_sitePipeBox->fontMetrics().horizontalAdvance(QStringLiteral("пожарно-оросительный")) + 40);
+    pipeLine->addWidget(m_sitePipeBox, 1);
+    listLayout->addLayout(pipeLine);
+    m_sectionList = new QListWidget(listGroup);
+    m_sectionList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    listLayout->addWidget(m_sectionList, 1);
+    m_sectionCount = new QLabel(SectionCountText(0), listGroup);
+    listLayout->addWidget(m_sectionCount);
+    connect(m_sitePipeBox, &QComboBox::currentIndexChanged, this, [this] { SitePipeChosen(); });
+    connect(m_sectionList, &QListWidget::currentRowChanged, this, [this] { ShowSite(); });
+
+    auto* params = new QGroupBox(QStringLiteral(" Параметры участка "), data);
+    auto* form = new QFormLayout(params);
+    for (QLineEdit*& edit : m_sectionFields) {
+        edit = ReadOnlyEdit(params);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000,00")) + 16);
+    }
+    m_sectionBeginLabel = new QLabel(params);
+    m_sectionEndLabel = new QLabel(params);
+    form->addRow(m_sectionBeginLabel, m_sectionFields[sfPStart]);
+    form->addRow(m_sectionEndLabel, m_sectionFields[sfPEnd]);
+    const std::pair<const char*, int> rows[] = {{"Длина (м)", sfLength},
+                                                {"Длина*K (м)", sfLengthK},
+                                                {"Расход воды (м3/ч)", sfQ},
+                                                {"Скорость (м/с)", sfVelocity},
+                                                {"Сопротивление (с2/м5)", sfR},
+                                                {"Гидравлический уклон", sfGrad100i},
+                                                {"Разность высотных отметок (м)", sfHeightDiff},
+                                                {"Перепад давлений (м)", sfPressureDiff},
+                                                {"Потери напора (м)", sfLosses}};
+    for (const auto& [caption, field] : rows)
+        form->addRow(QString::fromUtf8(caption), m_sectionFields[field]);
+    dataLayout->addWidget(listGroup, 2);
+    dataLayout->addWidget(params, 3);
+    m_sectionPages->addWidget(data);
+
+    auto* chartPage = new QWidget;
+    auto* chartLayout = new QVBoxLayout(chartPage);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tools = new QHBoxLayout;
+    m_quantities = new QButtonGroup(this);
+    m_quantities->setExclusive(true);
+    static const char* const faces[] = {"Q", "V", "R", "i", "dP", "dZ", "h", "P1", "P2", "L", "LK"};
+    for (int tag = 0; tag < 11; ++tag) {
+        auto* button = new QToolButton(chartPage);
+        button->setText(QString::fromLatin1(faces[tag]));
+        button->setToolTip(ChartQuantityHint(tag));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        m_quantities->addButton(button, tag);
+        tools->addWidget(button);
+    }
+    tools->addStretch();
+    m_quantities->button(0)->setChecked(true);
+    connect(m_quantities, &QButtonGroup::idClicked, this, [this] { DrawChart(); });
+    chartLayout->addLayout(tools);
+    m_chart = new TSectionChartView(chartPage);
+    chartLayout->addWidget(m_chart, 1);
+    m_sectionPages->addWidget(chartPage);
+    layout->addWidget(m_sectionPages, 1);
+
+    m_switch = new QPushButton(QStringLiteral("График"), page);
+    connect(m_switch, &QPushButton::clicked, this, [this] {
+        const bool toChart = m_sectionPages->currentIndex() == 0;
+        m_sectionPages->setCurrentIndex(toChart ? 1 : 0);
+        m_switch->setText(toChart ? QStringLiteral("Данные") : QStringLiteral("График"));
+    });
+    auto* switchLine = new QHBoxLayout;
+    switchLine->addStretch();
+    switchLine->addWidget(m_switch);
+    layout->addLayout(switchLine);
+    return page;
+}
+
+QAbstractButton* TBranchPropForm::QuantityButton(int tag) const
+{
+    return m_quantities->button(tag);
+}
+
 TBranch* TBranchPropForm::Branch() const
 {
     return m_branch.As<TBranch>();
@@ -263,6 +368,7 @@ void TBranchPropForm::Refill()
     FillBranchParams(branch);
     FillPipeBox(branch);
     FillDevicePipes(branch);
+    FillSitePipes();
 }
 
 void TBranchPropForm::FillBranchParams(TBranch* branch)
@@ -280,11 +386,14 @@ void TBranchPropForm::FillBranchParams(TBranch* branch)
     m_endInfo->setText(NodeInfo(branch ? branch->EndNode() : nullptr, m_endInfo->font()));
     m_beginButton->setEnabled(branch && branch->BeginNode());
     m_endButton->setEnabled(branch && branch->EndNode());
-    // The results hold no pressures at the end nodes in this program.
-    for (QLineEdit* edit : {m_beginPressure, m_endPressure})
-        SetField(edit, QString(), false);
-    m_beginPressureLabel->setEnabled(false);
-    m_endPressureLabel->setEnabled(false);
+    // Only result rows give the end nodes a pressure.
+    const THydroBranchList* rows = ResultRows();
+    const TNodePressureTexts p =
+        rows && branch ? BranchNodePressures(*rows, branch, Separator()) : TNodePressureTexts();
+    SetField(m_beginPressure, p.Begin, p.BeginKnown);
+    SetField(m_endPressure, p.End, p.EndKnown);
+    m_beginPressureLabel->setEnabled(p.BeginKnown);
+    m_endPressureLabel->setEnabled(p.EndKnown);
 }
 
 void TBranchPropForm::FillPipeBox(TBranch* branch)
@@ -325,19 +434,14 @@ void TBranchPropForm::DevicePipeChosen()
     m_deviceList->blockSignals(true);
     m_deviceList->clear();
     m_devices.clear();
-    int widest = 0;
-    const QFontMetrics metrics(m_deviceList->font());
     if (const TWaterPipe* pipe = Branch() ? CurrentPipe(m_devicePipeBox) : nullptr)
         for (int i = 0; i < pipe->Devices().Count(); ++i) {
             TDevice* device = pipe->Devices()[i];
             const QString line = DeviceLineText(*device);
             m_deviceList->addItem(line);
             m_devices.push_back(device->WeakRef());
-            widest = std::max(widest, metrics.horizontalAdvance(line) + 4);
         }
-    // The list scrolls sideways to its widest line.
-    m_deviceList->setMinimumWidth(0);
-    m_deviceList->setProperty("scrollExtent", widest);
+    FitScrollExtent(m_deviceList);
     if (m_deviceList->count() > 0)
         m_deviceList->setCurrentRow(0);
     m_deviceList->blockSignals(false);
@@ -363,8 +467,11 @@ void TBranchPropForm::ShowBranchDevice()
     SetField(m_fromEnd, t.FromEnd, t.Filled);
     m_fromBeginLabel->setText(t.BeginCaption);
     m_fromEndLabel->setText(t.EndCaption);
-    SetField(m_devicePressure, QString(), false);
-    m_devicePressureLabel->setEnabled(false);
+    const THydroBranchList* results = ResultRows();
+    const QString pressure =
+        results && device ? DevicePressureText(*results, *device, Separator()) : QString();
+    SetField(m_devicePressure, pressure, !pressure.isEmpty());
+    m_devicePressureLabel->setEnabled(!pressure.isEmpty());
     m_editDevice->setEnabled(device != nullptr);
 
     while (m_kindForm->rowCount() > 0)
@@ -394,6 +501,92 @@ void TBranchPropForm::ShowBranchDevice()
             m_kindForm->addRow(label, edit);
         }
     }
+}
+
+const THydroBranchList* TBranchPropForm::ResultRows() const
+{
+    TChildForm* document = Document();
+    return document && document->HasResults() ? document->Results().HydroBranches() : nullptr;
+}
+
+std::vector<const THydroBranch*> TBranchPropForm::Sections() const
+{
+    TChildForm* document = Document();
+    TBranch* branch = Branch();
+    if (!document || !branch || !document->HasResults())
+        return {};
+    return BranchSections(*document->Results().HydroBranches(), branch);
+}
+
+void TBranchPropForm::FillSitePipes()
+{
+    TChildForm* document = Document();
+    const bool rows = document && document->HasResults() && document->Results().HydroBranches()->Count() > 0;
+    m_tabs->setTabVisible(SectionsTab, rows);
+    const bool any = !Sections().empty();
+    m_sitePipeBox->blockSignals(true);
+    m_sitePipeBox->clear();
+    // Only the fire-fighting pipe has sections with results.
+    if (any)
+        m_sitePipeBox->addItem(QStringLiteral("пожарно-оросительный"), 0);
+    else
+        m_sitePipeBox->addItem(QStringLiteral("нет"), -1);
+    m_sitePipeBox->setCurrentIndex(0);
+    m_sitePipeBox->blockSignals(false);
+    m_sectionList->setEnabled(any);
+    QPalette palette = m_sectionList->palette();
+    palette.setColor(QPalette::Base, QPalette().color(any ? QPalette::Base : QPalette::Button));
+    m_sectionList->setPalette(palette);
+    SitePipeChosen();
+}
+
+void TBranchPropForm::SitePipeChosen()
+{
+    m_sectionList->blockSignals(true);
+    m_sectionList->clear();
+    if (m_sitePipeBox->currentData().toInt() == 0)
+        for (const THydroBranch* row : Sections())
+            m_sectionList->addItem(SectionLineText(*row));
+    FitScrollExtent(m_sectionList);
+    if (m_sectionList->count() > 0)
+        m_sectionList->setCurrentRow(0);
+    m_sectionList->blockSignals(false);
+    m_sectionCount->setText(SectionCountText(m_sectionList->currentRow() >= 0 ? m_sectionList->count() : 0));
+    ShowSite();
+    DrawChart();
+}
+
+void TBranchPropForm::ShowSite()
+{
+    const auto sections =
+        m_sitePipeBox->currentData().toInt() == 0 ? Sections() : std::vector<const THydroBranch*>();
+    if (int(sections.size()) != m_sectionList->count()) {
+        // The results changed under the list.
+        FillSitePipes();
+        return;
+    }
+    const int row = m_sectionList->currentRow();
+    const THydroBranch* section =
+        row >= 0 && row < int(sections.size()) ? sections[std::size_t(row)] : nullptr;
+    const TSectionTexts t = SectionTexts(section, Separator());
+    m_sectionBeginLabel->setText(t.BeginCaption);
+    m_sectionEndLabel->setText(t.EndCaption);
+    const QString* values[SectionFieldCount] = {&t.PStart,     &t.PEnd,         &t.Length, &t.LengthK,
+                                                &t.Q,          &t.Velocity,     &t.R,      &t.Grad100i,
+                                                &t.HeightDiff, &t.PressureDiff, &t.Losses};
+    for (int i = 0; i < SectionFieldCount; ++i)
+        SetField(m_sectionFields[i], *values[i], t.Filled);
+}
+
+void TBranchPropForm::DrawChart()
+{
+    const int tag = m_quantities->checkedId() >= 0 ? m_quantities->checkedId() : 7;
+    TSectionChart chart;
+    chart.LeftTitle = ChartAxisTitle(tag);
+    if (m_sitePipeBox->currentData().toInt() == 0)
+        for (const THydroBranch* row : Sections())
+            chart.Bars.push_back({SectionChartLabel(*row), SectionChartValue(*row, tag)});
+    m_chart->SetChart(std::move(chart));
 }
 
 void TBranchPropForm::ShowNode(bool end)

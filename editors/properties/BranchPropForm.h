@@ -1,6 +1,7 @@
 #pragma once
-// "Ветвь №": one working read-only on tabs: its parameters, its water pipes
-// and the devices on them. At most one exists; the schema keeps it in step
+// "Ветвь №": one working read-only on tabs: its parameters, its water pipes,
+// the devices on them and, while the document holds results, its pipe
+// sections with a bar chart. At most one exists; the schema keeps it in step
 // with the working the user points at. From it the end nodes' properties,
 // the pipe editor and the device editor open.
 #include "model/mine/ObjectLife.h"
@@ -10,6 +11,8 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -19,11 +22,15 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class TBranch;
 class TChildForm;
 class TDevice;
+class THydroBranch;
+class THydroBranchList;
 class TPipe;
+class TSectionChartView;
 class TWaterPipe;
 
 // What the window opens beyond itself; the program's own by default,
@@ -43,6 +50,22 @@ class TBranchPropForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 101;
+    static constexpr int SectionsTab = 3;
+    // The section fields, in the order of SectionField.
+    enum TSectionField {
+        sfPStart,
+        sfPEnd,
+        sfLength,
+        sfLengthK,
+        sfQ,
+        sfVelocity,
+        sfR,
+        sfGrad100i,
+        sfHeightDiff,
+        sfPressureDiff,
+        sfLosses,
+        SectionFieldCount
+    };
 
     explicit TBranchPropForm(QWidget* parent = nullptr);
 
@@ -65,6 +88,8 @@ public:
     QPlainTextEdit* CommentMemo() const { return m_comment; }
     QLineEdit* LayerEdit() const { return m_layer; }
     QLineEdit* PLFEdit() const { return m_plf; }
+    QLineEdit* BeginPressureEdit() const { return m_beginPressure; }
+    QLineEdit* EndPressureEdit() const { return m_endPressure; }
 
     QComboBox* PipeBox() const { return m_pipeBox; }
     QLineEdit* PipeLengthEdit() const { return m_pipeLength; }
@@ -85,8 +110,22 @@ public:
     QLineEdit* FromBeginEdit() const { return m_fromBegin; }
     QLineEdit* FromEndEdit() const { return m_fromEnd; }
     QLineEdit* ElevationEdit() const { return m_elevation; }
+    QLineEdit* DevicePressureEdit() const { return m_devicePressure; }
     QGroupBox* KindPage() const { return m_kindPage; }
     QPushButton* EditDeviceButton() const { return m_editDevice; }
+    QComboBox* SitePipeBox() const { return m_sitePipeBox; }
+    QListWidget* SectionList() const { return m_sectionList; }
+    QLabel* SectionCount() const { return m_sectionCount; }
+    QLabel* SectionBeginCaption() const { return m_sectionBeginLabel; }
+    QLabel* SectionEndCaption() const { return m_sectionEndLabel; }
+    QLineEdit* SectionField(int field) const { return m_sectionFields[field]; }
+    // "График" / "Данные": the chart page or the data page.
+    QPushButton* SwitchButton() const { return m_switch; }
+    QStackedWidget* SectionPages() const { return m_sectionPages; }
+    TSectionChartView* Chart() const { return m_chart; }
+    // Tags 0 to 10.
+    QAbstractButton* QuantityButton(int tag) const;
+
     // The device shown; null for none or one freed meanwhile.
     TDevice* SelectedDevice() const;
     // The working shown has been freed since the last fill.
@@ -101,6 +140,7 @@ private:
     QWidget* BuildParams();
     QWidget* BuildPipe();
     QWidget* BuildDevices();
+    QWidget* BuildSections();
     void Refill();
     void FillBranchParams(TBranch* branch);
     void FillPipeBox(TBranch* branch);
@@ -111,6 +151,14 @@ private:
     void ShowNode(bool end);
     void EditPipeClick();
     void EditDeviceClick();
+    // The document's result rows of the working, read anew each time: the
+    // document frees them whenever the model changes.
+    std::vector<const THydroBranch*> Sections() const;
+    const THydroBranchList* ResultRows() const;
+    void FillSitePipes();
+    void SitePipeChosen();
+    void ShowSite();
+    void DrawChart();
 
     TMineObjectRef m_branch;
     bool m_hadBranch = false;
@@ -160,6 +208,17 @@ private:
     QGroupBox* m_kindPage = nullptr;
     QFormLayout* m_kindForm = nullptr;
     QPushButton* m_editDevice = nullptr;
+
+    QComboBox* m_sitePipeBox = nullptr;
+    QListWidget* m_sectionList = nullptr;
+    QLabel* m_sectionCount = nullptr;
+    QLabel* m_sectionBeginLabel = nullptr;
+    QLabel* m_sectionEndLabel = nullptr;
+    QLineEdit* m_sectionFields[SectionFieldCount] = {};
+    QPushButton* m_switch = nullptr;
+    QStackedWidget* m_sectionPages = nullptr;
+    TSectionChartView* m_chart = nullptr;
+    QButtonGroup* m_quantities = nullptr;
 };
 
 // Creates the window when there is none, fills it for the working, shows

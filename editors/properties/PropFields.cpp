@@ -1,8 +1,12 @@
 #include "editors/properties/PropFields.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
+
+#include <algorithm>
 
 QLineEdit* ReadOnlyEdit(QWidget* parent)
 {
@@ -35,4 +39,15 @@ void SetField(QLineEdit* edit, const QString& text, bool filled)
 bool FieldIsEmptyFace(const QLineEdit* edit)
 {
     return edit->property("emptyFace").toBool();
+}
+
+void FitScrollExtent(QListWidget* list)
+{
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(list->item(i)->text()) + 4);
+    // The view's content is as wide as its items' hints.
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSizeHint(QSize(widest, metrics.height() + 2));
 }

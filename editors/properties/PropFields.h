@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QWidget;
 
 QLineEdit* ReadOnlyEdit(QWidget* parent);
@@ -13,3 +14,5 @@ QCheckBox* PictureBox(QWidget* parent, const QString& text = QString());
 void SetField(QLineEdit* edit, const QString& text, bool filled);
 // True when the edit shows the button face.
 bool FieldIsEmptyFace(const QLineEdit* edit);
+// The list scrolls sideways as far as its widest line plus 4 pixels.
+void FitScrollExtent(QListWidget* list);

@@ -1,6 +1,7 @@
 #include "model/operations/SectionChart.h"
 
-#include <QColor>
+#include "model/canvas/PainterCanvas.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -75,40 +76,62 @@ QRectF ChartBarRect(const QRect& Area, const TSectionChart& Chart, int I)
     return QRectF(x, top, width, bottom - top);
 }
 
-void DrawSectionChart(QPainter& Painter, const QRect& Area, const TSectionChart& Chart)
+void DrawSectionChart(TCanvas& Canvas, const QRect& Area, const TSectionChart& Chart)
 {
-    Painter.save();
-    Painter.fillRect(Area, Qt::white);
+    const TBrush brush = Canvas.Brush;
+    const TPen pen = Canvas.Pen;
+    const TFont font = Canvas.Font;
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = clWhite;
+    Canvas.FillRect(TRect{Area.left(), Area.top(), Area.right() + 1, Area.bottom() + 1});
     const QRect plot = ChartPlotRect(Area);
-    const QFontMetrics metrics = Painter.fontMetrics();
-    Painter.setPen(Qt::black);
-    Painter.drawText(QRect(Area.left(), Area.top() + 4, Area.width(), 20), Qt::AlignHCenter, Chart.Title);
-    Painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    Canvas.Pen.Color = clBlack;
+    Canvas.Pen.Width = 1;
+    Canvas.Font.Color = clBlack;
+    Canvas.Brush.Style = bsClear;
+    Canvas.TextOut(Area.left() + (Area.width() - Canvas.TextWidth(Chart.Title)) / 2, Area.top() + 4,
+                   Chart.Title);
+    Canvas.Rectangle(plot.left(), plot.top(), plot.right() + 1, plot.bottom() + 1);
     const auto [lo, hi] = Range(Chart);
     // Five value marks on the left axis.
     for (int i = 0; i <= 4; ++i) {
         const double v = lo + (hi - lo) * i / 4;
         const int y = plot.bottom() - int((plot.height() - 1) * i / 4.0);
-        Painter.drawLine(plot.left() - 4, y, plot.left(), y);
-        Painter.drawText(QRect(Area.left() + 20, y - 8, plot.left() - Area.left() - 26, 16),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'g', 4));
+        Canvas.MoveTo(plot.left() - 4, y);
+        Canvas.LineTo(plot.left(), y);
+        const QString text = QString::number(v, 'g', 4);
+        const TSize size = Canvas.TextExtent(text);
+        Canvas.TextOut(plot.left() - 6 - size.cx, y - size.cy / 2, text);
     }
     for (int i = 0; i < int(Chart.Bars.size()); ++i) {
         const QRectF bar = ChartBarRect(Area, Chart, i);
-        Painter.fillRect(bar, QColor::fromRgba(ChartBarColor));
-        // The labels stand upright under their bars.
-        Painter.save();
-        Painter.translate(bar.center().x() + metrics.ascent() / 2.0, plot.bottom() + 4);
-        Painter.rotate(-90);
-        Painter.drawText(QPointF(-metrics.horizontalAdvance(Chart.Bars[i].Label), 0), Chart.Bars[i].Label);
-        Painter.restore();
+        Canvas.Brush.Style = bsSolid;
+        Canvas.Brush.Color = clRed;
+        Canvas.FillRect(
+            TRect{qRound(bar.left()), qRound(bar.top()), qRound(bar.right()), qRound(bar.bottom())});
+        Canvas.Brush.Style = bsClear;
+        // The labels stand upright under their bars, reading upwards.
+        Canvas.Font.Escapement = 900;
+        const TSize size = Canvas.TextExtent(Chart.Bars[i].Label);
+        Canvas.TextOut(qRound(bar.center().x()) - size.cy / 2, plot.bottom() + 4 + size.cx,
+                       Chart.Bars[i].Label);
+        Canvas.Font.Escapement = 0;
     }
-    Painter.drawText(QRect(plot.left(), Area.bottom() - 20, plot.width(), 18), Qt::AlignHCenter,
-                     Chart.BottomTitle);
+    Canvas.TextOut(plot.left() + (plot.width() - Canvas.TextWidth(Chart.BottomTitle)) / 2, Area.bottom() - 20,
+                   Chart.BottomTitle);
+    Canvas.Font.Escapement = 900;
+    const TSize left = Canvas.TextExtent(Chart.LeftTitle);
+    Canvas.TextOut(Area.left() + 4, plot.center().y() + left.cx / 2, Chart.LeftTitle);
+    Canvas.Brush = brush;
+    Canvas.Pen = pen;
+    Canvas.Font.Assign(font);
+}
+
+void DrawSectionChart(QPainter& Painter, const QRect& Area, const TSectionChart& Chart)
+{
     Painter.save();
-    Painter.translate(Area.left() + 14, plot.center().y());
-    Painter.rotate(-90);
-    Painter.drawText(QRect(-plot.height() / 2, -12, plot.height(), 16), Qt::AlignHCenter, Chart.LeftTitle);
-    Painter.restore();
+    TPainterCanvas canvas(Painter);
+    AssignQFont(canvas.Font, Painter.font());
+    DrawSectionChart(canvas, Area, Chart);
     Painter.restore();
 }

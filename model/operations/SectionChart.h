@@ -1,13 +1,14 @@
 #pragma once
 // The bar chart of a working's pipe sections: one bar per section with its
-// label, flat, bars 35 % of a slot wide. Drawn with a painter, so an image
-// shows it without a window.
+// label, flat, bars 35 % of a slot wide. Drawn on a canvas, so an image or
+// a recording shows it without a window.
 #include <QRect>
 #include <QString>
 
 #include <vector>
 
 class QPainter;
+class TCanvas;
 
 struct TChartBar {
     QString Label;
@@ -30,6 +31,7 @@ QString ChartAxisTitle(int Tag);
 // at the plot's bottom unless values go negative).
 QRect ChartPlotRect(const QRect& Area);
 QRectF ChartBarRect(const QRect& Area, const TSectionChart& Chart, int I);
+void DrawSectionChart(TCanvas& Canvas, const QRect& Area, const TSectionChart& Chart);
 void DrawSectionChart(QPainter& Painter, const QRect& Area, const TSectionChart& Chart);
 // The bars' fill.
 inline constexpr unsigned ChartBarColor = 0xFFFF0000u; // ARGB red

@@ -1,5 +1,7 @@
 #include "model/printing/ReportText.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const TPreviewPage* DrawnPage(const TPreviewDocument& Doc)
@@ -62,6 +64,27 @@ double DrawTitleHead(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const QDateT
     WriteLineWithBreak(Doc, Canvas, 0, y, ProgramLine1());
     WriteLineWithBreak(Doc, Canvas, 0, y, SecondProgramLine);
     return y;
+}
+
+void DrawReportFooter(TPreviewDocument& Doc, TPreviewCanvas& Canvas, int PageIndex, const QString& FileName)
+{
+    const TFont font = Canvas.Font();
+    const TPen pen = Canvas.Pen();
+    const TBrush brush = Canvas.Brush();
+    const TPreviewPage& page = Doc.Page(PageIndex);
+    const double w = page.WidthCM() - Doc.Margins().Left() - Doc.Margins().Right();
+    const double h = page.HeightCM() - Doc.Margins().Top() - Doc.Margins().Bottom();
+    Canvas.Pen().Color = clBlack;
+    Canvas.Pen().Width = std::max(1, Canvas.CmToPx(0.01));
+    Canvas.Font().SetSize(8);
+    Canvas.Line(0, h - 1, w, h - 1);
+    Canvas.Brush().Style = bsClear;
+    Canvas.TextOut(0, h - 0.9, QStringLiteral("Страница %1").arg(PageIndex + 1));
+    const QString file = QStringLiteral("Тарнувель. Файл \"%1\"").arg(QFileInfo(FileName).fileName());
+    Canvas.TextOut(w - Canvas.TextWidth(file), h - 0.9, file);
+    Canvas.Brush() = brush;
+    Canvas.Pen() = pen;
+    Canvas.SetFont(font);
 }
 
 QString ProgramLine1()

@@ -22,6 +22,15 @@ void SetReportFont(TPreviewCanvas& Canvas, const QString& Name, int Size, TFontS
 double DrawTitleHead(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const QDateTime& Now,
                      const QString& SecondProgramLine);
 
+// The footer of a report page: a rule, "Страница %d" at the left and the
+// file's name ending at the right margin; the canvas keeps its attributes.
+void DrawReportFooter(TPreviewDocument& Doc, TPreviewCanvas& Canvas, int PageIndex, const QString& FileName);
+// Every page has one with page numbers, except a title page.
+inline bool ReportPageHasFooter(bool PageNumbers, bool TitlePage, int PageIndex)
+{
+    return PageNumbers && (PageIndex > 0 || !TitlePage);
+}
+
 // The program lines of the title pages.
 QString ProgramLine1();
 QString ProgramLineWithVersion();

@@ -3,13 +3,17 @@
 #include "model/document/ColumnModel.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
+#include "model/mine/DeviceKinds.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/MineLists.h"
+#include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 #include "model/printing/DevicesReport.h"
 #include "model/printing/ReportText.h"
 #include "model/printing/Table.h"
+#include "model/results/HydroUnit.h"
+#include "model/results/ResultValues.h"
 
 #include <QFileInfo>
 
@@ -30,6 +34,85 @@ double UzelPrintWidth(int Param)
     return Param >= 0 && Param < 4 ? widths[Param] : 1.5;
 }
 
+double HydroPrintWidth(int Param)
+{
+    static const double widths[] = {1.2, 1.4, 1.4, 1.4, 1.0, 1.4, 1.2, 1.3, 1.1,
+                                    1.1, 1.2, 1.9, 1.3, 1.4, 1.5, 4.0, 1.5};
+    return Param >= 0 && Param < 17 ? widths[Param] : 1.5;
+}
+
+QString HydroReportCellText(const THydroBranch& Row, const TColumnInfo& Column)
+{
+    if (Column.Param == hbpRemark)
+        return Row.Branch() ? Row.Branch()->Remark() : QString();
+    const double v = GetHydroBranchParam(Row, Column.Param);
+    return v <= 1e11 ? FormatCellValue(v, Column.Decimals) : QStringLiteral("~");
+}
+
+namespace {
+
+// A section is "first" or "last" of its fire pipe when no section with a
+// length lies before (after) it.
+bool IsEndSection(const THydroBranch& Row)
+{
+    const TWaterPipePart* part = Row.Part();
+    const TPipe* pipe = part ? part->Pipe() : nullptr;
+    if (!pipe || part->Length() == 0)
+        return false;
+    int index = -1;
+    for (int i = 0; i < pipe->PartCount(); ++i)
+        if (pipe->GetPart(i) == part)
+            index = i;
+    if (index < 0)
+        return false;
+    bool first = true, last = true;
+    for (int i = 0; i < index; ++i)
+        if (pipe->GetPart(i)->Length() != 0)
+            first = false;
+    for (int i = index + 1; i < pipe->PartCount(); ++i)
+        if (pipe->GetPart(i)->Length() != 0)
+            last = false;
+    return first || last;
+}
+
+bool StartsAtConsumer(const THydroBranch& Row)
+{
+    const auto* crane = dynamic_cast<const TCrane*>(Row.Part() ? Row.Part()->Device() : nullptr);
+    return crane && crane->ConsumptionOn();
+}
+
+} // namespace
+
+void CollectResultRows(const THydroBranchList& Source, int Rows, std::vector<const THydroBranch*>& Dest)
+{
+    for (int i = 0; i < Source.Count(); ++i) {
+        const THydroBranch& r = *Source.GetItem(i);
+        const double q = r.Part() ? r.Part()->Q() : 0;
+        bool take = false;
+        switch (Rows) {
+        case rrResultsAll:
+            take = true;
+            break;
+        case rrResultsSelected:
+            take = r.Branch() && r.Branch()->Selected();
+            break;
+        case rrResultsEnds:
+            take = IsEndSection(r) || StartsAtConsumer(r);
+            break;
+        case rrResultsEndsWithFlow:
+            take = IsEndSection(r) && q != 0;
+            break;
+        case rrResultsWithFlow:
+            take = q != 0;
+            break;
+        default:
+            break;
+        }
+        if (take)
+            Dest.push_back(&r);
+    }
+}
+
 QString ReportColumnCaption(const QString& Caption, const QString& UnitsLine)
 {
     return Caption + UnitsLine.left(30);
@@ -42,8 +125,13 @@ void DrawTitlePage(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const TTablesR
     double y = DrawTitleHead(Doc, Canvas, R.Now, ProgramLineShort());
     y += 1;
     SetReportFont(Canvas, QStringLiteral("Times New Roman"), 18, FontStyle::Bold);
+    QString contents;
     if (!R.Uzels.empty() || !R.Branches.empty())
-        WriteLineWithBreak(Doc, Canvas, 0, y, QStringLiteral("Исходные данные."));
+        contents = QStringLiteral("Исходные данные.");
+    if (!R.Results.empty())
+        contents += QStringLiteral(" Результаты расчета.");
+    if (!contents.isEmpty())
+        WriteLineWithBreak(Doc, Canvas, 0, y, contents);
     const QString mine = R.Mine ? R.Mine->Name() : QString();
     WriteLineWithBreak(Doc, Canvas, 0, y, QStringLiteral("Шахта \"%1\"").arg(mine));
     SetReportFont(Canvas, QStringLiteral("Times New Roman"), 12, FontStyle::Bold);
@@ -81,48 +169,82 @@ unsigned AlignmentFormat(const TColumnInfo& C)
     return C.Alignment == 2 ? DT_RIGHT : C.Alignment == 1 ? DT_CENTER : DT_LEFT;
 }
 
-using TCellText = std::function<QString(const TMineObject&, const TColumnInfo&)>;
+// One table of the report: its columns and a text per cell.
+struct TReportTable {
+    QString Title;
+    QStringList Headers;
+    std::vector<double> Widths;
+    std::vector<unsigned> Formats;
+    int BoldColumn = -1;
+    double HeaderRowHeight = 1.0;
+    bool WordWrap = false;
+    int RowCount = 0;
+    std::function<QString(int Row, int Column)> Text;
 
-void PrintObjectTable(TPreviewCanvas& Canvas, const TTablesReport& R, const QString& Title,
-                      const std::vector<const TColumnInfo*>& Cols, const std::vector<TMineObject*>& Rows,
-                      bool WordWrap, const std::function<double(const TColumnInfo&)>& Width,
-                      const TCellText& Text)
+    double TotalWidth() const
+    {
+        double w = 0;
+        for (double c : Widths)
+            w += c;
+        return w;
+    }
+};
+
+TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnInfo*>& Cols, bool WordWrap,
+                         const std::function<double(const TColumnInfo&)>& Width)
 {
-    const int n = int(Cols.size());
-    TTable t(&Canvas, poPortrait, n, n, R.PageNumbers ? 0.7 : 0);
+    TReportTable t;
+    t.Title = Title;
+    t.WordWrap = WordWrap;
+    for (std::size_t i = 0; i < Cols.size(); ++i) {
+        const TColumnInfo& c = *Cols[i];
+        t.Headers << ReportColumnCaption(c.Caption, c.UnitsLine);
+        t.Widths.push_back(Width(c));
+        t.Formats.push_back(AlignmentFormat(c));
+        if (c.Param == 0)
+            t.BoldColumn = int(i);
+    }
+    return t;
+}
+
+// Answers where the content after the table may start.
+double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TReportTable& Spec,
+                        TPrinterOrientation Orientation)
+{
+    const int n = int(Spec.Headers.size());
+    TTable t(&Canvas, Orientation, n, n, R.PageNumbers ? 0.7 : 0);
     t.Header.Format = DT_CENTER | DT_VCENTER;
     t.Header.Font.Name = QStringLiteral("Arial");
     t.Header.Font.Style = FontStyle::Bold;
     t.Header.Font.SetSize(9);
     for (int i = 0; i < n; ++i) {
-        const TColumnInfo& c = *Cols[std::size_t(i)];
-        t.Header.Cells[std::size_t(i)] = THeaderCell{i, 0, i, 0, ReportColumnCaption(c.Caption, c.UnitsLine)};
+        t.Header.Cells[std::size_t(i)] = THeaderCell{i, 0, i, 0, Spec.Headers[i]};
         TColumn& col = t.Columns[std::size_t(i)];
-        col.Width = Width(c);
-        col.Format = AlignmentFormat(c);
+        col.Width = Spec.Widths[std::size_t(i)];
+        col.Format = Spec.Formats[std::size_t(i)];
         col.Font.Name = QStringLiteral("Arial");
-        col.Font.Style = c.Param == 0 ? FontStyle::Bold : 0;
+        col.Font.Style = i == Spec.BoldColumn ? FontStyle::Bold : 0;
         col.Font.SetSize(8);
     }
-    t.SetTitle({Title}, QStringLiteral("Arial"), FontStyle::Bold, 14, QStringLiteral("Arial"),
+    t.SetTitle({Spec.Title}, QStringLiteral("Arial"), FontStyle::Bold, 14, QStringLiteral("Arial"),
                FontStyle::Bold, 12);
-    t.SetParams(true, 1, 1.0, 0.5, 0, 0.002, 0.03, WordWrap);
-    const auto texts = [&](std::size_t row) {
+    t.SetParams(true, 1, Spec.HeaderRowHeight, 0.5, 0, 0.002, 0.03, Spec.WordWrap);
+    const auto texts = [&](int row) {
         TTexts out;
-        for (const TColumnInfo* c : Cols)
-            out << Text(*Rows[row], *c);
+        for (int c = 0; c < n; ++c)
+            out << Spec.Text(row, c);
         return out;
     };
-    if (WordWrap && !Rows.empty())
+    if (Spec.WordWrap && Spec.RowCount > 0)
         t.SetNextCells(texts(0));
     t.BeginTable(0);
     try {
-        for (std::size_t i = 0; i < Rows.size(); ++i) {
+        for (int i = 0; i < Spec.RowCount; ++i) {
             if (R.ProcessEvents)
                 R.ProcessEvents();
             t.Cells = texts(i);
-            const bool last = i + 1 == Rows.size();
-            if (WordWrap)
+            const bool last = i + 1 == Spec.RowCount;
+            if (Spec.WordWrap)
                 t.SetNextCells(last ? TTexts() : texts(i + 1), !last);
             t.WriteRow(last);
         }
@@ -130,7 +252,32 @@ void PrintObjectTable(TPreviewCanvas& Canvas, const TTablesReport& R, const QStr
         t.EndTable();
         throw;
     }
-    t.EndTable();
+    return t.EndTable();
+}
+
+void PrintMessages(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const QStringList& Messages, double Y)
+{
+    double y = Y + 1;
+    SetReportFont(Canvas, QStringLiteral("Arial"), 12, FontStyle::Bold);
+    const QString head = QStringLiteral("Сообщения по отклонениям от нормативных результатов и рекоменации");
+    WriteLineWithBreak(Doc, Canvas, 0, y, head);
+    Canvas.Line(0, y, Canvas.TextWidth(head), y);
+    y += 0.5;
+    SetReportFont(Canvas, QStringLiteral("Arial"), 10);
+    for (const QString& m : Messages) {
+        const double h = Canvas.TextHeight(m);
+        if (y + h > UsableHeight(Doc)) {
+            Doc.NewPage(Canvas, Doc.Page(Doc.DrawingPage()).Orientation());
+            y = 0;
+        }
+        Canvas.TextOut(1.5, y, m);
+        const TBrush brush = Canvas.Brush();
+        Canvas.Brush().Color = clBlack;
+        Canvas.Brush().Style = bsSolid;
+        Canvas.Ellipse(1.0, y + h / 2 - 0.1, 1.2, y + h / 2 + 0.1);
+        Canvas.Brush() = brush;
+        y += h + 0.2;
+    }
 }
 
 } // namespace
@@ -140,9 +287,30 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
     const bool nodes = !Report.Uzels.empty() && Report.UzelColumns && Report.UzelColumns->VisibleCount() > 0;
     const bool workings =
         !Report.Branches.empty() && Report.BranchColumns && Report.BranchColumns->VisibleCount() > 0;
-    if (!Report.TitlePage && !nodes && !workings)
+    const bool results =
+        !Report.Results.empty() && Report.ResultColumns && Report.ResultColumns->VisibleCount() > 0;
+    if (!Report.TitlePage && !nodes && !workings && !results && Report.Washers.empty() &&
+        Report.Lowers.empty())
         return;
-    std::unique_ptr<TPreviewCanvas> canvas = Doc.BeginDocument(poPortrait);
+    TReportTable resultTable;
+    TPrinterOrientation resultOrientation = poPortrait;
+    if (results) {
+        resultTable =
+            ColumnTable(QStringLiteral("Таблица результатов (%1)").arg(Report.ResultsCaption.toLower()),
+                        Visible(*Report.ResultColumns), true,
+                        [](const TColumnInfo& c) { return HydroPrintWidth(c.Param); });
+        const auto cols = Visible(*Report.ResultColumns);
+        resultTable.RowCount = int(Report.Results.size());
+        resultTable.Text = [&Report, cols](int row, int col) {
+            return HydroReportCellText(*Report.Results[std::size_t(row)], *cols[std::size_t(col)]);
+        };
+        // Measured against a portrait page, as every page before it is.
+        const double portraitWidth = Doc.PaperWidthCM() - Doc.Margins().Left() - Doc.Margins().Right();
+        if (resultTable.TotalWidth() >= portraitWidth)
+            resultOrientation = poLandscape;
+    }
+    const bool resultsFirst = !Report.TitlePage && !nodes && !workings && results;
+    std::unique_ptr<TPreviewCanvas> canvas = Doc.BeginDocument(resultsFirst ? resultOrientation : poPortrait);
     try {
         bool drawn = false;
         if (Report.TitlePage) {
@@ -152,24 +320,82 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
         if (nodes) {
             if (drawn)
                 Doc.NewPage(*canvas, poPortrait);
-            PrintObjectTable(
-                *canvas, Report, QStringLiteral("Топологическая таблица узлов"), Visible(*Report.UzelColumns),
-                Report.Uzels, false, [](const TColumnInfo& c) { return UzelPrintWidth(c.Param); },
-                [](const TMineObject& o, const TColumnInfo& c) {
-                    return UzelCellText(static_cast<const TUzel&>(o), c);
-                });
+            const auto cols = Visible(*Report.UzelColumns);
+            TReportTable t = ColumnTable(QStringLiteral("Топологическая таблица узлов"), cols, false,
+                                         [](const TColumnInfo& c) { return UzelPrintWidth(c.Param); });
+            t.RowCount = int(Report.Uzels.size());
+            t.Text = [&Report, &cols](int row, int col) {
+                return UzelCellText(static_cast<const TUzel&>(*Report.Uzels[std::size_t(row)]),
+                                    *cols[std::size_t(col)]);
+            };
+            PrintReportTable(*canvas, Report, t, poPortrait);
             drawn = true;
         }
         if (workings) {
             if (drawn)
                 Doc.NewPage(*canvas, poPortrait);
-            PrintObjectTable(
-                *canvas, Report, QStringLiteral("Топологическая таблица ветвей"),
-                Visible(*Report.BranchColumns), Report.Branches, true,
-                [](const TColumnInfo& c) { return double(c.WidthFactor); },
-                [](const TMineObject& o, const TColumnInfo& c) {
-                    return BranchCellText(static_cast<const TBranch&>(o), c);
-                });
+            const auto cols = Visible(*Report.BranchColumns);
+            TReportTable t = ColumnTable(QStringLiteral("Топологическая таблица ветвей"), cols, true,
+                                         [](const TColumnInfo& c) { return double(c.WidthFactor); });
+            t.RowCount = int(Report.Branches.size());
+            t.Text = [&Report, &cols](int row, int col) {
+                return BranchCellText(static_cast<const TBranch&>(*Report.Branches[std::size_t(row)]),
+                                      *cols[std::size_t(col)]);
+            };
+            PrintReportTable(*canvas, Report, t, poPortrait);
+            drawn = true;
+        }
+        if (results) {
+            if (drawn)
+                Doc.NewPage(*canvas, resultOrientation);
+            const double y = PrintReportTable(*canvas, Report, resultTable, resultOrientation);
+            if (!Report.Messages.isEmpty())
+                PrintMessages(Doc, *canvas, Report.Messages, y);
+            drawn = true;
+        }
+        if (!Report.Washers.empty()) {
+            if (drawn)
+                Doc.NewPage(*canvas, poPortrait);
+            TReportTable t;
+            t.Title = QStringLiteral("Дроссельные шайбы");
+            for (int c = 0; c < 6; ++c) {
+                t.Headers << WasherHeader(c);
+                t.Formats.push_back(DT_LEFT);
+            }
+            t.Widths = {1.2, 1.8, 1.8, 1.8, 1.8, 2.0};
+            t.BoldColumn = 0;
+            t.HeaderRowHeight = 1.5;
+            t.RowCount = int(Report.Washers.size());
+            t.Text = [&Report](int row, int col) {
+                return WasherCellText(*Report.Washers[std::size_t(row)], col);
+            };
+            PrintReportTable(*canvas, Report, t, poPortrait);
+            drawn = true;
+        }
+        if (!Report.Lowers.empty()) {
+            if (drawn)
+                Doc.NewPage(*canvas, poPortrait);
+            TReportTable t;
+            t.Title = QStringLiteral("Недостаток давления");
+            t.Headers = QStringList{QStringLiteral("Кран\r\n№"), QStringLiteral("Давление\r\n(м)"),
+                                    QStringLiteral("Недостаток\r\n(м)")};
+            t.Formats = {DT_LEFT, DT_LEFT, DT_LEFT};
+            t.Widths = {1.2, 2.0, 2.0};
+            t.BoldColumn = 0;
+            t.RowCount = int(Report.Lowers.size());
+            t.Text = [&Report](int row, int col) {
+                const TCrane& crane = *Report.Lowers[std::size_t(row)];
+                const double p = CranePressure(crane);
+                switch (col) {
+                case 0:
+                    return QString::number(crane.Number());
+                case 1:
+                    return FormatCellValue(p, 1);
+                default:
+                    return FormatCellValue(p - 60, 1);
+                }
+            };
+            PrintReportTable(*canvas, Report, t, poPortrait);
         }
     } catch (...) {
         Doc.EndDocument(std::move(canvas));

@@ -32,7 +32,7 @@ const TRules ModelRules = {
     {"files", {"base", "settings", "mine", "document"}},
     {"checks", {"base", "mine", "document"}},
     {"schema", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document"}},
-    {"operations", {"base", "geometry", "mine", "document", "files", "checks"}},
+    {"operations", {"base", "geometry", "canvas", "mine", "document", "files", "checks"}},
     {"catalogues", {"base", "settings", "mine", "files"}},
     {"scene3d", {"base", "geometry", "settings", "mine"}},
     {"printing", {"base", "geometry", "settings", "canvas", "mine", "symbols", "document",
@@ -109,10 +109,13 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
         return lib + " may not include " + toLib;
     }
     if (lib == "tools") {
-        // tnvdde is the client of the request server; the rest see the model.
+        // tnvdde is the client of the request server, tnvtool's report prints
+        // through the report file; the rest see the model.
         if (toLib == "model" || toLib == "tools")
             return {};
         if (from.back() == "tnvdde.cpp" && to.size() > 1 && to[0] == "app" && to[1] == "dde")
+            return {};
+        if (from.back() == "tnvtool.cpp" && to.size() == 2 && to[0] == "printing" && to[1] == "ReportFile.h")
             return {};
         return "tools include the model only";
     }

@@ -423,6 +423,18 @@ TEST_F(PrintPreviewTest, PrintDialogChoosesWhatTheJobUses)
               QStringLiteral("Printer selected is not valid"));
 }
 
+TEST_F(PrintPreviewTest, PrintDialogsCurrentPagePrintsThePageShown)
+{
+    Document({poPortrait, poLandscape, poPortrait});
+    ASSERT_TRUE(Preview.Prepare());
+    Preview.SetPageIndex(1);
+    TScriptedDialogs dialogs;
+    dialogs.Answer = {0, 2, 1, true};
+    dialogs.Printer = 0;
+    EXPECT_TRUE(PrintWithDialog(Preview, dialogs));
+    EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), 3), QStringList({"842 x 595"}));
+}
+
 TEST_F(PrintPreviewTest, ShellPrintWithoutPrinterSaysSo)
 {
     TFakeMessageService messages;
@@ -465,4 +477,12 @@ TEST_F(PrintPreviewTest, QtPrintDialogAnswersRangeAndCopies)
     EXPECT_EQ(request.First, 1);
     EXPECT_EQ(request.Last, 2);
     EXPECT_EQ(request.Copies, 4);
+    EXPECT_FALSE(request.CurrentPage);
+
+    OnModal<QDialog>([&](QDialog& d) {
+        d.findChildren<QRadioButton*>()[2]->setChecked(true);
+        d.accept();
+    });
+    ASSERT_TRUE(dialogs.ExecutePrint(PrinterUnderTest, 3, request));
+    EXPECT_TRUE(request.CurrentPage);
 }

@@ -5,8 +5,12 @@
 #include "editors/properties/BranchPropForm.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
+#include "editors/properties/SectionChartView.h"
 #include "editors/properties/UzelPropForm.h"
 #include "model/mine/DeviceKinds.h"
+#include "model/operations/SectionChart.h"
+#include "model/results/HydroUnit.h"
+#include "model/results/ResultLists.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -284,6 +290,152 @@ TEST_F(PropertiesWindows, Screenshot)
         QTest::qWait(50);
         form->grab().save(QDir(folder).filePath(QStringLiteral("branch_props_%1.png").arg(tab)));
     }
+}
+
+// Result rows over working 1's fire pipe, as a calculation would leave them:
+// node 1 - gate 12 - crane 8 - node 2.
+class SectionsTab : public PropertiesWindows {
+protected:
+    void SetUp() override
+    {
+        PropertiesWindows::SetUp();
+        TBranch* w1 = W(1);
+        TWaterPipe* fire = w1->Pipes().Water(pkFire);
+        auto rows = std::make_unique<THydroBranchList>();
+        TDevice* gate = fire->Devices()[0];
+        TDevice* crane = fire->Devices()[1];
+        const auto part = [&](int i) { return static_cast<TWaterPipePart*>(fire->GetPart(i)); };
+        rows->Add(new THydroBranch(part(0), w1, nullptr, gate));
+        rows->Add(new THydroBranch(part(1), w1, gate, crane));
+        rows->Add(new THydroBranch(part(2), w1, crane, nullptr));
+        part(0)->SetQ(5);
+        part(1)->SetPStart(120);
+        part(1)->SetPEnd(100);
+        doc->Results().SetHydroBranches(std::move(rows));
+    }
+    static std::vector<double> Values(const TSectionChart& chart)
+    {
+        std::vector<double> out;
+        for (const TChartBar& bar : chart.Bars)
+            out.push_back(bar.Value);
+        return out;
+    }
+};
+
+TEST_F(PropertiesWindows, SectionsTabStaysHiddenWithoutResults)
+{
+    TBranchPropForm* form = OpenBranch(1);
+    EXPECT_EQ(form->Tabs()->count(), 4);
+    EXPECT_FALSE(form->Tabs()->isTabVisible(TBranchPropForm::SectionsTab));
+}
+
+TEST_F(SectionsTab, ListsFieldsAndChart)
+{
+    TBranchPropForm* form = OpenBranch(1);
+    ASSERT_TRUE(form->Tabs()->isTabVisible(TBranchPropForm::SectionsTab));
+    EXPECT_EQ(Items(form->SitePipeBox()), QStringList{QStringLiteral("пожарно-оросительный")});
+    EXPECT_EQ(Items(form->SectionList()), (QStringList{QStringLiteral("№1 - №12"), QStringLiteral("№12 - №8"),
+                                                       QStringLiteral("№8 - №2")}));
+    EXPECT_EQ(form->SectionCount()->text(), QStringLiteral("Всего участков: 3"));
+    form->SectionList()->setCurrentRow(1);
+    EXPECT_EQ(form->SectionBeginCaption()->text(), QStringLiteral("Давление в устр. №12 (м):"));
+    EXPECT_EQ(form->SectionField(TBranchPropForm::sfPStart)->text(), QStringLiteral("120,0"));
+    EXPECT_EQ(form->SectionField(TBranchPropForm::sfPressureDiff)->text(), QStringLiteral("-20,0"));
+    EXPECT_EQ(form->SectionField(TBranchPropForm::sfLength)->text(), QStringLiteral("20,00"));
+
+    // Flow first; each button draws its own quantity with its axis title.
+    EXPECT_EQ(form->Chart()->Chart().LeftTitle, QStringLiteral("Расход, м3/час"));
+    EXPECT_EQ(Values(form->Chart()->Chart()), (std::vector<double>{5, 0, 0}));
+    EXPECT_EQ(form->Chart()->Chart().Bars[1].Label, QStringLiteral("12-8"));
+    const struct {
+        int tag;
+        const char* title;
+        std::vector<double> values;
+    } cases[] = {{7, "Давление в нач. узле, м", {0, 120, 0}},
+                 {4, "Перепад давлений, м", {0, -20, 0}},
+                 {9, "Длина, м", {10, 20, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(form->QuantityButton(c.tag)->toolTip(), ChartQuantityHint(c.tag));
+        QTest::mouseClick(form->QuantityButton(c.tag), Qt::LeftButton);
+        EXPECT_EQ(form->Chart()->Chart().LeftTitle, QString::fromUtf8(c.title));
+        EXPECT_EQ(Values(form->Chart()->Chart()), c.values);
+    }
+
+    EXPECT_EQ(form->SwitchButton()->text(), QStringLiteral("График"));
+    QTest::mouseClick(form->SwitchButton(), Qt::LeftButton);
+    EXPECT_EQ(form->SectionPages()->currentIndex(), 1);
+    EXPECT_EQ(form->SwitchButton()->text(), QStringLiteral("Данные"));
+    QTest::mouseClick(form->SwitchButton(), Qt::LeftButton);
+    EXPECT_EQ(form->SectionPages()->currentIndex(), 0);
+
+    // A working without water pipes has no sections.
+    UpdateBranchPropForm(W(2), doc);
+    EXPECT_EQ(Items(form->SitePipeBox()), QStringList{QStringLiteral("нет")});
+    EXPECT_FALSE(form->SectionList()->isEnabled());
+    EXPECT_EQ(form->SectionCount()->text(), QStringLiteral("Всего участков: 0"));
+    EXPECT_TRUE(form->Chart()->Chart().Bars.empty());
+}
+
+TEST_F(SectionsTab, PressuresAtTheNodesAndTheDevice)
+{
+    TBranch* w1 = W(1);
+    static_cast<TWaterPipePart*>(w1->Pipes().Water(pkFire)->GetPart(0))->SetPStart(130);
+    TBranchPropForm* form = OpenBranch(1);
+    EXPECT_EQ(form->BeginPressureEdit()->text(), QStringLiteral("130,0"));
+    EXPECT_FALSE(FieldIsEmptyFace(form->BeginPressureEdit()));
+    EXPECT_EQ(form->EndPressureEdit()->text(), QStringLiteral("0,0"));
+    // The gate's own section starts at 120 m.
+    const int gateRow = form->DeviceList()->item(0)->text().endsWith(QStringLiteral(" 12")) ? 0 : 1;
+    form->DeviceList()->setCurrentRow(gateRow);
+    EXPECT_EQ(form->DevicePressureEdit()->text(), QStringLiteral("120,0"));
+    // Without rows the fields stand empty.
+    doc->Results().Clear();
+    UpdateBranchPropForm(W(2), doc);
+    UpdateBranchPropForm(W(1), doc);
+    EXPECT_TRUE(FieldIsEmptyFace(form->BeginPressureEdit()));
+    EXPECT_TRUE(FieldIsEmptyFace(form->DevicePressureEdit()));
+}
+
+TEST_F(SectionsTab, ResultsFreedWhileShownEmptyTheTab)
+{
+    TBranchPropForm* form = OpenBranch(1);
+    doc->Results().Clear();
+    // The next look at a section finds the rows gone and shows none.
+    form->SectionList()->setCurrentRow(2);
+    EXPECT_FALSE(form->Tabs()->isTabVisible(TBranchPropForm::SectionsTab));
+    EXPECT_EQ(form->SectionList()->count(), 0);
+    EXPECT_TRUE(form->Chart()->Chart().Bars.empty());
+}
+
+TEST_F(PropertiesWindows, DeviceListScrollsToItsWidestLine)
+{
+    TBranchPropForm* form = OpenBranch(1);
+    form->Tabs()->setCurrentIndex(2);
+    QListWidget* list = form->DeviceList();
+    list->setFixedWidth(40);
+    QTest::qWait(20);
+    const int widest = list->fontMetrics().horizontalAdvance(list->item(0)->text()) + 4;
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+    list->setFixedWidth(widest + 60);
+    QTest::qWait(20);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(SectionsTab, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
+    TBranchPropForm* form = OpenBranch(1);
+    form->Tabs()->setCurrentIndex(TBranchPropForm::SectionsTab);
+    form->SectionList()->setCurrentRow(1);
+    QTest::qWait(50);
+    form->grab().save(QDir(folder).filePath("branch_props_3.png"));
+    QTest::mouseClick(form->QuantityButton(9), Qt::LeftButton);
+    QTest::mouseClick(form->SwitchButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    form->grab().save(QDir(folder).filePath("branch_props_chart.png"));
 }
 
 } // namespace

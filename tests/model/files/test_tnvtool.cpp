@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -181,3 +183,33 @@ TEST(Tnvtool, ExportImageByExtension)
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("Ошибка при сохранении схемы в графический файл.")))
         << r.err.toStdString();
 }
+
+#ifdef TNV_TNVTOOL_REPORT
+// The document report as a PDF file; a failure keeps the old file.
+TEST(Tnvtool, ReportPrintsThePdf)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("north.tnv"));
+    ASSERT_TRUE(WriteWholeFile(good, OracleWriteTnv(MakeRichOracleMine(), 17)));
+    const QString pdf = dir.filePath(QStringLiteral("north.pdf"));
+    TRun r = Tool({QStringLiteral("report"), good, pdf});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QString out = QString::fromUtf8(text.readAllStandardOutput());
+    out.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* s : {"Топологическаятаблицаузлов", "Топологическаятаблицаветвей", "Страница1",
+                          "Тарнувель.Файл\"north.tnv\""})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(s))) << s;
+
+    const QString old = dir.filePath(QStringLiteral("old.pdf"));
+    ASSERT_TRUE(WriteWholeFile(old, QByteArray("old")));
+    r = Tool({QStringLiteral("report"), dir.filePath(QStringLiteral("none.tnv")), old});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, QStringLiteral("Ошибка при открытии файла none.tnv\n"));
+    QFile kept(old);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+#endif

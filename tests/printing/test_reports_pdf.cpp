@@ -1,0 +1,156 @@
+// The two reports of a mine through the report window and the "PDF file"
+// printer, read back with pdftotext.
+#include "model/document/DocumentState.h"
+#include "model/mine/Mine.h"
+#include "model/printing/DevicesReport.h"
+#include "model/printing/TablesReport.h"
+#include "model/results/HydroUnit.h"
+#include "printing/NewPrinters.h"
+#include "printing/PrintDevicesForm.h"
+#include "printing/PrintDialogs.h"
+#include "printing/PrintTablesForm.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/ResultFixture.h"
+#include "tests/support/SampleMine.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Prints every page once.
+class TAllPages : public IPrintDialogs {
+public:
+    bool ExecutePrint(TPrinter&, int pageCount, TPrintRequest& request) override
+    {
+        request = {0, pageCount - 1, 1};
+        return true;
+    }
+    bool ExecuteSetup(TPrinter&) override { return false; }
+};
+
+class ReportsPdf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_systemPrinters = Printer().SystemPrinters;
+        m_askFileName = Printer().AskFileName;
+        Printer().SystemPrinters = [] { return QStringList(); };
+        Printer().AskFileName = [this](const QString&) { return Pdf; };
+        Printer().SetPrinterIndex(0);
+        Pdf = Dir.filePath(QStringLiteral("report.pdf"));
+        FillSampleMine(State, 20);
+        State.SetFileName(QStringLiteral("/data/north.tnv"));
+    }
+    void TearDown() override
+    {
+        Printer().SystemPrinters = m_systemPrinters;
+        Printer().AskFileName = m_askFileName;
+    }
+
+    // The text of the PDF without blanks: the extractor splits some words.
+    QString Text() const
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        QString text = QString::fromUtf8(p.readAllStandardOutput());
+        return text.remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+    static void ExpectAll(const QString& text, const QStringList& pieces)
+    {
+        for (QString piece : pieces) {
+            piece.remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(text.contains(piece))
+                << piece.toStdString() << " in " << text.left(600).toStdString();
+        }
+    }
+
+    QTemporaryDir Dir;
+    QString Pdf;
+    TDocumentState State;
+    TFakeMessageService Messages;
+    TAllPages Dialogs;
+
+private:
+    std::function<QStringList()> m_systemPrinters;
+    std::function<QString(const QString&)> m_askFileName;
+};
+
+} // namespace
+
+TEST_F(ReportsPdf, DocumentReport)
+{
+    TTablesReport r;
+    r.Mine = &State.Mine();
+    r.FileName = State.FileName();
+    r.UzelColumns = &State.UzelCols;
+    r.BranchColumns = &State.BranchCols;
+    CollectReportRows(State.Mine().Uzels(), rrAll, r.Uzels);
+    CollectReportRows(State.Mine().Branches(), rrAll, r.Branches);
+    r.TitlePage = true;
+    r.Now = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+    ShowTablesReport(r, false, 1, Messages, Dialogs);
+    ASSERT_TRUE(QFile::exists(Pdf));
+    const QString text = Text();
+    ExpectAll(text, {QStringLiteral("04.03.2026"), QStringLiteral("трубопровода \"Тарнувель\""),
+                     QStringLiteral("Исходные данные."), QStringLiteral("Файл \"north.tnv\""),
+                     QStringLiteral("узлов: 21"), QStringLiteral("Топологическая таблица узлов"),
+                     QStringLiteral("Топологическая таблица ветвей"), QStringLiteral("Страница 2"),
+                     QStringLiteral("Страница 3"), QStringLiteral("Тарнувель. Файл \"north.tnv\"")});
+    // No footer on the title page.
+    EXPECT_FALSE(text.contains(QStringLiteral("Страница1")));
+    EXPECT_TRUE(Messages.Asked.isEmpty());
+}
+
+TEST_F(ReportsPdf, DevicePrintout)
+{
+    TDevicesReport r;
+    r.Printout.Rows = {{QStringLiteral("№"), QStringLiteral("Тип"), QStringLiteral("Модель")},
+                       {QStringLiteral("11"), QStringLiteral("Кран"), QStringLiteral("ПК-50")},
+                       {QStringLiteral("12"), QStringLiteral("Задвижка"), QStringLiteral("ЗКС-150")}};
+    r.Printout.ColumnWidths = {40, 80, 120};
+    r.Printout.LayerText = QStringLiteral("Все пласты");
+    r.Printout.PipeText = QStringLiteral("Пожарно-оросительный");
+    r.Printout.KindText = QStringLiteral(" БРС ");
+    r.RowsToPrint = {0, 1};
+    r.MineName = State.Mine().Name();
+    r.Counts = CountDevicesByKind(State.Mine());
+    r.Now = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+    ShowDevicesReport(r, State.FileName(), false, 1, Messages, Dialogs);
+    ASSERT_TRUE(QFile::exists(Pdf));
+    ExpectAll(Text(), {QStringLiteral("Таблица устройств."), QStringLiteral("Версия 1 beta 4"),
+                       QStringLiteral("все пласты"), QStringLiteral("Всего устройств:"),
+                       QStringLiteral("всего резеруаров(БРС):"), QStringLiteral("Таблица устройств (БРС)"),
+                       QStringLiteral("ПК-50"), QStringLiteral("ЗКС-150"), QStringLiteral("Страница 2"),
+                       QStringLiteral("Тарнувель. Файл \"north.tnv\"")});
+}
+
+// Result rows handed in print their landscape table and the shortage table.
+TEST_F(ReportsPdf, ResultTables)
+{
+    TDocumentState results;
+    TResultFixture fix(&results.Mine());
+    TTablesReport r;
+    r.Mine = &results.Mine();
+    r.FileName = State.FileName();
+    r.ResultColumns = &results.HydroBranchCols;
+    r.ResultsCaption = QStringLiteral("Полностью");
+    for (int i = 0; i < fix.rows->Count(); ++i)
+        r.Results.push_back(fix.rows->GetItem(i));
+    r.Lowers = {fix.crane2};
+    ShowTablesReport(r, false, 1, Messages, Dialogs);
+    ASSERT_TRUE(QFile::exists(Pdf));
+    ExpectAll(Text(), {QStringLiteral("Таблица результатов (полностью)"), QStringLiteral("штрек"),
+                       QStringLiteral("Недостаток давления")});
+    const QString shots = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "1", "-l", "1", "-singlefile", Pdf,
+                                             shots + "/report_results_page"});
+        p.waitForFinished(60000);
+    }
+}
