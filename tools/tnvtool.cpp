@@ -8,6 +8,7 @@
 //   tnvtool free FILE                 the free-number search, message lines
 //   tnvtool schema IN.tnv OUT.png [ZOOM]  the whole 2D schema at ZOOM (default 1)
 //   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp" or ".jpg"
+//   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/MessageService.h"
 #include "model/base/FileErrors.h"
@@ -24,6 +25,9 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaImageExport.h"
 
@@ -57,7 +61,8 @@ int Usage()
                          "       tnvtool check FILE\n"
                          "       tnvtool free FILE\n"
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
-                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n");
+                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n"
+                         "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5]\n");
     return 2;
 }
 
@@ -187,6 +192,27 @@ int ExportImage(const QString& in, const QString& out, const QString& zoomText)
     return 0;
 }
 
+int PrintSchemaSheets(const QString& in, const QString& out, const QString& format)
+{
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    InitPasport();
+    InitLegendSymbols();
+    try {
+        PrintDocumentSchema(doc, out, format);
+    } catch (const EFileStreamError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
+        return 1;
+    } catch (const std::invalid_argument&) {
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +235,8 @@ int main(int argc, char** argv)
         return Schema(args[1], args[2], args.value(3));
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
         return ExportImage(args[1], args[2], args.value(3));
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("print-schema"))
+        return PrintSchemaSheets(args[1], args[2], args.value(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);
