@@ -3,11 +3,15 @@
 #include "app/dialogs/ShellDocument.h"
 #include "app/frame/FrameDocument.h"
 #include "model/base/MessageService.h"
+#include "app/document/ChildUnit.h"
+#include "printing/LegendaUnit.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
+#include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>
+#include <QPointer>
 
 TPrintingLibrary::TPrintingLibrary(TPrinter& printer, IMessageService& messages)
     : m_printer(printer), m_messages(messages)
@@ -44,4 +48,18 @@ void TPrintingLibrary::PrintDevices(IFrameDocument& document, const TDevicePrint
     TPrintDevicesForm form(shell->Mine(), shell->FileName(), printout, services,
                            QApplication::activeWindow());
     form.exec();
+}
+
+void TPrintingLibrary::ShowLegend(TShema2DForm& form)
+{
+    QPointer<TShema2DForm> schema(&form);
+    ShowLegendForm(
+        true,
+        [schema](TLegendSymbols& table) {
+            if (!schema)
+                return;
+            TChildForm* child = schema->ChildForm();
+            AutoDetectLegend(child ? &child->Mine() : nullptr, schema.data(), table);
+        },
+        &form);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Printing as the shell reaches it.
 #include "app/frame/Printing.h"
+#include "schema2d/commands/SchemaPrinting.h"
 
 #include <functional>
 
 class IMessageService;
 class TPrinter;
 
-class TPrintingLibrary : public IPrinting {
+// Also the schema window's print command and legend.
+class TPrintingLibrary : public IPrinting, public ISchemaPrinting {
 public:
     TPrintingLibrary(TPrinter& printer, IMessageService& messages);
     // The reports come here once they are built; until then a print request
@@ -15,6 +17,11 @@ public:
     void Print(TMainForm& frame, IFrameDocument& document) override;
     // The equipment list's "Печать..." dialog.
     void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) override;
+    // "Условные обозначения" to look at, ticked for the schema's document
+    // by "А&вто".
+    void ShowLegend(TShema2DForm& form) override;
+    // The schema print dialog comes here once it is built.
+    void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override { }
     // Says so when no printer is listed.
     bool CanPrint();
     std::function<void(TMainForm&, IFrameDocument&, TPrinter&)> Report;

@@ -37,10 +37,11 @@ public:
         TLibraries& libraries = m_libraries;
         libraries.Editors = &m_editors;
         libraries.Scene3D = &m_scene3d;
-        m_schema = std::make_unique<TSchema2DLibrary>(TShema2DServices{&messages, &m_libraries});
-        libraries.Schema = m_schema.get();
         m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
         libraries.Printing = m_printing.get();
+        m_schema = std::make_unique<TSchema2DLibrary>(
+            TShema2DServices{&messages, &m_libraries, m_printing.get()});
+        libraries.Schema = m_schema.get();
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.LayoutStore = [] { return SettingsLayoutStore(); };
@@ -60,7 +61,7 @@ public:
         analysis.ShowHelp = [](int context) { ShowHelp(context); };
         analysis.ShowSchema = [this, &messages](IShellDocument& document) {
             ShowShema2D(dynamic_cast<TChildForm*>(&document), true,
-                        TShema2DServices{&messages, &m_libraries});
+                        TShema2DServices{&messages, &m_libraries, m_printing.get()});
         };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
         m_analysis->setWindowFlag(Qt::Tool);

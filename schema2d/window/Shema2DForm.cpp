@@ -21,6 +21,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
+#include "schema2d/commands/ShemaActions.h"
 #include "schema2d/window/ShemaCursors.h"
 
 #include <QAbstractItemView>
@@ -214,6 +215,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     m_view.SetPrevZoom(m_view.LastZoom());
     m_view.HBarHeight = m_bBar->sizeHint().height();
     m_view.VBarWidth = m_rBar->sizeHint().width();
+    m_actions = new TShemaActions(*this);
 
     if (TMainForm* frame = ProgramFrame()) {
         setWindowIcon(frame->windowIcon());
@@ -221,7 +223,8 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
         if (QAction* save = frame->Action(QStringLiteral("actFileSave"))) {
             QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
             menu->insertAction(menu->actions().value(0), save);
-            ToolBar(QStringLiteral("ToolBarFile"))->addAction(save);
+            QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));
+            bar->insertAction(bar->actions().value(0), save);
         }
     }
     ShowObjectInfo(nullptr);
@@ -962,6 +965,7 @@ bool TShema2DForm::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate:
         RefreshForDocument();
+        m_actions->FormActivate();
         break;
     default:
         break;

@@ -29,6 +29,8 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class ISchemaPrinting;
+class TShemaActions;
 class TBranch;
 class TChildForm;
 class TDevice;
@@ -46,6 +48,8 @@ struct TShema2DServices {
     // The other libraries (editors, printing) the schema's commands open;
     // owned by the program and outliving the window. Null: none connected.
     const TLibraries* Libraries = nullptr;
+    // The schema's print dialog and legend; nothing happens without them.
+    ISchemaPrinting* Printing = nullptr;
 };
 
 // The label the context menu of labels restores (set by the label tool).
@@ -151,6 +155,8 @@ public:
     QToolBar* ToolBar(const QString& name) const;
     QMenu* ContextMenu(const QString& name) const;
     QAction* ActEditor() const { return m_actEditor; }
+    // The schema commands: actions, drop-downs and their rules.
+    TShemaActions& Actions() const { return *m_actions; }
     const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
@@ -179,6 +185,8 @@ public:
     void FileNameChanged(const QString& title) override;
 
 protected:
+    // The control bar's popup menu: the panel commands.
+    QMenu* createPopupMenu() override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -187,6 +195,7 @@ protected:
 
 private:
     friend class TShemaBox;
+    friend class TShemaActions;
     friend class TShemaZoomBox;
 
     void CreateFrames();
@@ -271,6 +280,7 @@ private:
     QMenu* m_itemLayers = nullptr;
     QMenu* m_itemPLF = nullptr;
     QAction* m_actEditor = nullptr;
+    TShemaActions* m_actions = nullptr;
     QList<QMenu*> m_menus;
     QList<QToolBar*> m_toolBars;
     QList<QMenu*> m_contextMenus;

@@ -1,0 +1,136 @@
+#pragma once
+// The schema window's commands without the window: the action table
+// (names, captions, keys, Tags, categories, hints), the one rule that
+// enables, checks and captions every action from a plain snapshot of the
+// window, and the arithmetic of the toggles, the zoom commands and select
+// all.
+#include "model/geometry/FloatGeom.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TBranch;
+class TMine;
+class TSchemaView;
+struct TSchemaCurrent;
+
+// Which update an action takes part in.
+enum class TSchemaRule {
+    None, // always enabled, checked only by its own effect
+    ByTag, // the common update, by Tag
+    ResultValue, // Tags 30-37: only with results
+    Colouring, // Tags 0-3
+    PipeKind, // Tags -1..3
+    PipeButton, // the image follows the pipe kind
+    Panel, // Tags 0-7: the toolbars
+    ZOrder,
+};
+
+struct TSchemaActionRow {
+    const char* Name;
+    const char* Caption;
+    // The key the action owns (QKeySequence text), empty for none.
+    const char* Shortcut;
+    int Tag;
+    const char* Category;
+    // "short|long": tooltip and status text.
+    const char* Hint;
+    // Checks and unchecks itself before its effect runs.
+    bool SelfCheck;
+    TSchemaRule Rule;
+    // A key shown in the menu item without being owned.
+    const char* ShownKey = "";
+};
+
+// Every action of the window, in list order.
+std::span<const TSchemaActionRow> SchemaActionTable();
+// The row of that name, null when there is none.
+const TSchemaActionRow* FindSchemaAction(const QString& Name);
+
+// ---- enabling, checking and captions -----------------------------------------------------------
+// What the rules read of the window, gathered once per update.
+struct TSchemaCommandState {
+    bool HasDocument = false;
+    bool HasResults = false; // the document has results and the list is not empty
+    bool MineHasSeams = false;
+    bool MineHasPLF = false;
+    bool SelectionHasWorking = false;
+    bool Editor = false;
+    int Tool = 0;
+    int PipeKind = 0;
+    bool DevicesChecked = true;
+    bool MapShown = false;
+    bool InfoPanelVisible = true;
+    bool PartResultsShown = false;
+    bool UzelResultsShown = false;
+    std::uint8_t VisibleObjects = 1;
+    std::uint8_t BranchInfo = 0;
+    std::uint8_t DevInfo = 0;
+    std::uint8_t ColorPaint = 0;
+    // The current objects and their flags.
+    bool HasWorking = false;
+    bool WorkingLabelHidden = false;
+    bool WorkingResultShown = false;
+    bool HasNode = false;
+    bool NodeLabelHidden = false;
+    bool NodeResultShown = false;
+    bool HasDevice = false;
+    bool DeviceLabelHidden = false;
+    // ToolBarFile, Edit, View, Scale, Window, Mine.
+    bool ToolBarVisible[6] = {true, true, true, true, true, true};
+};
+
+struct TSchemaActionUpdate {
+    bool Enabled = true;
+    // Set only when the rule decides the check mark.
+    bool SetsChecked = false;
+    bool Checked = false;
+    // Empty: the caption (and hint) stay.
+    QString Caption;
+    // The picture number of the pipe or colouring button, -1 for none.
+    int Image = -1;
+};
+
+TSchemaActionUpdate SchemaActionUpdate(const TSchemaActionRow& Row, const TSchemaCommandState& State);
+// The results submenu of the main menu and the water direction (Tag 40).
+bool SchemaResultsEnabled(const TSchemaCommandState& State);
+// Pictures: pipe kind -1..3 and colouring 0..3.
+int PipeKindImage(int PipeKind);
+int ColouringImage(int ColorPaint);
+
+// ---- the toggles -------------------------------------------------------------------------------
+struct TWorkingInfo {
+    std::uint8_t VisibleObjects = 0;
+    std::uint8_t BranchInfo = 0;
+    friend bool operator==(const TWorkingInfo&, const TWorkingInfo&) = default;
+};
+// Numbers (Tag 1), lengths (2), angles (3): one radio group that a second
+// choice of the same item switches off.
+TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, int Tag);
+// Tags 42-45: DevInfo Tag - 41, or 0 when it already had that value.
+std::uint8_t DevInfoAfter(std::uint8_t DevInfo, int Tag);
+// "Показать все": every value with results, else the manometer and the
+// elevation only.
+std::uint16_t AllResultBits(bool HasResults);
+bool PartResultsShown(unsigned ResultBits);
+bool UzelResultsShown(unsigned ResultBits);
+
+// ---- zoom commands -----------------------------------------------------------------------------
+// The whole schema fits the visible area: the zoom settles with the margins
+// (at most 20 rounds; a zoom that is not finite or not positive becomes
+// 0.01). The previous zoom becomes the zoom before; the scroll position is
+// kept for the previous-zoom command and both origins go to 0.
+void FitWholeSchema(TSchemaView& View);
+// Back to the previous zoom and the kept scroll position, which changes
+// places with the current one.
+void PreviousSchemaZoom(TSchemaView& View);
+// The box of the selected nodes' schema points; false when none is selected.
+bool SelectedUzelBox(const TMine& Mine, TFloatRect& Box);
+
+// ---- select all --------------------------------------------------------------------------------
+// Choice 0 workings and nodes, 1 workings, 2 nodes.
+void SelectAllOnSchema(TMine& Mine, const std::vector<TBranch*>& Visible, int Choice,
+                       TSchemaCurrent& Current);

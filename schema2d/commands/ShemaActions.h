@@ -1,0 +1,121 @@
+#pragma once
+// The schema window's commands: one QAction per row of the action table,
+// placed in the window's menus, toolbars, drop-downs and context menus, with
+// their effects and the update that enables, checks and captions them.
+#include "model/schema/SchemaCommands.h"
+#include "model/schema/SchemaImageExport.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class TShema2DForm;
+class TSchemaPaint;
+class IMessageService;
+struct TRect;
+
+class TShemaActions : public QObject {
+    Q_OBJECT
+public:
+    explicit TShemaActions(TShema2DForm& form);
+    ~TShemaActions() override;
+
+    // By the table's name; null for an unknown one.
+    QAction* Action(const QString& name) const;
+    const QList<QAction*>& Actions() const { return m_actions; }
+
+    // The drop-downs of the toolbar buttons and their buttons.
+    QMenu* ColoursMenu() const { return m_coloursMenu; }
+    QMenu* InfoMenu() const { return m_infoMenu; }
+    QMenu* ResultsMenu() const { return m_resultsMenu; }
+    QMenu* PipeMenu() const { return m_pipeMenu; }
+    QToolButton* ColoursButton() const { return m_coloursButton; }
+    QToolButton* InfoButton() const { return m_infoButton; }
+    QToolButton* ResultsButton() const { return m_resultsButton; }
+    QToolButton* PipeButton() const { return m_pipeButton; }
+    // "Результаты расчета" of the main menu.
+    QMenu* ResultsSubmenu() const { return m_resultsSubmenu; }
+    // The control bar's popup menu: panels, -, the six toolbars.
+    QMenu* CreatePanelsMenu(QWidget* parent) const;
+
+    // What the rules read of the window now.
+    TSchemaCommandState State() const;
+    // Every rule applied at once.
+    void UpdateActions();
+    // After a user event: the update runs once the event is done.
+    void ScheduleUpdate();
+    // Activation of the window.
+    void FormActivate();
+
+    // The export's save dialog and its dialog; the program's by default.
+    std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& ext)>
+        SaveFileName;
+    std::function<bool(TSchemaPaint& paint, const QString& fileName, const TRect& visibleRect,
+                       const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent)>
+        ExportDialog;
+    // The restore choice (-1 cancelled) and the select-all choice (-1
+    // cancelled); the schema's dialogs by default.
+    std::function<int()> RestoreChoice;
+    std::function<int(const QPoint& screenPoint)> SelectAllChoice;
+    // The text-block editor at a screen point; whether it ended with OK.
+    std::function<bool(const QPoint& screenPoint)> EditCurrentTextBlock;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildContextMenus();
+    void AddItems(QMenu* menu, const QStringList& names) const;
+    void Connect(const char* name, std::function<void(bool checked)> effect);
+    void ConnectEffects();
+    QToolButton* DropDownButton(const char* name, QMenu*& menu, const char* menuName, bool instant);
+    void ReopenAfter(QMenu* menu, QToolButton* button, const QStringList& names);
+    IMessageService& Messages() const;
+
+    // The effects that are more than a line.
+    void SetTool(int tool, int cursor, bool keepPrevious);
+    void ToggleLabels(bool nodes, bool result);
+    void SetColouring(int tag);
+    void SetPipeKind(int kind);
+    void SetResultBit(int bit, bool on);
+    void SetResultBits(unsigned bits);
+    void PageScale();
+    void PreviousScale();
+    void SelectionScale();
+    void SelectAll();
+    void Restore();
+    void SavePicture();
+    void PrintShema();
+    void UpdateUzel();
+    void BranchUzProperties();
+    void DevicesWindow();
+    void EditPipe();
+    void DevProp();
+    void TBProp();
+    void TBDelete();
+    void TBReset();
+    void RefreshResultsSubmenu();
+
+    TShema2DForm& m_form;
+    QList<QAction*> m_actions;
+    QMenu* m_coloursMenu = nullptr;
+    QMenu* m_infoMenu = nullptr;
+    QMenu* m_resultsMenu = nullptr;
+    QMenu* m_pipeMenu = nullptr;
+    QToolButton* m_coloursButton = nullptr;
+    QToolButton* m_infoButton = nullptr;
+    QToolButton* m_resultsButton = nullptr;
+    QToolButton* m_pipeButton = nullptr;
+    QMenu* m_resultsSubmenu = nullptr;
+    QMenu* m_infoSubmenu = nullptr;
+    bool m_updatePending = false;
+    QString m_exportFolder;
+};

@@ -1,0 +1,54 @@
+// The schema window's legend command through the printing library, as the
+// program connects them: a view-only legend over the schema window that
+// leaves the printed entries alone.
+#include "tests/schema2d/window/Shema2DFixture.h"
+
+#include "tests/app/support/ModalSupport.h"
+
+#include "model/printing/Legend.h"
+#include "printing/LegendaUnit.h"
+#include "printing/NewPrinters.h"
+#include "printing/PrintingLibrary.h"
+#include "schema2d/commands/ShemaActions.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace {
+
+class SchemaLegend : public TShema2DFixture {
+protected:
+    void SetUp() override
+    {
+        schema = TSchema2DLibrary(TShema2DServices{&messages, nullptr, &library});
+        TShema2DFixture::SetUp();
+    }
+    TPrinter printer;
+    TPrintingLibrary library{printer, messages};
+};
+
+TEST_F(SchemaLegend, ShowsTheLegendToLookAt)
+{
+    InitLegendSymbols();
+    TLegendFlags none{};
+    SetLegendFlags(LegendSymbols, none);
+    Open(QStringLiteral("Легенда.tnv"), 12);
+    F7();
+    bool shown = false;
+    OnModal<TLegendForm>([&](TLegendForm& f) {
+        shown = true;
+        EXPECT_EQ(f.parentWidget(), &Form());
+        EXPECT_FALSE(f.BtnCancel()->isVisible());
+        EXPECT_FALSE(f.BtnAuto()->isVisible());
+        f.BtnOK()->click();
+    });
+    QAction* legend = Form().Actions().Action(QStringLiteral("ActLegend"));
+    legend->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(LegendFlags(LegendSymbols), none);
+    // Printing the schema does nothing until its dialog is built.
+    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
+    EXPECT_TRUE(messages.Asked.isEmpty());
+}
+
+} // namespace
