@@ -16,6 +16,7 @@
 #include "model/mine/Uzel.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
+#include "model/printing/SchemaPreview.h"
 #include "model/printing/SchemaPrintJob.h"
 #include "model/printing/SheetBlocks.h"
 #include "model/schema/SchemaView.h"
@@ -112,6 +113,8 @@ TPrintForm::TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const T
     m_layout.Whole = whole;
     m_layout.Selection = selection;
     m_layout.Visible = visible;
+    if (m_schema.View().Document())
+        m_segments = PreviewSegments(m_schema.View().VisibleBranches());
     m_printerRead = ReadPrinter();
     if (!m_printerRead)
         return;
@@ -685,82 +688,21 @@ void TPrintForm::PaintPreview()
     ++m_paints;
     if (m_preview.isNull())
         ResizePreview();
-    QPainter p(&m_preview);
-    if (m_blank || m_layout.SheetCount() == 0) {
-        p.fillRect(m_preview.rect(), palette().color(QPalette::Button));
-        p.end();
-        m_prevBox->update();
-        return;
-    }
-    p.fillRect(m_preview.rect(), Qt::white);
-    auto rect = [&](const TSheetRect& r) {
-        const QPointF a = PreviewPoint(r.Left, r.Top), b = PreviewPoint(r.Right, r.Bottom);
-        return QRectF(a, b);
-    };
-    const QColor fill = ColorToQColor(PrintFillColor());
-    for (int i = 0; i < m_layout.PageCols; ++i)
-        for (int j = 0; j < m_layout.PageRows; ++j)
-            p.fillRect(rect(m_layout.SheetFillRect(i, j)),
-                       m_layout.PageSelection[i][j] ? fill : QColor(Qt::white));
-
-    const double pw = m_layout.PaperWidth, ph = m_layout.PaperHeight;
-    const double P = m_layout.UsableWidth(), Q = m_layout.UsableHeight();
-    const double gw = m_layout.GridWidth(), gh = m_layout.GridHeight();
-    p.setPen(QPen(QColor(128, 128, 128), 0));
-    for (int i = 0; i < m_layout.PageCols; ++i)
-        for (double x : {i * P, i * P + pw})
-            p.drawLine(PreviewPoint(x, 0), PreviewPoint(x, gh));
-    for (int j = 0; j < m_layout.PageRows; ++j)
-        for (double y : {j * Q, j * Q + ph})
-            p.drawLine(PreviewPoint(0, y), PreviewPoint(gw, y));
-
-    // The printed area, from the sheets' top-left margin corner.
-    const double left = m_layout.MarginLeft, top = m_layout.MarginTop;
-    const double strip = m_layout.LegendWidth;
-    const double cw = m_layout.ContentWidth() + strip + m_layout.StampExtraWidth;
-    const double ch = m_layout.ContentHeight() + m_layout.LegendExtraHeight + m_layout.StampExtraHeight;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::blue, 0));
-    p.drawRect(QRectF(PreviewPoint(left, top), PreviewPoint(left + cw, top + ch)));
-
-    TDocumentState* doc = m_schema.View().Document();
-    if (doc && m_layout.AreaMode != amVisible) {
-        const TSchemaView& v = m_schema.View();
+    TSchemaPreviewInput in;
+    in.Layout = &m_layout;
+    in.PxPerCm = PreviewScale();
+    in.Origin = GridOrigin();
+    in.Fill = PrintFillColor();
+    in.Face = palette().color(QPalette::Button);
+    in.Blank = m_blank;
+    const TSchemaView& v = m_schema.View();
+    if (v.Document()) {
+        in.Workings = &m_segments;
         const bool whole = m_layout.AreaMode == amWhole;
-        const double ox = whole ? v.Extents().ExtMinX : m_layout.Selection.X;
-        const double oy = whole ? v.Extents().ExtMinY : m_layout.Selection.Y;
-        const double sx = m_layout.Scale / m_layout.ScreenPxPerCmX,
-                     sy = m_layout.Scale / m_layout.ScreenPxPerCmY;
-        const double x0 = left + strip + m_layout.LabelMarginX, y0 = top + m_layout.LabelMarginY;
-        const QPen black(Qt::black, 0), magenta(Qt::magenta, 0);
-        for (const TBranch* w : v.VisibleBranches()) {
-            const TUzel* a = w->BeginNode();
-            const TUzel* b = w->EndNode();
-            if (!a || !b || (!whole && !w->Selected()))
-                continue;
-            p.setPen(w->Selected() ? magenta : black);
-            p.drawLine(PreviewPoint(x0 + (a->GetX2D() - ox) * sx, y0 + (a->GetY2D() - oy) * sy),
-                       PreviewPoint(x0 + (b->GetX2D() - ox) * sx, y0 + (b->GetY2D() - oy) * sy));
-        }
+        in.OriginX = whole ? v.Extents().ExtMinX : m_layout.Selection.X;
+        in.OriginY = whole ? v.Extents().ExtMinY : m_layout.Selection.Y;
     }
-    if (m_layout.Legend) {
-        p.setPen(QPen(Qt::green, 0));
-        p.drawRect(
-            QRectF(PreviewPoint(left + strip, top),
-                   PreviewPoint(left + strip + m_layout.ContentWidth(), top + m_layout.ContentHeight())));
-        const QBrush hatch(Qt::red, Qt::BDiagPattern);
-        p.setPen(QPen(Qt::red, 0));
-        p.setBrush(hatch);
-        if (m_layout.PrintsPassportBlock())
-            p.drawRect(QRectF(PreviewPoint(left, top),
-                              PreviewPoint(left + LegendStripCm, top + m_layout.LegendHeightCm)));
-        if (m_layout.PrintsStamp()) {
-            const double right = left + strip + std::max(m_layout.ContentWidth(), StampWidthCm);
-            p.drawRect(QRectF(PreviewPoint(right - StampWidthCm, top + m_layout.StampTop),
-                              PreviewPoint(right, top + m_layout.StampTop + StampHeightCm)));
-        }
-    }
-    p.end();
+    PaintSchemaPreview(m_preview, in);
     m_prevBox->update();
 }
 

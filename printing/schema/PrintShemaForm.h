@@ -4,6 +4,7 @@
 // title blocks, and the sheet preview in which sheets are picked; "&Печать"
 // checks the values and prints the picked sheets.
 #include "model/base/Types.h"
+#include "model/printing/SchemaPreview.h"
 #include "model/printing/SchemaPrintLayout.h"
 
 #include <QDialog>
@@ -140,6 +141,7 @@ private:
     double m_previewZoom = 1;
     QSize m_baseSize;
     QImage m_preview;
+    std::vector<TPreviewSegment> m_segments;
     int m_paints = 0;
 
     QRadioButton* m_area[3] = {};
