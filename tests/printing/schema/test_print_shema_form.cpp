@@ -335,6 +335,11 @@ TEST_F(PrintShemaForm, TitleBlockPositionWindow)
         EXPECT_EQ(w.EditTop()->text(), QStringLiteral("3"));
         QTest::mouseClick(w.SpeedButton3(), Qt::LeftButton);
         EXPECT_FLOAT_EQ(l.StampTop, natural);
+        // 200 cm down would need an offset below -100 cm: the old place stays.
+        w.EditTop()->clear();
+        QTest::keyClicks(w.EditTop(), QStringLiteral("200"));
+        EXPECT_NEAR(l.StampTop, 20, 1e-4);
+        EXPECT_EQ(w.EditTop()->text(), QLocale().toString(20.0, 'f', 1));
         QTest::mouseClick(w.BtnClose(), Qt::LeftButton);
     });
     QTest::mouseClick(f->BtnShapkaParams(), Qt::LeftButton);
