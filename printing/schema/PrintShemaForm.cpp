@@ -340,7 +340,8 @@ IMessageService& TPrintForm::Messages()
 bool TPrintForm::ReadPrinter()
 {
     TPrinter& printer = m_services.Printer ? *m_services.Printer : Printer();
-    return m_layout.ReadPrinterMetrics(PrinterMetrics(printer));
+    return m_layout.ReadPrinterMetrics(m_services.ReadMetrics ? m_services.ReadMetrics(printer)
+                                                              : PrinterMetrics(printer));
 }
 
 TColor TPrintForm::FillColor() const

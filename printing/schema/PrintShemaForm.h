@@ -38,6 +38,8 @@ struct TPrintSchemaServices {
     IPrintDialogs* Dialogs = nullptr;
     // The colour popup below the button; true when a colour was chosen.
     std::function<bool(QWidget* button, TColor& colour)> PickColor;
+    // What the printer tells (PrinterMetrics by default).
+    std::function<TPrinterMetrics(TPrinter& printer)> ReadMetrics;
     // The passport editor; QDialog::Accepted on OK.
     std::function<int(QWidget* parent, TPasport& passport)> EditPassport;
 };

@@ -372,6 +372,31 @@ TEST_F(PrintShemaForm, NoPrinterNoDialog)
     EXPECT_EQ(messages.Asked[0].Text, NoPrinterText());
 }
 
+TEST_F(PrintShemaForm, UnreadablePrinterEndsTheDialog)
+{
+    TPrintSchemaServices s = Services();
+    s.ReadMetrics = [](TPrinter&) { return TPrinterMetrics{}; }; // no resolution, no paper
+    EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, s), QDialog::Rejected);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Текущий принтер определен неправильно"));
+    EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+}
+
+TEST_F(PrintShemaForm, ListedFormatFitsAgainOnEveryChange)
+{
+    auto f = Make();
+    f->ListRB()->click();
+    const double fitted = f->Layout().Scale;
+    f->MarginEdit(msLeft)->setText(QStringLiteral("5"));
+    EXPECT_LT(f->Layout().Scale, fitted) << "less room, a smaller scale";
+    f->MarginEdit(msLeft)->setText(QStringLiteral("1"));
+    EXPECT_NEAR(f->Layout().Scale, fitted, 1e-3);
+    f->NumPagesBox()->click();
+    EXPECT_GE(f->Layout().Scale, fitted - 1e-3);
+    EXPECT_EQ(f->ScaleEdit()->text(), QLocale().toString(f->Layout().Scale * 100, 'f', 2));
+}
+
 // TNV_SCREENSHOT_DIR names a folder.
 TEST_F(PrintShemaForm, Screenshot)
 {
