@@ -366,3 +366,33 @@ TEST(SchemaPrintJob, FrameWhitensMarginsAndCutsAlongThePrintableArea)
         EXPECT_EQ(white, 4 + (c.cut ? 4 - c.blackEdges : 0)) << c.flags;
     }
 }
+
+TEST(SchemaPrintJobVisible, RowsAreDrawnWhileTheirTopLiesInThePrintedHeight)
+{
+    // The visible part is 20 × 10 cm; the title block adds a second row.
+    // At 300 % that row's top (27.2 cm) lies inside the printed 30 cm and
+    // shows schema; at 250 % (25 cm) it lies below and stays blank.
+    struct Case {
+        double scale;
+        bool secondRowDrawn;
+    } cases[] = {{3, true}, {2.5, false}};
+    for (const Case& c : cases) {
+        TJobFixture f;
+        f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
+        f.View.ScrollTo(0, 0);
+        f.Layout.Visible = {800, 400, 0, 0, 0, 0};
+        f.Layout.Legend = true;
+        f.Layout.SetPrintScale(c.scale);
+        f.Layout.SetAreaMode(amVisible);
+        ASSERT_EQ(f.Layout.PageRows, 2) << c.scale;
+        TRecordingPrinter printer;
+        f.Print(printer);
+        const int page = f.Layout.PageCols; // the second row's first sheet
+        const auto& calls = printer.Recording.Calls();
+        const size_t end = page + 1 < printer.Pages() ? printer.PageStarts[page + 1] : calls.size();
+        int ellipses = 0;
+        for (size_t i = printer.PageStarts[page]; i < end; ++i)
+            ellipses += calls[i].Op == QLatin1String("Ellipse");
+        EXPECT_EQ(ellipses > 0, c.secondRowDrawn) << c.scale;
+    }
+}
