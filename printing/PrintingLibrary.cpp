@@ -9,6 +9,7 @@
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
 #include "printing/PrintTablesForm.h"
+#include "printing/schema/PrintShemaForm.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>
@@ -70,4 +71,18 @@ void TPrintingLibrary::ShowLegend(TShema2DForm& form)
             AutoDetectLegend(child ? &child->Mine() : nullptr, schema.data(), table);
         },
         &form);
+}
+
+void TPrintingLibrary::PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents)
+{
+    auto set = [](const TSchemaExtent& e) {
+        return TPrintExtents{e.Width, e.Height, e.LabelOverhangX, e.LabelOverhangY, e.Origin.X, e.Origin.Y};
+    };
+    const TPrintExtents visible{double(extents.VisibleWidth), double(extents.VisibleHeight), 0, 0, 0, 0};
+    TQtPrintDialogs dialogs(&form);
+    TPrintSchemaServices services;
+    services.Messages = &m_messages;
+    services.Printer = &m_printer;
+    services.Dialogs = &dialogs;
+    ShowPrintSchemaForm(form, set(extents.Whole), set(extents.Selection), visible, std::move(services));
 }

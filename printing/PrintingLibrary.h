@@ -18,8 +18,8 @@ public:
     // "Условные обозначения" to look at, ticked for the schema's document
     // by "А&вто".
     void ShowLegend(TShema2DForm& form) override;
-    // The schema print dialog comes here once it is built.
-    void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override { }
+    // "Печать технологической схемы" for the window's document.
+    void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override;
     // Says so when no printer is listed.
     bool CanPrint();
     // The print dialogs the reports use; the program's own when null.

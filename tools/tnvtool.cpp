@@ -10,6 +10,7 @@
 //   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp" or ".jpg"
 //   tnvtool report IN.tnv OUT.pdf     the document report: node and working
 //                                     tables in full, page numbers, no title page
+//   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/MessageService.h"
 #include "model/base/FileErrors.h"
@@ -26,6 +27,9 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaImageExport.h"
 #ifdef TNV_WITH_PRINTING
@@ -64,6 +68,7 @@ int Usage()
                          "       tnvtool free FILE\n"
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
                          "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n"
+                         "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5]\n"
 #ifdef TNV_WITH_PRINTING
                          "       tnvtool report IN.tnv OUT.pdf\n"
 #endif
@@ -226,6 +231,27 @@ int Report(const QString& in, const QString& out)
 }
 #endif
 
+int PrintSchemaSheets(const QString& in, const QString& out, const QString& format)
+{
+    TDocumentState doc;
+    if (!Load(doc, in))
+        return 1;
+    InitPasport();
+    InitLegendSymbols();
+    try {
+        PrintDocumentSchema(doc, out, format);
+    } catch (const EFileStreamError& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
+        return 1;
+    } catch (const std::invalid_argument&) {
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +278,8 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == QLatin1String("report"))
         return Report(args[1], args[2]);
 #endif
+    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("print-schema"))
+        return PrintSchemaSheets(args[1], args[2], args.value(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

@@ -93,6 +93,15 @@ public:
     double TextScale() const { return m_textScale; }
     // Clamped to 0.01..30 on screen; a NaN is refused.
     void SetZoom(double Z);
+    // Schema sheets print at a screen zoom of their own; the job sets it and
+    // the scales back afterwards.
+    void SetScreenZoom(double Z) { m_screenZoom = Z; }
+    void RestoreScales(double Obj, double Label, double Text)
+    {
+        m_objScale = Obj;
+        m_labelScale = Label;
+        m_textScale = Text;
+    }
     void UpdateViewScales();
     void UpdateMargins();
 

@@ -46,9 +46,6 @@ TEST_F(SchemaLegend, ShowsTheLegendToLookAt)
     legend->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(LegendFlags(LegendSymbols), none);
-    // Printing the schema does nothing until its dialog is built.
-    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
-    EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
 } // namespace

@@ -213,3 +213,44 @@ TEST(Tnvtool, ReportPrintsThePdf)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 #endif
+
+TEST(Tnvtool, PrintSchemaToPdfSheets)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("mine.tnv"));
+    ASSERT_TRUE(WriteWholeFile(in, OracleWriteTnv(MakeRichOracleMine(), 17)));
+    auto pdfInfo = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // A4 portrait by default; A3 lies across.
+    struct Case {
+        QString format;
+        const char* size;
+    } cases[] = {
+        {QString(), "595 x 842"}, {QStringLiteral("A4"), "595 x 842"}, {QStringLiteral("A3"), "1191 x 842"}};
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(QStringLiteral("sheets%1.pdf").arg(c.format));
+        QStringList args{QStringLiteral("print-schema"), in, out};
+        if (!c.format.isEmpty())
+            args << c.format;
+        const TRun r = Tool(args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QString info = pdfInfo(out);
+        EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Технологическая схема"))) << info.toStdString();
+    }
+    EXPECT_EQ(Tool({QStringLiteral("print-schema"), in, dir.filePath(QStringLiteral("b.pdf")),
+                    QStringLiteral("B5")})
+                  .code,
+              2);
+    // A file that cannot be written: a message, and nothing left beside it.
+    const QString busy = dir.filePath(QStringLiteral("sub"));
+    ASSERT_TRUE(QDir().mkpath(busy + QStringLiteral("/x.pdf")));
+    const TRun r = Tool({QStringLiteral("print-schema"), in, busy + QStringLiteral("/x.pdf")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_EQ(QDir(busy).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}

@@ -1,0 +1,445 @@
+#include "model/printing/SchemaPrintJob.h"
+
+#include "model/base/Numbers.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/DiamColors.h"
+#include "model/mine/Mine.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/PdfOutput.h"
+#include "model/printing/SchemaPrintLayout.h"
+#include "model/schema/SchemaGeometry.h"
+#include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
+#include "model/symbols/FireEnginePicture.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+QString ProductCaption()
+{
+    return QStringLiteral("\"Тарнувель 1.0\" - схема противопожарного трубопровода шахты");
+}
+
+void DrawPageFrame(TCanvas& Canvas, const TRect& Inner, const TRect& Outer, bool CutLine,
+                   unsigned MarginFlags)
+{
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = clWhite;
+    // The four strips between the rectangles: the same pixels as the
+    // polygon pair, without its seam.
+    const int l = std::max(Outer.Left, Inner.Left), r = std::min(Outer.Right, Inner.Right);
+    const int t = std::max(Outer.Top, Inner.Top), b = std::min(Outer.Bottom, Inner.Bottom);
+    Canvas.FillRect({Outer.Left, Outer.Top, Outer.Right, t});
+    Canvas.FillRect({Outer.Left, b, Outer.Right, Outer.Bottom});
+    Canvas.FillRect({Outer.Left, t, l, b});
+    Canvas.FillRect({r, t, Outer.Right, b});
+    if (!CutLine || Inner.Right <= Inner.Left || Inner.Bottom <= Inner.Top)
+        return;
+    auto edge = [&](unsigned Flag, const TRect& Line) {
+        Canvas.Brush.Color = (MarginFlags & Flag) ? clWhite : clBlack;
+        Canvas.FillRect(Line);
+    };
+    edge(mfLeft, {Inner.Left, Inner.Top, Inner.Left + 1, Inner.Bottom});
+    edge(mfTop, {Inner.Left, Inner.Top, Inner.Right, Inner.Top + 1});
+    edge(mfRight, {Inner.Right - 1, Inner.Top, Inner.Right, Inner.Bottom});
+    edge(mfBottom, {Inner.Left, Inner.Bottom - 1, Inner.Right, Inner.Bottom});
+    Canvas.Brush.Color = clWhite;
+}
+
+void DrawPageNumber(TCanvas& Canvas, TPoint LeftBottom, int Number, int Right, int PxPerCmY)
+{
+    const int saved = Canvas.Font.Height();
+    const int a = RoundInt(0.5 * PxPerCmY);
+    Canvas.Brush.Style = bsClear;
+    Canvas.Font.Color = clBlack;
+    int h = RoundInt(a / 1.2);
+    Canvas.Font.SetHeight(h);
+    Canvas.TextOut(LeftBottom.X, LeftBottom.Y + a - h, QStringLiteral("Страница %1").arg(Number));
+    h = RoundInt(a / 2.0);
+    Canvas.Font.SetHeight(h);
+    const QString caption = ProductCaption();
+    Canvas.TextOut(Right - Canvas.TextWidth(caption), LeftBottom.Y + a - h, caption);
+    Canvas.Font.SetHeight(saved);
+}
+
+TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
+{
+    TLegendBlockInput in;
+    in.Passport = &Layout.PassportValue();
+    in.Symbols = &LegendSymbols;
+    TDiamColorController& colours = Mine.DiamColors();
+    for (int i = 0; i < colours.Count(); ++i)
+        in.Diameters.push_back({colours.Item(i).Diameter(), colours.Item(i).Color()});
+    in.PxPerCmX = Layout.PrinterPxPerCmX;
+    in.PxPerCmY = Layout.PrinterPxPerCmY;
+    in.ScreenPxPerCmX = Layout.ScreenPxPerCmX;
+    in.ScreenPxPerCmY = Layout.ScreenPxPerCmY;
+    in.LegendHeightCm = Layout.LegendHeightCm;
+    return in;
+}
+
+namespace {
+
+// Everything the job changes, taken before and put back on every way out.
+class TPrintStateGuard {
+public:
+    TPrintStateGuard(TSchemaPaint& Paint, const TSchemaPrintHooks& Hooks)
+        : m_paint(Paint), m_view(*Paint.View), m_hooks(Hooks),
+          m_blocks(m_view.Document()->Mine().TextBlocks())
+    {
+        if (!Params2D) {
+            m_ownParams = std::make_unique<TParams2D>();
+            Params2D = m_ownParams.get();
+        }
+        TParams2D& p = *Params2D;
+        m_limits = {p.MaxLimScale, p.MinLimScale, p.MaxLabelScale, p.MinLabelScale};
+        m_zoom = m_view.Zoom();
+        m_prevZoom = m_view.PrevZoom();
+        m_lastZoom = m_view.LastZoom();
+        m_screenZoom = m_view.ScreenZoom();
+        m_objScale = m_view.ObjScale();
+        m_labelScale = m_view.LabelScale();
+        m_textScale = m_view.TextScale();
+        m_lead = m_view.LeadMargin();
+        m_trail = m_view.TrailMargin();
+        m_minExtent = m_view.MinExtent();
+        m_scrollX = m_view.ScrollX();
+        m_scrollY = m_view.ScrollY();
+        m_printing = m_view.Printing;
+        m_ratio = m_view.PrinterDpiRatio;
+        m_mono = m_paint.Context.ShemaMonochrome;
+        m_canvas = m_blocks.Canvas();
+        if (m_hooks.Begin)
+            m_hooks.Begin();
+    }
+
+    ~TPrintStateGuard()
+    {
+        TParams2D& p = *Params2D;
+        p.MaxLimScale = m_limits[0];
+        p.MinLimScale = m_limits[1];
+        p.MaxLabelScale = m_limits[2];
+        p.MinLabelScale = m_limits[3];
+        m_view.Printing = m_printing;
+        m_view.PrinterDpiRatio = m_ratio;
+        m_paint.Context.ShemaMonochrome = m_mono;
+        m_view.SetScreenZoom(m_screenZoom);
+        m_view.SetZoom(m_zoom);
+        m_view.RestoreScales(m_objScale, m_labelScale, m_textScale);
+        m_view.SetLeadMargin(m_lead);
+        m_view.SetTrailMargin(m_trail);
+        m_view.SetMinExtent(m_minExtent);
+        m_view.SetScrollX(m_scrollX);
+        m_view.SetScrollY(m_scrollY);
+        m_view.SetPrevZoom(m_prevZoom);
+        m_view.SetLastZoom(m_lastZoom);
+        m_blocks.SetCanvas(m_canvas);
+        if (m_ownParams)
+            Params2D = nullptr;
+        if (m_hooks.End)
+            m_hooks.End();
+    }
+
+private:
+    TSchemaPaint& m_paint;
+    TSchemaView& m_view;
+    const TSchemaPrintHooks& m_hooks;
+    TTextBlock2DList& m_blocks;
+    std::unique_ptr<TParams2D> m_ownParams;
+    std::array<double, 4> m_limits{};
+    double m_zoom = 1, m_prevZoom = 1, m_lastZoom = 1, m_screenZoom = 1;
+    double m_objScale = 1, m_labelScale = 1, m_textScale = 1;
+    double m_lead = 0, m_trail = 0;
+    TFloatPoint m_minExtent;
+    int m_scrollX = 0, m_scrollY = 0;
+    bool m_printing = false;
+    double m_ratio = 1;
+    bool m_mono = false;
+    TCanvas* m_canvas = nullptr;
+};
+
+// How much of the spare lies on the sheet at Index of Count: none while the
+// sheets after it cover it, at most a whole pitch.
+double SpareOn(double Spare, int Index, int Count, double Pitch)
+{
+    const double after = (Count - 1 - Index) * Pitch;
+    if (Spare <= after)
+        return 0;
+    return std::min(Pitch, Spare - after);
+}
+
+} // namespace
+
+void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
+                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
+{
+    if (!Paint.View || !Paint.View->Document())
+        return;
+    const TSchemaPrintLayout& L = Layout;
+    const double px = L.PrinterPxPerCmX, py = L.PrinterPxPerCmY;
+    const double stp = L.ScreenToPrinter;
+    if (!(px > 0) || !(py > 0) || !(stp > 0) || !(L.Scale > 0))
+        return;
+    TSchemaView& view = *Paint.View;
+    const int physW = L.Printer.PhysicalWidth, physH = L.Printer.PhysicalHeight;
+    const int offX = L.Printer.PhysicalOffsetX, offY = L.Printer.PhysicalOffsetY;
+    const double lp = L.MarginLeft * px, rp = L.MarginRight * px, tp = L.MarginTop * py;
+    const double bp = (L.MarginBottom + L.PageNumberReserve()) * py;
+    const double pw = physW - lp - rp, ph = physH - tp - bp;
+    const double f = std::max(0.0, lp - offX), e = std::max(0.0, rp - offX);
+    const double d = std::max(0.0, tp - offY), c = std::max(0.0, bp - offY);
+    const TRect inner{RoundInt(f), RoundInt(d), RoundInt(physW - 2.0 * offX - e),
+                      RoundInt(physH - 2.0 * offY - c)};
+    const TRect outer{0, 0, physW, physH};
+    const bool passportBlock = L.Legend && L.PrintsPassportBlock();
+    const bool stamp = L.Legend && L.PrintsStamp();
+
+    Printer.SetTitle(QString::fromUtf8(SchemaPrintTitle));
+    TPrintStateGuard guard(Paint, Hooks);
+    view.Printing = true;
+    view.PrinterDpiRatio = 1 / stp;
+    Paint.Context.ShemaMonochrome = L.BlackWhite;
+
+    const double zoom = view.Zoom();
+    const double scrollX = view.ScrollX(), scrollY = view.ScrollY();
+    view.SetScreenZoom(L.AreaMode == amVisible ? zoom * L.Scale : L.Scale);
+    TParams2D& params = *Params2D;
+    params.MaxLimScale /= stp;
+    params.MinLimScale /= stp;
+    params.MaxLabelScale /= stp;
+    params.MinLabelScale /= stp;
+
+    double originX = 0, originY = 0, spareX = 0, spareY = 0;
+    if (L.AreaMode == amVisible) {
+        view.SetZoom(zoom * L.Scale / stp);
+        originX = scrollX * L.Scale / stp;
+        originY = scrollY * L.Scale / stp;
+        spareX = L.PageCols * pw - L.Visible.Width * L.Scale / stp;
+        spareY = L.PageRows * ph - L.Visible.Height * L.Scale / stp;
+    } else {
+        view.SetZoom(L.Scale / stp);
+        if (L.AreaMode == amSelected) {
+            originX = L.Selection.X * L.Scale / stp;
+            originY = L.Selection.Y * L.Scale / stp;
+        }
+    }
+    double strip = 0;
+    if (passportBlock) {
+        originX -= LegendStripCm * px;
+        if (L.AreaMode == amVisible) {
+            strip = LegendStripCm * px;
+            spareX = std::max(0.0, spareX - strip);
+        }
+    }
+
+    TLegendBlockInput legend = Legend;
+    legend.PxPerCmX = px;
+    legend.PxPerCmY = py;
+    legend.LegendHeightCm = L.LegendHeightCm;
+    TFireEnginePicture picture;
+    if (!legend.Picture)
+        legend.Picture = &picture;
+    const TStampInput stampInput{&L.PassportValue().Shapka, L.ContentWidth(), {physW, physH}, px, py};
+    const int dpi = L.Printer.LogPixelsX;
+    const bool onlySelected =
+        L.AreaMode == amSelected || (L.AreaMode == amVisible && SchemaParams().OnlyDuct);
+    const double printedHeight = L.SchemaHeight * L.Scale;
+
+    if (!Printer.BeginDoc())
+        return;
+    TCanvas& canvas = Printer.Canvas();
+    view.Document()->Mine().TextBlocks().SetCanvas(&canvas);
+    const int total = L.SelectedCount() * std::max(1, L.Copies);
+    int done = 0;
+    for (int copy = 0; copy < std::max(1, L.Copies); ++copy)
+        for (int k = 0; k < L.PageRows; ++k)
+            for (int l = 0; l < L.PageCols; ++l) {
+                if (!L.PageSelection[l][k])
+                    continue;
+                if (Printer.Aborted())
+                    return;
+                ++done;
+                view.SetScrollX(RoundInt(originX + pw * l - f));
+                view.SetScrollY(RoundInt(originY + ph * k - d));
+                if (Hooks.Sheet)
+                    Hooks.Sheet(done, total);
+                TPoint block{view.ScrollX(), view.ScrollY()};
+                if (L.AreaMode != amWhole)
+                    block = {RoundInt(pw * l - f - LegendStripCm * px), RoundInt(ph * k - d)};
+
+                const TFloatRect sheet{0, 0, double(physW), double(physH)};
+                if (L.AreaMode != amVisible || k * double(L.UsableHeight()) < printedHeight)
+                    Paint.PrintToCanvas(canvas, sheet, onlySelected, dpi);
+                if (L.AreaMode == amVisible) {
+                    const double a = SpareOn(spareX, l, L.PageCols, pw);
+                    const double w = SpareOn(spareY, k, L.PageRows, ph);
+                    const TRect spare{RoundInt(f + (l == 0 ? strip : 0)), RoundInt(d),
+                                      RoundInt(physW - 2.0 * offX - e - a),
+                                      RoundInt(physH - 2.0 * offY - c - w)};
+                    DrawPageFrame(canvas, spare, outer, L.CutLine, L.MarginFlags);
+                }
+                if (passportBlock && l == 0)
+                    DrawLegendBlock(canvas, true, block.Y, legend);
+                if (stamp)
+                    DrawStamp(canvas, RoundInt(py * L.StampTop - block.Y), -block.X, stampInput);
+                DrawPageFrame(canvas, inner, outer, L.CutLine, L.MarginFlags);
+                if (L.PageNumbers)
+                    DrawPageNumber(canvas, {inner.Left, inner.Bottom}, l + k * L.PageCols + 1, inner.Right,
+                                   L.PrinterPxPerCmY);
+                if (done < total && !Printer.Aborted())
+                    Printer.NewPage();
+            }
+    if (!Printer.Aborted())
+        Printer.EndDoc();
+}
+
+// ---- PDF without a window ---------------------------------------------------------------------
+
+struct TPdfSheetPrinter::TJob {
+    explicit TJob(const QString& File) : Writer(File) { }
+    QPdfWriter Writer;
+    QPainter Painter;
+    std::unique_ptr<TPainterCanvas> Canvas;
+};
+
+TPdfSheetPrinter::TPdfSheetPrinter(const QString& FileName, int Dpi, double WidthCm, double HeightCm)
+    : m_fileName(FileName), m_dpi(Dpi), m_widthCm(WidthCm), m_heightCm(HeightCm)
+{
+}
+
+TPdfSheetPrinter::~TPdfSheetPrinter()
+{
+    if (m_job)
+        Abort();
+}
+
+TPrinterMetrics TPdfSheetPrinter::Metrics() const
+{
+    TPrinterMetrics m;
+    m.LogPixelsX = m.LogPixelsY = m_dpi;
+    m.PhysicalWidth = RoundInt(m_widthCm / 2.54 * m_dpi);
+    m.PhysicalHeight = RoundInt(m_heightCm / 2.54 * m_dpi);
+    m.Landscape = m_widthCm > m_heightCm;
+    return m;
+}
+
+bool TPdfSheetPrinter::BeginDoc()
+{
+    m_temporary = TemporaryPdfBeside(m_fileName);
+    m_job = std::make_unique<TJob>(m_temporary);
+    m_job->Writer.setTitle(m_title);
+    m_job->Writer.setResolution(m_dpi);
+    const QPageSize size(QSizeF(m_widthCm * 10, m_heightCm * 10), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    m_job->Writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    if (!m_job->Painter.begin(&m_job->Writer)) {
+        m_job.reset();
+        DiscardPdf(m_temporary);
+        throw std::runtime_error("the PDF file cannot be written");
+    }
+    m_job->Canvas = std::make_unique<TPainterCanvas>(m_job->Painter, m_dpi);
+    m_aborted = false;
+    m_pages = 1;
+    return true;
+}
+
+void TPdfSheetPrinter::NewPage()
+{
+    if (m_job && m_job->Writer.newPage())
+        ++m_pages;
+}
+
+void TPdfSheetPrinter::EndDoc()
+{
+    if (!m_job)
+        return;
+    m_job->Canvas.reset();
+    m_job->Painter.end();
+    m_job.reset();
+    CommitPdf(m_temporary, m_fileName);
+}
+
+void TPdfSheetPrinter::Abort()
+{
+    m_aborted = true;
+    if (m_job) {
+        m_job->Canvas.reset();
+        m_job->Painter.end();
+        m_job.reset();
+        DiscardPdf(m_temporary);
+    }
+}
+
+TCanvas& TPdfSheetPrinter::Canvas()
+{
+    if (!m_job || !m_job->Canvas)
+        throw std::logic_error("the PDF job is not running");
+    return *m_job->Canvas;
+}
+
+// ---- the whole schema of a file -----------------------------------------------------------------
+
+void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QString& Format)
+{
+    int format = DefaultPaperFormat();
+    if (!Format.isEmpty()) {
+        format = -1;
+        for (int i = 0; i < PaperFormatCount; ++i)
+            if (PaperFormats()[i].Name.startsWith(Format + QLatin1Char(' '), Qt::CaseInsensitive))
+                format = i;
+        if (format < 0)
+            throw std::invalid_argument("unknown paper format");
+    }
+    double w = 0, h = 0;
+    TSchemaPrintLayout probe;
+    probe.FormatSheet(format, w, h);
+    TPdfSheetPrinter printer(FileName, 300, w, h);
+
+    TSchemaView view;
+    view.SetDocument(&Doc);
+    view.SetZoom(1);
+    view.ScrollTo(0, 0);
+    TColors2D colours;
+    TSchemaPaint paint;
+    paint.View = &view;
+    paint.Context.Colors = &colours;
+    struct TUnbind {
+        TSchemaPaint& Paint;
+        TSchemaView& View;
+        ~TUnbind()
+        {
+            Paint.View = nullptr;
+            View.SetDocument(nullptr);
+        }
+    } unbind{paint, view};
+
+    TSchemaPrintLayout layout;
+    layout.ReadPrinterMetrics(printer.Metrics());
+    layout.Whole = {
+        view.ShemaWidth(), view.ShemaHeight(), view.LabelOverhangX(), view.LabelOverhangY(), 0, 0};
+    layout.SetPrintScale(1);
+    layout.SetAreaMode(amWhole);
+    layout.Legend = true;
+    {
+        QImage screen(1, 1, QImage::Format_RGB32);
+        TImageCanvas canvas(screen);
+        TLegendBlockInput in = LegendInputFor(Doc.Mine(), layout);
+        TFireEnginePicture picture;
+        in.Picture = &picture;
+        layout.LegendHeightCm = MeasureLegend(canvas, in);
+    }
+    AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
+    layout.LayoutLegendAndStamp();
+    layout.RecomputeLayout(true);
+    PrintSchema(printer, paint, layout, LegendInputFor(Doc.Mine(), layout));
+}

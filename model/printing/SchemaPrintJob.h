@@ -1,0 +1,98 @@
+#pragma once
+// Printing the schema sheets of a layout: for every copy and every selected
+// sheet the schema is moved onto the sheet and drawn through the schema's
+// print entry, the passport block goes on the first column, the title block
+// wherever it falls, the margins are whitened, the cut line and the page
+// number drawn. The view's zoom, scroll, scales, margins and limits are
+// changed for the job and restored on every way out.
+#include "model/base/Types.h"
+#include "model/canvas/Canvas.h"
+#include "model/printing/SheetBlocks.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDocumentState;
+class TMine;
+class TSchemaPaint;
+class TSchemaPrintLayout;
+struct TPrinterMetrics;
+
+// The printer a job runs on; one sheet at a time.
+class ISheetPrinter {
+public:
+    virtual ~ISheetPrinter() = default;
+    virtual void SetTitle(const QString& Title) = 0;
+    // False when the job does not start (no file chosen).
+    virtual bool BeginDoc() = 0;
+    virtual void NewPage() = 0;
+    virtual void EndDoc() = 0;
+    virtual bool Aborted() const = 0;
+    // The canvas of the running job, device pixels of the page.
+    virtual TCanvas& Canvas() = 0;
+};
+
+// What the job tells its window; each may be empty. Begin and End pair up
+// on every way out.
+struct TSchemaPrintHooks {
+    std::function<void()> Begin;
+    // Sheet Number (from 1) of Total is about to be drawn; the view is on it.
+    std::function<void(int Number, int Total)> Sheet;
+    std::function<void()> End;
+};
+
+inline const char* const SchemaPrintTitle = "Технологическая схема";
+// The caption at a page number's right.
+QString ProductCaption();
+
+// The area between the two rectangles white; with CutLine a one-pixel black
+// line along the inner one's left, top, right and bottom edges, white along
+// an edge whose margin flag is set.
+void DrawPageFrame(TCanvas& Canvas, const TRect& Inner, const TRect& Outer, bool CutLine,
+                   unsigned MarginFlags);
+// "Страница %d" at the band's left and the product caption ending at Right;
+// the band is 0.5 cm below Bottom. The font's height is kept.
+void DrawPageNumber(TCanvas& Canvas, TPoint LeftBottom, int Number, int Right, int PxPerCmY);
+
+// The passport block's input for a mine: diameter colours in their order.
+TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout);
+
+// Prints the selected sheets. Paint's view must hold a document. Legend
+// carries the passport and legend table; its printer sizes are set here.
+// Exceptions pass on after the saved state is back.
+void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
+                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
+
+// A printer of whole pages into a PDF file, without a window: the file is
+// written beside the target and put in place only when the job ended well.
+class TPdfSheetPrinter : public ISheetPrinter {
+public:
+    TPdfSheetPrinter(const QString& FileName, int Dpi, double WidthCm, double HeightCm);
+    ~TPdfSheetPrinter() override;
+    TPrinterMetrics Metrics() const;
+    void SetTitle(const QString& Title) override { m_title = Title; }
+    bool BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    bool Aborted() const override { return m_aborted; }
+    void Abort();
+    TCanvas& Canvas() override;
+    int Pages() const { return m_pages; }
+
+private:
+    struct TJob;
+    QString m_fileName, m_temporary, m_title;
+    int m_dpi;
+    double m_widthCm, m_heightCm;
+    bool m_aborted = false;
+    int m_pages = 0;
+    std::unique_ptr<TJob> m_job;
+};
+
+// The whole schema of a document on sheets of the named format ("A4",
+// "A3", ...; empty: the default) with the default legend, passport and
+// layout, into a PDF file. Throws std::invalid_argument for an unknown
+// format and what the file writing throws.
+void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QString& Format);

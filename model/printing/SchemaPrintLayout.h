@@ -1,0 +1,188 @@
+#pragma once
+// How the 2D schema lies on printer sheets: the scale, the printed content
+// with its label margins, the passport strip and the title block, the grid
+// of sheets and which of them print, the fit to a paper format and the
+// margin rules. All lengths are centimetres on paper unless pixels are said.
+// The print dialog drives it; the print job reads it.
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class IMessageService;
+class TParams2D;
+struct TPasport;
+
+struct TPaperFormat {
+    QString Name;
+    double Side1 = 0;
+    double Side2 = 0;
+    bool Default = false;
+    // Odd kinds are laid across whatever the printer's orientation.
+    int Kind = 0;
+};
+
+inline constexpr int PaperFormatCount = 6;
+// A0 to A5; A4 is the default.
+const std::array<TPaperFormat, PaperFormatCount>& PaperFormats();
+int DefaultPaperFormat();
+
+// One set of extents from the schema window, screen pixels at zoom 1.
+struct TPrintExtents {
+    double Width = 0, Height = 0;
+    // How far the labels overhang.
+    double TextWidth = 0, TextHeight = 0;
+    double X = 0, Y = 0;
+};
+
+// What the printer tells; pixels of the printer.
+struct TPrinterMetrics {
+    int LogPixelsX = 0, LogPixelsY = 0;
+    int PhysicalWidth = 0, PhysicalHeight = 0;
+    int PhysicalOffsetX = 0, PhysicalOffsetY = 0;
+    bool Landscape = false;
+};
+
+enum TPrintAreaMode { amWhole = 0, amVisible = 1, amSelected = 2 };
+
+enum TMarginFlag : unsigned { mfLeft = 1, mfRight = 2, mfTop = 4, mfBottom = 8 };
+enum TMarginSide { msLeft = 0, msTop = 1, msRight = 2, msBottom = 3 };
+
+inline constexpr double LegendStripCm = 12;
+inline const char* const LegendDoesNotFitText =
+    "Нельзя задать размер схемы в соответствие\r\nс выбранным форматом при включенной легенде";
+
+// A rectangle in cm from the sheet grid's top-left corner.
+struct TSheetRect {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool Contains(double X, double Y) const { return X >= Left && X < Right && Y >= Top && Y < Bottom; }
+};
+
+class TSchemaPrintLayout {
+public:
+    TSchemaPrintLayout();
+
+    // ---- what the layout reads ------------------------------------------------------
+    // The screen's pixels per cm and its horizontal dpi (the program's
+    // measured values by default).
+    double ScreenPxPerCmX = 0, ScreenPxPerCmY = 0;
+    int ScreenDpiX = 0;
+    // Null: the process-wide display settings and passport.
+    const TParams2D* Params = nullptr;
+    const TPasport* Passport = nullptr;
+    // The passport block's measured height.
+    double LegendHeightCm = 0;
+    // Called after every change of the scale (the preview's label offsets).
+    std::function<void()> OnScaleChanged;
+
+    // ---- the dialog's switches --------------------------------------------------------
+    bool Legend = false;
+    bool PageNumbers = true;
+    bool CutLine = true;
+    bool BlackWhite = false;
+    int Copies = 1;
+    double MarginLeft = 1, MarginTop = 1, MarginRight = 1, MarginBottom = 1;
+    double PageNumberReserve() const { return PageNumbers ? 0.5 : 0; }
+    double Margin(int Side) const;
+    void SetMargin(int Side, double Value);
+
+    // ---- the printer --------------------------------------------------------------------
+    // False, with nothing changed, when a resolution or the paper is missing.
+    bool ReadPrinterMetrics(const TPrinterMetrics& Metrics);
+    TPrinterMetrics Printer;
+    int PrinterPxPerCmX = 0, PrinterPxPerCmY = 0;
+    // Screen dpi / printer dpi.
+    double ScreenToPrinter = 1;
+    float PaperWidth = 0, PaperHeight = 0;
+
+    // ---- area and scale ---------------------------------------------------------------------
+    TPrintExtents Whole, Selection, Visible;
+    // The selection has no extent at all.
+    bool SelectionEmpty() const;
+    int AreaMode = amWhole;
+    // Extents, label margins and title block offset of the mode; the layout
+    // anew with every sheet selected.
+    void SetAreaMode(int Mode);
+
+    double Scale = 0;
+    double SymbolScale = 1, TextScale = 1;
+    void SetPrintScale(double S);
+    // Whole schema only: the label margins follow the symbol scale.
+    void UpdateLabelMargins();
+
+    // The chosen extents in cm.
+    double SchemaWidth = 0, SchemaHeight = 0, TextWidth = 0, TextHeight = 0;
+    double LabelMarginX = 0, LabelMarginY = 0;
+    double ExtraWidth = 0, ExtraHeight = 0;
+    // The printed content without the blocks (W and H).
+    double ContentWidth() const;
+    double ContentHeight() const;
+    // The schema's printed height with its labels.
+    double PrintedSchemaHeight() const;
+
+    // ---- passport strip and title block --------------------------------------------------------
+    float LegendWidth = 0, LegendHeight = 0, LegendExtraHeight = 0;
+    float StampWidth = 0, StampExtraWidth = 0, StampExtraHeight = 0;
+    float StampOffset = 0;
+    // From the content's top to the block's top.
+    float StampTop = 0;
+    std::array<float, 3> SavedStampOffsets{};
+    bool PrintsPassportBlock() const;
+    bool PrintsStamp() const;
+    void LayoutLegendAndStamp();
+    void UpdateStampTop();
+    // False for an offset below -100 cm; a block that would start above the
+    // content's top is put at it.
+    bool SetStampOffset(double Offset);
+    // The block's top at Top cm from the content's top.
+    bool SetStampTop(double Top) { return SetStampOffset(StampTop - Top + StampOffset); }
+
+    // ---- the sheet grid ---------------------------------------------------------------------
+    float UsableWidth() const;
+    float UsableHeight() const;
+    int PageCols = 0, PageRows = 0;
+    // [column][row].
+    std::vector<std::vector<bool>> PageSelection;
+    void ComputePageGrid();
+    // Nothing while the scale is not positive.
+    void RecomputeLayout(bool SelectAll);
+    void SelectAll(bool Selected);
+    int SelectedCount() const;
+    int SheetCount() const { return PageCols * PageRows; }
+    void ToggleSheet(int Col, int Row);
+    // "%d/%d", both times the copies.
+    QString AmountText() const;
+
+    // ---- fit to a paper format ----------------------------------------------------------------
+    // The format's sheet as it lies: across for odd kinds and a landscape
+    // printer.
+    void FormatSheet(int Format, double& Width, double& Height) const;
+    // The scale at which the schema fills the format; the layout anew. A
+    // format that cannot hold the passport block says so once in every pass.
+    void FitToFormat(int Format, IMessageService* Messages);
+
+    // ---- margins --------------------------------------------------------------------------------
+    // The largest value a margin may take with the others as they are.
+    double MarginLimit(int Side) const;
+    bool MarginAllowed(int Side, double Value) const { return Value <= MarginLimit(Side); }
+    // The margins that lie inside the printer's unprintable zone.
+    unsigned UnprintableMargins() const;
+    // Each flagged margin just outside the zone.
+    void WidenMargins(unsigned Flags);
+    unsigned MarginFlags = 0;
+
+    // ---- preview geometry, cm from the grid's top-left ---------------------------------------------
+    double GridWidth() const;
+    double GridHeight() const;
+    // Screen pixels per cm that put the grid into a box of that size less 10
+    // pixels.
+    double PreviewFactor(int BoxWidth, int BoxHeight) const;
+    TSheetRect SheetFillRect(int Col, int Row) const;
+    TSheetRect SheetHitRect(int Col, int Row) const;
+    // Columns from the left, rows from the top: the first hit; false outside.
+    bool SheetAt(double X, double Y, int& Col, int& Row) const;
+
+    const TParams2D& DisplayParams() const;
+    const TPasport& PassportValue() const;
+};

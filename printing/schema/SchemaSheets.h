@@ -1,0 +1,43 @@
+#pragma once
+// Schema sheets on the program's printer, from the schema window: the
+// printer's metrics for the layout, the job with the hourglass, the progress
+// window and the dialog disabled while it runs.
+#include "model/printing/SchemaPrintJob.h"
+#include "model/printing/SchemaPrintLayout.h"
+
+#include <memory>
+
+class QWidget;
+class TPainterCanvas;
+class TPrinter;
+class TShema2DForm;
+
+// The paper a job of the printer gets (A4 in the printer's orientation), in
+// its device pixels.
+TPrinterMetrics PrinterMetrics(TPrinter& printer);
+
+// The program's printer as the job's printer.
+class TPrinterSheets : public ISheetPrinter {
+public:
+    explicit TPrinterSheets(TPrinter& printer);
+    ~TPrinterSheets() override;
+    void SetTitle(const QString& title) override;
+    bool BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    bool Aborted() const override;
+    TCanvas& Canvas() override;
+
+private:
+    TPrinter& m_printer;
+    std::unique_ptr<TPainterCanvas> m_canvas;
+};
+
+// "Печать листа %d из %d".
+QString SheetProgressText(int number, int total);
+
+// Prints the layout's sheets of the window's schema on the printer; dialog
+// (may be null) is disabled meanwhile. Exceptions pass on after everything
+// is back.
+void PrintSchemaSheets(TShema2DForm& form, const TSchemaPrintLayout& layout, TPrinter& printer,
+                       QWidget* dialog);

@@ -1,0 +1,116 @@
+#include "printing/schema/ShapkaParamsForm.h"
+
+#include "model/base/Utils.h"
+#include "model/document/ColumnValues.h"
+#include "printing/schema/PrintShemaForm.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* FlatButton(const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFixedSize(22, 21);
+    return b;
+}
+
+} // namespace
+
+TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
+    : QDialog(&owner, Qt::Dialog | Qt::FramelessWindowHint), m_owner(owner)
+{
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(1);
+    m_up = FlatButton(QStringLiteral("▲"), QStringLiteral("Вверх"), frame);
+    m_down = FlatButton(QStringLiteral("▼"), QStringLiteral("Вниз"), frame);
+    m_reset = FlatButton(QStringLiteral("↺"), QStringLiteral("Восстановить"), frame);
+    m_edit = new QLineEdit(frame);
+    m_edit->setToolTip(QStringLiteral("Позиция, см"));
+    m_edit->setFixedWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("-000.0")) + 10);
+    m_close = FlatButton(QStringLiteral("X"), QStringLiteral("Закрыть"), frame);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_up, m_down, m_reset, m_edit, m_close})
+        row->addWidget(w);
+    connect(m_up, &QToolButton::clicked, this, [this] { MoveStamp(true); });
+    connect(m_down, &QToolButton::clicked, this, [this] { MoveStamp(false); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { ResetStampOffset(); });
+    connect(m_close, &QToolButton::clicked, this, &QDialog::accept);
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { EditChanged(); });
+    m_edit->installEventFilter(this);
+    RefreshStampPositionEdit();
+}
+
+bool TShapkaParamsForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        for (QChar c : static_cast<QKeyEvent*>(event)->text())
+            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterKey(c, true, QString()).isNull())
+                return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TShapkaParamsForm::SetOffset(double offset)
+{
+    // A refused offset leaves the block where it was; the edit shows it.
+    m_owner.Layout().SetStampOffset(offset);
+    m_owner.StampMoved();
+}
+
+void TShapkaParamsForm::MoveStamp(bool up)
+{
+    SetOffset(m_owner.Layout().StampOffset + (up ? 0.5 : -0.5));
+    RefreshStampPositionEdit();
+}
+
+void TShapkaParamsForm::ResetStampOffset()
+{
+    SetOffset(0);
+    RefreshStampPositionEdit();
+}
+
+void TShapkaParamsForm::RefreshStampPositionEdit()
+{
+    m_writing = true;
+    m_edit->setText(QLocale().toString(double(m_owner.Layout().StampTop), 'f', 1));
+    m_writing = false;
+}
+
+void TShapkaParamsForm::EditChanged()
+{
+    if (m_writing)
+        return;
+    double v = 0;
+    try {
+        v = GridStrToFloat(m_edit->text().trimmed());
+    } catch (const EConvertError&) {
+        return;
+    }
+    TSchemaPrintLayout& l = m_owner.Layout();
+    if (!l.SetStampTop(v))
+        RefreshStampPositionEdit();
+    m_owner.StampMoved();
+}
+
+int ShowShapkaParams(TPrintForm& owner, const QPoint& screenPoint)
+{
+    TShapkaParamsForm form(owner);
+    form.adjustSize();
+    form.move(screenPoint);
+    return form.exec();
+}

@@ -1,0 +1,58 @@
+// The schema window's "Печать..." through the printing library, as the
+// program connects them.
+#include "tests/schema2d/window/Shema2DFixture.h"
+
+#include "tests/app/support/ModalSupport.h"
+
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+#include "printing/NewPrinters.h"
+#include "printing/PrintingLibrary.h"
+#include "printing/schema/PrintShemaForm.h"
+#include "schema2d/commands/ShemaActions.h"
+
+#include <QRadioButton>
+
+namespace {
+
+class SchemaPrintCommand : public TShema2DFixture {
+protected:
+    void SetUp() override
+    {
+        schema = TSchema2DLibrary(TShema2DServices{&messages, nullptr, &library});
+        TShema2DFixture::SetUp();
+        InitPasport();
+        InitLegendSymbols();
+        printer.SystemPrinters = [] { return QStringList(); };
+    }
+    TPrinter printer;
+    TPrintingLibrary library{printer, messages};
+};
+
+} // namespace
+
+TEST_F(SchemaPrintCommand, OpensThePrintDialogWithTheWindowsExtents)
+{
+    Open(QStringLiteral("Печать.tnv"), 20);
+    F7();
+    bool shown = false;
+    OnModal<TPrintForm>([&](TPrintForm& f) {
+        shown = true;
+        EXPECT_EQ(f.parentWidget(), &Form());
+        const TSchemaView& v = Form().View();
+        EXPECT_NEAR(f.Layout().Whole.Width, v.Extents().ExtMaxX - v.Extents().ExtMinX, 1e-6);
+        const TPrintExtents& s = f.Layout().Selection;
+        EXPECT_EQ(f.AreaButton(amSelected)->isEnabled(), !f.Layout().SelectionEmpty())
+            << s.Width << " " << s.Height << " " << s.TextWidth << " " << s.TextHeight;
+        EXPECT_GT(f.Layout().Visible.Width, 0);
+        f.reject();
+    });
+    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
+    EXPECT_TRUE(shown);
+
+    // Without a printer the dialog is not shown.
+    printer.HidePdfPrinter = true;
+    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, NoPrinterText());
+}
