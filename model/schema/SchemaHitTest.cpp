@@ -229,7 +229,8 @@ bool TSchemaHitTest::TestBranch(const TPoint& P, TBranch* Working, double Tol, T
     const TFloatPoint M{(B.X + E.X) / 2, (B.Y + E.Y) / 2};
     const TWaterPipe* fire = FirePipe(Working);
 
-    if (m_ctx.ActDevices && fire)
+    // Devices of a pipe that is not laid are not drawn: nor are they picked.
+    if (m_ctx.ActDevices && fire && fire->Present())
         for (TMineObject* o : fire->Devices()) {
             auto* d = static_cast<TDevice*>(o);
             if (DeviceHit(P, B, E, d)) {

@@ -151,7 +151,12 @@ void SelectDevicesInRect(const TSchemaDrawContext& Ctx, const TFloatRect& R)
         TUzel* e = w->EndNode();
         if (!b || !e || w->Pipes().Count() == 0)
             continue;
-        for (TMineObject* o : w->Pipes()[0]->Devices()) {
+        // Those of a fire pipe not laid are not drawn: a band must not pick
+        // what the user cannot see.
+        const auto* fire = dynamic_cast<const TWaterPipe*>(w->Pipes()[0]);
+        if (!fire || !fire->Present())
+            continue;
+        for (TMineObject* o : fire->Devices()) {
             auto* d = static_cast<TDevice*>(o);
             double l, t, r, bt;
             if (!DeviceHitBox(d, l, t, r, bt))

@@ -48,6 +48,7 @@ protected:
     TBranch* Working(int N, int B, int E) { return AddBranch(Doc, N, B, E); }
     TDevice* Device(TBranch* W, int Kind, double Position)
     {
+        static_cast<TWaterPipe*>(W->Pipes()[0])->SetPresent(true);
         TDevice* d = CreateDevice(W, W->Pipes()[0], Kind);
         d->SetPosition(Position);
         if (Position == 0 || Position == 1)
@@ -161,6 +162,12 @@ TEST_F(SchemaHitTest, DevicesComeFirstAndOnlyThoseWithABox)
         EXPECT_EQ(h.Node, c.node);
         EXPECT_EQ(h.Branch, c.branch);
     }
+    // A pipe that is not laid shows none of its devices: none is picked.
+    Ctx.ActDevices = true;
+    ASSERT_EQ(Find(220, 100).Device, engine);
+    static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(false);
+    EXPECT_EQ(Find(220, 100).Device, nullptr);
+    EXPECT_EQ(Find(220, 100).Branch, w);
 }
 
 TEST_F(SchemaHitTest, LaterWorkingWinsAndUndrawnOrFlatOnesAreNeverHit)

@@ -106,6 +106,8 @@ TEST_F(SchemaSelection, RubberBandSelectsCrossingWorkingsAndNodesInside)
 
 TEST_F(SchemaSelection, RubberBandWithAltSelectsFirePipeDevicesOnly)
 {
+    static_cast<TWaterPipe*>(w1->Pipes()[0])->SetPresent(true);
+    static_cast<TWaterPipe*>(w2->Pipes()[0])->SetPresent(true);
     TDevice* pump = CreateDevice(w1, w1->Pipes()[0], dkPump);
     pump->SetPosition(0.5);
     TDevice* drain = CreateDevice(w1, w1->Pipes()[1], dkGate);
@@ -123,6 +125,10 @@ TEST_F(SchemaSelection, RubberBandWithAltSelectsFirePipeDevicesOnly)
     EXPECT_TRUE(pump->Selected());
     pump->SetSelected(false);
     SelectDevicesInRect(Ctx, TFloatRect{56, 6, 70, 20});
+    EXPECT_FALSE(pump->Selected());
+    // Nor one on a fire pipe that is not laid, which is not drawn.
+    static_cast<TWaterPipe*>(w1->Pipes()[0])->SetPresent(false);
+    SelectDevicesInRect(Ctx, TFloatRect{-10, -20, 210, 20});
     EXPECT_FALSE(pump->Selected());
 }
 
