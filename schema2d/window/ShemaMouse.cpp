@@ -4,7 +4,10 @@
 #include "schema2d/window/ShemaCursors.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/Libraries.h"
+#include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
+#include "model/base/Numbers.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
 #include "model/mine/Device.h"
@@ -16,11 +19,26 @@
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
 #include "model/settings/Colors2D.h"
+#include "schema2d/dialogs/ModalResult.h"
+#include "schema2d/dialogs/TextBlockUnit.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <cmath>
+#include <memory>
+
+namespace {
+
+IEditors* EditorsOf(const TShema2DServices& services)
+{
+    return services.Libraries ? services.Libraries->Editors : nullptr;
+}
+
+} // namespace
 
 TUzel* TShema2DForm::CurrentUzel() const
 {
@@ -89,6 +107,90 @@ void TShema2DForm::FollowGrids(TUzel* node, TBranch* working)
         --SchemaSyncing;
     }
     ShowObjectInfo(working ? static_cast<TMineObject*>(working) : node);
+    FollowProperties(node, working);
+}
+
+void TShema2DForm::FollowProperties(TUzel* node, TBranch* working)
+{
+    IEditors* editors = EditorsOf(m_services);
+    TChildForm* child = ChildForm();
+    if (!editors || !child)
+        return;
+    // One properties window at a time: the other kind's gives way.
+    if (working) {
+        if (editors->UzelPropsClosed()) {
+            editors->UpdateBranchProps(*child, working);
+        } else {
+            editors->CloseUzelProps();
+            editors->ShowBranchProps(*child, working);
+        }
+    } else if (node) {
+        if (editors->BranchPropsClosed()) {
+            editors->UpdateUzelProps(node);
+        } else {
+            editors->CloseBranchProps();
+            editors->ShowUzelProps(node);
+        }
+    }
+}
+
+void TShema2DForm::RebindPipeEditor(TBranch* working)
+{
+    IEditors* editors = EditorsOf(m_services);
+    if (editors && working && ChildForm() && editors->PipeEditorExists())
+        editors->BindPipeEditor(*ChildForm(), working);
+}
+
+void TShema2DForm::ShemaBoxDblClick()
+{
+    IEditors* editors = EditorsOf(m_services);
+    TChildForm* child = ChildForm();
+    TBranch* working = CurrentBranch();
+    if (!editors || !child || !working)
+        return;
+    if (!editors->PipeEditorExists())
+        if (TMainForm* frame = ProgramFrame())
+            editors->EditPipe(*frame, *child);
+    // The frame's command opens it on the grid's working; the schema's may
+    // be another one (a band selection moves no grid).
+    RebindPipeEditor(working);
+}
+
+void TShema2DForm::PlaceTextBlock(const QPoint& point)
+{
+    TDocumentState* doc = m_view.Document();
+    const double zoom = m_view.Zoom();
+    if (!doc || !(zoom > 0))
+        return;
+    TMine& mine = doc->Mine();
+    auto block = std::make_unique<TTextBlock2D>(&mine.TextBlocks(),
+                                                TPoint{RoundInt((point.x() - m_view.ScreenOffsetX()) / zoom),
+                                                       RoundInt((point.y() - m_view.ScreenOffsetY()) / zoom)},
+                                                QString());
+    // The release may reach the editor instead of the box: the gesture ends
+    // here, as the release would end it.
+    m_buttonDown = false;
+    m_leftArrowPress = false;
+    const QPointer<TChildForm> child(ChildForm());
+    const QPointer<TShema2DForm> alive(this);
+    const int result = EditTextBlock(ShemaBox()->mapToGlobal(point), *block, this, m_services.Messages);
+    if (!child) {
+        // The mine and its block list went while the editor was open.
+        (void)block.release();
+        return;
+    }
+    if (!alive)
+        return;
+    Tool = PrevTool;
+    SetBoxCursor(0);
+    if (result == mrOk && m_view.Document() == doc) {
+        ClearSelection(false, false);
+        m_currentTextBlock = block.release();
+        mine.TextBlocks().Add(m_currentTextBlock);
+        m_currentTextBlock->SetSelected(true);
+        doc->SetModified(true);
+    }
+    Repaint();
 }
 
 void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
@@ -168,6 +270,10 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     }
     FindObjectAt(p, false, hit);
     m_leftArrowPress = Tool == 0;
+    if (Tool == 4) {
+        PlaceTextBlock(p);
+        return;
+    }
 
     if (hit.TextBlock && editor) {
         mine.Selection().Clear();
@@ -215,9 +321,12 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         ShowObjectInfo(hit.Device);
         Repaint();
     } else if (hit.Branch) {
+        TBranch* before = cur.Branch;
         ClickBranch(mine, hit.Branch, shift, cur);
         m_currentBranch = cur.Branch ? cur.Branch->WeakRef() : TMineObjectRef{};
         m_currentUzel = cur.Uzel ? cur.Uzel->WeakRef() : TMineObjectRef{};
+        if (cur.Branch != before)
+            RebindPipeEditor(cur.Branch);
         if (shift && !hit.Branch->Selected())
             m_leftArrowPress = false;
         FollowGrids(nullptr, hit.Branch);
@@ -249,10 +358,60 @@ void TShema2DForm::DragDeviceTo(const QPoint& point)
         d->SetPosition(t);
 }
 
+void TShema2DForm::DragBand(const QPoint& point, const QPoint& step)
+{
+    const auto spanTo = [this](const QPoint& at) {
+        const double x = at.x() - m_view.ScreenOffsetX(), y = at.y() - m_view.ScreenOffsetY();
+        m_paint.RubberBand = {std::min(x, m_rubberStart.X), std::min(y, m_rubberStart.Y),
+                              std::max(x, m_rubberStart.X), std::max(y, m_rubberStart.Y)};
+    };
+    spanTo(point);
+    m_last = point;
+    const int right = ShemaBox()->width() - (m_rBar->isVisible() ? m_view.VBarWidth : 0);
+    const int bottom = ShemaBox()->height() - (m_bBar->isVisible() ? m_view.HBarHeight : 0);
+    if (point.x() >= 0 && point.x() <= right && point.y() >= 0 && point.y() <= bottom) {
+        Repaint();
+        return;
+    }
+    // Beyond an edge the schema scrolls under the band by the mouse's step,
+    // and the mouse stays on that edge.
+    QPoint edge = point;
+    int dx = 0, dy = 0;
+    if (point.x() < 0) {
+        dx = -std::abs(step.x());
+        edge.setX(0);
+    } else if (point.x() > right) {
+        dx = std::abs(step.x());
+        edge.setX(right);
+    }
+    if (point.y() < 0) {
+        dy = -std::abs(step.y());
+        edge.setY(0);
+    } else if (point.y() > bottom) {
+        dy = std::abs(step.y());
+        edge.setY(bottom);
+    }
+    m_scrollingTo = true;
+    if (dx && m_bBar->isVisible())
+        ScrollBarScroll(true, m_view.ScrollX() + dx);
+    if (dy && m_rBar->isVisible())
+        ScrollBarScroll(false, m_view.ScrollY() + dy);
+    m_scrollingTo = false;
+    QCursor::setPos(ShemaBox()->mapToGlobal(edge));
+    m_last = edge;
+    spanTo(edge);
+    RedrawAll();
+}
+
 void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     TDocumentState* doc = m_view.Document();
+    if (m_paint.Params().Line) {
+        m_rulerMouse = p;
+        m_topBox->update();
+        m_leftBox->update();
+    }
     if (!m_buttonDown || !doc) {
         static const int toolCursor[] = {0, 11, 12, 13, 26};
         TSchemaHit hit;
@@ -296,11 +455,7 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
         return;
     }
     if (m_rubber) {
-        const double x = p.x() - m_view.ScreenOffsetX(), y = p.y() - m_view.ScreenOffsetY();
-        m_paint.RubberBand = {std::min(x, m_rubberStart.X), std::min(y, m_rubberStart.Y),
-                              std::max(x, m_rubberStart.X), std::max(y, m_rubberStart.Y)};
-        m_last = p;
-        Repaint();
+        DragBand(p, step);
         return;
     }
     if (!m_actEditor->isChecked() || Tool == 4) {
@@ -329,6 +484,8 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
         DragDY += step.y();
         ctx.DragDX = DragDX;
         ctx.DragDY = DragDY;
+        if ((m_paint.Params().VisibleObjects & TParams2D::VisibleBranchInfo) || m_view.PartResultsShown)
+            PlaceLabelsOfDraggedUzels(doc->Mine(), DragDX / m_view.Zoom(), DragDY / m_view.Zoom());
     } else if (TDevice* d = CurrentDevice(); d && (m_deviceMoved || p != m_press)) {
         m_deviceMoved = true;
         ctx.DeviceDragging = true;
@@ -402,10 +559,13 @@ void TShema2DForm::ShemaBoxMouseUp(QMouseEvent* event)
         if (event->modifiers() & Qt::AltModifier) {
             SelectDevicesInRect(ctx, r);
         } else {
+            TBranch* before = CurrentBranch();
             TBranch* last = SelectBranchesInRect(mine, ctx, r);
             m_currentBranch = last ? last->WeakRef() : TMineObjectRef{};
             if (!last)
                 ShowObjectInfo(nullptr);
+            if (last != before)
+                RebindPipeEditor(last);
         }
         m_paint.RubberBand = TSchemaPaint::NoRect();
         SetBoxCursor(0);
