@@ -225,8 +225,7 @@ private:
     TMineObjectRef m_currentBranch;
     TMineObjectRef m_currentDevice;
     TTextBlock2D* m_currentTextBlock = nullptr;
-    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch;
-    TWaterPipePart* m_labelPart = nullptr;
+    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch, m_labelPart;
     QPoint m_labelDrag;
     bool m_buttonDown = false;
     bool m_captured = false;

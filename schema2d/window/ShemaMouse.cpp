@@ -72,8 +72,7 @@ void TShema2DForm::ClearSelection(bool clearInfo, bool clearCurrentBranch)
     if (clearInfo)
         ShowObjectInfo(nullptr);
     m_currentDevice = {};
-    m_labelUzel = m_labelResultUzel = m_labelDevice = m_labelBranch = {};
-    m_labelPart = nullptr;
+    m_labelUzel = m_labelResultUzel = m_labelDevice = m_labelBranch = m_labelPart = {};
     if (m_currentTextBlock)
         m_currentTextBlock->SetSelected(false);
     m_currentTextBlock = nullptr;
@@ -209,7 +208,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         const bool holding = !m_currentDevice.IsNull() || m_currentTextBlock || !m_labelUzel.IsNull() ||
                              !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() ||
-                             !m_labelBranch.IsNull() || m_labelPart;
+                             !m_labelBranch.IsNull() || !m_labelPart.IsNull();
         bool found = false;
         if (mine.Selection().Count() > 0 || holding)
             found = FindObjectAt(p, false, hit);
@@ -289,7 +288,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         if (editor) {
             ClearSelection(false, false);
             if (hit.PartLabel)
-                m_labelPart = hit.PipePart;
+                m_labelPart = hit.PipePart->WeakRef();
             else if (hit.DeviceOfLabel)
                 m_labelDevice = hit.DeviceOfLabel->WeakRef();
             else if (hit.ResultLabel && hit.Node)
@@ -339,7 +338,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         SetBoxCursor(24);
     } else if (!shift && (mine.Selection().Count() > 0 || m_currentTextBlock || !m_labelUzel.IsNull() ||
                           !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() || !m_labelBranch.IsNull() ||
-                          m_labelPart)) {
+                          !m_labelPart.IsNull())) {
         ClearSelection(true, true);
         Repaint();
     }
@@ -470,13 +469,13 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
             m_currentTextBlock->SetDragOffset(TPoint{m_currentTextBlock->DragOffset().X + step.x(),
                                                      m_currentTextBlock->DragOffset().Y + step.y()});
     } else if (!m_labelUzel.IsNull() || !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() ||
-               !m_labelBranch.IsNull() || m_labelPart) {
+               !m_labelBranch.IsNull() || !m_labelPart.IsNull()) {
         m_labelDrag += step;
         ctx.LabelDragUzel = m_labelUzel.As<TUzel>();
         ctx.LabelDragResultUzel = m_labelResultUzel.As<TUzel>();
         ctx.LabelDragDevice = m_labelDevice.As<TDevice>();
         ctx.LabelDragBranch = m_labelBranch.As<TBranch>();
-        ctx.LabelDragPart = m_labelPart;
+        ctx.LabelDragPart = m_labelPart.As<TWaterPipePart>();
         ctx.LabelDragDX = m_labelDrag.x();
         ctx.LabelDragDY = m_labelDrag.y();
     } else if (m_currentDevice.IsNull() && doc->Mine().Selection().Count() > 0) {
@@ -592,12 +591,11 @@ void TShema2DForm::ShemaBoxMouseUp(QMouseEvent* event)
             d->SetLabelOffset({d->LabelOffset().X + lx, d->LabelOffset().Y + ly});
         if (TUzel* u = m_labelUzel.As<TUzel>())
             u->SetNumberLabelOffset({u->NumberLabelOffset().X + lx, u->NumberLabelOffset().Y + ly});
-        if (m_labelPart) {
-            m_labelPart->SetCaptionOffset(
-                {m_labelPart->CaptionOffset().X + lx, m_labelPart->CaptionOffset().Y + ly});
-            m_labelPart->SetCaptionFlip(0);
-            UpdatePipeCaptionDistance(m_labelPart);
-            ComputeCaptionAngle(false, nullptr, m_labelPart);
+        if (auto* part = m_labelPart.As<TWaterPipePart>()) {
+            part->SetCaptionOffset({part->CaptionOffset().X + lx, part->CaptionOffset().Y + ly});
+            part->SetCaptionFlip(0);
+            UpdatePipeCaptionDistance(part);
+            ComputeCaptionAngle(false, nullptr, part);
         }
         if (TBranch* w = m_labelBranch.As<TBranch>()) {
             w->SetNumberLabelOffset({w->NumberLabelOffset().X + lx, w->NumberLabelOffset().Y + ly});

@@ -289,6 +289,44 @@ TEST_F(ShemaMouseEdits, DeviceSlidesWithinItsPipeAndShowsTheHint)
     Release(Qt::LeftButton, {}, beyondEnd);
 }
 
+TEST_F(ShemaMouseEdits, AltBandSelectsDevicesOnly)
+{
+    TBranch* w = static_cast<TBranch*>(Mine().Branches()[0]);
+    static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
+    auto* gate = static_cast<TDevice*>(w->Pipes()[0]->Devices()[0]);
+    gate->SetPosition(0.5);
+    Form().ScrollTo(0, 0);
+    Redraw();
+    const Qt::KeyboardModifiers keys = Qt::ControlModifier | Qt::AltModifier;
+    const QPoint from = Empty(), to(Box()->width() - 30, Box()->height() - 30);
+    Drag(from, to, keys);
+    EXPECT_TRUE(gate->Selected());
+    EXPECT_FALSE(w->Selected());
+    EXPECT_EQ(Mine().Selection().UzelCount(), 0);
+}
+
+TEST_F(ShemaMouseEdits, WorkingLabelsFollowADraggedNode)
+{
+    Params2D->VisibleObjects |= TParams2D::VisibleBranchInfo;
+    Editor(true);
+    const QPoint n = OnNode();
+    TUzel* node = At(n).Node;
+    ASSERT_GT(node->BranchCount(), 0);
+    auto* w = static_cast<TBranch*>(node->Branches()[0]);
+    Click(Qt::LeftButton, {}, n);
+    const TFloatPoint before = w->NumberLabelOffset();
+    Press(Qt::LeftButton, {}, n);
+    Move(n + QPoint(0, 40), Qt::LeftButton);
+    // Placed anew along the line as it is being dragged, before any release.
+    EXPECT_NE(w->NumberLabelOffset().X, before.X);
+    Move(n + QPoint(0, 80), Qt::LeftButton);
+    const TFloatPoint dragged = w->NumberLabelOffset();
+    Release(Qt::LeftButton, {}, n + QPoint(0, 80));
+    // Where the node landed the label stays as it was shown.
+    EXPECT_NEAR(w->NumberLabelOffset().X, dragged.X, 1e-9);
+    EXPECT_NEAR(w->NumberLabelOffset().Y, dragged.Y, 1e-9);
+}
+
 TEST_F(ShemaMouseEdits, BandBeyondAnEdgeScrollsTheSchema)
 {
     ASSERT_TRUE(Form().BScrollBar()->isVisible());
