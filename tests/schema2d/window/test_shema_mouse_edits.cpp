@@ -437,7 +437,7 @@ TEST_F(ShemaMouseEdits, Screenshot)
     static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
     Form().ScrollTo(0, 0);
     Editor(true);
-    AddTextBlock();
+    TTextBlock2D* block = AddTextBlock();
     const TFloatPoint B = Form().View().UzelScreenPoint(w->BeginNode());
     const TFloatPoint E = Form().View().UzelScreenPoint(w->EndNode());
     const QPoint at = ScreenOf({B.X + (E.X - B.X) * 0.3, B.Y + (E.Y - B.Y) * 0.3});
@@ -453,6 +453,25 @@ TEST_F(ShemaMouseEdits, Screenshot)
                     .scaled(near.size() * 3)
                     .save(QDir(folder).filePath(QStringLiteral("shema2d_device_drag_near.png"))));
     Release(Qt::LeftButton, {}, at);
+
+    // A block being turned by its handle, and a working's label on its way.
+    Redraw();
+    Click(Qt::LeftButton, {}, Where([&](const TSchemaHit& h, bool) { return h.TextBlock == block; }));
+    Redraw();
+    const QPoint handle =
+        Where([&](const TSchemaHit& h, bool) { return h.TextBlock == block && block->DragMode() == 1; });
+    Press(Qt::LeftButton, {}, handle);
+    Move(handle + QPoint(10, 25), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_text_block_turn.png"))));
+    Release(Qt::LeftButton, {}, handle + QPoint(10, 25));
+    Redraw();
+    const QPoint onLabel = Where([](const TSchemaHit& h, bool) { return h.BranchLabel; });
+    Press(Qt::LeftButton, {}, onLabel);
+    Move(onLabel + QPoint(15, 20), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_label_drag.png"))));
+    Release(Qt::LeftButton, {}, onLabel + QPoint(15, 20));
 }
 
 } // namespace
