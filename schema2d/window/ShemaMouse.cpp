@@ -173,16 +173,13 @@ void TShema2DForm::PlaceTextBlock(const QPoint& point)
     const QPointer<TChildForm> child(ChildForm());
     const QPointer<TShema2DForm> alive(this);
     const int result = EditTextBlock(ShemaBox()->mapToGlobal(point), *block, this, m_services.Messages);
-    if (!child) {
-        // The mine and its block list went while the editor was open.
+    if (!child) // the mine and its block list went while the editor was open
         (void)block.release();
-        return;
-    }
     if (!alive)
         return;
     Tool = PrevTool;
     SetBoxCursor(0);
-    if (result == mrOk && m_view.Document() == doc) {
+    if (child && result == mrOk && m_view.Document() == doc) {
         ClearSelection(false, false);
         m_currentTextBlock = block.release();
         mine.TextBlocks().Add(m_currentTextBlock);
