@@ -38,6 +38,8 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
+// Rounds of the slow walk measured beside the indexed calls.
+constexpr int kWalkRounds = 5;
 
 struct TBenchMine {
     TDocumentState Doc;
@@ -116,16 +118,21 @@ void BM_FindObjectAt(benchmark::State& State)
     // The walk is slow on big mines: a few points are enough for it.
     const std::vector<TPoint> few(points.begin(), points.begin() + std::min<size_t>(points.size(), 50));
     double fastSum = 0, walkSum = 0;
-    int found = 0, walkFound = 0;
+    int found = 0, walkFound = 0, walks = 0;
     for (auto _ : State) {
         const double s = Seconds(fast, points, found);
         fastSum += s;
         State.SetIterationTime(s);
-        walkSum += Seconds(walk, few, walkFound) / double(few.size());
+        // A few rounds of the walk give its figure; all of them would take
+        // most of an hour on the big mine.
+        if (walks < kWalkRounds) {
+            walkSum += Seconds(walk, few, walkFound) / double(few.size());
+            ++walks;
+        }
     }
     const double perCall = fastSum / double(State.iterations()) / double(points.size());
     State.counters["us_call"] = perCall * 1e6;
-    State.counters["x_walk"] = walkSum / double(State.iterations()) / perCall;
+    State.counters["x_walk"] = walkSum / double(walks) / perCall;
     State.counters["hit_share"] = double(found) / double(State.iterations()) / double(points.size());
 }
 
@@ -174,21 +181,27 @@ void BM_RubberBand(benchmark::State& State)
     TSchemaDrawContext walkCtx = m.Ctx;
     walkCtx.Index = nullptr;
     TMine& mine = m.Doc.Mine();
-    double fastSum = 0, walkSum = 0;
-    int selected = 0, walkSelected = 0;
+    double fastSum = 0, walkSum = 0, walkedFast = 0;
+    int selected = 0, walkSelected = 0, walkedSelected = 0, walks = 0;
     size_t next = 0;
     for (auto _ : State) {
         const TFloatRect& r = bands[next++ % bands.size()];
+        const int before = selected;
         const double s = BandSeconds(mine, m.Ctx, r, selected);
         fastSum += s;
         State.SetIterationTime(s);
-        walkSum += BandSeconds(mine, walkCtx, r, walkSelected);
+        if (walks < kWalkRounds) {
+            walkSum += BandSeconds(mine, walkCtx, r, walkSelected);
+            walkedFast += s;
+            walkedSelected += selected - before;
+            ++walks;
+        }
     }
-    if (selected != walkSelected)
+    if (walkedSelected != walkSelected)
         State.SkipWithError("the indexed band and the walk selected different workings");
     const double n = double(State.iterations());
     State.counters["ms_band"] = fastSum / n * 1e3;
-    State.counters["x_walk"] = walkSum / fastSum;
+    State.counters["x_walk"] = walkedFast > 0 ? walkSum / walkedFast : 0;
     State.counters["selected"] = double(selected) / n;
     State.counters["ns_selected"] = selected ? fastSum / double(selected) * 1e9 : 0;
 }

@@ -999,9 +999,7 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
     }
     if (key == Qt::Key_Escape) {
         // A drag ends visually.
-        TSchemaDrawContext& ctx = m_paint.Context;
-        ctx.DragDX = ctx.DragDY = 0;
-        ctx.LabelDragDX = ctx.LabelDragDY = 0;
+        DropDragOffsets();
         Repaint();
     }
     m_heldKey = key;

@@ -219,6 +219,9 @@ private:
     void FollowProperties(TUzel* node, TBranch* working);
     void RebindPipeEditor(TBranch* working);
     void DragBand(const QPoint& point, const QPoint& step);
+    // Escape: the nodes and the label being dragged go back; the release
+    // then moves nothing.
+    void DropDragOffsets();
 
     // Gesture state of the mouse tools.
     TMineObjectRef m_currentUzel;

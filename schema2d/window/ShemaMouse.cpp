@@ -399,6 +399,17 @@ void TShema2DForm::DragBand(const QPoint& point, const QPoint& step)
     RedrawAll();
 }
 
+void TShema2DForm::DropDragOffsets()
+{
+    TSchemaDrawContext& ctx = m_paint.Context;
+    // The labels placed for the dragged nodes go back with them.
+    if ((DragDX != 0 || DragDY != 0) && m_view.Document())
+        PlaceLabelsOfDraggedUzels(m_view.Document()->Mine(), 0, 0);
+    ctx.DragDX = ctx.DragDY = DragDX = DragDY = 0;
+    ctx.LabelDragDX = ctx.LabelDragDY = 0;
+    m_labelDrag = {};
+}
+
 void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();

@@ -327,6 +327,34 @@ TEST_F(ShemaMouseEdits, WorkingLabelsFollowADraggedNode)
     EXPECT_NEAR(w->NumberLabelOffset().Y, dragged.Y, 1e-9);
 }
 
+TEST_F(ShemaMouseEdits, EscapeTakesTheDragBack)
+{
+    Params2D->VisibleObjects |= TParams2D::VisibleBranchInfo;
+    Editor(true);
+    const QPoint n = OnNode();
+    TUzel* node = At(n).Node;
+    auto* w = static_cast<TBranch*>(node->Branches()[0]);
+    Click(Qt::LeftButton, {}, n);
+    const float x0 = node->GetX2D(), y0 = node->GetY2D();
+    const TFloatPoint label = w->NumberLabelOffset();
+    Press(Qt::LeftButton, {}, n);
+    Move(n + QPoint(20, 40), Qt::LeftButton);
+    QTest::keyClick(Box(), Qt::Key_Escape);
+    EXPECT_EQ(Form().DragDX, 0);
+    Release(Qt::LeftButton, {}, n + QPoint(20, 40));
+    EXPECT_EQ(node->GetX2D(), x0);
+    EXPECT_EQ(node->GetY2D(), y0);
+    EXPECT_NEAR(w->NumberLabelOffset().X, label.X, 0.5);
+    EXPECT_NEAR(w->NumberLabelOffset().Y, label.Y, 0.5);
+    // Moves after it drag on from where the Escape left the nodes.
+    Press(Qt::LeftButton, {}, n);
+    Move(n + QPoint(10, 0), Qt::LeftButton);
+    QTest::keyClick(Box(), Qt::Key_Escape);
+    Move(n + QPoint(16, 0), Qt::LeftButton);
+    Release(Qt::LeftButton, {}, n + QPoint(16, 0));
+    EXPECT_NEAR(node->GetX2D(), x0 + 6 / Form().View().Zoom(), 1e-3 * (1 + std::abs(x0)));
+}
+
 TEST_F(ShemaMouseEdits, BandBeyondAnEdgeScrollsTheSchema)
 {
     ASSERT_TRUE(Form().BScrollBar()->isVisible());
