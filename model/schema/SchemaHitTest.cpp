@@ -340,7 +340,10 @@ bool TSchemaHitTest::FindObjectAt(const TPoint& Point, bool Skip, TSchemaHit& Hi
         const bool labels = (m_ctx.DetailsShown && ActEditor) || m_ctx.UzelResultsShown;
         q.LabelScale = labels ? m_ctx.LabelScale : 0;
         // The widest symbol box, the node square and the line tolerance.
-        q.Pad = std::max(18 * m_ctx.ObjScale, tol) + 2;
+        // Symbols stand only on workings at least 6 units long on the
+        // screen: while none is, the far smaller node square will do.
+        const bool symbols = m_ctx.Index->LongestSpan() * m_ctx.Zoom + 1 >= 6 * m_ctx.ObjScale;
+        q.Pad = std::max((symbols ? 18 : 3) * m_ctx.ObjScale, tol) + 2;
         m_ctx.Index->Query(q, workings, nodes);
         list = &workings;
         isolated = &nodes;
