@@ -229,7 +229,8 @@ bool TSchemaHitTest::TestBranch(const TPoint& P, TBranch* Working, double Tol, T
     const TFloatPoint M{(B.X + E.X) / 2, (B.Y + E.Y) / 2};
     const TWaterPipe* fire = FirePipe(Working);
 
-    if (m_ctx.ActDevices && fire)
+    // Devices of a pipe that is not laid are not drawn: nor are they picked.
+    if (m_ctx.ActDevices && fire && fire->Present())
         for (TMineObject* o : fire->Devices()) {
             auto* d = static_cast<TDevice*>(o);
             if (DeviceHit(P, B, E, d)) {
@@ -339,7 +340,10 @@ bool TSchemaHitTest::FindObjectAt(const TPoint& Point, bool Skip, TSchemaHit& Hi
         const bool labels = (m_ctx.DetailsShown && ActEditor) || m_ctx.UzelResultsShown;
         q.LabelScale = labels ? m_ctx.LabelScale : 0;
         // The widest symbol box, the node square and the line tolerance.
-        q.Pad = std::max(18 * m_ctx.ObjScale, tol) + 2;
+        // Symbols stand only on workings at least 6 units long on the
+        // screen: while none is, the far smaller node square will do.
+        const bool symbols = m_ctx.Index->LongestSpan() * m_ctx.Zoom + 1 >= 6 * m_ctx.ObjScale;
+        q.Pad = std::max((symbols ? 18 : 3) * m_ctx.ObjScale, tol) + 2;
         m_ctx.Index->Query(q, workings, nodes);
         list = &workings;
         isolated = &nodes;

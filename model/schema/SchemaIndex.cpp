@@ -50,6 +50,7 @@ void TSchemaIndex::Clear()
     m_cellOf.clear();
     m_shiftX = m_shiftY = 0;
     m_reach = 0;
+    m_longest = 0;
     m_nextKey = m_nextUzelKey = 0;
     m_seen.clear();
     m_stamp = 0;
@@ -128,6 +129,8 @@ void TSchemaIndex::File(int Item)
         m_cellOf[size_t(Item)] = -2;
         return;
     }
+    if (it.Working)
+        m_longest = std::max({m_longest, it.Box.Right - it.Box.Left, it.Box.Bottom - it.Box.Top});
     int x0, y0, x1, y1;
     CellRange(it.Box, x0, y0, x1, y1);
     if (std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerItem) {

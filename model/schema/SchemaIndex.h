@@ -66,6 +66,9 @@ public:
     // How far, in label units, a label may reach from its anchor on a
     // working or at a node (offset plus half extent).
     double LabelReach() const { return m_reach + m_labelExtent; }
+    // The largest width or height of a filed working, in schema units; it
+    // only grows until the next Build.
+    double LongestSpan() const { return m_longest; }
 
 private:
     struct TItem {
@@ -97,6 +100,7 @@ private:
     std::vector<std::int32_t> m_cellOf; // per item: -1 wide, -2 unfiled, else first cell
     double m_shiftX = 0, m_shiftY = 0;
     double m_reach = 0;
+    double m_longest = 0;
     double m_labelExtent = 0; // kept over rebuilds: the labels stay as big
     std::int64_t m_nextKey = 0;
     std::int64_t m_nextUzelKey = 0;

@@ -2,6 +2,7 @@
 
 #include "model/geometry/MathUtils.h"
 #include "model/mine/Branch.h"
+#include "model/mine/CaptionPlacement.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -150,7 +151,12 @@ void SelectDevicesInRect(const TSchemaDrawContext& Ctx, const TFloatRect& R)
         TUzel* e = w->EndNode();
         if (!b || !e || w->Pipes().Count() == 0)
             continue;
-        for (TMineObject* o : w->Pipes()[0]->Devices()) {
+        // Those of a fire pipe not laid are not drawn: a band must not pick
+        // what the user cannot see.
+        const auto* fire = dynamic_cast<const TWaterPipe*>(w->Pipes()[0]);
+        if (!fire || !fire->Present())
+            continue;
+        for (TMineObject* o : fire->Devices()) {
             auto* d = static_cast<TDevice*>(o);
             double l, t, r, bt;
             if (!DeviceHitBox(d, l, t, r, bt))
@@ -212,6 +218,29 @@ void MoveSelectedUzels(TMine& Mine, double DragDX, double DragDY, double Zoom)
         if (DragDY != 0) {
             u->SetY2D(float(u->GetY2D() + DragDY / Zoom));
             u->SetMovedOnSchema(true);
+        }
+    }
+}
+
+void PlaceLabelsOfDraggedUzels(TMine& Mine, double DX, double DY)
+{
+    const bool below = BranchNumbersBelow();
+    TSelectionList& sel = Mine.Selection();
+    for (int i = 0; i < sel.Count(); ++i) {
+        auto* u = dynamic_cast<TUzel*>(sel.Items(i));
+        if (!u)
+            continue;
+        for (TMineObject* o : u->Branches()) {
+            auto* w = static_cast<TBranch*>(o);
+            PlaceCaptionOffset(below, w, nullptr, w->LabelAngle(), w->LabelDist(), DX, DY);
+            if (w->Pipes().Count() == 0)
+                continue;
+            const TPipe* fire = w->Pipes()[0];
+            for (int k = 0; k < fire->PartCount(); ++k) {
+                auto* part = static_cast<TWaterPipePart*>(fire->GetPart(k));
+                PlaceCaptionOffset(!below, nullptr, part, part->CaptionAngle(), part->CaptionDistance(), DX,
+                                   DY);
+            }
         }
     }
 }

@@ -47,3 +47,7 @@ QString DeviceDragHint(const TDevice* Device);
 // Every selected node moves by the drag offset divided by Zoom (per axis
 // with a non-zero offset) and counts as placed on the schema.
 void MoveSelectedUzels(TMine& Mine, double DragDX, double DragDY, double Zoom);
+// While selected nodes are dragged by (DX, DY) schema units, the number
+// labels of their workings and the result captions of those workings' fire
+// pipe parts are placed again, so that they follow the line being dragged.
+void PlaceLabelsOfDraggedUzels(TMine& Mine, double DX, double DY);

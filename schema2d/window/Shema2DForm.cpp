@@ -132,7 +132,12 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseDown(e); }
     void mouseReleaseEvent(QMouseEvent* e) override { m_form.ShemaBoxMouseUp(e); }
     // The press before it already acted; a double click is not a third press.
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        e->accept();
+        if (e->button() == Qt::LeftButton)
+            m_form.ShemaBoxDblClick();
+    }
     void wheelEvent(QWheelEvent* e) override
     {
         if (QWidget* box = m_form.ScaleComboBox(); box && !box->hasFocus())
@@ -702,7 +707,7 @@ void TShema2DForm::PaintRuler(QWidget* box, bool horizontal)
         p.fillRect(box->rect(), box->palette().button());
         return;
     }
-    const QPoint mouse = m_box->mapFromGlobal(QCursor::pos());
+    const QPoint mouse = m_rulerMouse;
     if (horizontal)
         m_paint.PaintTopRuler(mouse.x());
     else
@@ -1000,9 +1005,7 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
     }
     if (key == Qt::Key_Escape) {
         // A drag ends visually.
-        TSchemaDrawContext& ctx = m_paint.Context;
-        ctx.DragDX = ctx.DragDY = 0;
-        ctx.LabelDragDX = ctx.LabelDragDY = 0;
+        DropDragOffsets();
         Repaint();
     }
     m_heldKey = key;

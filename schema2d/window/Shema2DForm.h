@@ -174,6 +174,8 @@ public:
     void ShemaBoxMouseDown(QMouseEvent* event);
     void ShemaBoxMouseMove(QMouseEvent* event);
     void ShemaBoxMouseUp(QMouseEvent* event);
+    // Opens the pipe editor on the current working.
+    void ShemaBoxDblClick();
     // The schema cursor number the paint box shows; 0 the default.
     int BoxCursor() const { return m_boxCursor; }
     double DragDX = 0;
@@ -226,14 +228,20 @@ private:
     void SetBoxCursor(int number);
     void FollowGrids(TUzel* node, TBranch* working);
     void DragDeviceTo(const QPoint& point);
+    void PlaceTextBlock(const QPoint& point);
+    void FollowProperties(TUzel* node, TBranch* working);
+    void RebindPipeEditor(TBranch* working);
+    void DragBand(const QPoint& point, const QPoint& step);
+    // Escape: the nodes and the label being dragged go back; the release
+    // then moves nothing.
+    void DropDragOffsets();
 
     // Gesture state of the mouse tools.
     TMineObjectRef m_currentUzel;
     TMineObjectRef m_currentBranch;
     TMineObjectRef m_currentDevice;
     TTextBlock2D* m_currentTextBlock = nullptr;
-    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch;
-    TWaterPipePart* m_labelPart = nullptr;
+    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch, m_labelPart;
     QPoint m_labelDrag;
     bool m_buttonDown = false;
     bool m_captured = false;
@@ -248,6 +256,8 @@ private:
     QPoint m_zoomStart;
     TFloatPoint m_rubberStart;
     int m_boxCursor = 0;
+    // Where the rulers draw the mouse line, in paint-box pixels.
+    QPoint m_rulerMouse{-1, -1};
 
     TShema2DServices m_services;
     QPointer<TChildForm> m_child;

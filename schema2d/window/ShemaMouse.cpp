@@ -4,7 +4,10 @@
 #include "schema2d/window/ShemaCursors.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/Libraries.h"
+#include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
+#include "model/base/Numbers.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
 #include "model/mine/Device.h"
@@ -17,11 +20,26 @@
 #include "model/schema/SchemaSelection.h"
 #include "model/settings/Colors2D.h"
 #include "schema2d/commands/FindCommands.h"
+#include "schema2d/dialogs/ModalResult.h"
+#include "schema2d/dialogs/TextBlockUnit.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <cmath>
+#include <memory>
+
+namespace {
+
+IEditors* EditorsOf(const TShema2DServices& services)
+{
+    return services.Libraries ? services.Libraries->Editors : nullptr;
+}
+
+} // namespace
 
 TUzel* TShema2DForm::CurrentUzel() const
 {
@@ -55,8 +73,7 @@ void TShema2DForm::ClearSelection(bool clearInfo, bool clearCurrentBranch)
     if (clearInfo)
         ShowObjectInfo(nullptr);
     m_currentDevice = {};
-    m_labelUzel = m_labelResultUzel = m_labelDevice = m_labelBranch = {};
-    m_labelPart = nullptr;
+    m_labelUzel = m_labelResultUzel = m_labelDevice = m_labelBranch = m_labelPart = {};
     if (m_currentTextBlock)
         m_currentTextBlock->SetSelected(false);
     m_currentTextBlock = nullptr;
@@ -90,6 +107,87 @@ void TShema2DForm::FollowGrids(TUzel* node, TBranch* working)
         --SchemaSyncing;
     }
     ShowObjectInfo(working ? static_cast<TMineObject*>(working) : node);
+    FollowProperties(node, working);
+}
+
+void TShema2DForm::FollowProperties(TUzel* node, TBranch* working)
+{
+    IEditors* editors = EditorsOf(m_services);
+    TChildForm* child = ChildForm();
+    if (!editors || !child)
+        return;
+    // One properties window at a time: the other kind's gives way.
+    if (working) {
+        if (editors->UzelPropsClosed()) {
+            editors->UpdateBranchProps(*child, working);
+        } else {
+            editors->CloseUzelProps();
+            editors->ShowBranchProps(*child, working);
+        }
+    } else if (node) {
+        if (editors->BranchPropsClosed()) {
+            editors->UpdateUzelProps(node);
+        } else {
+            editors->CloseBranchProps();
+            editors->ShowUzelProps(node);
+        }
+    }
+}
+
+void TShema2DForm::RebindPipeEditor(TBranch* working)
+{
+    IEditors* editors = EditorsOf(m_services);
+    if (editors && working && ChildForm() && editors->PipeEditorExists())
+        editors->BindPipeEditor(*ChildForm(), working);
+}
+
+void TShema2DForm::ShemaBoxDblClick()
+{
+    IEditors* editors = EditorsOf(m_services);
+    TChildForm* child = ChildForm();
+    TBranch* working = CurrentBranch();
+    if (!editors || !child || !working)
+        return;
+    if (!editors->PipeEditorExists())
+        if (TMainForm* frame = ProgramFrame())
+            editors->EditPipe(*frame, *child);
+    // The frame's command opens it on the grid's working; the schema's may
+    // be another one (a band selection moves no grid).
+    RebindPipeEditor(working);
+}
+
+void TShema2DForm::PlaceTextBlock(const QPoint& point)
+{
+    TDocumentState* doc = m_view.Document();
+    const double zoom = m_view.Zoom();
+    if (!doc || !(zoom > 0))
+        return;
+    TMine& mine = doc->Mine();
+    auto block = std::make_unique<TTextBlock2D>(&mine.TextBlocks(),
+                                                TPoint{RoundInt((point.x() - m_view.ScreenOffsetX()) / zoom),
+                                                       RoundInt((point.y() - m_view.ScreenOffsetY()) / zoom)},
+                                                QString());
+    // The release may reach the editor instead of the box: the gesture ends
+    // here, as the release would end it.
+    m_buttonDown = false;
+    m_leftArrowPress = false;
+    const QPointer<TChildForm> child(ChildForm());
+    const QPointer<TShema2DForm> alive(this);
+    const int result = EditTextBlock(ShemaBox()->mapToGlobal(point), *block, this, m_services.Messages);
+    if (!child) // the mine and its block list went while the editor was open
+        (void)block.release();
+    if (!alive)
+        return;
+    Tool = PrevTool;
+    SetBoxCursor(0);
+    if (child && result == mrOk && m_view.Document() == doc) {
+        ClearSelection(false, false);
+        m_currentTextBlock = block.release();
+        mine.TextBlocks().Add(m_currentTextBlock);
+        m_currentTextBlock->SetSelected(true);
+        doc->SetModified(true);
+    }
+    Repaint();
 }
 
 void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
@@ -108,7 +206,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     if (event->button() == Qt::RightButton) {
         const bool holding = !m_currentDevice.IsNull() || m_currentTextBlock || !m_labelUzel.IsNull() ||
                              !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() ||
-                             !m_labelBranch.IsNull() || m_labelPart;
+                             !m_labelBranch.IsNull() || !m_labelPart.IsNull();
         bool found = false;
         if (mine.Selection().Count() > 0 || holding)
             found = FindObjectAt(p, false, hit);
@@ -170,6 +268,10 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
     }
     FindObjectAt(p, false, hit);
     m_leftArrowPress = Tool == 0;
+    if (Tool == 4) {
+        PlaceTextBlock(p);
+        return;
+    }
 
     if (hit.TextBlock && editor) {
         mine.Selection().Clear();
@@ -185,7 +287,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         if (editor) {
             ClearSelection(false, false);
             if (hit.PartLabel)
-                m_labelPart = hit.PipePart;
+                m_labelPart = hit.PipePart->WeakRef();
             else if (hit.DeviceOfLabel)
                 m_labelDevice = hit.DeviceOfLabel->WeakRef();
             else if (hit.ResultLabel && hit.Node)
@@ -217,9 +319,12 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         ShowObjectInfo(hit.Device);
         Repaint();
     } else if (hit.Branch) {
+        TBranch* before = cur.Branch;
         ClickBranch(mine, hit.Branch, shift, cur);
         m_currentBranch = cur.Branch ? cur.Branch->WeakRef() : TMineObjectRef{};
         m_currentUzel = cur.Uzel ? cur.Uzel->WeakRef() : TMineObjectRef{};
+        if (cur.Branch != before)
+            RebindPipeEditor(cur.Branch);
         if (shift && !hit.Branch->Selected())
             m_leftArrowPress = false;
         FollowGrids(nullptr, hit.Branch);
@@ -232,7 +337,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
         SetBoxCursor(24);
     } else if (!shift && (mine.Selection().Count() > 0 || m_currentTextBlock || !m_labelUzel.IsNull() ||
                           !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() || !m_labelBranch.IsNull() ||
-                          m_labelPart)) {
+                          !m_labelPart.IsNull())) {
         ClearSelection(true, true);
         Repaint();
     }
@@ -251,10 +356,71 @@ void TShema2DForm::DragDeviceTo(const QPoint& point)
         d->SetPosition(t);
 }
 
+void TShema2DForm::DragBand(const QPoint& point, const QPoint& step)
+{
+    const auto spanTo = [this](const QPoint& at) {
+        const double x = at.x() - m_view.ScreenOffsetX(), y = at.y() - m_view.ScreenOffsetY();
+        m_paint.RubberBand = {std::min(x, m_rubberStart.X), std::min(y, m_rubberStart.Y),
+                              std::max(x, m_rubberStart.X), std::max(y, m_rubberStart.Y)};
+    };
+    spanTo(point);
+    m_last = point;
+    const int right = ShemaBox()->width() - (m_rBar->isVisible() ? m_view.VBarWidth : 0);
+    const int bottom = ShemaBox()->height() - (m_bBar->isVisible() ? m_view.HBarHeight : 0);
+    if (point.x() >= 0 && point.x() <= right && point.y() >= 0 && point.y() <= bottom) {
+        Repaint();
+        return;
+    }
+    // Beyond an edge the schema scrolls under the band by the mouse's step,
+    // and the mouse stays on that edge.
+    QPoint edge = point;
+    int dx = 0, dy = 0;
+    if (point.x() < 0) {
+        dx = -std::abs(step.x());
+        edge.setX(0);
+    } else if (point.x() > right) {
+        dx = std::abs(step.x());
+        edge.setX(right);
+    }
+    if (point.y() < 0) {
+        dy = -std::abs(step.y());
+        edge.setY(0);
+    } else if (point.y() > bottom) {
+        dy = std::abs(step.y());
+        edge.setY(bottom);
+    }
+    m_scrollingTo = true;
+    if (dx && m_bBar->isVisible())
+        ScrollBarScroll(true, m_view.ScrollX() + dx);
+    if (dy && m_rBar->isVisible())
+        ScrollBarScroll(false, m_view.ScrollY() + dy);
+    m_scrollingTo = false;
+    QCursor::setPos(ShemaBox()->mapToGlobal(edge));
+    m_last = edge;
+    spanTo(edge);
+    RedrawAll();
+}
+
+void TShema2DForm::DropDragOffsets()
+{
+    TSchemaDrawContext& ctx = m_paint.Context;
+    // The labels placed for the dragged nodes go back with them.
+    if ((DragDX != 0 || DragDY != 0) && m_view.Document())
+        PlaceLabelsOfDraggedUzels(m_view.Document()->Mine(), 0, 0);
+    ctx.DragDX = ctx.DragDY = DragDX = DragDY = 0;
+    ctx.LabelDragDX = ctx.LabelDragDY = 0;
+    m_labelDrag = {};
+}
+
 void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     TDocumentState* doc = m_view.Document();
+    if (m_paint.Params().Line) {
+        m_rulerMouse = p;
+        m_topBox->update();
+        m_leftBox->update();
+    }
     if (!m_buttonDown || !doc) {
         static const int toolCursor[] = {0, 11, 12, 13, 26};
         TSchemaHit hit;
@@ -298,11 +464,7 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
         return;
     }
     if (m_rubber) {
-        const double x = p.x() - m_view.ScreenOffsetX(), y = p.y() - m_view.ScreenOffsetY();
-        m_paint.RubberBand = {std::min(x, m_rubberStart.X), std::min(y, m_rubberStart.Y),
-                              std::max(x, m_rubberStart.X), std::max(y, m_rubberStart.Y)};
-        m_last = p;
-        Repaint();
+        DragBand(p, step);
         return;
     }
     if (!m_actEditor->isChecked() || Tool == 4) {
@@ -317,13 +479,13 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
             m_currentTextBlock->SetDragOffset(TPoint{m_currentTextBlock->DragOffset().X + step.x(),
                                                      m_currentTextBlock->DragOffset().Y + step.y()});
     } else if (!m_labelUzel.IsNull() || !m_labelResultUzel.IsNull() || !m_labelDevice.IsNull() ||
-               !m_labelBranch.IsNull() || m_labelPart) {
+               !m_labelBranch.IsNull() || !m_labelPart.IsNull()) {
         m_labelDrag += step;
         ctx.LabelDragUzel = m_labelUzel.As<TUzel>();
         ctx.LabelDragResultUzel = m_labelResultUzel.As<TUzel>();
         ctx.LabelDragDevice = m_labelDevice.As<TDevice>();
         ctx.LabelDragBranch = m_labelBranch.As<TBranch>();
-        ctx.LabelDragPart = m_labelPart;
+        ctx.LabelDragPart = m_labelPart.As<TWaterPipePart>();
         ctx.LabelDragDX = m_labelDrag.x();
         ctx.LabelDragDY = m_labelDrag.y();
     } else if (m_currentDevice.IsNull() && doc->Mine().Selection().Count() > 0) {
@@ -331,6 +493,8 @@ void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
         DragDY += step.y();
         ctx.DragDX = DragDX;
         ctx.DragDY = DragDY;
+        if ((m_paint.Params().VisibleObjects & TParams2D::VisibleBranchInfo) || m_view.PartResultsShown)
+            PlaceLabelsOfDraggedUzels(doc->Mine(), DragDX / m_view.Zoom(), DragDY / m_view.Zoom());
     } else if (TDevice* d = CurrentDevice(); d && (m_deviceMoved || p != m_press)) {
         m_deviceMoved = true;
         ctx.DeviceDragging = true;
@@ -404,10 +568,13 @@ void TShema2DForm::ShemaBoxMouseUp(QMouseEvent* event)
         if (event->modifiers() & Qt::AltModifier) {
             SelectDevicesInRect(ctx, r);
         } else {
+            TBranch* before = CurrentBranch();
             TBranch* last = SelectBranchesInRect(mine, ctx, r);
             m_currentBranch = last ? last->WeakRef() : TMineObjectRef{};
             if (!last)
                 ShowObjectInfo(nullptr);
+            if (last != before)
+                RebindPipeEditor(last);
         }
         m_paint.RubberBand = TSchemaPaint::NoRect();
         SetBoxCursor(0);
@@ -434,12 +601,11 @@ void TShema2DForm::ShemaBoxMouseUp(QMouseEvent* event)
             d->SetLabelOffset({d->LabelOffset().X + lx, d->LabelOffset().Y + ly});
         if (TUzel* u = m_labelUzel.As<TUzel>())
             u->SetNumberLabelOffset({u->NumberLabelOffset().X + lx, u->NumberLabelOffset().Y + ly});
-        if (m_labelPart) {
-            m_labelPart->SetCaptionOffset(
-                {m_labelPart->CaptionOffset().X + lx, m_labelPart->CaptionOffset().Y + ly});
-            m_labelPart->SetCaptionFlip(0);
-            UpdatePipeCaptionDistance(m_labelPart);
-            ComputeCaptionAngle(false, nullptr, m_labelPart);
+        if (auto* part = m_labelPart.As<TWaterPipePart>()) {
+            part->SetCaptionOffset({part->CaptionOffset().X + lx, part->CaptionOffset().Y + ly});
+            part->SetCaptionFlip(0);
+            UpdatePipeCaptionDistance(part);
+            ComputeCaptionAngle(false, nullptr, part);
         }
         if (TBranch* w = m_labelBranch.As<TBranch>()) {
             w->SetNumberLabelOffset({w->NumberLabelOffset().X + lx, w->NumberLabelOffset().Y + ly});

@@ -48,6 +48,7 @@ protected:
     TBranch* Working(int N, int B, int E) { return AddBranch(Doc, N, B, E); }
     TDevice* Device(TBranch* W, int Kind, double Position)
     {
+        static_cast<TWaterPipe*>(W->Pipes()[0])->SetPresent(true);
         TDevice* d = CreateDevice(W, W->Pipes()[0], Kind);
         d->SetPosition(Position);
         if (Position == 0 || Position == 1)
@@ -161,6 +162,12 @@ TEST_F(SchemaHitTest, DevicesComeFirstAndOnlyThoseWithABox)
         EXPECT_EQ(h.Node, c.node);
         EXPECT_EQ(h.Branch, c.branch);
     }
+    // A pipe that is not laid shows none of its devices: none is picked.
+    Ctx.ActDevices = true;
+    ASSERT_EQ(Find(220, 100).Device, engine);
+    static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(false);
+    EXPECT_EQ(Find(220, 100).Device, nullptr);
+    EXPECT_EQ(Find(220, 100).Branch, w);
 }
 
 TEST_F(SchemaHitTest, LaterWorkingWinsAndUndrawnOrFlatOnesAreNeverHit)
@@ -356,6 +363,54 @@ TEST_F(SchemaHitTest, IndexAgreesWithTheWalkOfTheVisibleList)
             ASSERT_EQ(fast.NodeLabel, walk.NodeLabel);
             ASSERT_EQ(fast.BranchLabel, walk.BranchLabel);
             ASSERT_EQ(fast.ResultLabel, walk.ResultLabel);
+        }
+    }
+}
+
+// A dense mine of workings too short to carry a symbol: the index may ask
+// for far less around the point, and must still answer as the walk does.
+TEST_F(SchemaHitTest, ShortWorkingsAgreeWithTheWalkToo)
+{
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> coord(0, 200), step(-2.5, 2.5);
+    const int kinds[] = {dkPump, dkGate, dkFireMachine};
+    for (int n = 1; n <= 400; ++n) {
+        const double x = coord(rng), y = coord(rng);
+        Node(2 * n - 1, x, y, n % 3);
+        Node(2 * n, x + step(rng), y + step(rng), n % 2);
+        TBranch* w = Working(n, 2 * n - 1, 2 * n);
+        if (n % 3 == 0)
+            Device(w, kinds[n % 3], 0.5);
+    }
+    // One long working makes symbols possible again.
+    for (bool withLong : {false, true}) {
+        if (withLong) {
+            Node(1001, 20, 30);
+            Node(1002, 180, 30);
+            Device(Working(1001, 1001, 1002), dkFireMachine, 0.5);
+        }
+        Paint();
+        // No labels: their reach would widen every query and hide a pad
+        // that is too small.
+        Editor = false;
+        Ctx.DetailsShown = true;
+        Ctx.Zoom = Ctx.ObjScale = Ctx.LabelScale = 1;
+        TSchemaIndex index;
+        index.Build(Doc.Mine(), Visible);
+        EXPECT_EQ(index.LongestSpan() >= 6, withLong);
+        for (int k = 0; k < 4000; ++k) {
+            const int x = int(coord(rng)), y = int(coord(rng));
+            Ctx.Index = nullptr;
+            const TSchemaHit walk = Find(x, y);
+            Ctx.Index = &index;
+            const TSchemaHit fast = Find(x, y);
+            SCOPED_TRACE(testing::Message()
+                         << (withLong ? "with" : "without") << " a long one at " << x << "," << y);
+            ASSERT_EQ(fast.Device, walk.Device);
+            ASSERT_EQ(fast.Branch, walk.Branch);
+            ASSERT_EQ(fast.Node, walk.Node);
+            ASSERT_EQ(fast.NodeLabel, walk.NodeLabel);
+            ASSERT_EQ(fast.BranchLabel, walk.BranchLabel);
         }
     }
 }

@@ -106,6 +106,8 @@ TEST_F(SchemaSelection, RubberBandSelectsCrossingWorkingsAndNodesInside)
 
 TEST_F(SchemaSelection, RubberBandWithAltSelectsFirePipeDevicesOnly)
 {
+    static_cast<TWaterPipe*>(w1->Pipes()[0])->SetPresent(true);
+    static_cast<TWaterPipe*>(w2->Pipes()[0])->SetPresent(true);
     TDevice* pump = CreateDevice(w1, w1->Pipes()[0], dkPump);
     pump->SetPosition(0.5);
     TDevice* drain = CreateDevice(w1, w1->Pipes()[1], dkGate);
@@ -123,6 +125,10 @@ TEST_F(SchemaSelection, RubberBandWithAltSelectsFirePipeDevicesOnly)
     EXPECT_TRUE(pump->Selected());
     pump->SetSelected(false);
     SelectDevicesInRect(Ctx, TFloatRect{56, 6, 70, 20});
+    EXPECT_FALSE(pump->Selected());
+    // Nor one on a fire pipe that is not laid, which is not drawn.
+    static_cast<TWaterPipe*>(w1->Pipes()[0])->SetPresent(false);
+    SelectDevicesInRect(Ctx, TFloatRect{-10, -20, 210, 20});
     EXPECT_FALSE(pump->Selected());
 }
 
@@ -152,6 +158,42 @@ TEST_F(SchemaSelection, DraggedNodesMoveByTheOffsetOverTheZoom)
     EXPECT_FLOAT_EQ(b->GetY2D(), 0);
     EXPECT_TRUE(b->MovedOnSchema());
     EXPECT_FALSE(c->MovedOnSchema());
+}
+
+// Labels placed while a node is dragged land where they would be placed
+// with the node already moved there.
+TEST_F(SchemaSelection, LabelsFollowDraggedNodes)
+{
+    const double dx = 0, dy = 100;
+    for (TUzel* dragged : {b, a}) {
+        SCOPED_TRACE(dragged->Number());
+        Mine().Selection().Clear();
+        ResetLabelOffsets(Mine(), true);
+        dragged->SetSelected(true);
+        PlaceLabelsOfDraggedUzels(Mine(), dx, dy);
+        auto* part = static_cast<TWaterPipePart*>(w1->Pipes()[0]->GetPart(0));
+        const TFloatPoint w1Label = w1->NumberLabelOffset(), w2Label = w2->NumberLabelOffset(),
+                          caption = part->CaptionOffset();
+
+        Mine().Selection().Clear();
+        dragged->SetY2D(dragged->GetY2D() + float(dy));
+        ResetLabelOffsets(Mine(), true);
+        EXPECT_NEAR(w1Label.X, w1->NumberLabelOffset().X, 1e-9);
+        EXPECT_NEAR(w1Label.Y, w1->NumberLabelOffset().Y, 1e-9);
+        EXPECT_NEAR(caption.X, part->CaptionOffset().X, 1e-9);
+        EXPECT_NEAR(caption.Y, part->CaptionOffset().Y, 1e-9);
+        EXPECT_NEAR(w2Label.X, w2->NumberLabelOffset().X, 1e-9);
+        EXPECT_NEAR(w2Label.Y, w2->NumberLabelOffset().Y, 1e-9);
+        dragged->SetY2D(dragged->GetY2D() - float(dy));
+    }
+    // The drag changed the direction of w1: its label is no longer straight
+    // above or below it.
+    Mine().Selection().Clear();
+    ResetLabelOffsets(Mine(), true);
+    const TFloatPoint before = w1->NumberLabelOffset();
+    b->SetSelected(true);
+    PlaceLabelsOfDraggedUzels(Mine(), dx, dy);
+    EXPECT_NE(w1->NumberLabelOffset().X, before.X);
 }
 
 TEST_F(SchemaSelection, DragHintNamesBothNodes)

@@ -9,6 +9,7 @@
 #include "tests/support/SampleMine.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/Libraries.h"
 #include "app/frame/MainUnit.h"
 #include "model/mine/Layers.h"
 #include "model/settings/Config.h"
@@ -103,6 +104,9 @@ protected:
     TConfig config{TConfigEnvironment{}};
     TScopedParams2D params;
     TFakeMessageService messages;
-    TSchema2DLibrary schema{TShema2DServices{&messages}};
+    // What the window reaches of the other libraries; none unless a test
+    // connects one.
+    TLibraries libraries;
+    TSchema2DLibrary schema{TShema2DServices{&messages, &libraries}};
     std::unique_ptr<TMainForm> frame;
 };
