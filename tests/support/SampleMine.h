@@ -13,7 +13,7 @@
 #include <QString>
 
 // A chain of `workings` workings over workings + 1 nodes on a grid, one
-// seam, and with `devices` a gate valve on every tenth working's
+// seam, and with `devices` a gate valve on every tenth working's laid
 // fire-fighting pipe.
 inline void FillSampleMine(TDocumentState& doc, int workings,
                            const QString& name = QStringLiteral("Шахта «Северная»"), bool devices = true)
@@ -34,8 +34,11 @@ inline void FillSampleMine(TDocumentState& doc, int workings,
         if (i % 3 == 0)
             b->SetRemark(QStringLiteral("Штрек %1").arg(i + 1));
         b->SetLayerIndex(0);
-        if (devices && i % 10 == 0)
+        if (devices && i % 10 == 0) {
+            // Laid, so that the schema shows and picks the gate.
+            static_cast<TWaterPipe*>(b->Pipes()[0])->SetPresent(true);
             new TGate(b, b->Pipes()[0]);
+        }
         doc.SetBranchOnSchema(true, b, false);
     }
 }
