@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
+#include "app/common/WaitCursor.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 
@@ -139,14 +140,6 @@ void TFreeNumForm::Pick()
     m_chosen = number;
     accept();
 }
-
-namespace {
-// The hourglass for the whole choice, also while the popup is open.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-} // namespace
 
 int ChooseFreeNumber(const QPoint& ScreenPoint, const TMine& Mine, int Kinds, bool AutoPick, bool WithTail,
                      const std::vector<int>& Extra)

@@ -2,6 +2,8 @@
 // saving it in the chosen format, and the save dialog.
 #include "app/document/ChildUnit.h"
 
+#include "app/common/WaitCursor.h"
+#include "app/frame/FrameProgress.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/FileErrors.h"
 #include "model/base/MessageService.h"
@@ -22,49 +24,6 @@ QString ConfirmCaption()
 {
     return QStringLiteral("Подтверждение");
 }
-
-// The hourglass for a scope.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-// The frame's bar and status text for a model operation of the document.
-class TFrameProgress : public IProgress {
-public:
-    explicit TFrameProgress(TMainForm* frame) : m_frame(frame) {}
-    void StartProgress(const QString& text, int min, int step, int max) override
-    {
-        if (m_frame)
-            m_frame->StartProgress(text, min, step, max);
-    }
-    void SetStatusText(const QString& text) override
-    {
-        if (m_frame)
-            m_frame->SetStatusText(text);
-    }
-    void SetProgress(int position) override
-    {
-        if (m_frame)
-            m_frame->SetProgress(position);
-    }
-    void StepProgress(int delta) override
-    {
-        if (m_frame)
-            m_frame->StepProgress(delta);
-    }
-    void EndProgress() override
-    {
-        if (m_frame)
-            m_frame->EndProgress();
-    }
-
-private:
-    QPointer<TMainForm> m_frame;
-};
 
 // The document's busy count for a scope: the frame holds input meanwhile.
 class TBusyScope {

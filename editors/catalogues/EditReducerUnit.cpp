@@ -4,6 +4,7 @@
 #include "app/common/DialogMemory.h"
 #include "app/common/QtInputService.h"
 #include "app/common/QtMessageService.h"
+#include "app/common/WaitCursor.h"
 #include "editors/catalogues/ReducerTable.h"
 #include "model/base/InputService.h"
 #include "model/base/MessageService.h"
@@ -39,12 +40,6 @@ QString OneDecimal(double value)
 {
     return FormatCellValue(value, 1);
 }
-
-// The hourglass while the database folder is read.
-struct TWaitCursor {
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

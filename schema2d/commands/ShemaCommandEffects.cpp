@@ -3,7 +3,9 @@
 
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
+#include "app/common/WaitCursor.h"
 #include "app/document/ChildUnit.h"
+#include "app/frame/FrameProgress.h"
 #include "app/frame/Libraries.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/MessageService.h"
@@ -50,46 +52,6 @@ const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarVi
 
 const char* const ResultActions[10] = {"ActQ",  "ActV", "ActR",    "Act100i",      "ActDP",
                                        "ActDZ", "ActH", "ActH1H2", "ActManometer", "ActZ"};
-
-// The hourglass for the time of a long command.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// The frame window's bar for the rebuild of the draw order.
-class TFrameProgress : public IProgress {
-public:
-    explicit TFrameProgress(TMainForm* frame) : m_frame(frame) { }
-    void StartProgress(const QString& text, int min, int step, int max) override
-    {
-        if (m_frame)
-            m_frame->StartProgress(text, min, step, max);
-    }
-    void SetStatusText(const QString& text) override
-    {
-        if (m_frame)
-            m_frame->SetStatusText(text);
-    }
-    void SetProgress(int position) override
-    {
-        if (m_frame)
-            m_frame->SetProgress(position);
-    }
-    void StepProgress(int delta) override
-    {
-        if (m_frame)
-            m_frame->StepProgress(delta);
-    }
-    void EndProgress() override
-    {
-        if (m_frame)
-            m_frame->EndProgress();
-    }
-
-private:
-    TMainForm* m_frame;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "schema3d/window/TopologyWindows.h"
 
+#include "app/common/WaitCursor.h"
 #include "app/document/ChildUnit.h"
 #include "model/scene3d/TopologyRules.h"
 #include "model/settings/Config.h"
@@ -19,13 +20,6 @@ QPointer<TTopolChemaForm>& Last()
     static QPointer<TTopolChemaForm> last;
     return last;
 }
-
-// Restores the cursor also when the set-up fails.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QRect DesignedBounds()
 {
