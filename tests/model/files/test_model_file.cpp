@@ -15,9 +15,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -449,6 +452,14 @@ TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
             EXPECT_EQ(o->result, TLoadResult::Failed);
         }
     }
+    // With more runnable work than processors the parse may wait out the whole
+    // inflate in every round: the figure then says nothing about the open.
+    double load = 0;
+    const bool overloaded =
+        getloadavg(&load, 1) == 1 && load > 1.5 * std::max(1u, std::thread::hardware_concurrency());
+    if (!(open < inflate / 4) && overloaded)
+        GTEST_SKIP() << "machine overloaded (load " << load << "): open " << open << " ms, inflate "
+                     << inflate << " ms";
     EXPECT_LT(open, inflate / 4) << "open " << open << " ms, inflate " << inflate << " ms";
 #endif
 }
