@@ -1,6 +1,7 @@
 #include "model/schema/SchemaDrawRecords.h"
 
-#include "model/canvas/Canvas2D.h"
+#include "model/base/Numbers.h"
+#include "model/canvas/Canvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -92,6 +93,23 @@ void TSchemaDrawRecords::Update(const TMine& Mine, const TSchemaIndex& Index,
 }
 
 // ---- the drawing from them --------------------------------------------------------------
+
+namespace {
+
+// TruncInt without the call for the values a screen has; the rest to it.
+inline int Trunc(double V)
+{
+    return V > -2147483648.0 && V < 2147483648.0 ? int(V) : TruncInt(V);
+}
+
+// FloatMoveTo and FloatLineTo of one segment.
+inline void Segment(TCanvas& Canvas, double X1, double Y1, double X2, double Y2)
+{
+    Canvas.MoveTo(Trunc(X1), Trunc(Y1));
+    Canvas.LineTo(Trunc(X2), Trunc(Y2));
+}
+
+} // namespace
 
 bool TSchemaPainter::DrawFromRecords()
 {
@@ -190,23 +208,19 @@ bool TSchemaPainter::DrawFromRecords()
         Canvas.Pen.Style = psSolid;
         if (pressure) {
             Canvas.Pen.Color = white;
-            FloatMoveTo(Canvas, B.X, B.Y);
-            FloatLineTo(Canvas, E.X, E.Y);
+            Segment(Canvas, B.X, B.Y, E.X, E.Y);
         } else {
             Canvas.Pen.Color = border;
             // The stretch the fire pipe leaves uncovered, then the pipe.
             if (!fire) {
-                FloatMoveTo(Canvas, B.X, B.Y);
-                FloatLineTo(Canvas, E.X, E.Y);
+                Segment(Canvas, B.X, B.Y, E.X, E.Y);
             } else if (!(r.FireBegin == 0 && r.FireEnd == 1)) {
                 const double t = r.FireBegin > 0 ? r.FireBegin : r.FireEnd;
                 const TFloatPoint m{B.X + (E.X - B.X) * t, B.Y + (E.Y - B.Y) * t};
                 if (r.FireBegin > 0) {
-                    FloatMoveTo(Canvas, B.X, B.Y);
-                    FloatLineTo(Canvas, m.X, m.Y);
+                    Segment(Canvas, B.X, B.Y, m.X, m.Y);
                 } else {
-                    FloatMoveTo(Canvas, m.X, m.Y);
-                    FloatLineTo(Canvas, E.X, E.Y);
+                    Segment(Canvas, m.X, m.Y, E.X, E.Y);
                 }
             }
         }
@@ -219,8 +233,7 @@ bool TSchemaPainter::DrawFromRecords()
             const TFloatPoint b{B.X + (E.X - B.X) * r.FireEnd, B.Y + (E.Y - B.Y) * r.FireEnd};
             Canvas.Pen.Color = mono ? clBlack : r.FireColor;
             Canvas.Pen.Width = medium;
-            FloatMoveTo(Canvas, a.X, a.Y);
-            FloatLineTo(Canvas, b.X, b.Y);
+            Segment(Canvas, a.X, a.Y, b.X, b.Y);
             Canvas.Pen.Style = psSolid;
             Canvas.Brush.Style = bsSolid;
             Canvas.Pen.Width = thin;
