@@ -85,10 +85,11 @@ void Prepare(TBenchMine& M, TScene Scene)
     }
 }
 
-TSchemaDrawContext Context(TBenchMine& M)
+TSchemaDrawContext Context(TBenchMine& M, bool Records)
 {
     TSchemaDrawContext ctx;
     ctx.FollowView(M.View);
+    ctx.UseDrawRecords = Records;
     ctx.Marks = &M.Marks;
     ctx.ActComment = false;
     return ctx;
@@ -199,13 +200,15 @@ std::map<long, double>& Zoom1Times()
     return times;
 }
 
-void Run(benchmark::State& State, TScene Scene)
+// Records off: every working drawn in full, the figure from before the
+// compact copies of the workings.
+void Run(benchmark::State& State, TScene Scene, bool Records = true)
 {
     TBenchMine& m = Cached(State.range(0));
     Prepare(m, Scene);
     QImage image(kW, kH, QImage::Format_RGB32);
     image.fill(Qt::white);
-    TSchemaDrawContext ctx = Context(m);
+    TSchemaDrawContext ctx = Context(m, Records);
     const TFloatRect clip = FloatRect(0, 0, kW, kH);
     {
         TImageCanvas canvas(image);
@@ -270,6 +273,10 @@ void BM_DrawFit(benchmark::State& State)
 {
     Run(State, scFit);
 }
+void BM_DrawFitFull(benchmark::State& State)
+{
+    Run(State, scFit, false);
+}
 void BM_DrawZoom02(benchmark::State& State)
 {
     Run(State, scZoom02);
@@ -279,6 +286,7 @@ void BM_DrawZoom1Centred(benchmark::State& State)
     Run(State, scZoom1);
 }
 
+BENCHMARK(BM_DrawFitFull)->Arg(BenchSize(100000))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFit)->Arg(BenchSize(100000))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawZoom02)->Arg(BenchSize(100000))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawZoom1Centred)

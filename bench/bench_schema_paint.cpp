@@ -91,11 +91,14 @@ template<typename F> double Seconds(F&& Body)
     return best;
 }
 
-void BM_RepaintFit(benchmark::State& State)
+// Records: whether the drawing may use its compact copies of the workings
+// (off: every working drawn in full, the figure from before them).
+void RepaintFit(benchmark::State& State, bool Records)
 {
     TBenchMine& m = Cached(State.range(0));
     Fit(m);
     TSchemaPaint& paint = m.Paint;
+    paint.Context.UseDrawRecords = Records;
     paint.DirtyRect = FloatRect(0, 0, kW, kH);
     paint.Repaint();
     for (auto _ : State) {
@@ -129,6 +132,16 @@ void BM_RepaintFit(benchmark::State& State)
     State.counters["bare_ms"] = bare * 1000;
     State.counters["x_baseline"] = each / bare;
     State.counters["drawn"] = double(lines.size());
+    paint.Context.UseDrawRecords = true;
+}
+
+void BM_RepaintFit(benchmark::State& State)
+{
+    RepaintFit(State, true);
+}
+void BM_RepaintFitFull(benchmark::State& State)
+{
+    RepaintFit(State, false);
 }
 
 std::map<long, double>& DragTimes()
@@ -222,6 +235,7 @@ void BM_Export16(benchmark::State& State)
     Export(State, QImage::Format_RGB16);
 }
 
+BENCHMARK(BM_RepaintFitFull)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFit)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintDragRect)
     ->Arg(BenchSize(100000))

@@ -101,13 +101,21 @@ QPolygon ToPolygon(std::span<const TPoint> Points)
 // The pixel a one-pixel line from From to To draws just before To.
 QPoint LastButOne(TPoint From, TPoint To)
 {
+    // Exact quotients (short and straight lines, most of a whole mine)
+    // need no rounding; the same value as the rounding gives them.
+    auto share = [](int Steps, int Along, int Across) {
+        const std::int64_t n = std::int64_t(Steps) * Across;
+        if (Along != 0 && n > -(std::int64_t(1) << 53) && n < (std::int64_t(1) << 53) && n % Along == 0)
+            return int(n / Along);
+        return RoundInt(double(Steps) * Across / Along);
+    };
     const int dx = To.X - From.X, dy = To.Y - From.Y;
     if (std::abs(dx) >= std::abs(dy)) {
         const int x = To.X - (dx > 0 ? 1 : -1);
-        return QPoint(x, From.Y + RoundInt(double(x - From.X) * dy / dx));
+        return QPoint(x, From.Y + share(x - From.X, dx, dy));
     }
     const int y = To.Y - (dy > 0 ? 1 : -1);
-    return QPoint(From.X + RoundInt(double(y - From.Y) * dx / dy), y);
+    return QPoint(From.X + share(y - From.Y, dy, dx), y);
 }
 
 // Angle of the radial through P in 1/16 degree, counter-clockwise on the
@@ -218,7 +226,7 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
 
 namespace {
 
-constexpr int kBatchCellShift = 4; // cells of 16 x 16 pixels
+constexpr int kBatchCellShift = 3; // cells of 8 x 8 pixels
 constexpr size_t kBatchColours = 8;
 
 } // namespace
@@ -275,7 +283,9 @@ void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
         // pixel before To.
         if (From == To)
             return;
-        const QRgb colour = ColorToQColor(C.Pen.Color).rgba();
+        // The colour's value without a QColor: this runs once a line.
+        const TColor rgb = ColorToRGB(C.Pen.Color);
+        const QRgb colour = qRgb(int(GetRValue(rgb)), int(GetGValue(rgb)), int(GetBValue(rgb)));
         const QPoint a(From.X, From.Y), b = LastButOne(From, To);
         size_t g = 0;
         while (g < m_groupsUsed && m_groups[g].Color != colour)

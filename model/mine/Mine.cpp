@@ -6,11 +6,13 @@
 #include "model/mine/DiamColors.h"
 #include "model/mine/FormatVersions.h"
 #include "model/mine/Layers.h"
+#include "model/mine/MineChanges.h"
 #include "model/mine/MineIndex.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 TMine::TMine(const QString& Name)
@@ -82,9 +84,20 @@ void TMine::SetCentralPoint(int Axis, int Value)
     SetModified(true, ckOther);
 }
 
+namespace {
+std::atomic<std::uint64_t> g_mineChanges{0};
+} // namespace
+
+std::uint64_t MineChangeCount()
+{
+    return g_mineChanges.load(std::memory_order_relaxed);
+}
+
 void TMine::SetModified(bool Value, int Kind)
 {
     m_modified = Value;
+    if (Value)
+        g_mineChanges.fetch_add(1, std::memory_order_relaxed);
     if (Value && !m_destroying)
         DoChange(Kind);
 }

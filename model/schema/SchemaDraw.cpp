@@ -55,7 +55,11 @@ int TSchemaDrawMarks::BranchMark(const TBranch* Working) const
 
 void TSchemaDrawMarks::SetBranchMark(const TBranch* Working, int Mark)
 {
-    const int i = Working->GetIndex();
+    SetBranchMarkAt(Working->GetIndex(), Mark);
+}
+
+void TSchemaDrawMarks::SetBranchMarkAt(int i, int Mark)
+{
     if (i < 0)
         return;
     if (i >= int(m_branchStamp.size())) {
@@ -245,6 +249,8 @@ void TSchemaPainter::DrawSchema()
     TMine& mine = Ctx.Doc->Mine();
     TSchemaDrawMarks& marks = *Ctx.Marks;
     marks.BeginPaint(mine.Branches().Count(), mine.Uzels().Count());
+    if (DrawFromRecords())
+        return;
 
     // The index answers a superset of what the visibility tests accept, in
     // draw order; without one (or drawing everything) the whole list.

@@ -5,6 +5,7 @@
 // actions before each paint; image export, printing and tests fill their own.
 #include "model/base/Types.h"
 #include "model/geometry/FloatGeom.h"
+#include "model/schema/SchemaDrawRecords.h"
 
 #include <QChar>
 
@@ -31,6 +32,8 @@ public:
     // 1 when the working passed the visibility test in the last paint.
     int BranchMark(const TBranch* Working) const;
     void SetBranchMark(const TBranch* Working, int Mark);
+    // The same by the working's list index.
+    void SetBranchMarkAt(int Index, int Mark);
     // The node's countdown; its number of workings when first read in a paint.
     int& Countdown(const TUzel* Node);
     std::uint32_t Generation() const { return m_generation; }
@@ -39,6 +42,8 @@ public:
     // at an end of their working.
     std::vector<TUzel*> IsolatedUzels;
     std::vector<TDevice*> AtNodeDevices;
+    // Copies of the visible workings, kept from paint to paint.
+    TSchemaDrawRecords Records;
 
 private:
     std::uint32_t m_generation = 0;
@@ -110,6 +115,9 @@ struct TSchemaDrawContext {
     int MediumPen = 1;
     // Skip the visibility tests (image export, printing).
     bool DrawAll = false;
+    // Whole-mine paints with details off may draw from compact copies of
+    // the workings (the same picture); off draws every working in full.
+    bool UseDrawRecords = true;
     TColor SelectedDeviceColor = 0x00FF00;
     TColor ResultFill = 0xFFFFFF;
     QChar DecimalSeparator = QLatin1Char('.');

@@ -18,6 +18,9 @@ public:
 
     void DrawSchema();
     void DrawBranch(TBranch* Working);
+    // The whole mine with details off from the marks' copies of the
+    // workings; false when they cannot draw this paint.
+    bool DrawFromRecords();
 
     // Workings and pipes.
     void DrawPipeLine(const TFloatPoint& B, TColor Colour, const TPipe* Pipe, const TFloatPoint& E);

@@ -38,6 +38,7 @@ TSchemaIndex::~TSchemaIndex() = default;
 
 void TSchemaIndex::Clear()
 {
+    ++m_generation;
     m_items.clear();
     m_free.clear();
     m_branchSlot.clear();
@@ -241,6 +242,7 @@ void TSchemaIndex::Build(const TMine& Mine, const std::vector<TBranch*>& Visible
 
 void TSchemaIndex::Append(TBranch* Working)
 {
+    ++m_generation;
     if (!Working || m_branchSlot.count(Working))
         return;
     const int i = NewItem();
@@ -257,6 +259,7 @@ void TSchemaIndex::Append(TBranch* Working)
 
 void TSchemaIndex::Remove(TBranch* Working)
 {
+    ++m_generation;
     auto at = m_branchSlot.find(Working);
     if (at == m_branchSlot.end())
         return;
@@ -269,6 +272,7 @@ void TSchemaIndex::Remove(TBranch* Working)
 
 bool TSchemaIndex::Reorder(const std::vector<TBranch*>& Visible)
 {
+    ++m_generation;
     std::int64_t key = 0;
     for (TBranch* w : Visible)
         if (auto at = m_branchSlot.find(w); at != m_branchSlot.end())
@@ -279,6 +283,7 @@ bool TSchemaIndex::Reorder(const std::vector<TBranch*>& Visible)
 
 void TSchemaIndex::Refile(TBranch* Working)
 {
+    ++m_generation;
     auto at = m_branchSlot.find(Working);
     if (at == m_branchSlot.end())
         return;
@@ -292,6 +297,7 @@ void TSchemaIndex::Refile(TBranch* Working)
 
 void TSchemaIndex::UzelMoved(TUzel* Node)
 {
+    ++m_generation;
     if (!Node)
         return;
     GrowUzel(Node);
@@ -327,6 +333,7 @@ void TSchemaIndex::UzelMoved(TUzel* Node)
 
 void TSchemaIndex::Shift(double dX, double dY)
 {
+    ++m_generation;
     if (std::isfinite(dX) && std::isfinite(dY)) {
         m_shiftX += dX;
         m_shiftY += dY;
@@ -375,7 +382,7 @@ void TSchemaIndex::Query(const TSchemaQuery& Q, std::vector<TBranch*>& Workings,
     Nodes.clear();
     std::vector<std::pair<std::int64_t, int>> hits;
     auto take = [&](int i) {
-        if (m_seen[size_t(i)] == m_stamp)
+        if (m_seen[size_t(i)] == m_stamp || (!Q.Workings && m_items[size_t(i)].Working))
             return;
         m_seen[size_t(i)] = m_stamp;
         hits.emplace_back(m_items[size_t(i)].Key, i);

@@ -27,6 +27,8 @@ struct TSchemaQuery {
     TFloatPoint Offset;
     double LabelScale = 1;
     double Pad = 0;
+    // Off: only the nodes without workings are asked for.
+    bool Workings = true;
 };
 
 class TSchemaIndex {
@@ -63,6 +65,9 @@ public:
     void Query(const TSchemaQuery& Q, std::vector<TBranch*>& Workings, std::vector<TUzel*>& Nodes) const;
 
     int BranchCount() const { return int(m_branchSlot.size()); }
+    // Moves on every change of what is filed or where: copies of the
+    // visible workings kept for drawing compare it.
+    std::uint64_t Generation() const { return m_generation; }
     // How far, in label units, a label may reach from its anchor on a
     // working or at a node (offset plus half extent).
     double LabelReach() const { return m_reach + m_labelExtent; }
@@ -102,6 +107,7 @@ private:
     double m_reach = 0;
     double m_longest = 0;
     double m_labelExtent = 0; // kept over rebuilds: the labels stay as big
+    std::uint64_t m_generation = 0;
     std::int64_t m_nextKey = 0;
     std::int64_t m_nextUzelKey = 0;
     // Sorts a query's hits by key in one pass over KeyRange.

@@ -1,0 +1,52 @@
+#pragma once
+// Compact copies of the visible workings in draw order, for the drawing of
+// the whole mine with details off: there every working costs one or two
+// lines, and reading them from the scattered workings, nodes and pipes
+// costs far more than drawing them. Taken anew whenever the mine, its
+// schema index or the visible list changes.
+#include "model/base/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TBranch;
+class TMine;
+class TSchemaIndex;
+class TUzel;
+
+class TSchemaDrawRecords {
+public:
+    enum : std::uint8_t {
+        rfFire = 1, // the working has a fire-fighting pipe
+        rfFirePresent = 2, // ... and it is laid
+        rfSlow = 4, // only the full drawing knows how to draw it
+        rfUnfiled = 8, // an end without a finite point: the index never answers it
+        rfRepeat = 16, // listed before
+    };
+    struct TRecord {
+        float BX = 0, BY = 0, EX = 0, EY = 0; // 2D points of the end nodes
+        double FireBegin = 0, FireEnd = 1;
+        TColor FireColor = 0;
+        int Index = -1; // the working's list index, for its drawn mark
+        std::uint8_t Flags = 0;
+    };
+
+    // True when the copies still stand for these; else taken anew.
+    void Update(const TMine& Mine, const TSchemaIndex& Index, const std::vector<TBranch*>& Visible);
+    void Clear();
+
+    // In draw order, each working once; the workings and the nodes without
+    // workings (mine order) beside them.
+    std::vector<TRecord> Records;
+    std::vector<TBranch*> Workings;
+    std::vector<TUzel*> Isolated;
+
+private:
+    const TMine* m_mine = nullptr;
+    const TSchemaIndex* m_index = nullptr;
+    const std::vector<TBranch*>* m_visible = nullptr;
+    std::uint64_t m_mineChanges = 0, m_indexGeneration = 0;
+    size_t m_visibleSize = 0;
+    bool m_valid = false;
+};

@@ -1,0 +1,173 @@
+#include "model/schema/SchemaDraw.h"
+
+#include "model/canvas/PainterCanvas.h"
+#include "model/canvas/RecordingCanvas.h"
+#include "model/mine/DiamColors.h"
+#include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
+#include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/support/SampleMine.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+// The whole mine with details off drawn from the compact copies of the
+// workings must give the same calls, marks and pixels as drawing every
+// working in full.
+class SchemaDrawRecords : public ::testing::Test {
+protected:
+    SchemaDrawRecords()
+    {
+        P().ThickBranch = false;
+        P().VisibleObjects = 0;
+        FillSampleMine(Doc, 120);
+        TMine& mine = Doc.Mine();
+        // Fire pipes over part of their working, in colours of their own,
+        // one projected; a node without workings.
+        for (int i = 0; i < mine.Branches().Count(); ++i) {
+            auto* w = static_cast<TBranch*>(mine.Branches()[i]);
+            auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
+            if (i % 4 == 3)
+                continue;
+            fire->SetPresent(true);
+            fire->SetExtent(1, i % 4 == 1 ? 0.2 : 0);
+            fire->SetExtent(2, i % 4 == 2 ? 0.6 : 1);
+            fire->SetColor(TColor(0x10 * (i % 7) + 0x00A000));
+            fire->SetProjected(i == 17);
+        }
+        auto* lone = new TUzel(&mine, 500);
+        lone->SetX(1200);
+        lone->SetY(300);
+        View.ClientWidth = 1000;
+        View.ClientHeight = 800;
+        View.SetDocument(&Doc);
+        View.SetZoom(0.1);
+        View.ScrollTo(0, 0);
+    }
+    TParams2D& P() { return Scoped.Params; }
+
+    struct TPaint {
+        QStringList Calls;
+        std::vector<int> Marks;
+        size_t Isolated = 0;
+        QImage Image;
+    };
+    TPaint Paint(bool Records, const TFloatRect& Clip = FloatRect(0, 0, 1000, 800))
+    {
+        TSchemaDrawContext ctx;
+        ctx.FollowView(View);
+        ctx.Colors = &Colours;
+        ctx.Marks = Records ? &Kept : &Fresh;
+        ctx.UseDrawRecords = Records;
+        ctx.DrawAll = DrawAll;
+        ctx.ShemaMonochrome = Mono;
+        TPaint out;
+        TRecordingCanvas rec;
+        DrawSchema(rec, ctx, 0, Clip, false, 0);
+        for (const TRecordedCall& c : rec.Calls())
+            out.Calls << c.ToString();
+        for (TMineObject* o : Doc.Mine().Branches())
+            out.Marks.push_back(ctx.Marks->BranchMark(static_cast<TBranch*>(o)));
+        out.Isolated = ctx.Marks->IsolatedUzels.size();
+        out.Image = QImage(1000, 800, QImage::Format_RGB32);
+        out.Image.fill(Qt::black);
+        {
+            TImageCanvas canvas(out.Image);
+            DrawSchema(canvas, ctx, 0, Clip, false, 0);
+        }
+        return out;
+    }
+    void ExpectSame(const std::string& Case, const TFloatRect& Clip = FloatRect(0, 0, 1000, 800))
+    {
+        const TPaint fast = Paint(true, Clip), full = Paint(false, Clip);
+        ASSERT_FALSE(full.Calls.isEmpty()) << Case;
+        EXPECT_EQ(fast.Calls, full.Calls) << Case;
+        EXPECT_EQ(fast.Marks, full.Marks) << Case;
+        EXPECT_EQ(fast.Isolated, full.Isolated) << Case;
+        EXPECT_TRUE(fast.Image == full.Image) << Case;
+    }
+
+    TScopedParams2D Scoped;
+    TColors2D Colours;
+    TDocumentState Doc;
+    TSchemaView View;
+    TSchemaDrawMarks Kept, Fresh;
+    bool DrawAll = false;
+    bool Mono = false;
+};
+
+TEST_F(SchemaDrawRecords, SamePictureInEveryModeTheyDraw)
+{
+    ASSERT_FALSE(View.DetailsShown());
+    auto* picked = static_cast<TBranch*>(Doc.Mine().Branches()[25]);
+    // From inside the first row of nodes to just above the second.
+    const TFloatPoint a = View.UzelScreenPoint(static_cast<TUzel*>(Doc.Mine().Uzels()[20]));
+    const TFloatPoint b = View.UzelScreenPoint(static_cast<TUzel*>(Doc.Mine().Uzels()[75]));
+    const TFloatRect partClip = FloatRect(a.X, a.Y - 2, b.X, b.Y - 3);
+    for (int colorPaint : {0, 2})
+        for (bool onlyDuct : {false, true})
+            for (bool mono : {false, true})
+                for (bool all : {false, true})
+                    for (bool selected : {false, true})
+                        for (bool part : {false, true}) {
+                            P().ColorPaint = std::uint8_t(colorPaint);
+                            // Node numbers are not drawn with details off, but
+                            // make workings beside the clip visible.
+                            P().VisibleObjects = part ? TParams2D::VisibleUzelNumbers : 0;
+                            P().OnlyDuct = onlyDuct;
+                            Mono = mono;
+                            DrawAll = all;
+                            picked->SetSelected(selected);
+                            ExpectSame("colours " + std::to_string(colorPaint) + " only pipes " +
+                                           std::to_string(onlyDuct) + " mono " + std::to_string(mono) +
+                                           " all " + std::to_string(all) + " selected " +
+                                           std::to_string(selected) + " part " + std::to_string(part),
+                                       part ? partClip : FloatRect(0, 0, 1000, 800));
+                        }
+    // They were drawn from at all.
+    EXPECT_EQ(Kept.Records.Records.size(), View.VisibleBranches().size());
+}
+
+TEST_F(SchemaDrawRecords, TakenAnewWhenTheMineOrTheOrderChanges)
+{
+    ExpectSame("first");
+    TMine& mine = Doc.Mine();
+    auto* w = static_cast<TBranch*>(mine.Branches()[8]);
+    auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
+    const TColor before = fire->Color();
+    fire->SetDiameter(fire->Diameter() + 50);
+    ASSERT_NE(fire->Color(), before);
+    ExpectSame("pipe diameter and its colour");
+    ASSERT_TRUE(mine.DiamColors().SetDiameterColor(fire->Diameter(), 0x0000FF));
+    ExpectSame("diameter colour");
+    fire->SetExtent(1, 0.5);
+    ExpectSame("pipe start");
+    fire->SetPresent(false);
+    ExpectSame("pipe taken up");
+    auto* u = static_cast<TUzel*>(mine.Uzels()[3]);
+    u->SetX2D(u->GetX2D() + 40);
+    View.UzelMoved(u);
+    ExpectSame("node moved");
+    View.BranchVisibilityChanged(false, w);
+    ExpectSame("working off the schema");
+}
+
+TEST_F(SchemaDrawRecords, ADraggedSelectionIsDrawnInFull)
+{
+    static_cast<TBranch*>(Doc.Mine().Branches()[2])->SetSelected(true);
+    TSchemaDrawContext ctx;
+    ctx.FollowView(View);
+    ctx.Marks = &Kept;
+    TRecordingCanvas fast, full;
+    DrawSchema(fast, ctx, 5, FloatRect(0, 0, 1000, 800), false, 5);
+    ctx.UseDrawRecords = false;
+    DrawSchema(full, ctx, 5, FloatRect(0, 0, 1000, 800), false, 5);
+    ASSERT_EQ(fast.Calls().size(), full.Calls().size());
+    for (size_t i = 0; i < fast.Calls().size(); ++i)
+        EXPECT_EQ(fast.Calls()[i].ToString(), full.Calls()[i].ToString());
+}
+
+} // namespace
