@@ -7,11 +7,13 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
+#include "model/symbols/FireEnginePicture.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/SampleMine.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
@@ -185,7 +187,8 @@ TEST_F(SchemaExportRun, MetafilePlaysBackToTheExportedPicture)
         engine->SetPosition(0.5);
         engine->SetSelected(i == 1);
     }
-    auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), {200, 150}, QStringLiteral("Насосная\rстанция"));
+    auto* block =
+        new TTextBlock2D(&doc.Mine().TextBlocks(), {200, 150}, QStringLiteral("Насосная\r\nстанция"));
     block->SetAngle(30);
     doc.Mine().TextBlocks().Add(block);
     view.RecalcExtents();
@@ -212,6 +215,23 @@ TEST_F(SchemaExportRun, MetafilePlaysBackToTheExportedPicture)
         canvas.End();
     }
     EXPECT_TRUE(played == Direct(1, 0, 0, size));
+
+    // For people to look at: the played export and both fire engines large.
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    played.save(QDir(folder).filePath(QStringLiteral("export_emf_played.png")));
+    QImage engines(2 * 38 * 8 + 30, 23 * 8 + 20, QImage::Format_RGB32);
+    engines.fill(Qt::white);
+    {
+        TImageCanvas canvas(engines);
+        for (int i = 0; i < 2; ++i)
+            canvas.StretchDraw(
+                TRect{10 + i * (38 * 8 + 10), 10, 10 + i * (38 * 8 + 10) + 38 * 8, 10 + 23 * 8},
+                FireMachineMetafile(i == 1));
+        canvas.End();
+    }
+    engines.save(QDir(folder).filePath(QStringLiteral("fire_engines.png")));
 }
 
 TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
