@@ -1,7 +1,7 @@
 // The schema export of a generated mine of 100,000 workings at a zoom that
 // gives an image about 8,000 px wide: the export entry alone into the image
 // ("paint_ms", the baseline), and whole exports to a 24-bit and an 8-bit
-// bitmap and a JPEG. "x_paint" is each export's time over the paint alone;
+// bitmap, a JPEG and a metafile. "x_paint" is each export's time over the paint alone;
 // the file size and the process's peak memory are printed beside it.
 #include "bench/BenchSupport.h"
 
@@ -92,10 +92,12 @@ void BM_Export(benchmark::State& State)
 {
     TBenchMine& m = Mine();
     TImageExportChoice c = m.Choice;
-    c.Kind = State.range(0) == 2 ? ikJpeg : ikBitmap;
+    const TImageKind kinds[4] = {ikBitmap, ikBitmap, ikJpeg, ikMetafile};
+    const char* names[4] = {"tnv_bench_export.bmp", "tnv_bench_export.bmp", "tnv_bench_export.jpg",
+                            "tnv_bench_export.emf"};
+    c.Kind = kinds[State.range(0)];
     c.BitsPerPixel = State.range(0) == 0 ? 24 : 8;
-    const QString file = QDir::temp().filePath(c.Kind == ikJpeg ? QStringLiteral("tnv_bench_export.jpg")
-                                                                : QStringLiteral("tnv_bench_export.bmp"));
+    const QString file = QDir::temp().filePath(QString::fromLatin1(names[State.range(0)]));
     const double paint = PaintSeconds(m);
     double best = 1e9;
     for (auto _ : State) {
@@ -113,8 +115,8 @@ void BM_Export(benchmark::State& State)
     QFile::remove(file);
 }
 
-// 0: 24-bit bitmap, 1: 8-bit bitmap, 2: JPEG.
-BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Arg(2)->Iterations(2)->Unit(benchmark::kMillisecond);
+// 0: 24-bit bitmap, 1: 8-bit bitmap, 2: JPEG, 3: metafile.
+BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

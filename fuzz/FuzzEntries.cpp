@@ -1,6 +1,8 @@
 #include "fuzz/FuzzEntries.h"
 
 #include "model/base/ByteStream.h"
+#include "model/canvas/Metafile.h"
+#include "model/canvas/RecordingCanvas.h"
 #include "model/catalogues/PumpStore.h"
 #include "model/document/DocumentState.h"
 #include "model/files/Clipboard.h"
@@ -162,4 +164,17 @@ bool FuzzPasportFile(const std::uint8_t* data, std::size_t size)
         ReadPasport(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), value, legend);
     PasportFileLines(value, legend);
     return ok;
+}
+
+bool FuzzMetafile(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        const TMetafile picture(Bytes(data, size));
+        TRecordingCanvas canvas;
+        picture.Play(canvas, TRect{0, 0, 97, 61});
+        picture.Play(canvas, TRect{5, 5, 5 + picture.Width(), 5 + picture.Height()}, TRect{0, 0, 20, 20});
+        return true;
+    } catch (const EMetafileError&) {
+        return false;
+    }
 }

@@ -23,3 +23,5 @@ bool FuzzMdfFile(const std::uint8_t* data, std::size_t size);
 bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size);
 // A sheet passport text file; what was read is written again.
 bool FuzzPasportFile(const std::uint8_t* data, std::size_t size);
+// A whole enhanced metafile, played onto a recording canvas when it reads.
+bool FuzzMetafile(const std::uint8_t* data, std::size_t size);

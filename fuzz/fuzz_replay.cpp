@@ -15,6 +15,7 @@
 #include "model/mine/ReducerChar.h"
 #include "model/mine/Uzel.h"
 #include "model/base/WholeFile.h"
+#include "model/canvas/Metafile.h"
 #include "model/printing/Pasport.h"
 
 #include <QByteArray>
@@ -337,6 +338,24 @@ std::vector<Seed> PasportSeeds()
     return seeds;
 }
 
+std::vector<Seed> MetafileSeeds()
+{
+    std::vector<Seed> seeds;
+    TMetafileCanvas c(60, 40);
+    c.Brush = TBrush{0x00FF00, bsSolid};
+    c.Pen = TPen{0x0000FF, 3, psDash};
+    c.Rectangle(2, 2, 50, 30);
+    const TPoint poly[] = {{1, 1}, {30, 5}, {70000, 9}};
+    c.Polygon(poly);
+    c.Chord(0, 0, 20, 20, 20, 0, 0, 20);
+    c.SetClipRect(TRect{5, 5, 40, 30});
+    c.Font.Escapement = 900;
+    c.TextOut(10, 10, QStringLiteral("Узел"));
+    c.RemoveClip();
+    AddDamaged(seeds, c.Finish(), 8, 17);
+    return seeds;
+}
+
 bool WriteSeeds(const QString& folder, const std::vector<Seed>& seeds)
 {
     if (!QDir().mkpath(folder))
@@ -363,6 +382,7 @@ int main(int argc, char** argv)
     const std::vector<Seed> mdfs = MdfSeeds();
     const std::vector<Seed> blocks = ClipboardSeeds();
     const std::vector<Seed> pasports = PasportSeeds();
+    const std::vector<Seed> metafiles = MetafileSeeds();
 
     if (args.size() == 2 && args[0] == QLatin1String("--write")) {
         const QDir out(args[1]);
@@ -372,7 +392,8 @@ int main(int argc, char** argv)
                         WriteSeeds(out.filePath(QStringLiteral("pump_file")), pumps) &&
                         WriteSeeds(out.filePath(QStringLiteral("mdf_file")), mdfs) &&
                         WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks) &&
-                        WriteSeeds(out.filePath(QStringLiteral("pasport_file")), pasports);
+                        WriteSeeds(out.filePath(QStringLiteral("pasport_file")), pasports) &&
+                        WriteSeeds(out.filePath(QStringLiteral("metafile")), metafiles);
         return ok ? 0 : 1;
     }
 
@@ -382,7 +403,8 @@ int main(int argc, char** argv)
                    Replay("pump_file", FuzzPumpFile, pumps) +
                    Replay("mdf_file", FuzzMdfFile, mdfs) +
                    Replay("clipboard_block", FuzzClipboardBlock, blocks) +
-                   Replay("pasport_file", FuzzPasportFile, pasports);
+                   Replay("pasport_file", FuzzPasportFile, pasports) +
+                   Replay("metafile", FuzzMetafile, metafiles);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
     for (const QString& dir : args) {
         const std::pair<const char*, Entry> entries[] = {{"model_file", FuzzModelFile},
@@ -391,7 +413,8 @@ int main(int argc, char** argv)
                                                          {"pump_file", FuzzPumpFile},
                                                          {"mdf_file", FuzzMdfFile},
                                                          {"clipboard_block", FuzzClipboardBlock},
-                                                         {"pasport_file", FuzzPasportFile}};
+                                                         {"pasport_file", FuzzPasportFile},
+                                                         {"metafile", FuzzMetafile}};
         for (const auto& [name, entry] : entries) {
             const QString sub = QDir(dir).filePath(QString::fromLatin1(name));
             if (QFileInfo::exists(sub))

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         InitLegendSymbols();
         InitPasport();
     });
-    run.AddUnitSteps(TProgramRun::TUnit::Schema2D, [] { StartShema2DUnit(); });
+    run.AddUnitSteps(TProgramRun::TUnit::Schema2D, [] { StartShema2DUnit(); }, [] { EndShema2DUnit(); });
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });

@@ -7,7 +7,7 @@
 //   tnvtool check FILE                the three checks, message lines as listed
 //   tnvtool free FILE                 the free-number search, message lines
 //   tnvtool schema IN.tnv OUT.png [ZOOM]  the whole 2D schema at ZOOM (default 1)
-//   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp" or ".jpg"
+//   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp", ".jpg" or ".emf"
 //   tnvtool report IN.tnv OUT.pdf     the document report: node and working
 //                                     tables in full, page numbers, no title page
 //   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
@@ -67,7 +67,7 @@ int Usage()
                          "       tnvtool check FILE\n"
                          "       tnvtool free FILE\n"
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
-                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg [ZOOM]\n"
+                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg|OUT.emf [ZOOM]\n"
                          "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5]\n"
 #ifdef TNV_WITH_PRINTING
                          "       tnvtool report IN.tnv OUT.pdf\n"

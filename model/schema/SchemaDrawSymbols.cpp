@@ -523,11 +523,11 @@ void TSchemaPainter::DrawDevice(TDevice* D, const TFloatPoint& B, const TFloatPo
         auto* f = static_cast<const TFireMachine*>(D);
         params = QStringLiteral("V = ") + Fixed(f->Volume(), 1) + QStringLiteral("; AddP = ") +
                  Fixed(f->AddPressure(), 1);
-        static const TFireEnginePicture normalPic(false), selectedPic(true);
-        const TGraphic* pic = D->Selected() ? (Ctx.FireEngineSelected ? Ctx.FireEngineSelected : &selectedPic)
-                                            : (Ctx.FireEngine ? Ctx.FireEngine : &normalPic);
-        const int w = RoundInt(TFireEnginePicture::FrameWidth * S),
-                  h = RoundInt(TFireEnginePicture::FrameHeight * S);
+        const TGraphic* given = D->Selected() ? Ctx.FireEngineSelected : Ctx.FireEngine;
+        const TGraphic* pic = given ? given : &FireMachineMetafile(D->Selected());
+        // W1 and H1: the size of the normal picture.
+        const TMetafile& normal = FireMachineMetafile(false);
+        const int w = RoundInt(normal.Width() * S), h = RoundInt(normal.Height() * S);
         const int x = RoundInt(Cp.X - w / 2.0), y = RoundInt(Cp.Y - h / 2.0);
         Canvas.StretchDraw(TRect{x, y, x + w, y + h}, *pic);
         break;

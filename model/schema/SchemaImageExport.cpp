@@ -5,6 +5,7 @@
 #include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
 #include "model/canvas/BitmapFile.h"
+#include "model/canvas/Metafile.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
 #include <new>
 
 EImageExportError::EImageExportError(const QString& Message)
@@ -112,13 +114,41 @@ void Write(const QString& fileName, const QByteArray& bytes)
     }
 }
 
+// The metafile is written also when drawing fails part way, as far as it
+// got; the failure is reported afterwards.
+void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
+                          const QString& fileName)
+{
+    if (!paint.View || size.cx <= 0 || size.cy <= 0)
+        throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+    TMetafileCanvas canvas(size.cx, size.cy);
+    std::exception_ptr failure;
+    {
+        TSchemaView& view = *paint.View;
+        TViewKeeper keep(view);
+        view.SetZoom(choice.Scale);
+        view.SetScrollX(0);
+        view.SetScrollY(0);
+        try {
+            paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(size.cx), double(size.cy)});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    Write(fileName, canvas.Finish());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
                        const QString& FileName)
 {
-    if (Choice.Kind == ikMetafile)
-        throw std::logic_error("metafile export is not available");
+    if (Choice.Kind == ikMetafile) {
+        ExportSchemaMetafile(Paint, Choice, ImageSize, FileName);
+        return;
+    }
     const bool tooLarge =
         !ImageBufferFits(ImageSize.cx, ImageSize.cy) ||
         (Choice.Kind == ikJpeg && (ImageSize.cx > MaxJpegSide || ImageSize.cy > MaxJpegSide));

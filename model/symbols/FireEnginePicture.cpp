@@ -1,68 +1,104 @@
 #include "model/symbols/FireEnginePicture.h"
 
-#include <QPainter>
-#include <QPolygonF>
+#include "model/base/Numbers.h"
 
-TFireEnginePicture::TFireEnginePicture(bool Selected)
-    : TGraphic(FrameWidth, FrameHeight), m_selected(Selected)
+#include <QFile>
+
+#include <memory>
+
+void DrawFireEngine(TCanvas& C, int Width, int Height, bool Selected)
 {
-}
+    const double sx = Width / 38.0, sy = Height / 23.0;
+    auto X = [&](double x) { return RoundInt(x * sx); };
+    auto Y = [&](double y) { return RoundInt(y * sy); };
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        C.MoveTo(X(x1), Y(y1));
+        C.LineTo(X(x2), Y(y2));
+    };
+    auto circle = [&](double cx, double cy, double r) {
+        C.Ellipse(X(cx - r), Y(cy - r), X(cx + r), Y(cy + r));
+    };
 
-QString TFireEnginePicture::Name() const
-{
-    return m_selected ? QStringLiteral("EMF2") : QStringLiteral("EMF1");
-}
-
-void TFireEnginePicture::Paint(QPainter& P, const QRect& Target) const
-{
-    if (Target.width() <= 0 || Target.height() <= 0)
-        return;
-    P.save();
-    P.translate(Target.left(), Target.top());
-    P.scale(double(Target.width()) / FrameWidth, double(Target.height()) / FrameHeight);
-
-    QPen outline(Qt::black);
-    outline.setWidth(0);
-    outline.setCosmetic(true);
     // The selected engine takes the schema's colour of selected devices.
-    const QColor body = m_selected ? QColor(0, 255, 0) : QColor(220, 0, 0);
-    const QColor glass(200, 230, 255);
+    const TColor body = Selected ? clLime : TColor(0x0000DC);
+    const TColor glass = 0xFFE6C8;
 
     // Ladder on the roof.
-    QPen ladder(QColor(96, 96, 96));
-    ladder.setWidth(0);
-    ladder.setCosmetic(true);
-    P.setPen(ladder);
-    P.setBrush(Qt::NoBrush);
-    P.drawLine(QPointF(3, 3), QPointF(23, 3));
-    P.drawLine(QPointF(3, 5), QPointF(23, 5));
+    C.Pen = TPen{0x606060, 1, psSolid};
+    C.Brush.Style = bsClear;
+    line(3, 3, 23, 3);
+    line(3, 5, 23, 5);
     for (int x = 4; x <= 22; x += 3)
-        P.drawLine(QPointF(x, 3), QPointF(x, 5));
+        line(x, 3, x, 5);
 
     // Body and cab.
-    P.setPen(outline);
-    P.setBrush(body);
-    P.drawRect(QRectF(1, 6, 23, 12));
-    const QPolygonF cab({QPointF(24, 8), QPointF(31, 8), QPointF(36, 13), QPointF(36, 18),
-                         QPointF(24, 18)});
-    P.drawPolygon(cab);
-    P.setBrush(glass);
-    P.drawPolygon(QPolygonF({QPointF(26, 10), QPointF(30, 10), QPointF(33, 13), QPointF(26, 13)}));
+    C.Pen = TPen{clBlack, 1, psSolid};
+    C.Brush = TBrush{body, bsSolid};
+    C.Rectangle(X(1), Y(6), X(24), Y(18));
+    const TPoint cab[] = {{X(24), Y(8)}, {X(31), Y(8)}, {X(36), Y(13)}, {X(36), Y(18)}, {X(24), Y(18)}};
+    C.Polygon(cab);
+    C.Brush.Color = glass;
+    const TPoint window[] = {{X(26), Y(10)}, {X(30), Y(10)}, {X(33), Y(13)}, {X(26), Y(13)}};
+    C.Polygon(window);
     // Equipment doors and the hose reel.
-    P.setBrush(Qt::NoBrush);
-    P.drawLine(QPointF(8, 7), QPointF(8, 17));
-    P.drawLine(QPointF(16, 7), QPointF(16, 17));
-    P.setBrush(Qt::white);
-    P.drawEllipse(QPointF(12, 11.5), 2.5, 2.5);
+    line(8, 7, 8, 17);
+    line(16, 7, 16, 17);
+    C.Brush.Color = clWhite;
+    circle(12, 11.5, 2.5);
     // Beacon.
-    P.setBrush(QColor(0, 80, 255));
-    P.drawRect(QRectF(27, 6, 2, 2));
+    C.Brush.Color = 0xFF5000;
+    C.Rectangle(X(27), Y(6), X(29), Y(8));
     // Wheels.
-    P.setBrush(QColor(40, 40, 40));
-    P.drawEllipse(QPointF(8, 19), 3, 3);
-    P.drawEllipse(QPointF(29, 19), 3, 3);
-    P.setBrush(QColor(190, 190, 190));
-    P.drawEllipse(QPointF(8, 19), 1, 1);
-    P.drawEllipse(QPointF(29, 19), 1, 1);
-    P.restore();
+    C.Brush.Color = 0x282828;
+    circle(8, 19, 3);
+    circle(29, 19, 3);
+    C.Brush.Color = 0xBEBEBE;
+    circle(8, 19, 1);
+    circle(29, 19, 1);
+}
+
+QByteArray FireEngineMetafileBytes(bool Selected)
+{
+    using namespace FireEngineFrame;
+    TMetafileCanvas canvas(DeviceWidth, DeviceHeight, PixelsPerInch);
+    canvas.Writer().SetFrame(TRect{0, 0, 993, 612}); // 9.94 x 6.13 mm
+    DrawFireEngine(canvas, DeviceWidth, DeviceHeight, Selected);
+    return canvas.Finish();
+}
+
+namespace {
+
+std::unique_ptr<TMetafile> Pictures[2];
+
+TMetafile ReadPicture(bool selected)
+{
+    const QString name = selected ? QStringLiteral("EMF2") : QStringLiteral("EMF1");
+    QFile f(QStringLiteral(":/pictures/%1.emf").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EMetafileError("the fire-engine picture is missing from the resources");
+    TMetafile picture(f.readAll());
+    picture.SetName(name);
+    return picture;
+}
+
+} // namespace
+
+void LoadFireMachineMetafiles()
+{
+    for (int i = 0; i < 2; ++i)
+        if (!Pictures[i])
+            Pictures[i] = std::make_unique<TMetafile>(ReadPicture(i == 1));
+}
+
+void FreeFireMachineMetafiles()
+{
+    for (auto& p : Pictures)
+        p.reset();
+}
+
+const TMetafile& FireMachineMetafile(bool Selected)
+{
+    if (!Pictures[Selected ? 1 : 0])
+        LoadFireMachineMetafiles();
+    return *Pictures[Selected ? 1 : 0];
 }

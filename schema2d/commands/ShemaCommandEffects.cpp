@@ -431,8 +431,7 @@ void TShemaActions::SavePicture()
     if (file.isEmpty())
         return;
     TImageKind kind;
-    // The metafile writer is not there yet: nothing for ".emf".
-    if (!ImageKindOfFile(file, kind) || kind == ikMetafile)
+    if (!ImageKindOfFile(file, kind))
         return;
     const TSchemaView& v = m_form.View();
     const TRect visible{0, 0,

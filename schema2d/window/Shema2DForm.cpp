@@ -21,6 +21,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
+#include "model/symbols/FireEnginePicture.h"
 #include "schema2d/commands/ShemaActions.h"
 #include "schema2d/map/MapForm.h"
 #include "schema2d/window/ShemaCursors.h"
@@ -1173,4 +1174,10 @@ void StartShema2DUnit()
 {
     LoadShemaCursors();
     ShemaPixPerMetre() = SchemaPixelsPerMetre(TSchemaScale::Current());
+    LoadFireMachineMetafiles();
+}
+
+void EndShema2DUnit()
+{
+    FreeFireMachineMetafiles();
 }

@@ -310,5 +310,8 @@ void ShowShema2D(TChildForm* document, bool show, TShema2DServices services = {}
 void AttachShema2D(TChildForm* document);
 void CloseShema2DFor(TChildForm* document);
 void UpdateShema2D(bool keepExtents);
-// The start-up step of the unit: cursors and pixels per metre.
+// The start-up step of the unit: cursors, pixels per metre, the fire-engine
+// pictures.
 void StartShema2DUnit();
+// Frees the fire-engine pictures.
+void EndShema2DUnit();

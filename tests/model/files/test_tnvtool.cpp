@@ -1,4 +1,5 @@
 // The command-line tool: counts, conversion, dump and its failures.
+#include "model/canvas/Metafile.h"
 #include "tests/model/support/ModelFileSupport.h"
 
 #include "model/checks/CheckCommands.h"
@@ -172,6 +173,14 @@ TEST(Tnvtool, ExportImageByExtension)
     const QSize h = QImageReader(half).size();
     EXPECT_LT(h.width(), full.width());
     EXPECT_GT(h.width(), full.width() / 2);
+
+    // A metafile of the same frame, readable by our own reader.
+    const QString emf = dir.filePath(QStringLiteral("a.emf"));
+    ASSERT_EQ(Tool({QStringLiteral("export-image"), in, emf}).code, 0);
+    QFile f(emf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const TMetafile picture(f.readAll());
+    EXPECT_EQ(QSize(picture.DeviceSize().cx, picture.DeviceSize().cy), full);
 
     EXPECT_EQ(Tool({QStringLiteral("export-image"), in, dir.filePath(QStringLiteral("a.png"))}).code,
               2);

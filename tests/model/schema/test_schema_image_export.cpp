@@ -1,13 +1,19 @@
 #include "model/schema/SchemaImageExport.h"
 
+#include "model/canvas/Metafile.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/mine/DeviceKinds.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
+#include "model/symbols/FireEnginePicture.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/SampleMine.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
@@ -170,6 +176,64 @@ TEST_F(SchemaExportRun, FilesShowTheChosenPartAndTheViewIsKept)
     }
 }
 
+TEST_F(SchemaExportRun, MetafilePlaysBackToTheExportedPicture)
+{
+    // A fire engine (a picture inside the picture), one of them selected,
+    // and a turned text block.
+    for (int i = 0; i < 2; ++i) {
+        auto* b = static_cast<TBranch*>(doc.Mine().Branches()[i]);
+        static_cast<TWaterPipe*>(b->Pipes()[0])->SetPresent(true);
+        auto* engine = new TFireMachine(b, b->Pipes()[0]);
+        engine->SetPosition(0.5);
+        engine->SetSelected(i == 1);
+    }
+    auto* block =
+        new TTextBlock2D(&doc.Mine().TextBlocks(), {200, 150}, QStringLiteral("Насосная\r\nстанция"));
+    block->SetAngle(30);
+    doc.Mine().TextBlocks().Add(block);
+    view.RecalcExtents();
+    TImageExportChoice choice;
+    choice.Kind = ikMetafile;
+    choice.Whole = false; // ignored: a metafile is always the whole schema
+    choice.Scale = 1;
+    const TSize size{700, 400};
+    ExportSchemaImage(paint, choice, size, File("out.emf"));
+    ExpectViewKept();
+    QFile f(File("out.emf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const TMetafile picture(bytes);
+    EXPECT_EQ(picture.Header().Bytes, std::uint32_t(bytes.size()));
+    EXPECT_EQ(picture.Header().Records, std::uint32_t(picture.Records().size()));
+    EXPECT_EQ(picture.DeviceSize(), size);
+
+    QImage played(size.cx, size.cy, QImage::Format_RGB32);
+    played.fill(Qt::white);
+    {
+        TImageCanvas canvas(played);
+        picture.Play(canvas, TRect{0, 0, size.cx, size.cy});
+        canvas.End();
+    }
+    EXPECT_TRUE(played == Direct(1, 0, 0, size));
+
+    // For people to look at: the played export and both fire engines large.
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    played.save(QDir(folder).filePath(QStringLiteral("export_emf_played.png")));
+    QImage engines(2 * 38 * 8 + 30, 23 * 8 + 20, QImage::Format_RGB32);
+    engines.fill(Qt::white);
+    {
+        TImageCanvas canvas(engines);
+        for (int i = 0; i < 2; ++i)
+            canvas.StretchDraw(
+                TRect{10 + i * (38 * 8 + 10), 10, 10 + i * (38 * 8 + 10) + 38 * 8, 10 + 23 * 8},
+                FireMachineMetafile(i == 1));
+        canvas.End();
+    }
+    engines.save(QDir(folder).filePath(QStringLiteral("fire_engines.png")));
+}
+
 TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
 {
     QFile old(File("old.bmp"));
@@ -187,6 +251,8 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         {ikBitmap, {0, 10}, File("old.bmp"), ExportMemoryText},
         {ikBitmap, {50, 40}, File("no/such/folder/a.bmp"), ExportWriteText},
         {ikBitmap, {50, 40}, dir.path(), ExportWriteText},
+        {ikMetafile, {50, 40}, dir.path(), ExportWriteText},
+        {ikMetafile, {0, 40}, File("old.bmp"), ExportMemoryText},
     };
     for (const auto& c : cases) {
         TImageExportChoice choice;

@@ -290,3 +290,16 @@ TEST(FireEnginePicture, PaintsInsideItsRectangleOnly)
         EXPECT_GT(b.Width(), 30);
     }
 }
+
+// The committed resources are what the generator draws now, and both load.
+TEST(FireEnginePicture, ResourcesAreTheGeneratorsPictures)
+{
+    FreeFireMachineMetafiles();
+    LoadFireMachineMetafiles();
+    for (bool selected : {false, true}) {
+        const TMetafile& p = FireMachineMetafile(selected);
+        EXPECT_EQ(p.Bytes(), FireEngineMetafileBytes(selected)) << selected;
+        EXPECT_EQ(p.Name(), selected ? QStringLiteral("EMF2") : QStringLiteral("EMF1"));
+        EXPECT_EQ(p.Header().Frame, (TRect{0, 0, 993, 612}));
+    }
+}

@@ -362,12 +362,12 @@ TEST_F(ShemaActions, CtrlShiftSRunsTheExport)
                            "bmp"}));
     EXPECT_EQ(P().ColorPaint, 1);
 
-    // Bitmaps and JPEG go to the export dialog with both rectangles; other
-    // names and metafiles do nothing yet.
+    // Bitmaps, JPEG and metafiles go to the export dialog with both
+    // rectangles; other names do nothing.
     struct TCase {
         const char* file;
         int kind;
-    } cases[] = {{"a.BMP", ikBitmap}, {"b.jpg", ikJpeg}, {"c.emf", -1}, {"d.png", -1}};
+    } cases[] = {{"a.BMP", ikBitmap}, {"b.jpg", ikJpeg}, {"c.emf", ikMetafile}, {"d.png", -1}};
     for (const TCase& c : cases) {
         int kind = -1;
         TRect whole{};

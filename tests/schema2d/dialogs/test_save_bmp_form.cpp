@@ -1,3 +1,4 @@
+#include "model/canvas/Metafile.h"
 #include "schema2d/dialogs/SaveBmpUnit.h"
 
 #include "app/common/Help.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,8 +140,10 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
     const struct {
         QString Name;
         QString Message;
+        TImageKind Kind = ikJpeg;
     } cases[] = {
         {dir.filePath(QStringLiteral("a.jpg")), QString()},
+        {dir.filePath(QStringLiteral("a.emf")), QString(), ikMetafile},
         {dir.filePath(QStringLiteral("no/such/a.jpg")),
          QStringLiteral("Ошибка при сохранении схемы в графический файл.\r\nВозможно файл занят "
                         "другим приложением")},
@@ -150,10 +154,16 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
             f.ScaleBox()->setCurrentIndex(7);
             f.BtnOK()->click();
         });
-        EXPECT_TRUE(ShowExportDialog(paint, c.Name, Visible, Whole, ikJpeg, messages));
+        EXPECT_TRUE(ShowExportDialog(paint, c.Name, Visible, Whole, c.Kind, messages));
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(messages.Asked.isEmpty());
-            const QSize s = QImageReader(c.Name).size();
+            QSize s = QImageReader(c.Name).size();
+            if (c.Kind == ikMetafile) {
+                QFile f(c.Name);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                const TMetafile picture(f.readAll());
+                s = QSize(picture.DeviceSize().cx, picture.DeviceSize().cy);
+            }
             EXPECT_EQ(s, QSize(RoundInt(500 + view.LeadMargin() + view.TrailMargin()),
                                RoundInt(300 + view.LeadMargin() + view.TrailMargin())));
         } else {
