@@ -184,7 +184,6 @@ TEST(Tnvtool, ExportImageByExtension)
         << r.err.toStdString();
 }
 
-#ifdef TNV_TNVTOOL_REPORT
 // The document report as a PDF file; a failure keeps the old file.
 TEST(Tnvtool, ReportPrintsThePdf)
 {
@@ -212,7 +211,6 @@ TEST(Tnvtool, ReportPrintsThePdf)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
-#endif
 
 TEST(Tnvtool, PrintSchemaToPdfSheets)
 {
