@@ -90,13 +90,40 @@ std::size_t TPageRecording::OverheadBytes() const
     return bytes;
 }
 
+namespace {
+
+template<typename T> void ShrinkSpare(T& Items)
+{
+    if (Items.capacity() - Items.size() > Items.capacity() / 4)
+        Items.shrink_to_fit();
+}
+
+template<typename T> void ReserveFor(T& Items, std::size_t Count)
+{
+    if (Count > 0)
+        Items.reserve(Count + Count / 8);
+}
+
+} // namespace
+
 void TPageRecording::Squeeze()
 {
-    m_commands.shrink_to_fit();
-    m_states.shrink_to_fit();
-    m_fonts.shrink_to_fit();
-    m_points.shrink_to_fit();
-    m_text.squeeze();
+    ShrinkSpare(m_commands);
+    ShrinkSpare(m_states);
+    ShrinkSpare(m_fonts);
+    ShrinkSpare(m_points);
+    if (m_text.capacity() - m_text.size() > m_text.capacity() / 4)
+        m_text.squeeze();
+}
+
+void TPageRecording::ReserveLike(const TPageRecording& Previous)
+{
+    ReserveFor(m_commands, Previous.m_commands.size());
+    ReserveFor(m_states, Previous.m_states.size());
+    ReserveFor(m_fonts, Previous.m_fonts.size());
+    ReserveFor(m_points, Previous.m_points.size());
+    if (!Previous.m_text.isEmpty())
+        m_text.reserve(Previous.m_text.size() + Previous.m_text.size() / 8);
 }
 
 namespace {

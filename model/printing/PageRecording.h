@@ -29,8 +29,12 @@ public:
     std::size_t CommandCount() const { return m_commands.size(); }
     // Bytes held by the recording beyond its texts' characters.
     std::size_t OverheadBytes() const;
-    // Gives back what growing left spare, once the page is drawn.
+    // Gives back what growing left spare, once the page is drawn; a little
+    // spare is kept rather than moving the page again.
     void Squeeze();
+    // Room for as much as Previous holds, so that a page of a long report
+    // is not grown step by step: on a large heap every step leaves a hole.
+    void ReserveLike(const TPageRecording& Previous);
 
     // Draws every command on Target's backend with the recorded state; the
     // target's own pen, brush and font are left as the last command set them.
