@@ -12,8 +12,8 @@
 //                                     tables in full, page numbers, no title page
 //   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
-#include "model/base/MessageService.h"
 #include "model/base/FileErrors.h"
+#include "model/base/MessageService.h"
 #include "model/base/WholeFile.h"
 #include "model/checks/CheckCommands.h"
 #include "model/document/DocumentState.h"
@@ -29,13 +29,11 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
+#include "model/printing/ReportFile.h"
 #include "model/printing/SchemaPrintJob.h"
+#include "model/printing/TablesReport.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaImageExport.h"
-#ifdef TNV_WITH_PRINTING
-#include "model/printing/TablesReport.h"
-#include "printing/ReportFile.h"
-#endif
 
 #include <QBuffer>
 #include <QImage>
@@ -49,8 +47,7 @@ namespace {
 
 class TStderrMessages : public IMessageService {
 public:
-    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon,
-                        TMessageButtons buttons) override
+    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons buttons) override
     {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
         return buttons == TMessageButtons::Ok ? TMessageAnswer::Ok : TMessageAnswer::No;
@@ -69,10 +66,7 @@ int Usage()
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
                          "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg|OUT.emf [ZOOM]\n"
                          "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5]\n"
-#ifdef TNV_WITH_PRINTING
-                         "       tnvtool report IN.tnv OUT.pdf\n"
-#endif
-    );
+                         "       tnvtool report IN.tnv OUT.pdf\n");
     return 2;
 }
 
@@ -144,9 +138,8 @@ int Check(const QString& fileName, bool freeNumbers)
     TDocumentState doc;
     if (!Load(doc, fileName))
         return 1;
-    const QStringList lines = freeNumbers
-        ? RunFreeNumbersCommand(doc.Mine())
-        : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+    const QStringList lines = freeNumbers ? RunFreeNumbersCommand(doc.Mine())
+                                          : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
     for (const QString& line : lines)
         Print(line);
     return 0;
@@ -202,7 +195,6 @@ int ExportImage(const QString& in, const QString& out, const QString& zoomText)
     return 0;
 }
 
-#ifdef TNV_WITH_PRINTING
 // A file holds no selection, so the tables print in full.
 int Report(const QString& in, const QString& out)
 {
@@ -229,7 +221,6 @@ int Report(const QString& in, const QString& out)
     }
     return 0;
 }
-#endif
 
 int PrintSchemaSheets(const QString& in, const QString& out, const QString& format)
 {
@@ -274,10 +265,8 @@ int main(int argc, char** argv)
         return Schema(args[1], args[2], args.value(3));
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
         return ExportImage(args[1], args[2], args.value(3));
-#ifdef TNV_WITH_PRINTING
     if (args.size() == 3 && args[0] == QLatin1String("report"))
         return Report(args[1], args[2]);
-#endif
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("print-schema"))
         return PrintSchemaSheets(args[1], args[2], args.value(3));
     TStderrMessages messages;

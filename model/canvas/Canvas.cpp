@@ -52,6 +52,9 @@ namespace {
 // "&x" shows x, "&&" shows "&".
 QString StripPrefixes(const QString& Text)
 {
+    // Most texts have no prefix; they are shared, not copied.
+    if (!Text.contains(u'&'))
+        return Text;
     QString out;
     out.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
@@ -158,8 +161,8 @@ QStringList BreakWords(const QString& Line, int MaxWidth, const TLineMeasure& M)
 
 } // namespace
 
-TTextLayout LayoutDrawText(TCanvasBackend& Backend, const TFont& Font, const QString& Text,
-                           const TRect& R, unsigned Flags)
+TTextLayout LayoutDrawText(TCanvasBackend& Backend, const TFont& Font, const QString& Text, const TRect& R,
+                           unsigned Flags)
 {
     TTextLayout layout;
     unsigned flags = Flags;
@@ -181,6 +184,29 @@ TTextLayout LayoutDrawText(TCanvasBackend& Backend, const TFont& Font, const QSt
     const int tabWidth = expandTabs ? tabChars * Backend.TextExtent(Font, QStringLiteral("x")).cx : 0;
     const TLineMeasure measure{Backend, Font, expandTabs, tabWidth};
 
+    const int h = layout.LineHeight;
+    const bool hardBreak = !(flags & DT_SINGLELINE) && (text.contains(u'\r') || text.contains(u'\n'));
+    if (!hardBreak) {
+        // One line, the usual table cell: laid out without splitting it.
+        const int w = measure.Measure(text, 0, nullptr, 0);
+        if ((flags & DT_SINGLELINE) || !(flags & DT_WORDBREAK) || w <= R.Right - R.Left) {
+            int y = R.Top;
+            if (flags & DT_BOTTOM)
+                y = R.Bottom - h;
+            else if (flags & DT_VCENTER)
+                y = R.Top + FloorDiv2(R.Bottom - R.Top - h);
+            int x = R.Left;
+            if (flags & DT_RIGHT)
+                x = R.Right - w;
+            else if (flags & DT_CENTER)
+                x = R.Left + FloorDiv2(R.Right - R.Left - w);
+            measure.Measure(text, x, &layout.Lines, y);
+            layout.Bounds = TRect{R.Left, R.Top, R.Left + w, R.Top + h};
+            layout.Result = (y - R.Top) + h;
+            return layout;
+        }
+    }
+
     QStringList lines;
     if (flags & DT_SINGLELINE) {
         lines << text;
@@ -193,7 +219,6 @@ TTextLayout LayoutDrawText(TCanvasBackend& Backend, const TFont& Font, const QSt
         }
     }
 
-    const int h = layout.LineHeight;
     const int n = int(lines.size());
     int y = R.Top;
     if (n == 1) {

@@ -90,13 +90,40 @@ std::size_t TPageRecording::OverheadBytes() const
     return bytes;
 }
 
+namespace {
+
+template<typename T> void ShrinkSpare(T& Items)
+{
+    if (Items.capacity() - Items.size() > Items.capacity() / 4)
+        Items.shrink_to_fit();
+}
+
+template<typename T> void ReserveFor(T& Items, std::size_t Count)
+{
+    if (Count > 0)
+        Items.reserve(Count + Count / 8);
+}
+
+} // namespace
+
 void TPageRecording::Squeeze()
 {
-    m_commands.shrink_to_fit();
-    m_states.shrink_to_fit();
-    m_fonts.shrink_to_fit();
-    m_points.shrink_to_fit();
-    m_text.squeeze();
+    ShrinkSpare(m_commands);
+    ShrinkSpare(m_states);
+    ShrinkSpare(m_fonts);
+    ShrinkSpare(m_points);
+    if (m_text.capacity() - m_text.size() > m_text.capacity() / 4)
+        m_text.squeeze();
+}
+
+void TPageRecording::ReserveLike(const TPageRecording& Previous)
+{
+    ReserveFor(m_commands, Previous.m_commands.size());
+    ReserveFor(m_states, Previous.m_states.size());
+    ReserveFor(m_fonts, Previous.m_fonts.size());
+    ReserveFor(m_points, Previous.m_points.size());
+    if (!Previous.m_text.isEmpty())
+        m_text.reserve(Previous.m_text.size() + Previous.m_text.size() / 8);
 }
 
 namespace {
@@ -132,6 +159,11 @@ TRect Intersect(const TRect& A, const TRect& B)
 } // namespace
 
 void TPageRecording::Replay(TCanvas& Target, const TRect* BaseClip) const
+{
+    Replay(Target, BaseClip, false);
+}
+
+void TPageRecording::Replay(TCanvas& Target, const TRect* BaseClip, bool Laid) const
 {
     TCanvasBackend& b = Target.Backend();
     if (BaseClip)
@@ -179,11 +211,16 @@ void TPageRecording::Replay(TCanvas& Target, const TRect* BaseClip) const
         case TOp::TextOut:
             b.TextOut(Target, c.A, c.B, text());
             break;
-        case TOp::DrawText: {
-            TRect box = r;
-            b.DrawText(Target, text(), box, c.Flags);
+        case TOp::DrawText:
+            if (!Laid || c.Runs == 0) {
+                TRect box = r;
+                b.DrawText(Target, text(), box, c.Flags);
+            }
             break;
-        }
+        case TOp::TextRun:
+            if (Laid)
+                b.TextOut(Target, c.A, c.B, text());
+            break;
         case TOp::SetPixel:
             b.SetPixel(Target, c.A, c.B, static_cast<TColor>(c.C));
             break;
@@ -216,7 +253,12 @@ void TPageRecording::Replay(QPainter& Painter, const QTransform& Mapping) const
     }
     {
         TPainterCanvas canvas(Painter);
-        Replay(canvas, &base);
+        // Nothing else draws on the painter meanwhile, so the lines of a
+        // table go out together and texts need no saved state each.
+        auto& backend = static_cast<TPainterBackend&>(canvas.Backend());
+        backend.BeginBatch();
+        Replay(canvas, &base, true);
+        backend.EndBatch();
     }
     Painter.restore();
 }
@@ -333,33 +375,42 @@ void TPageRecorder::TextOut(const TCanvas& C, int X, int Y, const QString& Text)
 
 int TPageRecorder::DrawText(const TCanvas& C, const QString& Text, TRect& R, unsigned Flags)
 {
-    int result = 0;
-    // Where the words land is worked out when the page is replayed; the
-    // height of a single line needs no layout (table cells are mostly such).
-    const bool singleLine = (Flags & DT_SINGLELINE) && !(Flags & (DT_CALCRECT | DT_TABSTOP)) &&
-                            ((Flags & DT_NOPREFIX) || !Text.contains(u'&'));
-    if (singleLine) {
-        if (!Text.isEmpty()) {
-            const int h = m_measure(C.Font, QStringLiteral(" ")).cy;
-            int y = R.Top;
-            if (Flags & DT_BOTTOM)
-                y = R.Bottom - h;
-            else if (Flags & DT_VCENTER)
-                y = R.Top + static_cast<int>(std::floor((R.Bottom - R.Top - h) / 2.0));
-            result = y - R.Top + h;
-        }
-    } else {
-        const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
-        if (Flags & DT_CALCRECT) {
-            R = layout.Bounds;
-            return layout.Result;
-        }
-        result = layout.Result;
+    // The text is laid out once, here: a painter replaying the page draws
+    // the runs where they landed, and without a clip when they fit the box
+    // (table cells are mostly such). Other targets get the DrawText itself.
+    const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
+    if (Flags & DT_CALCRECT) {
+        R = layout.Bounds;
+        return layout.Result;
     }
-    TCommand& cmd = Add(C, TOp::DrawText, R.Left, R.Top, R.Right, R.Bottom);
-    cmd.Flags = static_cast<std::uint16_t>(Flags);
-    AddText(cmd, Text);
-    return result;
+    bool laid = !(Flags & DT_TABSTOP) && !layout.Lines.empty() && layout.Lines.size() <= UINT8_MAX;
+    if (laid && !(Flags & DT_NOCLIP))
+        for (const TTextLine& run : layout.Lines)
+            if (run.X < R.Left || run.Y < R.Top || run.Y + layout.LineHeight > R.Bottom ||
+                run.X + m_measure(C.Font, run.Text).cx > R.Right) {
+                laid = false;
+                break;
+            }
+    const std::size_t index = m_page->m_commands.size();
+    {
+        TCommand& cmd = Add(C, TOp::DrawText, R.Left, R.Top, R.Right, R.Bottom);
+        cmd.Flags = static_cast<std::uint16_t>(Flags);
+        cmd.Runs = laid ? static_cast<std::uint8_t>(layout.Lines.size()) : 0;
+        AddText(cmd, Text);
+    }
+    if (laid)
+        for (const TTextLine& run : layout.Lines) {
+            const TCommand whole = m_page->m_commands[index];
+            TCommand& cmd = Add(C, TOp::TextRun, run.X, run.Y);
+            if (run.Text == Text) {
+                // The usual single line shares the text of its DrawText.
+                cmd.Offset = whole.Offset;
+                cmd.Length = whole.Length;
+            } else {
+                AddText(cmd, run.Text);
+            }
+        }
+    return layout.Result;
 }
 
 TSize TPageRecorder::TextExtent(const TFont& Font, const QString& Text)

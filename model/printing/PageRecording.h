@@ -29,8 +29,12 @@ public:
     std::size_t CommandCount() const { return m_commands.size(); }
     // Bytes held by the recording beyond its texts' characters.
     std::size_t OverheadBytes() const;
-    // Gives back what growing left spare, once the page is drawn.
+    // Gives back what growing left spare, once the page is drawn; a little
+    // spare is kept rather than moving the page again.
     void Squeeze();
+    // Room for as much as Previous holds, so that a page of a long report
+    // is not grown step by step: on a large heap every step leaves a hole.
+    void ReserveLike(const TPageRecording& Previous);
 
     // Draws every command on Target's backend with the recorded state; the
     // target's own pen, brush and font are left as the last command set them.
@@ -41,6 +45,7 @@ public:
     void Replay(QPainter& Painter, const QTransform& Mapping) const;
 
 private:
+    void Replay(TCanvas& Target, const TRect* BaseClip, bool Laid) const;
     friend class TPageRecorder;
     enum class TOp : std::uint8_t {
         LineTo,
@@ -57,7 +62,9 @@ private:
         SetPixel,
         Clip,
         NoClip,
-        Picture
+        Picture,
+        // A run of a DrawText laid out when it was recorded.
+        TextRun
     };
     struct TState {
         TPen Pen;
@@ -65,9 +72,12 @@ private:
         std::uint32_t Font = 0;
     };
     // 32 bytes. Texts and point lists live in the shared buffers (Offset,
-    // Length); a pixel's colour is in C, a picture's index in Offset.
+    // Length); a pixel's colour is in C, a picture's index in Offset. A
+    // DrawText whose runs all fit its box is followed by Runs TextRun
+    // commands; a painter draws those instead of laying the text out again.
     struct TCommand {
         TOp Op;
+        std::uint8_t Runs = 0;
         std::uint16_t Flags = 0;
         std::uint32_t State = 0;
         std::int32_t A = 0, B = 0, C = 0, D = 0;

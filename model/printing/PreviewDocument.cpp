@@ -223,7 +223,9 @@ void TPreviewDocument::NewPage(TPreviewCanvas& Canvas, TPrinterOrientation Orien
         AfterDrawPage(Canvas, m_drawing);
     m_pages[m_drawing]->Recording()->Squeeze();
     const int number = m_drawing >= 0 ? m_pages[m_drawing]->Number() + 1 : 1;
+    const TPageRecording& previous = *m_pages[m_drawing]->Recording();
     m_pages.push_back(std::make_unique<TPreviewPage>(this, Orientation, number));
+    m_pages.back()->Recording()->ReserveLike(previous);
     m_drawing = PageCount() - 1;
     Canvas.ReplaceCanvas(CanvasFor(m_drawing));
     if (BeforeDrawPage)

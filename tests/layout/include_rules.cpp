@@ -109,13 +109,10 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
         return lib + " may not include " + toLib;
     }
     if (lib == "tools") {
-        // tnvdde is the client of the request server, tnvtool's report prints
-        // through the report file; the rest see the model.
+        // tnvdde is the client of the request server; the rest see the model.
         if (toLib == "model" || toLib == "tools")
             return {};
         if (from.back() == "tnvdde.cpp" && to.size() > 1 && to[0] == "app" && to[1] == "dde")
-            return {};
-        if (from.back() == "tnvtool.cpp" && to.size() == 2 && to[0] == "printing" && to[1] == "ReportFile.h")
             return {};
         return "tools include the model only";
     }

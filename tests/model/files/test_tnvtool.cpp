@@ -193,7 +193,6 @@ TEST(Tnvtool, ExportImageByExtension)
         << r.err.toStdString();
 }
 
-#ifdef TNV_TNVTOOL_REPORT
 // The document report as a PDF file; a failure keeps the old file.
 TEST(Tnvtool, ReportPrintsThePdf)
 {
@@ -221,7 +220,6 @@ TEST(Tnvtool, ReportPrintsThePdf)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
-#endif
 
 TEST(Tnvtool, PrintSchemaToPdfSheets)
 {

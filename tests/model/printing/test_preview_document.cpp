@@ -266,7 +266,7 @@ TEST(PageRecording, NothingLandsOutsideThePageSurface)
 
 TEST(PageRecording, DrawTextAnswersAsTheLayoutDoes)
 {
-    // The recorder answers single lines without laying them out.
+    // The recorder lays texts out as it records them; it answers the same.
     struct Case {
         const char* Text;
         unsigned Flags;
@@ -290,5 +290,64 @@ TEST(PageRecording, DrawTextAnswersAsTheLayoutDoes)
         const QString text = QString::fromUtf8(c.Text);
         EXPECT_EQ(recorder.DrawText(text, a, c.Flags), direct.DrawText(text, b, c.Flags)) << c.Text;
         EXPECT_EQ(a, b) << c.Text;
+    }
+}
+
+TEST(PageRecording, LaidOutTextsLandInTheirBoxes)
+{
+    // Replayed onto a painter, a text recorded laid out keeps its alignment,
+    // and one wider than its box is still clipped to it.
+    struct Case {
+        const char* Text;
+        unsigned Flags;
+        TRect Box;
+        int InkLeft, InkRight; // -1: anywhere inside the box
+        bool Lines; // more than one line of ink
+    } cases[] = {
+        {"Узел 12", DT_SINGLELINE | DT_LEFT, {20, 10, 180, 40}, 20, -1, false},
+        {"Узел 12", DT_SINGLELINE | DT_RIGHT, {20, 10, 180, 40}, -1, 180, false},
+        {"Узел 12", DT_SINGLELINE | DT_CENTER | DT_VCENTER, {20, 10, 180, 40}, -1, -1, false},
+        {"Насосная станция ПНС-2 у ствола", DT_SINGLELINE, {20, 10, 60, 40}, 20, -1, false},
+        {"один два три четыре", DT_WORDBREAK, {20, 10, 90, 90}, 20, -1, true},
+        {"один два три четыре", DT_WORDBREAK, {20, 10, 90, 25}, 20, -1, false},
+    };
+    for (const Case& c : cases) {
+        auto page = std::make_shared<TPageRecording>(200, 100);
+        TPageCanvas recorder(page, 96);
+        recorder.Font.Name = QStringLiteral("Arial");
+        recorder.Font.SetSize(10);
+        recorder.Font.Color = clBlack;
+        recorder.Brush.Style = bsClear;
+        TRect box = c.Box;
+        recorder.DrawText(QString::fromUtf8(c.Text), box, c.Flags);
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        page->Replay(p, QTransform());
+        p.end();
+        int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        SCOPED_TRACE(c.Text);
+        ASSERT_GE(right, 0);
+        EXPECT_GE(left, c.Box.Left);
+        EXPECT_LT(right, c.Box.Right);
+        EXPECT_GE(top, c.Box.Top);
+        EXPECT_LT(bottom, c.Box.Bottom);
+        if (c.InkLeft >= 0)
+            EXPECT_LE(left, c.InkLeft + 2);
+        if (c.InkRight >= 0)
+            EXPECT_GE(right, c.InkRight - 3);
+        if (c.Flags & DT_CENTER) {
+            EXPECT_NEAR((left + right) / 2.0, (c.Box.Left + c.Box.Right) / 2.0, 2.0);
+            EXPECT_NEAR((top + bottom) / 2.0, (c.Box.Top + c.Box.Bottom) / 2.0, 3.0);
+        }
+        EXPECT_EQ(bottom - top > 20, c.Lines);
     }
 }

@@ -1,0 +1,94 @@
+// The report's pages replayed into a PDF file without a window.
+#include "model/base/FileErrors.h"
+#include "model/base/WholeFile.h"
+#include "model/printing/PreviewDocument.h"
+#include "model/printing/ReportFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+QString RunTool(const QString& Program, const QStringList& Args)
+{
+    QProcess p;
+    p.start(Program, Args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList PageSizes(const QString& Pdf, int Pages)
+{
+    QStringList sizes;
+    const QString out =
+        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QString::number(Pages), Pdf});
+    static const QRegularExpression size(QStringLiteral(R"(size:\s+([\d.]+) x ([\d.]+))"));
+    for (const QString& line : out.split(u'\n'))
+        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
+            sizes << QStringLiteral("%1 x %2")
+                         .arg(qRound(m.captured(1).toDouble()))
+                         .arg(qRound(m.captured(2).toDouble()));
+    return sizes;
+}
+
+// Pages in the given orientations, each saying its number.
+void Build(TPreviewDocument& Doc, const std::vector<TPrinterOrientation>& Orientations)
+{
+    auto canvas = Doc.BeginDocument(Orientations.front());
+    for (std::size_t i = 0; i < Orientations.size(); ++i) {
+        if (i > 0)
+            Doc.NewPage(*canvas, Orientations[i]);
+        canvas->TextOut(1, 1, QStringLiteral("лист %1").arg(i + 1));
+    }
+    Doc.EndDocument(std::move(canvas));
+}
+
+QByteArray Contents(const QString& FileName)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ReportFile, EveryPageKeepsItsOrientation)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    TPreviewDocument doc;
+    Build(doc, {poPortrait, poLandscape, poLandscape, poPortrait});
+    PrintPagesToPdf(doc, QStringLiteral("t"), pdf);
+    EXPECT_EQ(PageSizes(pdf, 4), (QStringList{QStringLiteral("595 x 842"), QStringLiteral("842 x 595"),
+                                              QStringLiteral("842 x 595"), QStringLiteral("595 x 842")}));
+    QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(text, QStringLiteral("лист1лист2лист3лист4"));
+    // Nothing is left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.pdf")});
+}
+
+TEST(ReportFile, FailuresKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("old.pdf"));
+    SaveWholeFile(pdf, QByteArray("old"));
+    TPreviewDocument empty;
+    EXPECT_THROW(PrintPagesToPdf(empty, QString(), pdf), EPrintError);
+    EXPECT_EQ(Contents(pdf), QByteArray("old"));
+
+    // A folder where the file should go cannot be replaced.
+    const QString busy = dir.filePath(QStringLiteral("busy.pdf"));
+    ASSERT_TRUE(QDir().mkpath(busy));
+    TPreviewDocument doc;
+    Build(doc, {poPortrait});
+    EXPECT_ANY_THROW(PrintPagesToPdf(doc, QString(), busy));
+    EXPECT_TRUE(QFileInfo(busy).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.pdf")});
+}
