@@ -203,7 +203,8 @@ void* AllocateLargeArray(std::size_t Bytes)
     void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
-    Prefault(p, size);
+    // Not written ahead: an array may be reserved for counts a file states,
+    // more than it then holds.
     return p;
 }
 
