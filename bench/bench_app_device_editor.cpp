@@ -6,6 +6,7 @@
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
 #include "editors/devices/EditDeviceUnit.h"
+#include "model/base/VectorState.h"
 #include "model/mine/Branch.h"
 #include "program/DocumentHooks.h"
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (Opening.size() >= 2) {

@@ -5,6 +5,7 @@
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
+#include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "program/DocumentHooks.h"
@@ -67,6 +68,10 @@ static void BM_OpenInDocumentWindow(benchmark::State& state)
         QApplication::processEvents();
         state.PauseTiming();
         doc->ForceClose();
+        // The closed window deletes itself later, and processEvents outside
+        // an event loop never runs that: without this every repetition kept
+        // its window and its mine.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -81,6 +86,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
+#include "model/base/VectorState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "program/DocumentHooks.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (Rebinding.size() >= 2) {

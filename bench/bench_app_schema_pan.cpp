@@ -7,6 +7,7 @@
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
+#include "model/base/VectorState.h"
 #include "model/geometry/FloatGeom.h"
 #include "program/DocumentHooks.h"
 #include "schema2d/Schema2DLibrary.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -163,6 +163,8 @@ void RunChecks(benchmark::State& State, bool Chain)
     State.counters["devices"] = double(m.Mine.DeviceLists(0).Count());
     State.counters["lines"] = double(m.List.Count());
     State.counters["errors"] = double(m.List.ErrorCount());
+    // The mine is cached for the next benchmarks; the progress dies here.
+    m.Checks.SetProgress(nullptr);
 }
 
 void BM_ChecksGrid(benchmark::State& State)

@@ -1,6 +1,7 @@
 #include "bench/BenchSupport.h"
 
 #include "app/dialogs/FreeNumUnit.h"
+#include "model/base/VectorState.h"
 #include "model/mine/Device.h"
 #include "tests/support/GridTestDocument.h"
 
@@ -233,6 +234,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

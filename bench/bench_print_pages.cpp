@@ -2,6 +2,7 @@
 // QPainter, the memory of many pages, and a page switch among them.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/printing/PreviewDocument.h"
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

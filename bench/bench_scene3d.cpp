@@ -4,6 +4,7 @@
 // loop that compiles what the scene draws into one list and calls it.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -281,6 +282,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     try {
         TOpenGLCtrl::CheckPlatform();
     } catch (const EOpenGLError& e) {

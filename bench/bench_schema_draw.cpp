@@ -8,6 +8,7 @@
 // with the one of 100,000 workings.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/canvas/RecordingCanvas.h"
 #include "model/document/DocumentState.h"
@@ -302,6 +303,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // the file size and the process's peak memory are printed beside it.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/schema/SchemaImageExport.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

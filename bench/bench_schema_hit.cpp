@@ -12,6 +12,7 @@
 // band covers).
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Mine.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

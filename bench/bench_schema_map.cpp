@@ -5,6 +5,7 @@
 // ("rebuild_ms"); "x_rebuild" is the ratio of the two.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
 #include "model/schema/MapGeometry.h"
 #include "model/schema/MapPaint.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

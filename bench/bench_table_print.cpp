@@ -4,6 +4,7 @@
 // processor time of the thread.
 #include "bench/BenchSupport.h"
 
+#include "model/base/VectorState.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/printing/Table.h"
 
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

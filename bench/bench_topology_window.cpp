@@ -7,6 +7,7 @@
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
+#include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Mine.h"
 #include "model/settings/Config.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
+    ClearUpperVectorState();
     try {
         TOpenGLCtrl::CheckPlatform();
     } catch (const EOpenGLError& e) {

@@ -9,6 +9,7 @@
 #include "app/frame/MainUnit.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/base/VectorState.h"
 #include "model/canvas/FontSubstitutes.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
@@ -103,6 +104,7 @@ private:
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    ClearUpperVectorState();
     // Before any window measures a text.
     InstallFontSubstitutes();
     InstallRussianQtTranslations(app);

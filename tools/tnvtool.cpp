@@ -14,6 +14,7 @@
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/FileErrors.h"
 #include "model/base/MessageService.h"
+#include "model/base/VectorState.h"
 #include "model/base/WholeFile.h"
 #include "model/checks/CheckCommands.h"
 #include "model/document/DocumentState.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    ClearUpperVectorState();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("info"))
         return Info(args[1]);

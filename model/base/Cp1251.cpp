@@ -57,21 +57,31 @@ QByteArray StringToCp1251(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
+    AppendCp1251(out, text);
+    return out;
+}
+
+void AppendCp1251(QByteArray& out, const QString& text)
+{
+    // Every character gives at most one byte: written in place, then cut.
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
     const auto& rev = reverseTable();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x80) {
-            out.append(static_cast<char>(c));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            *dst++ = static_cast<char>(c);
+        } else if (c >= 0x0410 && c <= 0x044F) { // А..я, the bulk of a Russian text
+            *dst++ = static_cast<char>(0xC0 + (c - 0x0410));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             ++i; // one character outside the BMP: one '?'
-            out.append('?');
-            continue;
+            *dst++ = '?';
+        } else {
+            const auto it = rev.find(c);
+            *dst++ = it != rev.end() ? it->second : '?';
         }
-        const auto it = rev.find(c);
-        out.append(it != rev.end() ? it->second : '?');
     }
-    return out;
+    out.resize(dst - out.constData());
 }

@@ -8,3 +8,5 @@ QString Cp1251ToString(const QByteArray& bytes);
 QString Cp1251ToString(const char* data, qsizetype size);
 // Characters with no byte become '?'.
 QByteArray StringToCp1251(const QString& text);
+// The same bytes added at the end of Out.
+void AppendCp1251(QByteArray& out, const QString& text);

@@ -9,6 +9,7 @@
 #include "model/mine/Uzel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 // ---- TMineObjectList ---------------------------------------------------------
@@ -247,12 +248,52 @@ std::vector<TMineObject*> SortDecorated(std::vector<std::pair<TKey, TMineObject*
     return out;
 }
 
+// Remarks as their Windows-1251 bytes, made once into one buffer: the sort
+// then moves small entries and compares bytes in place, with no allocation
+// or conversion per comparison.
+std::vector<TMineObject*> SortByRemark(const TMineObjectList& list, bool desc)
+{
+    struct TEntry {
+        quint64 head; // the first eight bytes, big-endian, zero-padded
+        qsizetype from;
+        qsizetype size;
+        TMineObject* item;
+    };
+    QByteArray bytes;
+    std::vector<TEntry> entries;
+    entries.reserve(list.Count());
+    for (TMineObject* o : list) {
+        const qsizetype from = bytes.size();
+        AppendCp1251(bytes, static_cast<const TBranch*>(o)->Remark());
+        entries.push_back({0, from, bytes.size() - from, o});
+    }
+    const auto* base = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (TEntry& e : entries)
+        for (qsizetype i = 0; i < 8; ++i)
+            e.head = e.head << 8 | (i < e.size ? base[e.from + i] : 0);
+    auto cmp = [base](const TEntry& a, const TEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        // Equal heads may still differ by a zero byte against the padding.
+        const int r = std::memcmp(base + a.from, base + b.from, size_t(std::min(a.size, b.size)));
+        return r != 0 ? r : Compare3(a.size, b.size);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+        const int r = cmp(a, b);
+        return desc ? r > 0 : r < 0;
+    });
+    std::vector<TMineObject*> out;
+    out.reserve(entries.size());
+    for (const TEntry& e : entries)
+        out.push_back(e.item);
+    return out;
+}
+
 struct TBranchKey {
     int number = 0;
     int laid = 0;
     double value = 0;
     int ivalue = 0;
-    QByteArray text;
 };
 
 } // namespace
@@ -311,6 +352,10 @@ void TCustomBranchList::SortBy(int Key, bool Toggle)
     SetDesc(desc);
     g_branchDesc = desc;
     const int key = Key & 0x7F;
+    if (key == 5) {
+        ReplaceOrder(SortByRemark(*this, desc));
+        return;
+    }
     std::vector<std::pair<TBranchKey, TMineObject*>> items;
     items.reserve(Count());
     for (TMineObject* o : *this) {
@@ -323,7 +368,6 @@ void TCustomBranchList::SortBy(int Key, bool Toggle)
         case 2: k.ivalue = b->EndNumber(); break;
         case 3: k.value = b->Length(); break;
         case 4: k.value = b->Angle(); break;
-        case 5: k.text = StringToCp1251(b->Remark()); break;
         case 6:
         case 7:
         case 8: {
@@ -350,7 +394,6 @@ void TCustomBranchList::SortBy(int Key, bool Toggle)
         case 2: return Compare3(a.ivalue, b.ivalue);
         case 3:
         case 4: return CompareDouble(a.value, b.value);
-        case 5: return Compare3(a.text, b.text);
         case 6:
         case 7:
         case 8: {

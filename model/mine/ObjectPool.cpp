@@ -53,7 +53,28 @@ void* MapAligned(std::size_t Bytes)
 #endif
 }
 
-void* MapChunk() { return MapAligned(kChunk); }
+// Writes every page of the range in one call where the kernel can: one
+// fault per 4 KiB page, five hundred to a chunk, cost a big mine's reading
+// a good part of its time. Ignored where unsupported.
+void Prefault(void* P, std::size_t Bytes)
+{
+#if TNV_POOL_MMAP && defined(MADV_POPULATE_WRITE)
+    madvise(P, Bytes, MADV_POPULATE_WRITE);
+#else
+    (void)P;
+    (void)Bytes;
+#endif
+}
+
+// A pool's first chunk is touched page by page, as a small mine needs; the
+// ones after it are taken only by a big mine, which fills them whole.
+void* MapChunk(bool Whole)
+{
+    void* p = MapAligned(kChunk);
+    if (p && Whole)
+        Prefault(p, kChunk);
+    return p;
+}
 
 void UnmapChunk(void* P)
 {
@@ -121,7 +142,7 @@ void* TObjectPool::Carve()
                 m_chunks = static_cast<void**>(table);
                 m_capacity = capacity;
             }
-            void* chunk = MapChunk();
+            void* chunk = MapChunk(m_chunkCount > 0);
             if (!chunk)
                 throw std::bad_alloc();
             m_chunks[m_chunkCount] = chunk;
@@ -182,6 +203,8 @@ void* AllocateLargeArray(std::size_t Bytes)
     void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
+    // Not written ahead: an array may be reserved for counts a file states,
+    // more than it then holds.
     return p;
 }
 

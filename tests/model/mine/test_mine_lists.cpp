@@ -109,6 +109,37 @@ TEST_F(MineSorting, WorkingKeysAndTies)
     }
 }
 
+// A remark that begins another comes first; empty remarks first of all;
+// equal remarks keep their order in both directions; a character with no
+// Windows-1251 byte sorts as '?'; a zero byte still counts.
+TEST_F(MineSorting, RemarksByBytesThenLength)
+{
+    Node(mine, 1, 0, 0, 0);
+    Node(mine, 2, 10, 0, 0);
+    const std::pair<int, QString> remarks[] = {
+        {1, QStringLiteral("аб")},
+        {2, QString()},
+        {3, QStringLiteral("а")},
+        {4, QStringLiteral("?")},
+        {5, QStringLiteral("аб")},
+        {6, QStringLiteral("\u4e2d")},
+        {7, QString()},
+        {8, QStringLiteral("Z")},
+        {9, QStringLiteral("Z") + QChar(0)},
+        {10, QStringLiteral("Штрек №12")},
+        {11, QStringLiteral("Штрек №1")},
+    };
+    for (const auto& [n, remark] : remarks)
+        (new TBranch(&mine, n, 1, 2))->SetRemark(remark);
+    TInfoBranchList list(&mine);
+    list.Assign(mine.Branches());
+    list.SortBy(5, false);
+    EXPECT_EQ(Numbers(list), (std::vector<int>{2, 7, 4, 6, 8, 9, 11, 10, 3, 1, 5}));
+    list.Assign(mine.Branches());
+    list.SortBy(5, true);
+    EXPECT_EQ(Numbers(list), (std::vector<int>{1, 5, 3, 10, 11, 9, 8, 4, 6, 2, 7}));
+}
+
 TEST(MineLists, NumbersMembershipAndModifiedFlag)
 {
     TMine mine;

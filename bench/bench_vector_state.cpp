@@ -1,0 +1,163 @@
+#include "bench/BenchSupport.h"
+
+#include "tools/minegen/GeneratedMines.h"
+
+#include "model/base/MessageService.h"
+#include "model/base/VectorState.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+// The same floating-point loop, and the opening of generated model files
+// beside zlib inflating their body, before the application object, after
+// it, and after the vector state is cleared, all in one process. vs_before
+// is the time against the first phase, x_inflate the opening against zlib.
+namespace {
+
+double Loop(long n)
+{
+    double s = 0;
+    for (long i = 0; i < n; ++i) {
+        const double x = double(i % 2001) / 1000.0 - 1.0;
+        s += std::acos(x) + std::sqrt(1.0 + x * x) * 0.5;
+    }
+    return s;
+}
+
+double g_before = 0; // seconds per loop before the application object
+
+void Measure(benchmark::State& state, bool first)
+{
+    const long n = BenchSize(200000, 1000);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Loop(n));
+    const double each = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    if (first)
+        g_before = each;
+    else if (g_before > 0)
+        state.counters["vs_before"] = each / g_before;
+}
+
+class TSilent : public IMessageService {
+public:
+    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons) override
+    {
+        throw std::runtime_error(text.toStdString());
+    }
+};
+
+struct TSample {
+    QByteArray body;
+    QByteArray file;
+    QString path;
+};
+
+// Made before the first phase, so that every phase opens the same file.
+const TSample& Sample(int workings)
+{
+    static QTemporaryDir dir;
+    static std::map<int, TSample> samples;
+    TSample& s = samples[workings];
+    if (s.path.isEmpty()) {
+        TDocumentState doc;
+        GenerateLargeDocument(doc, workings, 12345);
+        s.body = BuildModelBody(doc, 17);
+        s.file = PackModelFile(17, s.body);
+        s.path = dir.filePath(QStringLiteral("mine%1.tnv").arg(workings));
+        QFile f(s.path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(s.file) != s.file.size())
+            throw std::runtime_error("cannot write the sample");
+    }
+    return s;
+}
+
+std::map<long, double> g_openBefore; // x_inflate before the application object
+
+void MeasureOpen(benchmark::State& state, bool first)
+{
+    const TSample& s = Sample(int(BenchSize(state.range(0), 50)));
+    TSilent messages;
+    double open = 0, zlib = 0;
+    auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        auto doc = std::make_unique<TDocumentState>();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (LoadFromFile(*doc, s.path, messages, TSchemaScale{}) != TLoadResult::Loaded)
+            state.SkipWithError("not read");
+        const auto t1 = std::chrono::steady_clock::now();
+        QByteArray out(s.body.size(), Qt::Uninitialized);
+        uLongf size = uLongf(out.size());
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(s.file.constData() + 24), uLong(s.file.size() - 24));
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out.data());
+        open += seconds(t1 - t0);
+        zlib += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    const double ratio = open / zlib;
+    state.counters["x_inflate"] = ratio;
+    if (first)
+        g_openBefore[state.range(0)] = ratio;
+    else if (g_openBefore.count(state.range(0)))
+        state.counters["vs_before"] = ratio / g_openBefore[state.range(0)];
+}
+
+const char* const kPhases[] = {"before_application", "application_as_left", "application_cleared"};
+
+// Runs one phase alone; every phase is registered once, up front.
+// One reporter for every phase: the library keeps its error stream.
+void RunPhase(int phase)
+{
+    static benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter, std::string("^BM_[A-Za-z]+/") + kPhases[phase] + "(/|$)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    for (int phase = 0; phase < 3; ++phase)
+        benchmark::RegisterBenchmark((std::string("BM_FloatLoop/") + kPhases[phase]).c_str(),
+                                     [phase](benchmark::State& s) { Measure(s, phase == 0); })
+            ->Unit(benchmark::kMicrosecond);
+    for (int phase = 0; phase < 3; ++phase)
+        benchmark::RegisterBenchmark((std::string("BM_Open/") + kPhases[phase]).c_str(),
+                                     [phase](benchmark::State& s) { MeasureOpen(s, phase == 0); })
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Arg(1000000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    for (long workings : {10000L, 100000L, 1000000L})
+        Sample(int(BenchSize(workings, 50)));
+    RunPhase(0);
+    QGuiApplication app(argc, argv);
+    RunPhase(1);
+    ClearUpperVectorState();
+    RunPhase(2);
+    benchmark::Shutdown();
+    return 0;
+}
