@@ -208,43 +208,43 @@ TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnIn
 }
 
 // Answers where the content after the table may start.
-double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TReportTable& Spec,
+double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TReportTable& Shape,
                         TPrinterOrientation Orientation)
 {
-    const int n = int(Spec.Headers.size());
+    const int n = int(Shape.Headers.size());
     TTable t(&Canvas, Orientation, n, n, R.PageNumbers ? 0.7 : 0);
     t.Header.Format = DT_CENTER | DT_VCENTER;
     t.Header.Font.Name = QStringLiteral("Arial");
     t.Header.Font.Style = FontStyle::Bold;
     t.Header.Font.SetSize(9);
     for (int i = 0; i < n; ++i) {
-        t.Header.Cells[std::size_t(i)] = THeaderCell{i, 0, i, 0, Spec.Headers[i]};
+        t.Header.Cells[std::size_t(i)] = THeaderCell{i, 0, i, 0, Shape.Headers[i]};
         TColumn& col = t.Columns[std::size_t(i)];
-        col.Width = Spec.Widths[std::size_t(i)];
-        col.Format = Spec.Formats[std::size_t(i)];
+        col.Width = Shape.Widths[std::size_t(i)];
+        col.Format = Shape.Formats[std::size_t(i)];
         col.Font.Name = QStringLiteral("Arial");
-        col.Font.Style = i == Spec.BoldColumn ? FontStyle::Bold : 0;
+        col.Font.Style = i == Shape.BoldColumn ? FontStyle::Bold : 0;
         col.Font.SetSize(8);
     }
-    t.SetTitle({Spec.Title}, QStringLiteral("Arial"), FontStyle::Bold, 14, QStringLiteral("Arial"),
+    t.SetTitle({Shape.Title}, QStringLiteral("Arial"), FontStyle::Bold, 14, QStringLiteral("Arial"),
                FontStyle::Bold, 12);
-    t.SetParams(true, 1, Spec.HeaderRowHeight, 0.5, 0, 0.002, 0.03, Spec.WordWrap);
+    t.SetParams(true, 1, Shape.HeaderRowHeight, 0.5, 0, 0.002, 0.03, Shape.WordWrap);
     const auto texts = [&](int row) {
         TTexts out;
         for (int c = 0; c < n; ++c)
-            out << Spec.Text(row, c);
+            out << Shape.Text(row, c);
         return out;
     };
-    if (Spec.WordWrap && Spec.RowCount > 0)
+    if (Shape.WordWrap && Shape.RowCount > 0)
         t.SetNextCells(texts(0));
     t.BeginTable(0);
     try {
-        for (int i = 0; i < Spec.RowCount; ++i) {
+        for (int i = 0; i < Shape.RowCount; ++i) {
             if (R.ProcessEvents)
                 R.ProcessEvents();
             t.Cells = texts(i);
-            const bool last = i + 1 == Spec.RowCount;
-            if (Spec.WordWrap)
+            const bool last = i + 1 == Shape.RowCount;
+            if (Shape.WordWrap)
                 t.SetNextCells(last ? TTexts() : texts(i + 1), !last);
             t.WriteRow(last);
         }
