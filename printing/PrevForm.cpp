@@ -317,3 +317,20 @@ void TPrevForm::ActPrintExecute()
     }
     m_preview->Print(request.Copies, std::max(0, request.First), std::min(count - 1, request.Last));
 }
+
+void RunReportForm(const TReportRun& run, bool preview, IMessageService& messages, IPrintDialogs& dialogs,
+                   QWidget* parent)
+{
+    TPrevForm form(messages, dialogs, parent);
+    form.FileName = run.FileName;
+    form.PageNumbers = run.PageNumbers;
+    form.TitlePage = run.TitlePage;
+    form.Copies = run.Copies;
+    form.Builder = run.Builder;
+    if (!form.PrepareReport())
+        return;
+    if (preview)
+        form.exec();
+    else
+        form.ActPrintExecute();
+}

@@ -61,3 +61,15 @@ private:
     QLabel* m_pageLabel;
     QList<QAction*> m_actions;
 };
+
+// The report window on a built report: shown, or printed at once without
+// being shown. Nothing happens when the build fails.
+struct TReportRun {
+    QString FileName;
+    bool PageNumbers = true;
+    bool TitlePage = false;
+    int Copies = 1;
+    std::function<void(TPreviewDocument&)> Builder;
+};
+void RunReportForm(const TReportRun& run, bool preview, IMessageService& messages, IPrintDialogs& dialogs,
+                   QWidget* parent);

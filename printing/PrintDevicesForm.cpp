@@ -38,21 +38,12 @@ QString ReportNoPrinterText()
 void ShowDevicesReport(const TDevicesReport& report, const QString& fileName, bool preview, int copies,
                        IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent)
 {
-    TPrevForm form(messages, dialogs, parent);
-    form.FileName = fileName;
-    form.PageNumbers = report.PageNumbers;
-    form.TitlePage = report.TitlePage;
-    form.Copies = copies;
     TDevicesReport r = report;
     // No click may start a second build while the rows are iterated.
     r.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    form.Builder = [r](TPreviewDocument& doc) { DrawDevicesDocument(doc, r); };
-    if (!form.PrepareReport())
-        return;
-    if (preview)
-        form.exec();
-    else
-        form.ActPrintExecute();
+    RunReportForm({fileName, report.PageNumbers, report.TitlePage, copies,
+                   [r](TPreviewDocument& doc) { DrawDevicesDocument(doc, r); }},
+                  preview, messages, dialogs, parent);
 }
 
 TPrintDevicesForm::TPrintDevicesForm(const TMine& mine, const QString& fileName, TDevicePrintout printout,

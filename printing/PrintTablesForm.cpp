@@ -259,19 +259,10 @@ int ExecutePrintTablesForm(IShellDocument& document, TPrintTablesServices servic
 void ShowTablesReport(const TTablesReport& report, bool preview, int copies, IMessageService& messages,
                       IPrintDialogs& dialogs, QWidget* parent)
 {
-    TPrevForm form(messages, dialogs, parent);
-    form.FileName = report.FileName;
-    form.PageNumbers = report.PageNumbers;
-    form.TitlePage = report.TitlePage;
-    form.Copies = copies;
     TTablesReport r = report;
     // No click may start a second build or close the dialog whose lists are iterated.
     r.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    form.Builder = [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); };
-    if (!form.PrepareReport())
-        return;
-    if (preview)
-        form.exec();
-    else
-        form.ActPrintExecute();
+    RunReportForm({report.FileName, report.PageNumbers, report.TitlePage, copies,
+                   [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); }},
+                  preview, messages, dialogs, parent);
 }
