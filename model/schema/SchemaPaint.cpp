@@ -473,41 +473,38 @@ void RulerFont(TCanvas& Canvas, TColor Colour)
 
 void TSchemaPaint::PaintTopRuler(int MouseX)
 {
-    if (!HasDocument() || TopRulerBuffer.Empty())
-        return;
-    TCanvas& c = TopRulerBuffer.Canvas();
-    const TRect client{0, 0, TopRulerBuffer.Width(), TopRulerBuffer.Height()};
-    c.Brush.Style = bsSolid;
-    c.Brush.Color = clBtnFace;
-    c.FillRect(client);
-    DrawRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
-    if (Params().Line) {
-        c.Pen.Color = clGray;
-        c.Pen.Width = 1;
-        c.Pen.Style = psSolid;
-        c.MoveTo(MouseX, 0);
-        c.LineTo(MouseX, client.Bottom);
-    }
-    Frame3D(c, client, clBtnHighlight, clBtnShadow);
-    c.Brush.Style = bsSolid;
+    PaintRulerBuffer(TopRulerBuffer, false, MouseX);
 }
 
 void TSchemaPaint::PaintLeftRuler(int MouseY)
 {
-    if (!HasDocument() || LeftRulerBuffer.Empty())
+    PaintRulerBuffer(LeftRulerBuffer, true, MouseY);
+}
+
+void TSchemaPaint::PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse)
+{
+    if (!HasDocument() || Buffer.Empty())
         return;
-    TCanvas& c = LeftRulerBuffer.Canvas();
-    const TRect client{0, 0, LeftRulerBuffer.Width(), LeftRulerBuffer.Height()};
+    TCanvas& c = Buffer.Canvas();
+    const TRect client{0, 0, Buffer.Width(), Buffer.Height()};
     c.Brush.Style = bsSolid;
     c.Brush.Color = clBtnFace;
     c.FillRect(client);
-    DrawVerticalRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
+    if (Vertical)
+        DrawVerticalRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
+    else
+        DrawRuler(client, c, clBlack, View->Zoom(), Params().Units == 1);
     if (Params().Line) {
         c.Pen.Color = clGray;
         c.Pen.Width = 1;
         c.Pen.Style = psSolid;
-        c.MoveTo(0, MouseY);
-        c.LineTo(client.Right, MouseY);
+        if (Vertical) {
+            c.MoveTo(0, Mouse);
+            c.LineTo(client.Right, Mouse);
+        } else {
+            c.MoveTo(Mouse, 0);
+            c.LineTo(Mouse, client.Bottom);
+        }
     }
     Frame3D(c, client, clBtnHighlight, clBtnShadow);
     c.Brush.Style = bsSolid;

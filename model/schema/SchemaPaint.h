@@ -146,6 +146,8 @@ public:
     const TColors2D& Colors() const;
 
 private:
+    // The ruler in Buffer with the mouse line at Mouse (x, or y when Vertical).
+    void PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse);
     bool HasDocument() const;
     void PrepareContext();
     // The ruler numbers measured on the ruler bitmaps (the same few texts
