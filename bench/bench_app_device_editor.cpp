@@ -1,6 +1,7 @@
 // Opening the device dialog on a big mine against on a tiny one, in the same
 // run: the working list must not grow the opening with the mine. The dialog
 // is built, prepared for adding, shown and painted once.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "app/document/ChildUnit.h"
@@ -66,21 +67,15 @@ BENCHMARK(BM_OpenDeviceDialog)->Arg(10)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (Opening.size() >= 2) {
-        const auto small = Opening.begin();
-        const auto big = std::prev(Opening.end());
-        std::printf("device dialog: %d workings %.1f ms, %d workings %.1f ms, ratio %.2f\n", big->first,
-                    big->second, small->first, small->second, big->second / small->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(
+        argc, argv,
+        {.PrivateFolders = true, .AtEnd = [] {
+             if (Opening.size() >= 2) {
+                 const auto small = Opening.begin();
+                 const auto big = std::prev(Opening.end());
+                 std::printf("device dialog: %d workings %.1f ms, %d workings %.1f ms, ratio %.2f\n",
+                             big->first, big->second, small->first, small->second,
+                             big->second / small->second);
+             }
+         }});
 }

@@ -1,6 +1,7 @@
 // Rebinding the pipe editor to another working, as every change of the
 // working grid's current row does, on a generated big mine against a tiny
 // one in the same run: the rebinding must not grow with the mine.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "app/document/ChildUnit.h"
@@ -71,21 +72,15 @@ BENCHMARK(BM_RebindPipeEditor)->Arg(10)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (Rebinding.size() >= 2) {
-        const auto small = Rebinding.begin();
-        const auto big = std::prev(Rebinding.end());
-        std::printf("pipe editor rebind: %d workings %.3f ms, %d workings %.3f ms, ratio %.2f\n", big->first,
-                    big->second, small->first, small->second, big->second / small->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(
+        argc, argv,
+        {.PrivateFolders = true, .AtEnd = [] {
+             if (Rebinding.size() >= 2) {
+                 const auto small = Rebinding.begin();
+                 const auto big = std::prev(Rebinding.end());
+                 std::printf("pipe editor rebind: %d workings %.3f ms, %d workings %.3f ms, ratio %.2f\n",
+                             big->first, big->second, small->first, small->second,
+                             big->second / small->second);
+             }
+         }});
 }

@@ -3,6 +3,7 @@
 // run: at fit to window (everything visible) the two must be close, and
 // fast moves must not queue frames; at zoom 1, where only the visible part
 // is drawn, the step must not grow with the mine.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "app/document/ChildUnit.h"
@@ -148,15 +149,5 @@ BENCHMARK(BM_SchemaPanStep)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config, runtime;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, {.PrivateFolders = true, .AtEnd = {}});
 }

@@ -193,9 +193,15 @@ void BM_StageGrid(benchmark::State& State)
     for (auto _ : State) {
         m.List.ClearCheckMessages();
         switch (stage) {
-        case 0: m.Checks.CheckTopology(); break;
-        case 1: m.Checks.CheckDeviceNumbers(pmFirePipe); break;
-        default: m.Checks.CheckPipe(0, true); break;
+        case 0:
+            m.Checks.CheckTopology();
+            break;
+        case 1:
+            m.Checks.CheckDeviceNumbers(pmFirePipe);
+            break;
+        default:
+            m.Checks.CheckPipe(0, true);
+            break;
         }
         benchmark::DoNotOptimize(m.List.Count());
     }

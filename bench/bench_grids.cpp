@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "app/dialogs/FreeNumUnit.h"
@@ -60,7 +61,7 @@ std::unique_ptr<TGridTestDocument> BigDocument(long nodes = Nodes())
 // Counts the cells a repaint draws, then draws them as the grid does.
 class TCountingDelegate : public QStyledItemDelegate {
 public:
-    explicit TCountingDelegate(QAbstractItemDelegate* inner) : m_inner(inner) {}
+    explicit TCountingDelegate(QAbstractItemDelegate* inner) : m_inner(inner) { }
     void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
     {
         ++Cells;
@@ -231,14 +232,5 @@ BENCHMARK(BM_FreeNumberOfANewNode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

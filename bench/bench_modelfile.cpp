@@ -149,7 +149,8 @@ static void BM_Save(benchmark::State& state)
     state.counters["deflate_ms"] = 1000 * zlib / n;
     state.counters["x_deflate"] = save / zlib;
     // How much larger the saved body is than one level-9 stream of it.
-    state.counters["size_pct"] = 100.0 * double(QFileInfo(path).size() - 24 - serialSize) / double(serialSize);
+    state.counters["size_pct"] =
+        100.0 * double(QFileInfo(path).size() - 24 - serialSize) / double(serialSize);
     state.counters["cores"] = UsableCores();
     SizeCounters(state, s);
 }

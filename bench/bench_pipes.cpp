@@ -18,16 +18,25 @@
 // three water pipes, and devices of the water kinds spread over them.
 namespace {
 
-long Workings() { return BenchSize(150000, 100); }
-long DevicesCount() { return BenchSize(30000, 20); }
+long Workings()
+{
+    return BenchSize(150000, 100);
+}
+long DevicesCount()
+{
+    return BenchSize(30000, 20);
+}
 
 // The heap and the pools that serve nodes, workings and pipe lists.
-std::size_t HeapInUse() { return mallinfo2().uordblks + PoolBytesInUse(); }
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks + PoolBytesInUse();
+}
 
 struct TBuilt {
     std::unique_ptr<TMine> mine;
     std::size_t perWorking = 0; // heap bytes of a working with its pipes and parts
-    std::size_t perDevice = 0;  // heap bytes of a device with its part
+    std::size_t perDevice = 0; // heap bytes of a device with its part
 };
 
 TBuilt Build(long workings, long devices)

@@ -3,6 +3,7 @@
 // printer, against drawing the same page texts and lines with QPainter
 // straight into a PDF; then how time, memory and a page switch grow with
 // ten times the mine. Times are processor time of the thread.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -239,11 +240,5 @@ BENCHMARK(BM_LargeMineReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return RunBenchmarks<QApplication>(argc, argv);
 }

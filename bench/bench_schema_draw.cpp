@@ -6,6 +6,7 @@
 // on the same image; "x_baseline" is the ratio of the medians of the two,
 // in CPU time of the thread. At zoom 1, "x_100k" compares the largest mine
 // with the one of 100,000 workings.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -300,12 +301,5 @@ BENCHMARK(BM_DrawZoom1Centred)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

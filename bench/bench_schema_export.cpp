@@ -3,6 +3,7 @@
 // ("paint_ms", the baseline), and whole exports to a 24-bit and an 8-bit
 // bitmap, a JPEG and a metafile. "x_paint" is each export's time over the paint alone;
 // the file size and the process's peak memory are printed beside it.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -123,12 +124,5 @@ BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 // band, "x_walk" how many times faster than the walk, "ns_selected" the
 // indexed time per working it selected (flat when the time follows what the
 // band covers).
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -220,12 +221,5 @@ BENCHMARK(BM_RubberBand)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // layer ("ms"), against the same update that draws the layer anew each
 // time, as the map does when the content or the extent changed
 // ("rebuild_ms"); "x_rebuild" is the ratio of the two.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -110,12 +111,5 @@ BENCHMARK(BM_MapPan)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

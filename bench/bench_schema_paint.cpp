@@ -6,6 +6,7 @@
 // the export entry onto a 32-bit and a 16-bit image for comparison.
 // "draw_ms" is DrawSchema alone on the same buffer: the repaint's own share
 // (background, frame lines, text blocks, grid, band, box, hint) is the rest.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -250,12 +251,5 @@ BENCHMARK(BM_Export16)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -4,6 +4,7 @@
 // Baseline in the same run: QPainter alone filling the same rectangles and
 // drawing the same lines, collected beforehand ("bare_ms"); "x_bare" is the
 // preview over it.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/Utils.h"
@@ -170,12 +171,5 @@ BENCHMARK(BM_PaintPreview)->Arg(1)->Arg(4)->Iterations(3)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

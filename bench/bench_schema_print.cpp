@@ -5,6 +5,7 @@
 // the PDF's size, the workings drawn per sheet and the memory the job added
 // to the peak are printed beside it. BM_PageGrid lays out the largest legal
 // grid (10000 cm each way on A4).
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -213,12 +214,5 @@ BENCHMARK(BM_PageGrid)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }

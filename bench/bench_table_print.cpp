@@ -2,6 +2,7 @@
 // real measurer, against measuring the same cell texts once each with
 // QFontMetricsF; and how the time grows with ten times the rows. Times are
 // processor time of the thread.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -189,11 +190,5 @@ BENCHMARK(BM_TableScaling)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return RunBenchmarks<QGuiApplication>(argc, argv);
 }
