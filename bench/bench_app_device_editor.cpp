@@ -69,13 +69,5 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks<QApplication>(
         argc, argv,
-        {.PrivateFolders = true, .AtEnd = [] {
-             if (Opening.size() >= 2) {
-                 const auto small = Opening.begin();
-                 const auto big = std::prev(Opening.end());
-                 std::printf("device dialog: %d workings %.1f ms, %d workings %.1f ms, ratio %.2f\n",
-                             big->first, big->second, small->first, small->second,
-                             big->second / small->second);
-             }
-         }});
+        {.PrivateFolders = true, .AtEnd = [] { PrintLargestAgainstSmallest("device dialog", Opening, 1); }});
 }

@@ -72,15 +72,8 @@ BENCHMARK(BM_RebindPipeEditor)->Arg(10)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks<QApplication>(
-        argc, argv,
-        {.PrivateFolders = true, .AtEnd = [] {
-             if (Rebinding.size() >= 2) {
-                 const auto small = Rebinding.begin();
-                 const auto big = std::prev(Rebinding.end());
-                 std::printf("pipe editor rebind: %d workings %.3f ms, %d workings %.3f ms, ratio %.2f\n",
-                             big->first, big->second, small->first, small->second,
-                             big->second / small->second);
-             }
-         }});
+    return RunBenchmarks<QApplication>(argc, argv, {.PrivateFolders = true, .AtEnd = [] {
+                                                        PrintLargestAgainstSmallest("pipe editor rebind",
+                                                                                    Rebinding, 3);
+                                                    }});
 }
