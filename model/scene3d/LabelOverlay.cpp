@@ -36,9 +36,9 @@ int CoresForBands()
 
 TLabelOverlay::TLabelOverlay(int Bands) : m_bands(Bands > 0 ? Bands : CoresForBands())
 {
-    // The band threads stay for the next frame.
+    // The band threads wait for the next frame (the pool's own half a
+    // minute), so a turn of the view starts none.
     m_pool.setMaxThreadCount(std::max(1, m_bands - 1));
-    m_pool.setExpiryTimeout(-1);
 }
 
 TLabelOverlay::~TLabelOverlay()
