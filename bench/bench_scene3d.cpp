@@ -159,11 +159,27 @@ int Workings(const benchmark::State& state)
     return int(BenchSize(state.range(0), 100));
 }
 
+// 0 lines, 1 volumetric, 2 lines with numbers, 3 volumetric with numbers
+// (the fire-fighting pipe shown); 4 and 5 as 2 and 3 with the numbers drawn
+// text by text through QPainter, the overlay's reference.
 void SetMode(TBenchScene& s, int mode)
 {
     s.scene->State = {};
-    s.scene->State.Volumetric = mode == 1;
-    s.scene->State.ShowUzelNums = s.scene->State.ShowBranchNums = mode == 2;
+    s.scene->State.Volumetric = mode == 1 || mode == 3 || mode == 5;
+    s.scene->State.ShowUzelNums = s.scene->State.ShowBranchNums = mode >= 2;
+    if (mode == 3 || mode == 5)
+        s.scene->State.PipeKind = 0;
+    s.scene->FastLabels = mode < 4;
+}
+
+bool Numbers(int mode)
+{
+    return mode >= 2;
+}
+
+bool Volumetric(int mode)
+{
+    return mode == 1 || mode == 3 || mode == 5;
 }
 
 double Seconds(const std::chrono::steady_clock::time_point& t0)
@@ -195,7 +211,7 @@ BENCHMARK(BM_Scene3DBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Arg 1: 0 lines, 1 volumetric, 2 lines with numbers.
+// Arg 1: the mode, as SetMode.
 static void BM_Scene3DFrame(benchmark::State& state)
 {
     TBenchScene& s = Scene(Workings(state));
@@ -211,10 +227,10 @@ static void BM_Scene3DFrame(benchmark::State& state)
         s.ctrl->View().SetRotation(30, 20 + n % 2, false);
         // The numbers go over the frame through the GL paint engine, as in
         // the window's paint.
-        s.ctrl->RenderFrame(mode == 2);
+        s.ctrl->RenderFrame(Numbers(mode));
         total += Seconds(t0);
         state.PauseTiming();
-        bare += s.BaselineFrame(mode == 1);
+        bare += s.BaselineFrame(Volumetric(mode));
         state.ResumeTiming();
         ++n;
     }
@@ -232,7 +248,7 @@ static void BM_Scene3DFrame(benchmark::State& state)
     // Both sides must draw the same picture for the ratio to mean anything.
     s.ctrl->RenderFrame();
     state.counters["pixels_scene"] = count();
-    s.BaselineFrame(mode == 1);
+    s.BaselineFrame(Volumetric(mode));
     state.counters["pixels_bare"] = count();
     state.counters["builds"] = s.scene->BuildCount();
 }
@@ -243,6 +259,12 @@ BENCHMARK(BM_Scene3DFrame)
     ->Args({100000, 1})
     ->Args({10000, 2})
     ->Args({100000, 2})
+    ->Args({10000, 3})
+    ->Args({100000, 3})
+    ->Args({10000, 4})
+    ->Args({100000, 4})
+    ->Args({10000, 5})
+    ->Args({100000, 5})
     ->Unit(benchmark::kMillisecond);
 
 static void BM_Scene3DPick(benchmark::State& state)

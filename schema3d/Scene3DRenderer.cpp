@@ -14,8 +14,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -321,6 +321,7 @@ void TScene3DRenderer::Rebuild()
     }
     m_labels = SceneLabels3D(m_mine, State);
     m_labelTexts.clear();
+    m_overlayTried = false;
     m_builtState = State;
     m_builtCount = m_changeCount ? m_changeCount() : 0;
     m_built = true;
@@ -528,17 +529,6 @@ void TScene3DRenderer::DrawLabels(QPainter& target)
     font.Name = QStringLiteral("Arial");
     font.SetSize(LabelFontSize3D(view.Zoom()));
     const QFont qfont = CanvasQFont(font, target.device());
-    // Laid out once per font size and set of labels: a frame only places
-    // the texts, which keeps the numbers of a large mine fluid to rotate.
-    if (m_labelTexts.size() != m_labels.size() || m_labelFont != qfont) {
-        m_labelTexts.assign(m_labels.size(), QStaticText());
-        for (std::size_t i = 0; i < m_labels.size(); ++i) {
-            m_labelTexts[i].setText(m_labels[i].Text);
-            m_labelTexts[i].setTextFormat(Qt::PlainText);
-            m_labelTexts[i].setPerformanceHint(QStaticText::AggressiveCaching);
-        }
-        m_labelFont = qfont;
-    }
     // The GL paint engine lays out and uploads every text on its own, several
     // times slower than the raster engine for the thousands of numbers of a
     // large mine: they are drawn into an image laid over the frame at once.
@@ -547,12 +537,14 @@ void TScene3DRenderer::DrawLabels(QPainter& target)
     if (m_labelImage.size() != pixels)
         m_labelImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_labelImage.setDevicePixelRatio(ratio);
-    m_labelImage.fill(Qt::transparent);
-    QPainter painter(&m_labelImage);
-    painter.setFont(qfont);
-    painter.setBackgroundMode(Qt::TransparentMode);
-    const QPen white(QColor(255, 255, 255)), yellow(QColor(255, 255, 0));
-    const QPen* pen = nullptr;
+    // Masks of the characters are taken once per font size and set of labels.
+    if (FastLabels && ratio == 1 && (!m_overlayTried || m_overlay.Font() != qfont)) {
+        m_overlay.Prepare(m_labels, qfont);
+        m_overlayTried = true;
+    }
+    const bool masks = FastLabels && ratio == 1 && m_overlay.Ready();
+    m_labelsFromMasks = masks;
+    m_placed.clear();
     const int margin = 60;
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         const TSceneLabel& l = m_labels[i];
@@ -563,15 +555,50 @@ void TScene3DRenderer::DrawLabels(QPainter& target)
         const int y = h - RoundInt((n.Y + 1) / 2 * h);
         if (x < -margin || x > w || y < -margin || y > h)
             continue;
-        const QPen* want = LabelHighlighted3D(l, State) ? &yellow : &white;
-        if (want != pen) {
-            painter.setPen(*want);
-            pen = want;
-        }
-        painter.drawStaticText(QPoint(x, y), m_labelTexts[i]);
+        m_placed.push_back({std::uint32_t(i), x, y, LabelHighlighted3D(l, State)});
     }
-    painter.end();
-    target.drawImage(QPoint(0, 0), m_labelImage);
+    const QRgb white = qRgb(255, 255, 255), yellow = qRgb(255, 255, 0);
+    QRect inked;
+    if (masks) {
+        inked = m_overlay.Draw(m_labelImage, m_placed, white, yellow);
+    } else {
+        // Laid out once per font size and set of labels: a frame only places
+        // the texts.
+        if (m_labelTexts.size() != m_labels.size() || m_labelFont != qfont) {
+            m_labelTexts.assign(m_labels.size(), QStaticText());
+            for (std::size_t i = 0; i < m_labels.size(); ++i) {
+                m_labelTexts[i].setText(m_labels[i].Text);
+                m_labelTexts[i].setTextFormat(Qt::PlainText);
+                m_labelTexts[i].setPerformanceHint(QStaticText::AggressiveCaching);
+            }
+            m_labelFont = qfont;
+        }
+        m_labelImage.fill(Qt::transparent);
+        QPainter painter(&m_labelImage);
+        painter.setFont(qfont);
+        painter.setBackgroundMode(Qt::TransparentMode);
+        const QPen whitePen{QColor(white)}, yellowPen{QColor(yellow)};
+        const QPen* pen = nullptr;
+        for (const TPlacedLabel& l : m_placed) {
+            const QPen* want = l.Highlighted ? &yellowPen : &whitePen;
+            if (want != pen) {
+                painter.setPen(*want);
+                pen = want;
+            }
+            painter.drawStaticText(QPoint(l.X, l.Y), m_labelTexts[l.Label]);
+        }
+        painter.end();
+    }
+    if (!masks) {
+        target.drawImage(QPoint(0, 0), m_labelImage);
+        return;
+    }
+    // Only the inked part goes over the frame: the engine uploads and
+    // blends no more than that.
+    if (!inked.isEmpty())
+        target.drawImage(inked.topLeft(),
+                         QImage(m_labelImage.constScanLine(inked.top()) + inked.left() * 4, inked.width(),
+                                inked.height(), m_labelImage.bytesPerLine(), m_labelImage.format()));
 }
 
 std::uint32_t TScene3DRenderer::PickName(int x, int y)

@@ -3,6 +3,7 @@
 // with the selection names in the pick lists, the selection, grid and
 // numbers per frame. The lists are rebuilt only when the display state or
 // the mine's change count has moved.
+#include "model/scene3d/LabelOverlay.h"
 #include "model/scene3d/Scene3DRules.h"
 
 #include <QFont>
@@ -38,6 +39,9 @@ public:
     // Off, a pick draws every object in selection mode: slow, the reference
     // the culled pick must agree with.
     bool PickCulling = true;
+    // Off, the numbers are drawn text by text through QPainter: slow, the
+    // reference the overlay's pixels must agree with.
+    bool FastLabels = true;
 
     // The paint callback: bit 0 line smoothing, bit 1 the grid.
     void DrawScene(int flags);
@@ -50,6 +54,10 @@ public:
     std::uint32_t PickName(int x, int y);
 
     int BuildCount() const { return m_builds; }
+    // The numbers of the last frame, as laid over it.
+    const QImage& LabelImage() const { return m_labelImage; }
+    // Whether the last frame's numbers were drawn from masks.
+    bool LabelsFromMasks() const { return m_labelsFromMasks; }
     // The next frame rebuilds the lists.
     void Invalidate() { m_built = false; }
     // Our own lists (never 5 or 10 to 14); frees them and lists 5, 10..14.
@@ -81,6 +89,10 @@ private:
     std::vector<QStaticText> m_labelTexts;
     QFont m_labelFont;
     QImage m_labelImage;
+    TLabelOverlay m_overlay;
+    bool m_overlayTried = false;
+    bool m_labelsFromMasks = false;
+    std::vector<TPlacedLabel> m_placed;
     TSceneGeometry m_highlight;
     // What the highlight was built from: rebuilt only when the selection,
     // the display state or the lists moved, not on every frame.

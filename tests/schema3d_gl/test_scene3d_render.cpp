@@ -232,6 +232,56 @@ TEST_F(TRenderFixture, NumbersSitAtTheirProjectedPoints)
     EXPECT_FALSE(inked(At(0, 200, 0)));
 }
 
+// The numbers drawn from masks against the raster engine drawing each text:
+// the overlay and the frame under it are the same to the pixel.
+TEST_F(TRenderFixture, NumbersFromMasksMatchTheTextsDrawnOneByOne)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 3000, 11);
+    large.Mine().RecalcBounds();
+    for (int i = 0; i < large.Mine().Branches().Count(); i += 7)
+        large.Mine().Branches()[i]->SetSelected(true);
+    for (int i = 0; i < large.Mine().Uzels().Count(); i += 5)
+        large.Mine().Uzels()[i]->SetSelected(true);
+    w[1]->SetSelected(true);
+    nodes[4]->SetSelected(true);
+    struct TCase {
+        bool Large;
+        double Zoom;
+    };
+    for (const TCase c : {TCase{false, 1.0}, {false, 1.6}, {true, 1.0}, {true, 3.0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.Large ? "generated mine" : "fixture mine") << ", zoom " << c.Zoom);
+        TScene3DRenderer other(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+        TScene3DRenderer& s = c.Large ? other : *scene;
+        s.Attach();
+        s.State.ShowUzelNums = s.State.ShowBranchNums = true;
+        s.State.PickedBranch = 3;
+        host.ctrl->View().SetRotation(30, 20, false);
+        host.ctrl->View().SetZoom(c.Zoom, true);
+        QImage frames[2], overlays[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            s.FastLabels = fast;
+            frames[fast] = host.Grab();
+            overlays[fast] = s.LabelImage();
+            EXPECT_EQ(s.LabelsFromMasks(), fast == 1);
+        }
+        int white = 0, yellow = 0;
+        for (int y = 0; y < overlays[0].height(); ++y)
+            for (int x = 0; x < overlays[0].width(); ++x) {
+                white += overlays[0].pixel(x, y) == 0xFFFFFFFF;
+                yellow += overlays[0].pixel(x, y) == 0xFFFFFF00;
+            }
+        EXPECT_GT(white, 20);
+        EXPECT_GT(yellow, 5);
+        EXPECT_EQ(overlays[1], overlays[0]);
+        EXPECT_EQ(frames[1], frames[0]);
+        if (c.Large)
+            other.FreeLists();
+        scene->Attach();
+    }
+}
+
 TEST_F(TRenderFixture, BrokenMinesPaintAndPick)
 {
     new TBranch(&mine, 99, 1, 77); // no end node
