@@ -117,11 +117,20 @@ void TDocumentChecks::CheckNumbersUnique(const TMineObjectList& List, bool Branc
     const int n = int(items.size());
     std::vector<int> next(size_t(n), -1);
     std::vector<char> isHead(size_t(n), 0);
-    TIntMap last(static_cast<size_t>(n)); // number -> its latest index so far
+    // One walk over the objects; the rest works on their numbers.
+    std::vector<int> numbers(static_cast<size_t>(n));
+    int lo = INT_MAX, hi = INT_MIN;
     for (int i = 0; i < n; ++i) {
         TMineObject* o = items[size_t(i)];
         o->SetOrder(0);
-        auto [latest, fresh] = last.TryEmplace(o->Number(), i);
+        const int number = o->Number();
+        numbers[size_t(i)] = number;
+        lo = std::min(lo, number);
+        hi = std::max(hi, number);
+    }
+    TIntMap last(static_cast<size_t>(n), lo, hi); // number -> its latest index so far
+    for (int i = 0; i < n; ++i) {
+        auto [latest, fresh] = last.TryEmplace(numbers[size_t(i)], i);
         if (fresh)
             isHead[size_t(i)] = 1;
         else {
