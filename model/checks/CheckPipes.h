@@ -1,7 +1,12 @@
 #pragma once
 // Quick access to pipes for the checks, which visit every pipe of a mine.
 #include "model/mine/Branch.h"
+#include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+
+#include <cstddef>
+#include <vector>
 
 // Pipe Index of the working, null when it has none there.
 inline TPipe* PipeAt(const TBranch* B, int Index)
@@ -29,4 +34,57 @@ inline TDevice* DeviceAt(const TPipe* P, int I)
 inline int DeviceCount(const TPipe* P)
 {
     return P->Devices().Count();
+}
+
+// A big mine does not fit the caches, and every step of a walk over one
+// follows pointers to objects spread over gigabytes. The walks ask for the
+// objects some places ahead, so that their misses overlap instead of coming
+// one after the other.
+template<class T> inline void AskForObject(const T* Object)
+{
+    const char* p = reinterpret_cast<const char*>(Object);
+    for (std::size_t at = 0; at < sizeof(T); at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + sizeof(T) - 1);
+}
+
+// A walk over the workings at I: the workings 8 ahead, their pipes 4 ahead.
+inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    if (I + 8 < Items.size())
+        AskForObject(static_cast<const TBranch*>(Items[I + 8]));
+    if (I + 4 < Items.size())
+        PrefetchBranchPipes(*static_cast<const TBranch*>(Items[I + 4]));
+}
+
+// A walk over the nodes at I that looks at their workings' pipes: the
+// nodes 12 ahead, their lists of workings 8 ahead, those workings 4 ahead,
+// their pipes 2 ahead.
+inline void AskAheadOfNode(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    const std::size_t n = Items.size();
+    if (I + 12 < n)
+        AskForObject(static_cast<const TUzel*>(Items[I + 12]));
+    if (I + 8 < n)
+        __builtin_prefetch(static_cast<const TUzel*>(Items[I + 8])->Branches().Raw().data());
+    if (I + 4 < n)
+        for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 4])->Branches().Raw())
+            AskForObject(static_cast<const TBranch*>(o));
+    if (I + 2 < n)
+        for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 2])->Branches().Raw())
+            PrefetchBranchPipes(*static_cast<const TBranch*>(o));
+}
+
+// A walk over a device list at I: the devices 8 ahead, their workings and
+// pipes 4 ahead.
+inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    if (I + 8 < Items.size())
+        AskForObject(static_cast<const TDevice*>(Items[I + 8]));
+    if (I + 4 < Items.size()) {
+        const auto* d = static_cast<const TDevice*>(Items[I + 4]);
+        AskForObject(d->Branch());
+        __builtin_prefetch(d->Pipe());
+        __builtin_prefetch(reinterpret_cast<const char*>(d->Pipe()) + 64);
+    }
 }

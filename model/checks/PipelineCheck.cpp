@@ -248,8 +248,10 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     const TBranchList& branches = c.m_mine.Branches();
 
     bool anyPipe = false;
-    for (TMineObject* o : branches) {
-        auto* w = static_cast<TBranch*>(o);
+    const std::vector<TMineObject*>& items = branches.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfBranch(items, i);
+        auto* w = static_cast<TBranch*>(items[i]);
         TPipe* p = PipeAt(w, m_slot);
         if (!p || !Uses(p))
             continue;
@@ -317,8 +319,10 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
 {
     const TUzelList& uzels = c.m_mine.Uzels();
-    for (TMineObject* o : uzels) {
-        auto* u = static_cast<TUzel*>(o);
+    const std::vector<TMineObject*>& items = uzels.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfNode(items, i);
+        auto* u = static_cast<TUzel*>(items[i]);
         int count = 0;
         for (TMineObject* bo : BranchesAt(u)) {
             auto* b = static_cast<TBranch*>(bo);
@@ -390,11 +394,14 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
     TMessageList& msg = c.m_messages;
     const bool warnings = c.m_options.ShowWarnings;
     const TInfoDeviceList& list = c.m_mine.DeviceLists(m_slot);
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
+    const std::vector<TMineObject*>& items = list.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfDevice(items, i);
+        auto* d = static_cast<TDevice*>(items[i]);
         const TBranch* w = d->Branch();
         const TPipe* p = d->Pipe();
-        const int number = w->Number();
+        // The working is far away in a big mine: only a line names it.
+        auto number = [w] { return w->Number(); };
         switch (d->GetKind()) {
         case dkPump: {
             static const char* const texts[] = {
@@ -406,7 +413,7 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             };
             const int code = PumpPlacement(*static_cast<TPump*>(d));
             if (code >= 1 && code <= 4)
-                msg.AddError(CheckText(texts[code], number), d);
+                msg.AddError(CheckText(texts[code], number()), d);
             break;
         }
         case dkFireMachine: {
@@ -416,15 +423,15 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             if (!c.IsWaterSource(d))
                 msg.AddError(CheckText("выработка %d - пожарная машина %d установлена не в "
                                        "поверхностном узле",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             if (warnings && engine->AddPressure() == 0)
                 msg.AddWarning(CheckText("выработка %d - напор воды от пожарной машины %d равен 0",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             if (warnings && engine->Volume() == 0)
                 msg.AddWarning(CheckText("выработка %d - не указан объем воды в пожарной машине %d",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             break;
         }
@@ -432,18 +439,18 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             if (d->Position() == p->Begin() || d->Position() == p->End())
                 msg.AddError(CheckText("выработка %d - редуктор %d находится на конце трубы или "
                                        "в сопряжении",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             if (!static_cast<TReducer*>(d)->HasCharacter())
                 msg.AddError(CheckText("выработка %d - для редуктора %d не выбрана характеристика",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             break;
         case dkJetBreakTank:
             if (w->Angle() == 0)
                 msg.AddError(CheckText("выработка %d - резервуар(БРС) %d расположен в "
                                        "горизонтальной выработке",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             CheckTankSurroundings(d);
             break;
@@ -473,8 +480,10 @@ void TDocumentChecks::TPipeExam::Warnings()
         return;
     }
     TMessageList& msg = c.m_messages;
-    for (TMineObject* o : branches) {
-        auto* w = static_cast<TBranch*>(o);
+    const std::vector<TMineObject*>& items = branches.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfBranch(items, i);
+        auto* w = static_cast<TBranch*>(items[i]);
         TPipe* p = PipeAt(w, m_slot);
         if (p && !Uses(p) && DeviceCount(p) > 0)
             msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
@@ -482,23 +491,27 @@ void TDocumentChecks::TPipeExam::Warnings()
                            w);
     }
     c.Step(branches.Count());
-    for (TMineObject* o : c.m_mine.DeviceLists(m_slot)) {
-        auto* d = static_cast<TDevice*>(o);
-        const int number = d->Branch()->Number();
+    const std::vector<TMineObject*>& devices = c.m_mine.DeviceLists(m_slot).Raw();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + 8 < devices.size())
+            AskForObject(static_cast<const TDevice*>(devices[i + 8]));
+        auto* d = static_cast<TDevice*>(devices[i]);
+        // The working is far away in a big mine: only a line names it.
+        auto number = [d] { return d->Branch()->Number(); };
         if (auto* gate = dynamic_cast<TGate*>(d)) {
             if (!gate->Closed() && gate->ClosedAutomatically())
-                msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number,
+                msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number(),
                                          d->Number()),
                                d);
         } else if (auto* tank = dynamic_cast<TJetBreakTank*>(d)) {
             if (tank->Volume() == 0)
                 msg.AddWarning(CheckText("выработка %d - не указан объем резервуара(БРС) %d "
                                          "(объем = 0)",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             if (!tank->BypassFeed() && tank->FeedFlow() == 0)
                 msg.AddWarning(CheckText("выработка %d - отсутствует подпитка резервуара(БРС) %d",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
         }
     }

@@ -12,6 +12,8 @@
 #include "model/mine/Uzel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <unordered_set>
 
 namespace {
@@ -76,10 +78,65 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     }
 }
 
+// The network as the flood sees it, in arrays. A big mine's objects are
+// spread over gigabytes, and a flood that follows their pointers from node
+// to working waits for memory at every step. The workings without devices
+// on their fire pipe live here alone while the flood runs (what it reaches
+// goes onto their objects afterwards, in list order); those with devices
+// keep their state on their objects.
+struct TFloodNet {
+    enum : std::uint8_t { fUsed = 1, fBeginAtNode = 2, fEndAtNode = 4, fDevices = 8 };
+    struct TWork {
+        std::int32_t Begin; // node indexes, -1 when not linked
+        std::int32_t End;
+        std::uint8_t Flags;
+    };
+    std::vector<TWork> Works;
+    std::vector<std::uint8_t> Reached; // the working's Order
+    std::vector<std::uint8_t> PartReached; // its first part's Order
+    std::vector<std::int32_t> First; // per node into At, and one more
+    std::vector<std::int32_t> At; // each node's workings, in its order
+
+    // The nodes' lists of workings; false when a working there is not in
+    // the mine's list.
+    bool Link(const TMine& Mine)
+    {
+        const TBranchList& list = Mine.Branches();
+        const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
+        Works.assign(list.Raw().size(), TWork{-1, -1, 0});
+        First.assign(nodes.size() + 1, 0);
+        std::size_t total = 0;
+        for (const TMineObject* o : nodes)
+            total += size_t(static_cast<const TUzel*>(o)->BranchCount());
+        At.clear();
+        At.reserve(total);
+        for (std::size_t j = 0; j < nodes.size(); ++j) {
+            const auto* u = static_cast<const TUzel*>(nodes[j]);
+            First[j] = std::int32_t(At.size());
+            for (const TMineObject* o : u->Branches().Raw()) {
+                const int i = list.IndexOf(o);
+                if (i < 0)
+                    return false;
+                At.push_back(i);
+                const auto* b = static_cast<const TBranch*>(o);
+                if (b->BeginNode() == u)
+                    Works[size_t(i)].Begin = std::int32_t(j);
+                if (b->EndNode() == u)
+                    Works[size_t(i)].End = std::int32_t(j);
+            }
+        }
+        First[nodes.size()] = std::int32_t(At.size());
+        Reached.assign(Works.size(), 0);
+        PartReached.assign(Works.size(), 0);
+        return true;
+    }
+};
+
 class TFlood {
 public:
-    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks)
-        : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes)
+    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks, const TMine& Mine, TFloodNet* Net)
+        : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes), m_net(Net),
+          m_branches(Mine.Branches()), m_nodes(Mine.Uzels().Raw())
     {
     }
 
@@ -185,6 +242,11 @@ public:
         TUzel* farNode = Enter(W, Node, true);
         if (!farNode)
             return;
+        if (m_net) {
+            const int w = m_branches.IndexOf(W);
+            PropagateNet(w, FarIndex(w, farNode));
+            return;
+        }
         m_stack.clear();
         m_stack.push_back({farNode, W, 0});
         while (!m_stack.empty()) {
@@ -204,6 +266,68 @@ public:
     }
 
 private:
+    // The index of the far node that Enter returned for working W.
+    int FarIndex(int W, const TUzel* Far) const
+    {
+        const TFloodNet::TWork& k = m_net->Works[size_t(W)];
+        return Far == static_cast<const TBranch*>(m_branches.Raw()[size_t(W)])->EndNode() ? k.End : k.Begin;
+    }
+
+    // Enter on the arrays, from node Node, not from a source.
+    int EnterNet(int W, int Node)
+    {
+        const TFloodNet::TWork& k = m_net->Works[size_t(W)];
+        if (k.Flags & TFloodNet::fDevices) {
+            auto* b = static_cast<TBranch*>(m_branches.Raw()[size_t(W)]);
+            TUzel* far = Enter(b, static_cast<TUzel*>(m_nodes[size_t(Node)]), false);
+            return far ? FarIndex(W, far) : -1;
+        }
+        if (!(k.Flags & TFloodNet::fUsed)) {
+            m_net->Reached[size_t(W)] = 1;
+            return -1;
+        }
+        const bool atBegin = Node == k.Begin;
+        if (!(k.Flags & (atBegin ? TFloodNet::fBeginAtNode : TFloodNet::fEndAtNode)))
+            return -1;
+        m_net->PartReached[size_t(W)] = 1;
+        if (m_net->Reached[size_t(W)])
+            return -1;
+        m_net->Reached[size_t(W)] = 1;
+        if (atBegin)
+            return (k.Flags & TFloodNet::fEndAtNode) ? k.End : -1;
+        return (k.Flags & TFloodNet::fBeginAtNode) ? k.Begin : -1;
+    }
+
+    void PropagateNet(int W, int Far)
+    {
+        const std::vector<std::int32_t>& first = m_net->First;
+        const std::vector<std::int32_t>& at = m_net->At;
+        // Each working goes on the stack once at most.
+        m_netStack.clear();
+        m_netStack.reserve(m_net->Works.size() + 1);
+        m_netStack.push_back({Far, W, first[size_t(Far)]});
+        while (!m_netStack.empty()) {
+            TNetFrame& f = m_netStack.back();
+            if (f.Next >= first[size_t(f.Node) + 1]) {
+                m_netStack.pop_back();
+                continue;
+            }
+            const int next = at[size_t(f.Next++)];
+            if (next == f.From)
+                continue;
+            const int further = EnterNet(next, f.Node);
+            if (further >= 0)
+                m_netStack.push_back({further, next, first[size_t(further)]});
+        }
+    }
+
+    struct TNetFrame {
+        std::int32_t Node;
+        std::int32_t From;
+        std::int32_t Next;
+    };
+    std::vector<TNetFrame> m_netStack;
+
     struct TFrame {
         TUzel* Node;
         TBranch* From;
@@ -212,8 +336,13 @@ private:
     const TDocumentChecks& c;
     std::vector<TDevice*>& m_tanks;
     std::unordered_set<const TDevice*> m_tankSet;
-    std::vector<TFrame> m_stack;
+    // As deep as the network is long: blocks, not one array copied as it
+    // grows and faulted in afresh on every run.
+    std::deque<TFrame> m_stack;
     bool m_projected;
+    TFloodNet* m_net;
+    const TBranchList& m_branches;
+    const std::vector<TMineObject*>& m_nodes;
 };
 
 void TDocumentChecks::CheckWaterSources()
@@ -221,33 +350,73 @@ void TDocumentChecks::CheckWaterSources()
     m_isolatedDeviceNumbers.clear();
     m_isolatedTanks.clear();
 
-    for (TMineObject* o : m_mine.Branches()) {
-        auto* w = static_cast<TBranch*>(o);
-        w->SetOrder(0);
-        TPipe* p = PipeAt(w, 0);
-        if (p && PipeInUse(p)) {
-            p->FirstPart()->SetOrder(0);
-            for (TMineObject* d : p->Devices().Raw())
+    const std::vector<TMineObject*>& branches = m_mine.Branches().Raw();
+    auto reset = [&](TBranch* W, TPipe* P, bool Used) {
+        W->SetOrder(0);
+        if (Used) {
+            P->FirstPart()->SetOrder(0);
+            for (TMineObject* d : P->Devices().Raw())
                 static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
         }
+    };
+    TFloodNet net;
+    bool onNet = net.Link(m_mine);
+    for (std::size_t i = 0; onNet && i < branches.size(); ++i) {
+        AskAheadOfBranch(branches, i);
+        auto* w = static_cast<TBranch*>(branches[i]);
+        TPipe* p = PipeAt(w, 0);
+        const bool used = p && PipeInUse(p);
+        TFloodNet::TWork& k = net.Works[i];
+        if ((w->BeginNode() && k.Begin < 0) || (w->EndNode() && k.End < 0)) {
+            onNet = false; // a working its nodes do not list: on the objects
+            break;
+        }
+        if (used && DeviceCount(p) > 0) {
+            k.Flags = TFloodNet::fDevices;
+            reset(w, p, used);
+        } else if (used) {
+            k.Flags = TFloodNet::fUsed | (p->Begin() == 0 ? TFloodNet::fBeginAtNode : 0) |
+                      (p->End() == 1 ? TFloodNet::fEndAtNode : 0);
+        }
     }
+    if (!onNet)
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            AskAheadOfBranch(branches, i);
+            auto* w = static_cast<TBranch*>(branches[i]);
+            TPipe* p = PipeAt(w, 0);
+            reset(w, p, p && PipeInUse(p));
+        }
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
     for (TMineObject* o : list)
         o->SetOrder(0);
 
+    const std::vector<TMineObject*>& devices = list.Raw();
     std::vector<TDevice*> tanks;
-    TFlood flood(*this, tanks);
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
+    TFlood flood(*this, tanks, m_mine, onNet ? &net : nullptr);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        AskAheadOfDevice(devices, i);
+        auto* d = static_cast<TDevice*>(devices[i]);
         if (!IsWaterSource(d))
             continue;
         TBranch* w = d->Branch();
         flood.Propagate(w, d->Position() != d->Pipe()->Begin() ? w->EndNode() : w->BeginNode());
     }
+    if (onNet)
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            const TFloodNet::TWork& k = net.Works[i];
+            if (k.Flags & TFloodNet::fDevices)
+                continue;
+            AskAheadOfBranch(branches, i);
+            auto* w = static_cast<TBranch*>(branches[i]);
+            w->SetOrder(net.Reached[i]);
+            if (k.Flags & TFloodNet::fUsed)
+                w->Pipes().begin()[0]->FirstPart()->SetOrder(net.PartReached[i]);
+        }
 
     std::vector<TDevice*> isolated;
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        AskAheadOfDevice(devices, i);
+        auto* d = static_cast<TDevice*>(devices[i]);
         if (!PipeInUse(d->Pipe()))
             continue;
         if (auto* pump = dynamic_cast<TPump*>(d)) {
@@ -283,17 +452,16 @@ void TDocumentChecks::CheckWaterSources()
     }
 
     // A reservoir fed from above is not isolated.
-    for (size_t i = tanks.size(); i-- > 0;) {
-        TDevice* t = tanks[i];
+    auto fedFromAbove = [](const TDevice* t) {
         const TBranch* w = t->Branch();
         const double z = ZOf(t);
         const bool fromBegin = w->BeginNode() && w->BeginNode()->GetZ() > z
                                && t->GetPartBefore()->Order() != 0;
         const bool fromEnd =
             w->EndNode() && w->EndNode()->GetZ() > z && t->PipePart()->Order() != 0;
-        if (fromBegin || fromEnd)
-            tanks.erase(tanks.begin() + std::ptrdiff_t(i));
-    }
+        return fromBegin || fromEnd;
+    };
+    tanks.erase(std::remove_if(tanks.begin(), tanks.end(), fedFromAbove), tanks.end());
     std::stable_sort(tanks.begin(), tanks.end(), ByNumberThenBranch);
     for (size_t i = tanks.size(); i-- > 0;) {
         TDevice* t = tanks[i];
