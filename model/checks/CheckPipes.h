@@ -6,7 +6,10 @@
 #include "model/mine/Uzel.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+class TMine;
 
 // Pipe Index of the working, null when it has none there.
 inline TPipe* PipeAt(const TBranch* B, int Index)
@@ -48,13 +51,23 @@ template<class T> inline void AskForObject(const T* Object)
     __builtin_prefetch(p + sizeof(T) - 1);
 }
 
+// The working's list of pipes with its fire-fighting pipe, which the list
+// holds near its start: what the checks read of a working's pipes, without
+// the rest of the list's block.
+inline void AskForFirstPipe(const TBranch* B)
+{
+    const char* p = reinterpret_cast<const char*>(&B->Pipes());
+    for (std::size_t at = 0; at < 6 * 64; at += 64)
+        __builtin_prefetch(p + at);
+}
+
 // A walk over the workings at I: the workings 8 ahead, their pipes 4 ahead.
 inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
 {
     if (I + 8 < Items.size())
         AskForObject(static_cast<const TBranch*>(Items[I + 8]));
     if (I + 4 < Items.size())
-        PrefetchBranchPipes(*static_cast<const TBranch*>(Items[I + 4]));
+        AskForFirstPipe(static_cast<const TBranch*>(Items[I + 4]));
 }
 
 // A walk over the nodes at I that looks at their workings' pipes: the
@@ -72,7 +85,7 @@ inline void AskAheadOfNode(const std::vector<TMineObject*>& Items, std::size_t I
             AskForObject(static_cast<const TBranch*>(o));
     if (I + 2 < n)
         for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 2])->Branches().Raw())
-            PrefetchBranchPipes(*static_cast<const TBranch*>(o));
+            AskForFirstPipe(static_cast<const TBranch*>(o));
 }
 
 // A walk over a device list at I: the devices 8 ahead, their workings and
@@ -88,3 +101,39 @@ inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t
         __builtin_prefetch(reinterpret_cast<const char*>(d->Pipe()) + 64);
     }
 }
+
+// One water pipe slot of a mine as the checks see it, in arrays: which
+// workings meet at each node, in the node's order, and what each working's
+// pipe there is like. A big mine's objects are spread over gigabytes, and a
+// check that goes from node to working to pipe by their pointers waits for
+// memory at every step; this is read in walks over the lists instead.
+struct TPipeNet {
+    enum : std::uint8_t {
+        fExists = 1,      // the working has a pipe in the slot
+        fUses = 2,        // which counts in the checks
+        fBeginAtNode = 4, // it begins at fraction 0
+        fEndAtNode = 8,   // it ends at fraction 1
+        fProjected = 16,
+        fDevices = 32,
+        fDeviceAtBegin = 64, // its first device stands at fraction 0
+        fDeviceAtEnd = 128,  // its last device at fraction 1
+    };
+    struct TWork {
+        std::int32_t Begin; // node indexes, -1 when not linked
+        std::int32_t End;
+        std::uint8_t Flags;
+    };
+    std::vector<TWork> Works;
+    std::vector<std::int32_t> First; // per node into At, and one more
+    std::vector<std::int32_t> At;    // each node's workings, in its order
+
+    // False when the lists do not agree (a working a node lists that is not
+    // in the mine's list or does not end there, or one whose node does not
+    // list it); the checks then go by the objects.
+    bool Build(const TMine& Mine, int Slot, bool UseProjectedPipes);
+
+    bool Reaches(const TWork& W, int Node) const
+    {
+        return (W.Begin == Node && (W.Flags & fBeginAtNode)) || (W.End == Node && (W.Flags & fEndAtNode));
+    }
+};

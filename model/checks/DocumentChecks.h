@@ -20,6 +20,7 @@ class TPipe;
 class TDevice;
 class TMessageList;
 class IProgress;
+struct TPipeNet;
 
 // The document's options that the checks read at each run.
 struct TCheckOptions {
@@ -87,7 +88,8 @@ private:
 
     // Nested: a stage of the pipeline check, which ends the progress itself.
     void RunTopology(int Extra, bool Nested);
-    void CheckWaterSources();
+    // Net: the fire pipes in arrays, or null.
+    void CheckWaterSources(const TPipeNet* Net);
     void FinishRun();
     void CheckNumbersPositive(const TMineObjectList& List, bool Branches);
     void CheckNumbersUnique(const TMineObjectList& List, bool Branches);

@@ -43,6 +43,68 @@ int CheckPumpPlacement(const TUzel* BeginNode, const TUzel* EndNode, int Directi
     return 0;
 }
 
+bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
+{
+    const TBranchList& list = Mine.Branches();
+    const std::vector<TMineObject*>& branches = list.Raw();
+    const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
+    Works.assign(branches.size(), TWork{-1, -1, 0});
+    First.assign(nodes.size() + 1, 0);
+    std::size_t total = 0;
+    for (const TMineObject* o : nodes)
+        total += std::size_t(static_cast<const TUzel*>(o)->BranchCount());
+    At.clear();
+    At.reserve(total);
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+        AskAheadOfNode(nodes, j);
+        const auto* u = static_cast<const TUzel*>(nodes[j]);
+        First[j] = std::int32_t(At.size());
+        for (const TMineObject* o : u->Branches().Raw()) {
+            const int i = list.IndexOf(o);
+            if (i < 0)
+                return false;
+            At.push_back(i);
+            const auto* b = static_cast<const TBranch*>(o);
+            TWork& w = Works[std::size_t(i)];
+            if (b->BeginNode() == u)
+                w.Begin = std::int32_t(j);
+            if (b->EndNode() == u)
+                w.End = std::int32_t(j);
+            if (b->BeginNode() != u && b->EndNode() != u)
+                return false;
+        }
+    }
+    First[nodes.size()] = std::int32_t(At.size());
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        AskAheadOfBranch(branches, i);
+        const auto* b = static_cast<const TBranch*>(branches[i]);
+        TWork& w = Works[i];
+        if ((b->BeginNode() && w.Begin < 0) || (b->EndNode() && w.End < 0))
+            return false;
+        const TPipe* p = PipeAt(b, Slot);
+        if (!p)
+            continue;
+        std::uint8_t f = fExists;
+        if (PipeCounts(p, UseProjectedPipes))
+            f |= fUses;
+        if (p->Begin() == 0)
+            f |= fBeginAtNode;
+        if (p->End() == 1)
+            f |= fEndAtNode;
+        if (p->Projected())
+            f |= fProjected;
+        if (const int n = DeviceCount(p)) {
+            f |= fDevices;
+            if (DeviceAt(p, 0)->Position() == 0)
+                f |= fDeviceAtBegin;
+            if (DeviceAt(p, n - 1)->Position() == 1)
+                f |= fDeviceAtEnd;
+        }
+        w.Flags = f;
+    }
+    return true;
+}
+
 int PumpPlacement(const TPump& Pump)
 {
     const TBranch* b = Pump.Branch();
@@ -137,6 +199,8 @@ public:
     int m_slot;
     bool m_gas;
     bool m_projected;
+    TPipeNet m_netData;
+    const TPipeNet* m_net = nullptr; // null: by the objects
 };
 
 bool TDocumentChecks::PipeInUse(const TPipe* Pipe) const
@@ -148,7 +212,23 @@ bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P
 {
     bool dead = true;
     bool projectedNext = false;
-    if (Node) {
+    if (Node && m_net) {
+        const int w = c.m_mine.Branches().IndexOf(W);
+        const TPipeNet::TWork& own = m_net->Works[std::size_t(w)];
+        const int node = Node == W->BeginNode() ? own.Begin : own.End;
+        for (std::int32_t a = m_net->First[std::size_t(node)]; a < m_net->First[std::size_t(node) + 1]; ++a) {
+            const int other = m_net->At[std::size_t(a)];
+            if (other == w)
+                continue;
+            const TPipeNet::TWork& k = m_net->Works[std::size_t(other)];
+            if (!(k.Flags & TPipeNet::fExists))
+                continue;
+            if (dead && (k.Flags & TPipeNet::fUses) && m_net->Reaches(k, node))
+                dead = false;
+            if ((k.Flags & TPipeNet::fProjected) && !c.m_options.UseProjectedPipes)
+                projectedNext = true;
+        }
+    } else if (Node) {
         for (TMineObject* o : BranchesAt(Node)) {
             auto* other = static_cast<TBranch*>(o);
             if (other == W)
@@ -247,6 +327,9 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     const int warningsBefore = msg.WarningCount();
     const TBranchList& branches = c.m_mine.Branches();
 
+    if (!m_gas && m_netData.Build(c.m_mine, m_slot, m_projected))
+        m_net = &m_netData;
+
     bool anyPipe = false;
     const std::vector<TMineObject*>& items = branches.Raw();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -309,7 +392,7 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 
     if (!m_gas) {
         CheckDeviceList();
-        c.CheckWaterSources();
+        c.CheckWaterSources(m_slot == 0 ? m_net : nullptr);
     }
     if (c.m_options.ShowWarnings)
         Warnings();
@@ -319,6 +402,26 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
 {
     const TUzelList& uzels = c.m_mine.Uzels();
+    if (m_net) {
+        const std::vector<TMineObject*>& nodes = uzels.Raw();
+        constexpr std::uint8_t counted = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+        for (std::size_t u = 0; u < nodes.size(); ++u) {
+            int count = 0;
+            for (std::int32_t a = m_net->First[u]; a < m_net->First[u + 1]; ++a) {
+                const TPipeNet::TWork& k = m_net->Works[std::size_t(m_net->At[std::size_t(a)])];
+                if ((k.Flags & counted) != counted)
+                    continue;
+                if ((k.Begin == int(u) && (k.Flags & TPipeNet::fDeviceAtBegin))
+                    || (k.End == int(u) && (k.Flags & TPipeNet::fDeviceAtEnd)))
+                    ++count;
+            }
+            if (count > 1)
+                c.m_messages.AddError(
+                    CheckText("сопряжение %d - несколько устройств в узле", nodes[u]->Number()), nodes[u]);
+        }
+        c.Step(uzels.Count());
+        return;
+    }
     const std::vector<TMineObject*>& items = uzels.Raw();
     for (std::size_t i = 0; i < items.size(); ++i) {
         AskAheadOfNode(items, i);
@@ -347,6 +450,18 @@ bool TDocumentChecks::TPipeExam::CountPipeEndsAtNode(const TDevice* D, const TUz
         return false;
     const int index = D->Pipe()->IndexInBranch();
     Count = 0;
+    if (m_net && index == m_slot) {
+        const TBranch* w = D->Branch();
+        const TPipeNet::TWork& own = m_net->Works[std::size_t(c.m_mine.Branches().IndexOf(w))];
+        const int node = Node == w->BeginNode() ? own.Begin : own.End;
+        constexpr std::uint8_t counted = TPipeNet::fExists | TPipeNet::fUses;
+        for (std::int32_t a = m_net->First[std::size_t(node)]; a < m_net->First[std::size_t(node) + 1]; ++a) {
+            const TPipeNet::TWork& k = m_net->Works[std::size_t(m_net->At[std::size_t(a)])];
+            if ((k.Flags & counted) == counted && m_net->Reaches(k, node))
+                ++Count;
+        }
+        return Count > 2;
+    }
     for (TMineObject* o : BranchesAt(Node)) {
         auto* b = static_cast<TBranch*>(o);
         TPipe* p = PipeAt(b, index);

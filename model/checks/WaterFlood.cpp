@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -78,65 +79,32 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     }
 }
 
-// The network as the flood sees it, in arrays. A big mine's objects are
-// spread over gigabytes, and a flood that follows their pointers from node
-// to working waits for memory at every step. The workings without devices
-// on their fire pipe live here alone while the flood runs (what it reaches
-// goes onto their objects afterwards, in list order); those with devices
-// keep their state on their objects.
-struct TFloodNet {
-    enum : std::uint8_t { fUsed = 1, fBeginAtNode = 2, fEndAtNode = 4, fDevices = 8 };
-    struct TWork {
-        std::int32_t Begin; // node indexes, -1 when not linked
-        std::int32_t End;
-        std::uint8_t Flags;
-    };
-    std::vector<TWork> Works;
-    std::vector<std::uint8_t> Reached; // the working's Order
-    std::vector<std::uint8_t> PartReached; // its first part's Order
-    std::vector<std::int32_t> First; // per node into At, and one more
-    std::vector<std::int32_t> At; // each node's workings, in its order
-
-    // The nodes' lists of workings; false when a working there is not in
-    // the mine's list.
-    bool Link(const TMine& Mine)
+// What the flood reaches, kept here while it runs on the arrays and put
+// onto the objects when it ends: the Order of each working and of its
+// first part, and of each device on the fire pipes and of its part.
+struct TFloodState {
+    enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
+    explicit TFloodState(std::size_t Workings)
+        : Reached(Workings, 0), PartReached(Workings, 0), FirstDevice(Workings + 1, 0)
     {
-        const TBranchList& list = Mine.Branches();
-        const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
-        Works.assign(list.Raw().size(), TWork{-1, -1, 0});
-        First.assign(nodes.size() + 1, 0);
-        std::size_t total = 0;
-        for (const TMineObject* o : nodes)
-            total += size_t(static_cast<const TUzel*>(o)->BranchCount());
-        At.clear();
-        At.reserve(total);
-        for (std::size_t j = 0; j < nodes.size(); ++j) {
-            const auto* u = static_cast<const TUzel*>(nodes[j]);
-            First[j] = std::int32_t(At.size());
-            for (const TMineObject* o : u->Branches().Raw()) {
-                const int i = list.IndexOf(o);
-                if (i < 0)
-                    return false;
-                At.push_back(i);
-                const auto* b = static_cast<const TBranch*>(o);
-                if (b->BeginNode() == u)
-                    Works[size_t(i)].Begin = std::int32_t(j);
-                if (b->EndNode() == u)
-                    Works[size_t(i)].End = std::int32_t(j);
-            }
-        }
-        First[nodes.size()] = std::int32_t(At.size());
-        Reached.assign(Works.size(), 0);
-        PartReached.assign(Works.size(), 0);
-        return true;
     }
+    std::vector<std::uint8_t> Reached;
+    std::vector<std::uint8_t> PartReached;
+    // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
+    std::vector<std::int32_t> FirstDevice;
+    std::vector<TDevice*> Devices;
+    std::vector<std::uint8_t> DeviceFlags;
+    std::vector<std::uint8_t> DeviceOrder;
+    std::vector<std::uint8_t> DevicePartOrder;
 };
 
 class TFlood {
 public:
-    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks, const TMine& Mine, TFloodNet* Net)
+    // Net and State: the flood on the arrays; both null: on the objects.
+    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks, const TMine& Mine,
+           const TPipeNet* Net, TFloodState* State)
         : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes), m_net(Net),
-          m_branches(Mine.Branches()), m_nodes(Mine.Uzels().Raw())
+          m_state(State), m_branches(Mine.Branches()), m_uzels(Mine.Uzels())
     {
     }
 
@@ -173,6 +141,13 @@ public:
         if (D->GetKind() == dkJetBreakTank && m_tankSet.insert(D).second)
             m_tanks.push_back(D);
         D->SetOrder(2);
+    }
+    void StopAt(std::size_t J)
+    {
+        TFloodState& s = *m_state;
+        if ((s.DeviceFlags[J] & TFloodState::dTank) && m_tankSet.insert(s.Devices[J]).second)
+            m_tanks.push_back(s.Devices[J]);
+        s.DeviceOrder[J] = 2;
     }
 
     // The flood enters working W at Node: the parts and devices it reaches
@@ -239,14 +214,16 @@ public:
     // each far node's workings would take, on a stack of our own.
     void Propagate(TBranch* W, TUzel* Node)
     {
+        if (m_net) {
+            const int w = m_branches.IndexOf(W);
+            const int far = w >= 0 ? EnterNet(w, Node, -1, true) : FarOf(Enter(W, Node, true));
+            if (far >= 0)
+                PropagateNet(w, far);
+            return;
+        }
         TUzel* farNode = Enter(W, Node, true);
         if (!farNode)
             return;
-        if (m_net) {
-            const int w = m_branches.IndexOf(W);
-            PropagateNet(w, FarIndex(w, farNode));
-            return;
-        }
         m_stack.clear();
         m_stack.push_back({farNode, W, 0});
         while (!m_stack.empty()) {
@@ -266,36 +243,74 @@ public:
     }
 
 private:
-    // The index of the far node that Enter returned for working W.
-    int FarIndex(int W, const TUzel* Far) const
-    {
-        const TFloodNet::TWork& k = m_net->Works[size_t(W)];
-        return Far == static_cast<const TBranch*>(m_branches.Raw()[size_t(W)])->EndNode() ? k.End : k.Begin;
-    }
+    int FarOf(const TUzel* Node) const { return Node ? m_uzels.IndexOf(Node) : -1; }
 
-    // Enter on the arrays, from node Node, not from a source.
-    int EnterNet(int W, int Node)
+    // Enter on the arrays: from a source at NodeAt, else from the node of
+    // index Node; the index of the far node, or -1.
+    int EnterNet(int W, TUzel* NodeAt, int Node, bool FromSource)
     {
-        const TFloodNet::TWork& k = m_net->Works[size_t(W)];
-        if (k.Flags & TFloodNet::fDevices) {
-            auto* b = static_cast<TBranch*>(m_branches.Raw()[size_t(W)]);
-            TUzel* far = Enter(b, static_cast<TUzel*>(m_nodes[size_t(Node)]), false);
-            return far ? FarIndex(W, far) : -1;
-        }
-        if (!(k.Flags & TFloodNet::fUsed)) {
-            m_net->Reached[size_t(W)] = 1;
+        const TPipeNet::TWork& k = m_net->Works[size_t(W)];
+        constexpr std::uint8_t used = TPipeNet::fExists | TPipeNet::fUses;
+        if ((k.Flags & used) != used) {
+            m_state->Reached[size_t(W)] = 1;
             return -1;
         }
-        const bool atBegin = Node == k.Begin;
-        if (!(k.Flags & (atBegin ? TFloodNet::fBeginAtNode : TFloodNet::fEndAtNode)))
+        const bool atBegin =
+            FromSource ? NodeAt == static_cast<const TBranch*>(m_branches.Raw()[size_t(W)])->BeginNode()
+                       : Node == k.Begin;
+        if (!FromSource && !(k.Flags & (atBegin ? TPipeNet::fBeginAtNode : TPipeNet::fEndAtNode)))
             return -1;
-        m_net->PartReached[size_t(W)] = 1;
-        if (m_net->Reached[size_t(W)])
+        TFloodState& s = *m_state;
+        s.PartReached[size_t(W)] = atBegin || !(k.Flags & TPipeNet::fDevices) ? 1 : s.PartReached[size_t(W)];
+        if (k.Flags & TPipeNet::fDevices) {
+            // As Enter does on the objects; a source asks its devices, the
+            // flood further on knows from the walk before it what blocks.
+            const std::size_t first = std::size_t(s.FirstDevice[size_t(W)]);
+            const std::size_t last = std::size_t(s.FirstDevice[size_t(W) + 1]) - 1;
+            const std::uint8_t side = atBegin ? TFloodState::dBlocksFromBegin : TFloodState::dBlocksFromEnd;
+            auto blocks = [&](std::size_t J) {
+                return FromSource ? Blocks(s.Devices[J], NodeAt) : (s.DeviceFlags[J] & side) != 0;
+            };
+            if (atBegin) {
+                if (s.DeviceOrder[first] != 0) {
+                    s.Reached[size_t(W)] = 1;
+                } else {
+                    for (std::size_t j = first; j <= last; ++j) {
+                        if (j == first)
+                            s.PartReached[size_t(W)] = 1;
+                        else
+                            s.DevicePartOrder[j - 1] = 1;
+                        if (blocks(j)) {
+                            StopAt(j);
+                            return -1;
+                        }
+                        s.DeviceOrder[j] = 1;
+                    }
+                    s.DevicePartOrder[last] = 1;
+                }
+            } else {
+                s.DevicePartOrder[last] = 1;
+                if (s.DeviceOrder[last] != 0) {
+                    s.Reached[size_t(W)] = 1;
+                } else {
+                    for (std::size_t j = last + 1; j-- > first;) {
+                        s.DevicePartOrder[j] = 1;
+                        if (blocks(j)) {
+                            StopAt(j);
+                            return -1;
+                        }
+                        s.DeviceOrder[j] = 1;
+                    }
+                    s.PartReached[size_t(W)] = 1;
+                }
+            }
+        }
+        if (s.Reached[size_t(W)])
             return -1;
-        m_net->Reached[size_t(W)] = 1;
+        m_state->Reached[size_t(W)] = 1;
         if (atBegin)
-            return (k.Flags & TFloodNet::fEndAtNode) ? k.End : -1;
-        return (k.Flags & TFloodNet::fBeginAtNode) ? k.Begin : -1;
+            return (k.Flags & TPipeNet::fEndAtNode) ? k.End : -1;
+        return (k.Flags & TPipeNet::fBeginAtNode) ? k.Begin : -1;
     }
 
     void PropagateNet(int W, int Far)
@@ -304,7 +319,7 @@ private:
         const std::vector<std::int32_t>& at = m_net->At;
         // Each working goes on the stack once at most.
         m_netStack.clear();
-        m_netStack.reserve(m_net->Works.size() + 1);
+        m_netStack.reserve(m_state->Reached.size() + 1);
         m_netStack.push_back({Far, W, first[size_t(Far)]});
         while (!m_netStack.empty()) {
             TNetFrame& f = m_netStack.back();
@@ -315,7 +330,7 @@ private:
             const int next = at[size_t(f.Next++)];
             if (next == f.From)
                 continue;
-            const int further = EnterNet(next, f.Node);
+            const int further = EnterNet(next, nullptr, f.Node, false);
             if (further >= 0)
                 m_netStack.push_back({further, next, first[size_t(further)]});
         }
@@ -340,85 +355,99 @@ private:
     // grows and faulted in afresh on every run.
     std::deque<TFrame> m_stack;
     bool m_projected;
-    TFloodNet* m_net;
+    const TPipeNet* m_net;
+    TFloodState* m_state;
     const TBranchList& m_branches;
-    const std::vector<TMineObject*>& m_nodes;
+    const TUzelList& m_uzels;
 };
 
-void TDocumentChecks::CheckWaterSources()
+void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
 {
     m_isolatedDeviceNumbers.clear();
     m_isolatedTanks.clear();
 
     const std::vector<TMineObject*>& branches = m_mine.Branches().Raw();
-    auto reset = [&](TBranch* W, TPipe* P, bool Used) {
-        W->SetOrder(0);
-        if (Used) {
-            P->FirstPart()->SetOrder(0);
-            for (TMineObject* d : P->Devices().Raw())
-                static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
-        }
-    };
-    TFloodNet net;
-    bool onNet = net.Link(m_mine);
-    for (std::size_t i = 0; onNet && i < branches.size(); ++i) {
-        AskAheadOfBranch(branches, i);
-        auto* w = static_cast<TBranch*>(branches[i]);
-        TPipe* p = PipeAt(w, 0);
-        const bool used = p && PipeInUse(p);
-        TFloodNet::TWork& k = net.Works[i];
-        if ((w->BeginNode() && k.Begin < 0) || (w->EndNode() && k.End < 0)) {
-            onNet = false; // a working its nodes do not list: on the objects
-            break;
-        }
-        if (used && DeviceCount(p) > 0) {
-            k.Flags = TFloodNet::fDevices;
-            reset(w, p, used);
-        } else if (used) {
-            k.Flags = TFloodNet::fUsed | (p->Begin() == 0 ? TFloodNet::fBeginAtNode : 0) |
-                      (p->End() == 1 ? TFloodNet::fEndAtNode : 0);
-        }
-    }
-    if (!onNet)
-        for (std::size_t i = 0; i < branches.size(); ++i) {
-            AskAheadOfBranch(branches, i);
-            auto* w = static_cast<TBranch*>(branches[i]);
-            TPipe* p = PipeAt(w, 0);
-            reset(w, p, p && PipeInUse(p));
-        }
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
     for (TMineObject* o : list)
         o->SetOrder(0);
 
-    const std::vector<TMineObject*>& devices = list.Raw();
     std::vector<TDevice*> tanks;
-    TFlood flood(*this, tanks, m_mine, onNet ? &net : nullptr);
+    std::optional<TFloodState> state;
+    if (Net)
+        state.emplace(branches.size());
+    TFlood flood(*this, tanks, m_mine, Net, state ? &*state : nullptr);
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        if (state)
+            state->FirstDevice[i] = std::int32_t(state->Devices.size());
+        AskAheadOfBranch(branches, i);
+        auto* w = static_cast<TBranch*>(branches[i]);
+        TPipe* p = PipeAt(w, 0);
+        const bool used = p && PipeInUse(p);
+        if (!state) {
+            w->SetOrder(0);
+            if (used) {
+                p->FirstPart()->SetOrder(0);
+                for (TMineObject* d : p->Devices().Raw())
+                    static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
+            }
+            continue;
+        }
+        if (!used)
+            continue;
+        // What blocks the water on each side is known before the flood.
+        for (TMineObject* o : p->Devices().Raw()) {
+            auto* d = static_cast<TDevice*>(o);
+            std::uint8_t f = 0;
+            if (flood.Blocks(d, w->BeginNode()))
+                f |= TFloodState::dBlocksFromBegin;
+            if (flood.Blocks(d, w->EndNode()))
+                f |= TFloodState::dBlocksFromEnd;
+            if (d->GetKind() == dkJetBreakTank)
+                f |= TFloodState::dTank;
+            state->Devices.push_back(d);
+            state->DeviceFlags.push_back(f);
+            state->DeviceOrder.push_back(std::uint8_t(d->Order()));
+        }
+    }
+    if (state) {
+        state->FirstDevice[branches.size()] = std::int32_t(state->Devices.size());
+        state->DevicePartOrder.assign(state->Devices.size(), 0);
+    }
+
+    const std::vector<TMineObject*>& devices = list.Raw();
+    // Whether each device's pipe counts, read once: the pipes lie far apart.
+    std::vector<std::uint8_t> inUse(devices.size());
     for (std::size_t i = 0; i < devices.size(); ++i) {
         AskAheadOfDevice(devices, i);
         auto* d = static_cast<TDevice*>(devices[i]);
-        if (!IsWaterSource(d))
+        inUse[i] = PipeInUse(d->Pipe());
+        if (!inUse[i] || !IsWaterSource(d))
             continue;
         TBranch* w = d->Branch();
         flood.Propagate(w, d->Position() != d->Pipe()->Begin() ? w->EndNode() : w->BeginNode());
     }
-    if (onNet)
+    if (state)
         for (std::size_t i = 0; i < branches.size(); ++i) {
-            const TFloodNet::TWork& k = net.Works[i];
-            if (k.Flags & TFloodNet::fDevices)
-                continue;
             AskAheadOfBranch(branches, i);
             auto* w = static_cast<TBranch*>(branches[i]);
-            w->SetOrder(net.Reached[i]);
-            if (k.Flags & TFloodNet::fUsed)
-                w->Pipes().begin()[0]->FirstPart()->SetOrder(net.PartReached[i]);
+            w->SetOrder(state->Reached[i]);
+            if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)
+                continue;
+            w->Pipes().begin()[0]->FirstPart()->SetOrder(state->PartReached[i]);
+            for (std::int32_t j = state->FirstDevice[i]; j < state->FirstDevice[i + 1]; ++j) {
+                TDevice* d = state->Devices[std::size_t(j)];
+                d->SetOrder(state->DeviceOrder[std::size_t(j)]);
+                d->PipePart()->SetOrder(state->DevicePartOrder[std::size_t(j)]);
+            }
         }
 
     std::vector<TDevice*> isolated;
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        AskAheadOfDevice(devices, i);
-        auto* d = static_cast<TDevice*>(devices[i]);
-        if (!PipeInUse(d->Pipe()))
+        if (!inUse[i])
             continue;
+        if (i + 8 < devices.size())
+            AskForObject(static_cast<const TDevice*>(devices[i + 8]));
+        auto* d = static_cast<TDevice*>(devices[i]);
         if (auto* pump = dynamic_cast<TPump*>(d)) {
             if (pump->Off())
                 continue;
