@@ -61,13 +61,13 @@ inline void AskForFirstPipe(const TBranch* B)
         __builtin_prefetch(p + at);
 }
 
-// A walk over the workings at I: the workings 8 ahead, their pipes 4 ahead.
+// A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
 inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
 {
+    if (I + 16 < Items.size())
+        AskForObject(static_cast<const TBranch*>(Items[I + 16]));
     if (I + 8 < Items.size())
-        AskForObject(static_cast<const TBranch*>(Items[I + 8]));
-    if (I + 4 < Items.size())
-        AskForFirstPipe(static_cast<const TBranch*>(Items[I + 4]));
+        AskForFirstPipe(static_cast<const TBranch*>(Items[I + 8]));
 }
 
 // A walk over the nodes at I that looks at their workings' pipes: the
@@ -136,4 +136,44 @@ struct TPipeNet {
     {
         return (W.Begin == Node && (W.Flags & fBeginAtNode)) || (W.End == Node && (W.Flags & fEndAtNode));
     }
+};
+
+// What the flood reaches, kept here while it runs on the arrays and put
+// onto the objects when it ends: the Order of each working and of its
+// first part, and of each device on the fire pipes and of its part.
+struct TFloodState {
+    enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
+    struct TFrame {
+        std::int32_t Node;
+        std::int32_t From;
+        std::int32_t Next; // into TPipeNet::At
+    };
+    void Reset(std::size_t Workings)
+    {
+        Reached.assign(Workings, 0);
+        PartReached.assign(Workings, 0);
+        FirstDevice.assign(Workings + 1, 0);
+        Devices.clear();
+        DeviceFlags.clear();
+        DeviceOrder.clear();
+        DevicePartOrder.clear();
+        Stack.clear();
+    }
+    std::vector<std::uint8_t> Reached;
+    std::vector<std::uint8_t> PartReached;
+    // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
+    std::vector<std::int32_t> FirstDevice;
+    std::vector<TDevice*> Devices;
+    std::vector<std::uint8_t> DeviceFlags;
+    std::vector<std::uint8_t> DeviceOrder;
+    std::vector<std::uint8_t> DevicePartOrder;
+    std::vector<TFrame> Stack;
+};
+
+// The arrays of the checks, kept from run to run: a big mine's are tens of
+// megabytes, which fresh memory would make the kernel fault in page by
+// page at every run.
+struct TCheckScratch {
+    TPipeNet Net;
+    TFloodState Flood;
 };

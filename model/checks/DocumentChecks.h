@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TMine;
@@ -21,6 +22,7 @@ class TDevice;
 class TMessageList;
 class IProgress;
 struct TPipeNet;
+struct TCheckScratch;
 
 // The document's options that the checks read at each run.
 struct TCheckOptions {
@@ -100,6 +102,7 @@ private:
     // List sorted by number: one line per free number or range; the breaks.
     int ListNumberGaps(const TMineObjectList& List);
     void Step(int Delta);
+    TCheckScratch& Scratch();
 
     TMine& m_mine;
     TMessageList& m_messages;
@@ -110,4 +113,5 @@ private:
     int m_runFirstLine = 0;
     QString m_isolatedDeviceNumbers;
     std::vector<TMineObjectRef> m_isolatedTanks;
+    std::unique_ptr<TCheckScratch> m_scratch;
 };

@@ -199,7 +199,6 @@ public:
     int m_slot;
     bool m_gas;
     bool m_projected;
-    TPipeNet m_netData;
     const TPipeNet* m_net = nullptr; // null: by the objects
 };
 
@@ -327,8 +326,8 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     const int warningsBefore = msg.WarningCount();
     const TBranchList& branches = c.m_mine.Branches();
 
-    if (!m_gas && m_netData.Build(c.m_mine, m_slot, m_projected))
-        m_net = &m_netData;
+    if (!m_gas && c.Scratch().Net.Build(c.m_mine, m_slot, m_projected))
+        m_net = &c.Scratch().Net;
 
     bool anyPipe = false;
     const std::vector<TMineObject*>& items = branches.Raw();
@@ -597,6 +596,14 @@ void TDocumentChecks::TPipeExam::Warnings()
     TMessageList& msg = c.m_messages;
     const std::vector<TMineObject*>& items = branches.Raw();
     for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_net) {
+            constexpr std::uint8_t mask = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+            if ((m_net->Works[i].Flags & mask) == (TPipeNet::fExists | TPipeNet::fDevices))
+                msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
+                                         items[i]->Number()),
+                               items[i]);
+            continue;
+        }
         AskAheadOfBranch(items, i);
         auto* w = static_cast<TBranch*>(items[i]);
         TPipe* p = PipeAt(w, m_slot);

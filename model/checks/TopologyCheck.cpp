@@ -1,4 +1,5 @@
 #include "model/checks/CheckMessages.h"
+#include "model/checks/CheckPipes.h"
 #include "model/checks/CheckSupport.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -22,6 +23,13 @@ TDocumentChecks::TDocumentChecks(TMine& Mine, TMessageList& Messages, int& BusyC
 }
 
 TDocumentChecks::~TDocumentChecks() = default;
+
+TCheckScratch& TDocumentChecks::Scratch()
+{
+    if (!m_scratch)
+        m_scratch = std::make_unique<TCheckScratch>();
+    return *m_scratch;
+}
 
 void TDocumentChecks::Step(int Delta)
 {

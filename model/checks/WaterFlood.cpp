@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -78,25 +77,6 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     default: return false;
     }
 }
-
-// What the flood reaches, kept here while it runs on the arrays and put
-// onto the objects when it ends: the Order of each working and of its
-// first part, and of each device on the fire pipes and of its part.
-struct TFloodState {
-    enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
-    explicit TFloodState(std::size_t Workings)
-        : Reached(Workings, 0), PartReached(Workings, 0), FirstDevice(Workings + 1, 0)
-    {
-    }
-    std::vector<std::uint8_t> Reached;
-    std::vector<std::uint8_t> PartReached;
-    // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
-    std::vector<std::int32_t> FirstDevice;
-    std::vector<TDevice*> Devices;
-    std::vector<std::uint8_t> DeviceFlags;
-    std::vector<std::uint8_t> DeviceOrder;
-    std::vector<std::uint8_t> DevicePartOrder;
-};
 
 class TFlood {
 public:
@@ -318,13 +298,14 @@ private:
         const std::vector<std::int32_t>& first = m_net->First;
         const std::vector<std::int32_t>& at = m_net->At;
         // Each working goes on the stack once at most.
-        m_netStack.clear();
-        m_netStack.reserve(m_state->Reached.size() + 1);
-        m_netStack.push_back({Far, W, first[size_t(Far)]});
-        while (!m_netStack.empty()) {
-            TNetFrame& f = m_netStack.back();
+        std::vector<TFloodState::TFrame>& stack = m_state->Stack;
+        stack.clear();
+        stack.reserve(m_state->Reached.size() + 1);
+        stack.push_back({Far, W, first[size_t(Far)]});
+        while (!stack.empty()) {
+            TFloodState::TFrame& f = stack.back();
             if (f.Next >= first[size_t(f.Node) + 1]) {
-                m_netStack.pop_back();
+                stack.pop_back();
                 continue;
             }
             const int next = at[size_t(f.Next++)];
@@ -332,16 +313,10 @@ private:
                 continue;
             const int further = EnterNet(next, nullptr, f.Node, false);
             if (further >= 0)
-                m_netStack.push_back({further, next, first[size_t(further)]});
+                stack.push_back({further, next, first[size_t(further)]});
         }
     }
 
-    struct TNetFrame {
-        std::int32_t Node;
-        std::int32_t From;
-        std::int32_t Next;
-    };
-    std::vector<TNetFrame> m_netStack;
 
     struct TFrame {
         TUzel* Node;
@@ -372,13 +347,18 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
         o->SetOrder(0);
 
     std::vector<TDevice*> tanks;
-    std::optional<TFloodState> state;
-    if (Net)
-        state.emplace(branches.size());
-    TFlood flood(*this, tanks, m_mine, Net, state ? &*state : nullptr);
+    TFloodState* state = Net ? &Scratch().Flood : nullptr;
+    if (state)
+        state->Reset(branches.size());
+    TFlood flood(*this, tanks, m_mine, Net, state);
+    constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
     for (std::size_t i = 0; i < branches.size(); ++i) {
-        if (state)
+        if (state) {
             state->FirstDevice[i] = std::int32_t(state->Devices.size());
+            // The table knows which workings carry devices; only those are visited.
+            if ((Net->Works[i].Flags & withDevices) != withDevices)
+                continue;
+        }
         AskAheadOfBranch(branches, i);
         auto* w = static_cast<TBranch*>(branches[i]);
         TPipe* p = PipeAt(w, 0);
