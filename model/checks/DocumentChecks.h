@@ -93,11 +93,14 @@ private:
     // Net: the fire pipes in arrays, or null.
     void CheckWaterSources(const TPipeNet* Net);
     void FinishRun();
-    void CheckNumbersPositive(const TMineObjectList& List, bool Branches);
-    void CheckNumbersUnique(const TMineObjectList& List, bool Branches);
+    // Numbers: those of List's objects, in list order.
+    void CheckNumbersPositive(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
+    void CheckNumbersUnique(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
     void CheckBranchEnds();
-    void CheckZeroLengths();
-    void CheckConnections();
+    // Isolated: of each working, whether it joins two nodes that have no
+    // other working; for the connections, which report them last.
+    void CheckZeroLengths(std::vector<char>& Isolated);
+    void CheckConnections(const std::vector<char>& Isolated);
     void CollectFreeNumbers();
     // List sorted by number: one line per free number or range; the breaks.
     int ListNumberGaps(const TMineObjectList& List);
