@@ -157,6 +157,7 @@ struct TFloodState {
         DeviceFlags.clear();
         DeviceOrder.clear();
         DevicePartOrder.clear();
+        Carrying.clear();
         Stack.clear();
     }
     std::vector<std::uint8_t> Reached;
@@ -167,6 +168,7 @@ struct TFloodState {
     std::vector<std::uint8_t> DeviceFlags;
     std::vector<std::uint8_t> DeviceOrder;
     std::vector<std::uint8_t> DevicePartOrder;
+    std::vector<std::int32_t> Carrying; // the workings with devices on the fire pipe
     std::vector<TFrame> Stack;
 };
 

@@ -351,46 +351,60 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
     if (state)
         state->Reset(branches.size());
     TFlood flood(*this, tanks, m_mine, Net, state);
-    constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
-    for (std::size_t i = 0; i < branches.size(); ++i) {
-        if (state) {
-            state->FirstDevice[i] = std::int32_t(state->Devices.size());
-            // The table knows which workings carry devices; only those are visited.
-            if ((Net->Works[i].Flags & withDevices) != withDevices)
-                continue;
-        }
-        AskAheadOfBranch(branches, i);
-        auto* w = static_cast<TBranch*>(branches[i]);
-        TPipe* p = PipeAt(w, 0);
-        const bool used = p && PipeInUse(p);
-        if (!state) {
+    if (!state)
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            AskAheadOfBranch(branches, i);
+            auto* w = static_cast<TBranch*>(branches[i]);
+            TPipe* p = PipeAt(w, 0);
             w->SetOrder(0);
-            if (used) {
+            if (p && PipeInUse(p)) {
                 p->FirstPart()->SetOrder(0);
                 for (TMineObject* d : p->Devices().Raw())
                     static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
             }
-            continue;
         }
-        if (!used)
-            continue;
-        // What blocks the water on each side is known before the flood.
-        for (TMineObject* o : p->Devices().Raw()) {
-            auto* d = static_cast<TDevice*>(o);
-            std::uint8_t f = 0;
-            if (flood.Blocks(d, w->BeginNode()))
-                f |= TFloodState::dBlocksFromBegin;
-            if (flood.Blocks(d, w->EndNode()))
-                f |= TFloodState::dBlocksFromEnd;
-            if (d->GetKind() == dkJetBreakTank)
-                f |= TFloodState::dTank;
-            state->Devices.push_back(d);
-            state->DeviceFlags.push_back(f);
-            state->DeviceOrder.push_back(std::uint8_t(d->Order()));
+    else {
+        // The table knows which workings carry devices: only those are
+        // visited, each of them asked for well ahead, device by device.
+        constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+        std::vector<std::int32_t>& carrying = state->Carrying;
+        for (std::size_t i = 0; i < branches.size(); ++i)
+            if ((Net->Works[i].Flags & withDevices) == withDevices)
+                carrying.push_back(std::int32_t(i));
+        auto at = [&](std::size_t K) { return static_cast<const TBranch*>(branches[size_t(carrying[K])]); };
+        std::size_t next = 0; // the first working without its FirstDevice
+        for (std::size_t k = 0; k < carrying.size(); ++k) {
+            if (k + 16 < carrying.size())
+                AskForObject(at(k + 16));
+            if (k + 8 < carrying.size())
+                AskForFirstPipe(at(k + 8));
+            if (k + 4 < carrying.size())
+                __builtin_prefetch(at(k + 4)->Pipes().begin()[0]->Devices().Raw().data());
+            if (k + 2 < carrying.size())
+                for (const TMineObject* o : at(k + 2)->Pipes().begin()[0]->Devices().Raw())
+                    AskForObject(static_cast<const TDevice*>(o));
+            const std::size_t i = std::size_t(carrying[k]);
+            while (next <= i)
+                state->FirstDevice[next++] = std::int32_t(state->Devices.size());
+            auto* w = static_cast<TBranch*>(branches[i]);
+            TPipe* p = w->Pipes().begin()[0];
+            // What blocks the water on each side is known before the flood.
+            for (TMineObject* o : p->Devices().Raw()) {
+                auto* d = static_cast<TDevice*>(o);
+                std::uint8_t f = 0;
+                if (flood.Blocks(d, w->BeginNode()))
+                    f |= TFloodState::dBlocksFromBegin;
+                if (flood.Blocks(d, w->EndNode()))
+                    f |= TFloodState::dBlocksFromEnd;
+                if (d->GetKind() == dkJetBreakTank)
+                    f |= TFloodState::dTank;
+                state->Devices.push_back(d);
+                state->DeviceFlags.push_back(f);
+                state->DeviceOrder.push_back(std::uint8_t(d->Order()));
+            }
         }
-    }
-    if (state) {
-        state->FirstDevice[branches.size()] = std::int32_t(state->Devices.size());
+        while (next <= branches.size())
+            state->FirstDevice[next++] = std::int32_t(state->Devices.size());
         state->DevicePartOrder.assign(state->Devices.size(), 0);
     }
 
@@ -409,6 +423,12 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
     if (state)
         for (std::size_t i = 0; i < branches.size(); ++i) {
             AskAheadOfBranch(branches, i);
+            if (i + 8 < branches.size())
+                for (std::int32_t j = state->FirstDevice[i + 8]; j < state->FirstDevice[i + 9]; ++j)
+                    __builtin_prefetch(state->Devices[std::size_t(j)]);
+            if (i + 4 < branches.size())
+                for (std::int32_t j = state->FirstDevice[i + 4]; j < state->FirstDevice[i + 5]; ++j)
+                    __builtin_prefetch(state->Devices[std::size_t(j)]->PipePart());
             auto* w = static_cast<TBranch*>(branches[i]);
             w->SetOrder(state->Reached[i]);
             if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)
