@@ -256,8 +256,8 @@ BENCHMARK(BM_ChecksChain)
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
-// Stages at 100,000 nodes: 0 topology, 1 device numbers, 2 the pipe.
-BENCHMARK(BM_StageGrid)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+// Stages at 100,000 and 1,000,000 nodes: 0 topology, 1 device numbers, 2 the pipe.
+BENCHMARK(BM_StageGrid)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeNumbersGrid)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,15 @@
 #pragma once
 // Quick access to pipes for the checks, which visit every pipe of a mine.
 #include "model/mine/Branch.h"
+#include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
+#include "model/mine/Uzel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TMine;
 
 // Pipe Index of the working, null when it has none there.
 inline TPipe* PipeAt(const TBranch* B, int Index)
@@ -30,3 +38,144 @@ inline int DeviceCount(const TPipe* P)
 {
     return P->Devices().Count();
 }
+
+// A big mine does not fit the caches, and every step of a walk over one
+// follows pointers to objects spread over gigabytes. The walks ask for the
+// objects some places ahead, so that their misses overlap instead of coming
+// one after the other.
+template<class T> inline void AskForObject(const T* Object)
+{
+    const char* p = reinterpret_cast<const char*>(Object);
+    for (std::size_t at = 0; at < sizeof(T); at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + sizeof(T) - 1);
+}
+
+// The working's list of pipes with its fire-fighting pipe, which the list
+// holds near its start: what the checks read of a working's pipes, without
+// the rest of the list's block.
+inline void AskForFirstPipe(const TBranch* B)
+{
+    const char* p = reinterpret_cast<const char*>(&B->Pipes());
+    for (std::size_t at = 0; at < 6 * 64; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+// A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
+inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    if (I + 16 < Items.size())
+        AskForObject(static_cast<const TBranch*>(Items[I + 16]));
+    if (I + 8 < Items.size())
+        AskForFirstPipe(static_cast<const TBranch*>(Items[I + 8]));
+}
+
+// A walk over the nodes at I that looks at their workings' pipes: the
+// nodes 12 ahead, their lists of workings 8 ahead, those workings 4 ahead,
+// their pipes 2 ahead.
+inline void AskAheadOfNode(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    const std::size_t n = Items.size();
+    if (I + 12 < n)
+        AskForObject(static_cast<const TUzel*>(Items[I + 12]));
+    if (I + 8 < n)
+        __builtin_prefetch(static_cast<const TUzel*>(Items[I + 8])->Branches().Raw().data());
+    if (I + 4 < n)
+        for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 4])->Branches().Raw())
+            AskForObject(static_cast<const TBranch*>(o));
+    if (I + 2 < n)
+        for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 2])->Branches().Raw())
+            AskForFirstPipe(static_cast<const TBranch*>(o));
+}
+
+// A walk over a device list at I: the devices 8 ahead, their workings and
+// pipes 4 ahead.
+inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t I)
+{
+    if (I + 8 < Items.size())
+        AskForObject(static_cast<const TDevice*>(Items[I + 8]));
+    if (I + 4 < Items.size()) {
+        const auto* d = static_cast<const TDevice*>(Items[I + 4]);
+        AskForObject(d->Branch());
+        __builtin_prefetch(d->Pipe());
+        __builtin_prefetch(reinterpret_cast<const char*>(d->Pipe()) + 64);
+    }
+}
+
+// One water pipe slot of a mine as the checks see it, in arrays: which
+// workings meet at each node, in the node's order, and what each working's
+// pipe there is like. A big mine's objects are spread over gigabytes, and a
+// check that goes from node to working to pipe by their pointers waits for
+// memory at every step; this is read in walks over the lists instead.
+struct TPipeNet {
+    enum : std::uint8_t {
+        fExists = 1,      // the working has a pipe in the slot
+        fUses = 2,        // which counts in the checks
+        fBeginAtNode = 4, // it begins at fraction 0
+        fEndAtNode = 8,   // it ends at fraction 1
+        fProjected = 16,
+        fDevices = 32,
+        fDeviceAtBegin = 64, // its first device stands at fraction 0
+        fDeviceAtEnd = 128,  // its last device at fraction 1
+    };
+    struct TWork {
+        std::int32_t Begin; // node indexes, -1 when not linked
+        std::int32_t End;
+        std::uint8_t Flags;
+    };
+    std::vector<TWork> Works;
+    std::vector<std::int32_t> First; // per node into At, and one more
+    std::vector<std::int32_t> At;    // each node's workings, in its order
+
+    // False when the lists do not agree (a working a node lists that is not
+    // in the mine's list or does not end there, or one whose node does not
+    // list it); the checks then go by the objects.
+    bool Build(const TMine& Mine, int Slot, bool UseProjectedPipes);
+
+    bool Reaches(const TWork& W, int Node) const
+    {
+        return (W.Begin == Node && (W.Flags & fBeginAtNode)) || (W.End == Node && (W.Flags & fEndAtNode));
+    }
+};
+
+// What the flood reaches, kept here while it runs on the arrays and put
+// onto the objects when it ends: the Order of each working and of its
+// first part, and of each device on the fire pipes and of its part.
+struct TFloodState {
+    enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
+    struct TFrame {
+        std::int32_t Node;
+        std::int32_t From;
+        std::int32_t Next; // into TPipeNet::At
+    };
+    void Reset(std::size_t Workings)
+    {
+        Reached.assign(Workings, 0);
+        PartReached.assign(Workings, 0);
+        FirstDevice.assign(Workings + 1, 0);
+        Devices.clear();
+        DeviceFlags.clear();
+        DeviceOrder.clear();
+        DevicePartOrder.clear();
+        Carrying.clear();
+        Stack.clear();
+    }
+    std::vector<std::uint8_t> Reached;
+    std::vector<std::uint8_t> PartReached;
+    // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
+    std::vector<std::int32_t> FirstDevice;
+    std::vector<TDevice*> Devices;
+    std::vector<std::uint8_t> DeviceFlags;
+    std::vector<std::uint8_t> DeviceOrder;
+    std::vector<std::uint8_t> DevicePartOrder;
+    std::vector<std::int32_t> Carrying; // the workings with devices on the fire pipe
+    std::vector<TFrame> Stack;
+};
+
+// The arrays of the checks, kept from run to run: a big mine's are tens of
+// megabytes, which fresh memory would make the kernel fault in page by
+// page at every run.
+struct TCheckScratch {
+    TPipeNet Net;
+    TFloodState Flood;
+};

@@ -6,10 +6,39 @@
 #include "model/mine/Uzel.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 constexpr int ErrorLimit = 20;
+
+// Stable, by number and then by the number of the working. The devices of a
+// big mine lie all over memory: the sort works on keys made in one walk,
+// and only devices of equal numbers are asked for their workings.
+void SortByNumberThenBranch(std::vector<TDevice*>& Devices)
+{
+    const size_t n = Devices.size();
+    std::vector<std::uint64_t> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = std::uint64_t(std::uint32_t(Devices[i]->Number()) ^ 0x80000000u) << 32 | i;
+    std::sort(keys.begin(), keys.end());
+    std::vector<TDevice*> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = Devices[size_t(std::uint32_t(keys[i]))];
+    for (size_t i = 0; i < n;) {
+        size_t e = i + 1;
+        while (e < n && keys[e] >> 32 == keys[i] >> 32)
+            ++e;
+        if (e - i > 1)
+            std::stable_sort(sorted.begin() + std::ptrdiff_t(i), sorted.begin() + std::ptrdiff_t(e),
+                             [](const TDevice* a, const TDevice* b) {
+                                 return a->Branch()->Number() < b->Branch()->Number();
+                             });
+        i = e;
+    }
+    Devices = std::move(sorted);
 }
+} // namespace
 
 // Device numbers must not be 0, nor a node's number, nor another device's.
 // Works on one sorted copy, so repeated numbers lie side by side; the node
@@ -29,16 +58,20 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
         for (TMineObject* o : m_mine.DeviceLists(kind))
             devices.push_back(static_cast<TDevice*>(o));
     }
-    std::stable_sort(devices.begin(), devices.end(), [](const TDevice* a, const TDevice* b) {
-        if (a->Number() != b->Number())
-            return a->Number() < b->Number();
-        return a->Branch()->Number() < b->Branch()->Number();
-    });
+    SortByNumberThenBranch(devices);
 
     m_messages.AddCheckLine(QStringLiteral("Проверка номеров устройств ... "));
-    TIntMap uzelNumbers(size_t(m_mine.Uzels().Count()));
-    for (TMineObject* u : m_mine.Uzels())
-        uzelNumbers.TryEmplace(u->Number(), 0);
+    std::vector<int> nodeNumbers;
+    nodeNumbers.reserve(size_t(m_mine.Uzels().Count()));
+    int lo = INT_MAX, hi = INT_MIN;
+    for (TMineObject* u : m_mine.Uzels()) {
+        nodeNumbers.push_back(u->Number());
+        lo = std::min(lo, u->Number());
+        hi = std::max(hi, u->Number());
+    }
+    TIntMap uzelNumbers(nodeNumbers.size(), lo, hi);
+    for (int number : nodeNumbers)
+        uzelNumbers.TryEmplace(number, 0);
 
     int errors = 0;
     for (TDevice* d : devices) {

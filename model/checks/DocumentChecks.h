@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TMine;
@@ -20,6 +21,8 @@ class TPipe;
 class TDevice;
 class TMessageList;
 class IProgress;
+struct TPipeNet;
+struct TCheckScratch;
 
 // The document's options that the checks read at each run.
 struct TCheckOptions {
@@ -87,17 +90,22 @@ private:
 
     // Nested: a stage of the pipeline check, which ends the progress itself.
     void RunTopology(int Extra, bool Nested);
-    void CheckWaterSources();
+    // Net: the fire pipes in arrays, or null.
+    void CheckWaterSources(const TPipeNet* Net);
     void FinishRun();
-    void CheckNumbersPositive(const TMineObjectList& List, bool Branches);
-    void CheckNumbersUnique(const TMineObjectList& List, bool Branches);
+    // Numbers: those of List's objects, in list order.
+    void CheckNumbersPositive(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
+    void CheckNumbersUnique(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
     void CheckBranchEnds();
-    void CheckZeroLengths();
-    void CheckConnections();
+    // Isolated: of each working, whether it joins two nodes that have no
+    // other working; for the connections, which report them last.
+    void CheckZeroLengths(std::vector<char>& Isolated);
+    void CheckConnections(const std::vector<char>& Isolated);
     void CollectFreeNumbers();
     // List sorted by number: one line per free number or range; the breaks.
     int ListNumberGaps(const TMineObjectList& List);
     void Step(int Delta);
+    TCheckScratch& Scratch();
 
     TMine& m_mine;
     TMessageList& m_messages;
@@ -108,4 +116,5 @@ private:
     int m_runFirstLine = 0;
     QString m_isolatedDeviceNumbers;
     std::vector<TMineObjectRef> m_isolatedTanks;
+    std::unique_ptr<TCheckScratch> m_scratch;
 };

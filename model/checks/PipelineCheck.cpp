@@ -43,6 +43,68 @@ int CheckPumpPlacement(const TUzel* BeginNode, const TUzel* EndNode, int Directi
     return 0;
 }
 
+bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
+{
+    const TBranchList& list = Mine.Branches();
+    const std::vector<TMineObject*>& branches = list.Raw();
+    const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
+    Works.assign(branches.size(), TWork{-1, -1, 0});
+    First.assign(nodes.size() + 1, 0);
+    std::size_t total = 0;
+    for (const TMineObject* o : nodes)
+        total += std::size_t(static_cast<const TUzel*>(o)->BranchCount());
+    At.clear();
+    At.reserve(total);
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+        AskAheadOfNode(nodes, j);
+        const auto* u = static_cast<const TUzel*>(nodes[j]);
+        First[j] = std::int32_t(At.size());
+        for (const TMineObject* o : u->Branches().Raw()) {
+            const int i = list.IndexOf(o);
+            if (i < 0)
+                return false;
+            At.push_back(i);
+            const auto* b = static_cast<const TBranch*>(o);
+            TWork& w = Works[std::size_t(i)];
+            if (b->BeginNode() == u)
+                w.Begin = std::int32_t(j);
+            if (b->EndNode() == u)
+                w.End = std::int32_t(j);
+            if (b->BeginNode() != u && b->EndNode() != u)
+                return false;
+        }
+    }
+    First[nodes.size()] = std::int32_t(At.size());
+    for (std::size_t i = 0; i < branches.size(); ++i) {
+        AskAheadOfBranch(branches, i);
+        const auto* b = static_cast<const TBranch*>(branches[i]);
+        TWork& w = Works[i];
+        if ((b->BeginNode() && w.Begin < 0) || (b->EndNode() && w.End < 0))
+            return false;
+        const TPipe* p = PipeAt(b, Slot);
+        if (!p)
+            continue;
+        std::uint8_t f = fExists;
+        if (PipeCounts(p, UseProjectedPipes))
+            f |= fUses;
+        if (p->Begin() == 0)
+            f |= fBeginAtNode;
+        if (p->End() == 1)
+            f |= fEndAtNode;
+        if (p->Projected())
+            f |= fProjected;
+        if (const int n = DeviceCount(p)) {
+            f |= fDevices;
+            if (DeviceAt(p, 0)->Position() == 0)
+                f |= fDeviceAtBegin;
+            if (DeviceAt(p, n - 1)->Position() == 1)
+                f |= fDeviceAtEnd;
+        }
+        w.Flags = f;
+    }
+    return true;
+}
+
 int PumpPlacement(const TPump& Pump)
 {
     const TBranch* b = Pump.Branch();
@@ -137,6 +199,7 @@ public:
     int m_slot;
     bool m_gas;
     bool m_projected;
+    const TPipeNet* m_net = nullptr; // null: by the objects
 };
 
 bool TDocumentChecks::PipeInUse(const TPipe* Pipe) const
@@ -148,7 +211,23 @@ bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P
 {
     bool dead = true;
     bool projectedNext = false;
-    if (Node) {
+    if (Node && m_net) {
+        const int w = c.m_mine.Branches().IndexOf(W);
+        const TPipeNet::TWork& own = m_net->Works[std::size_t(w)];
+        const int node = Node == W->BeginNode() ? own.Begin : own.End;
+        for (std::int32_t a = m_net->First[std::size_t(node)]; a < m_net->First[std::size_t(node) + 1]; ++a) {
+            const int other = m_net->At[std::size_t(a)];
+            if (other == w)
+                continue;
+            const TPipeNet::TWork& k = m_net->Works[std::size_t(other)];
+            if (!(k.Flags & TPipeNet::fExists))
+                continue;
+            if (dead && (k.Flags & TPipeNet::fUses) && m_net->Reaches(k, node))
+                dead = false;
+            if ((k.Flags & TPipeNet::fProjected) && !c.m_options.UseProjectedPipes)
+                projectedNext = true;
+        }
+    } else if (Node) {
         for (TMineObject* o : BranchesAt(Node)) {
             auto* other = static_cast<TBranch*>(o);
             if (other == W)
@@ -247,9 +326,14 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     const int warningsBefore = msg.WarningCount();
     const TBranchList& branches = c.m_mine.Branches();
 
+    if (!m_gas && c.Scratch().Net.Build(c.m_mine, m_slot, m_projected))
+        m_net = &c.Scratch().Net;
+
     bool anyPipe = false;
-    for (TMineObject* o : branches) {
-        auto* w = static_cast<TBranch*>(o);
+    const std::vector<TMineObject*>& items = branches.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfBranch(items, i);
+        auto* w = static_cast<TBranch*>(items[i]);
         TPipe* p = PipeAt(w, m_slot);
         if (!p || !Uses(p))
             continue;
@@ -307,7 +391,7 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 
     if (!m_gas) {
         CheckDeviceList();
-        c.CheckWaterSources();
+        c.CheckWaterSources(m_slot == 0 ? m_net : nullptr);
     }
     if (c.m_options.ShowWarnings)
         Warnings();
@@ -317,8 +401,30 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
 {
     const TUzelList& uzels = c.m_mine.Uzels();
-    for (TMineObject* o : uzels) {
-        auto* u = static_cast<TUzel*>(o);
+    if (m_net) {
+        const std::vector<TMineObject*>& nodes = uzels.Raw();
+        constexpr std::uint8_t counted = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+        for (std::size_t u = 0; u < nodes.size(); ++u) {
+            int count = 0;
+            for (std::int32_t a = m_net->First[u]; a < m_net->First[u + 1]; ++a) {
+                const TPipeNet::TWork& k = m_net->Works[std::size_t(m_net->At[std::size_t(a)])];
+                if ((k.Flags & counted) != counted)
+                    continue;
+                if ((k.Begin == int(u) && (k.Flags & TPipeNet::fDeviceAtBegin))
+                    || (k.End == int(u) && (k.Flags & TPipeNet::fDeviceAtEnd)))
+                    ++count;
+            }
+            if (count > 1)
+                c.m_messages.AddError(
+                    CheckText("сопряжение %d - несколько устройств в узле", nodes[u]->Number()), nodes[u]);
+        }
+        c.Step(uzels.Count());
+        return;
+    }
+    const std::vector<TMineObject*>& items = uzels.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfNode(items, i);
+        auto* u = static_cast<TUzel*>(items[i]);
         int count = 0;
         for (TMineObject* bo : BranchesAt(u)) {
             auto* b = static_cast<TBranch*>(bo);
@@ -343,6 +449,18 @@ bool TDocumentChecks::TPipeExam::CountPipeEndsAtNode(const TDevice* D, const TUz
         return false;
     const int index = D->Pipe()->IndexInBranch();
     Count = 0;
+    if (m_net && index == m_slot) {
+        const TBranch* w = D->Branch();
+        const TPipeNet::TWork& own = m_net->Works[std::size_t(c.m_mine.Branches().IndexOf(w))];
+        const int node = Node == w->BeginNode() ? own.Begin : own.End;
+        constexpr std::uint8_t counted = TPipeNet::fExists | TPipeNet::fUses;
+        for (std::int32_t a = m_net->First[std::size_t(node)]; a < m_net->First[std::size_t(node) + 1]; ++a) {
+            const TPipeNet::TWork& k = m_net->Works[std::size_t(m_net->At[std::size_t(a)])];
+            if ((k.Flags & counted) == counted && m_net->Reaches(k, node))
+                ++Count;
+        }
+        return Count > 2;
+    }
     for (TMineObject* o : BranchesAt(Node)) {
         auto* b = static_cast<TBranch*>(o);
         TPipe* p = PipeAt(b, index);
@@ -390,11 +508,14 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
     TMessageList& msg = c.m_messages;
     const bool warnings = c.m_options.ShowWarnings;
     const TInfoDeviceList& list = c.m_mine.DeviceLists(m_slot);
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
+    const std::vector<TMineObject*>& items = list.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        AskAheadOfDevice(items, i);
+        auto* d = static_cast<TDevice*>(items[i]);
         const TBranch* w = d->Branch();
         const TPipe* p = d->Pipe();
-        const int number = w->Number();
+        // The working is far away in a big mine: only a line names it.
+        auto number = [w] { return w->Number(); };
         switch (d->GetKind()) {
         case dkPump: {
             static const char* const texts[] = {
@@ -406,7 +527,7 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             };
             const int code = PumpPlacement(*static_cast<TPump*>(d));
             if (code >= 1 && code <= 4)
-                msg.AddError(CheckText(texts[code], number), d);
+                msg.AddError(CheckText(texts[code], number()), d);
             break;
         }
         case dkFireMachine: {
@@ -416,15 +537,15 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             if (!c.IsWaterSource(d))
                 msg.AddError(CheckText("выработка %d - пожарная машина %d установлена не в "
                                        "поверхностном узле",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             if (warnings && engine->AddPressure() == 0)
                 msg.AddWarning(CheckText("выработка %d - напор воды от пожарной машины %d равен 0",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             if (warnings && engine->Volume() == 0)
                 msg.AddWarning(CheckText("выработка %d - не указан объем воды в пожарной машине %d",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             break;
         }
@@ -432,18 +553,18 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
             if (d->Position() == p->Begin() || d->Position() == p->End())
                 msg.AddError(CheckText("выработка %d - редуктор %d находится на конце трубы или "
                                        "в сопряжении",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             if (!static_cast<TReducer*>(d)->HasCharacter())
                 msg.AddError(CheckText("выработка %d - для редуктора %d не выбрана характеристика",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             break;
         case dkJetBreakTank:
             if (w->Angle() == 0)
                 msg.AddError(CheckText("выработка %d - резервуар(БРС) %d расположен в "
                                        "горизонтальной выработке",
-                                       number, d->Number()),
+                                       number(), d->Number()),
                              d);
             CheckTankSurroundings(d);
             break;
@@ -473,8 +594,18 @@ void TDocumentChecks::TPipeExam::Warnings()
         return;
     }
     TMessageList& msg = c.m_messages;
-    for (TMineObject* o : branches) {
-        auto* w = static_cast<TBranch*>(o);
+    const std::vector<TMineObject*>& items = branches.Raw();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_net) {
+            constexpr std::uint8_t mask = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+            if ((m_net->Works[i].Flags & mask) == (TPipeNet::fExists | TPipeNet::fDevices))
+                msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
+                                         items[i]->Number()),
+                               items[i]);
+            continue;
+        }
+        AskAheadOfBranch(items, i);
+        auto* w = static_cast<TBranch*>(items[i]);
         TPipe* p = PipeAt(w, m_slot);
         if (p && !Uses(p) && DeviceCount(p) > 0)
             msg.AddWarning(CheckText("выработка %d - устройства при отсутствии трубопровода",
@@ -482,23 +613,27 @@ void TDocumentChecks::TPipeExam::Warnings()
                            w);
     }
     c.Step(branches.Count());
-    for (TMineObject* o : c.m_mine.DeviceLists(m_slot)) {
-        auto* d = static_cast<TDevice*>(o);
-        const int number = d->Branch()->Number();
+    const std::vector<TMineObject*>& devices = c.m_mine.DeviceLists(m_slot).Raw();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + 8 < devices.size())
+            AskForObject(static_cast<const TDevice*>(devices[i + 8]));
+        auto* d = static_cast<TDevice*>(devices[i]);
+        // The working is far away in a big mine: only a line names it.
+        auto number = [d] { return d->Branch()->Number(); };
         if (auto* gate = dynamic_cast<TGate*>(d)) {
             if (!gate->Closed() && gate->ClosedAutomatically())
-                msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number,
+                msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number(),
                                          d->Number()),
                                d);
         } else if (auto* tank = dynamic_cast<TJetBreakTank*>(d)) {
             if (tank->Volume() == 0)
                 msg.AddWarning(CheckText("выработка %d - не указан объем резервуара(БРС) %d "
                                          "(объем = 0)",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
             if (!tank->BypassFeed() && tank->FeedFlow() == 0)
                 msg.AddWarning(CheckText("выработка %d - отсутствует подпитка резервуара(БРС) %d",
-                                         number, d->Number()),
+                                         number(), d->Number()),
                                d);
         }
     }

@@ -1,4 +1,5 @@
 #include "model/checks/CheckMessages.h"
+#include "model/checks/CheckPipes.h"
 #include "model/checks/CheckSupport.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -22,6 +23,13 @@ TDocumentChecks::TDocumentChecks(TMine& Mine, TMessageList& Messages, int& BusyC
 }
 
 TDocumentChecks::~TDocumentChecks() = default;
+
+TCheckScratch& TDocumentChecks::Scratch()
+{
+    if (!m_scratch)
+        m_scratch = std::make_unique<TCheckScratch>();
+    return *m_scratch;
+}
 
 void TDocumentChecks::Step(int Delta)
 {
@@ -82,8 +90,9 @@ void TDocumentChecks::RunTopology(int Extra, bool Nested)
     m_messages.CloseCheckSection(CheckNumbering(branches, true));
 
     m_messages.AddCheckLine(QStringLiteral("Проверка топологической сети ... "));
-    CheckZeroLengths();
-    CheckConnections();
+    std::vector<char> isolated;
+    CheckZeroLengths(isolated);
+    CheckConnections(isolated);
     m_messages.CloseCheckSection(m_messages.ErrorCount() == 0);
 
     if (ends)
@@ -92,36 +101,50 @@ void TDocumentChecks::RunTopology(int Extra, bool Nested)
 
 bool TDocumentChecks::CheckNumbering(const TMineObjectList& List, bool Branches)
 {
-    CheckNumbersPositive(List, Branches);
-    CheckNumbersUnique(List, Branches);
+    // One walk over a big mine's objects; both checks then read the numbers.
+    const auto& items = List.Raw();
+    std::vector<int> numbers(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + 16 < items.size())
+            __builtin_prefetch(items[i + 16]);
+        items[i]->SetOrder(0);
+        numbers[i] = items[i]->Number();
+    }
+    CheckNumbersPositive(List, Branches, numbers);
+    CheckNumbersUnique(List, Branches, numbers);
     if (Branches)
         CheckBranchEnds();
     return m_messages.ErrorCount() == 0;
 }
 
-void TDocumentChecks::CheckNumbersPositive(const TMineObjectList& List, bool Branches)
+void TDocumentChecks::CheckNumbersPositive(const TMineObjectList& List, bool Branches,
+                                           const std::vector<int>& Numbers)
 {
     const QString text = Branches ? QStringLiteral("неверный номер ветви")
                                   : QStringLiteral("неверный номер узла");
-    for (TMineObject* o : List)
-        if (o->Number() <= 0)
-            m_messages.AddError(text, o);
+    for (size_t i = 0; i < Numbers.size(); ++i)
+        if (Numbers[i] <= 0)
+            m_messages.AddError(text, List.Raw()[i]);
     Step(List.Count());
 }
 
 // Each repeated number is reported at its later occurrences, grouped after
 // the first occurrence in list order; the later ones keep the mark 1.
-void TDocumentChecks::CheckNumbersUnique(const TMineObjectList& List, bool Branches)
+void TDocumentChecks::CheckNumbersUnique(const TMineObjectList& List, bool Branches,
+                                         const std::vector<int>& Numbers)
 {
     const auto& items = List.Raw();
     const int n = int(items.size());
     std::vector<int> next(size_t(n), -1);
     std::vector<char> isHead(size_t(n), 0);
-    TIntMap last(static_cast<size_t>(n)); // number -> its latest index so far
+    int lo = INT_MAX, hi = INT_MIN;
+    for (int number : Numbers) {
+        lo = std::min(lo, number);
+        hi = std::max(hi, number);
+    }
+    TIntMap last(static_cast<size_t>(n), lo, hi); // number -> its latest index so far
     for (int i = 0; i < n; ++i) {
-        TMineObject* o = items[size_t(i)];
-        o->SetOrder(0);
-        auto [latest, fresh] = last.TryEmplace(o->Number(), i);
+        auto [latest, fresh] = last.TryEmplace(Numbers[size_t(i)], i);
         if (fresh)
             isHead[size_t(i)] = 1;
         else {
@@ -161,18 +184,30 @@ void TDocumentChecks::CheckBranchEnds()
     }
 }
 
-void TDocumentChecks::CheckZeroLengths()
+void TDocumentChecks::CheckZeroLengths(std::vector<char>& Isolated)
 {
     const TBranchList& branches = m_mine.Branches();
-    for (TMineObject* o : branches) {
-        auto* b = static_cast<TBranch*>(o);
+    const auto& items = branches.Raw();
+    Isolated.assign(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + 16 < items.size())
+            AskForObject(static_cast<const TBranch*>(items[i + 16]));
+        if (i + 8 < items.size()) {
+            const auto* ahead = static_cast<const TBranch*>(items[i + 8]);
+            __builtin_prefetch(ahead->BeginNode());
+            __builtin_prefetch(ahead->EndNode());
+        }
+        auto* b = static_cast<TBranch*>(items[i]);
         if (b->Length() == 0)
             m_messages.AddError(CheckText("выработка %d - длина = 0", b->Number()), b);
+        TUzel* a = b->BeginNode();
+        TUzel* e = b->EndNode();
+        Isolated[i] = a && e && a != e && a->BranchCount() == 1 && e->BranchCount() == 1;
     }
     Step(branches.Count());
 }
 
-void TDocumentChecks::CheckConnections()
+void TDocumentChecks::CheckConnections(const std::vector<char>& Isolated)
 {
     const TUzelList& uzels = m_mine.Uzels();
     for (TMineObject* o : uzels) {
@@ -190,12 +225,9 @@ void TDocumentChecks::CheckConnections()
     }
     Step(uzels.Count());
     const TBranchList& branches = m_mine.Branches();
-    for (TMineObject* o : branches) {
-        auto* b = static_cast<TBranch*>(o);
-        TUzel* a = b->BeginNode();
-        TUzel* e = b->EndNode();
-        if (a && e && a != e && a->BranchCount() == 1 && e->BranchCount() == 1)
-            m_messages.AddError(CheckText("найдена изолированная выработка %d", b->Number()), b);
-    }
+    for (size_t i = 0; i < Isolated.size(); ++i)
+        if (Isolated[i])
+            m_messages.AddError(CheckText("найдена изолированная выработка %d", branches.Raw()[i]->Number()),
+                                branches.Raw()[i]);
     Step(branches.Count());
 }

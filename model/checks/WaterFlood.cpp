@@ -12,6 +12,8 @@
 #include "model/mine/Uzel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <unordered_set>
 
 namespace {
@@ -78,8 +80,11 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
 
 class TFlood {
 public:
-    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks)
-        : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes)
+    // Net and State: the flood on the arrays; both null: on the objects.
+    TFlood(const TDocumentChecks& Checks, std::vector<TDevice*>& Tanks, const TMine& Mine,
+           const TPipeNet* Net, TFloodState* State)
+        : c(Checks), m_tanks(Tanks), m_projected(Checks.Options().UseProjectedPipes), m_net(Net),
+          m_state(State), m_branches(Mine.Branches()), m_uzels(Mine.Uzels())
     {
     }
 
@@ -116,6 +121,13 @@ public:
         if (D->GetKind() == dkJetBreakTank && m_tankSet.insert(D).second)
             m_tanks.push_back(D);
         D->SetOrder(2);
+    }
+    void StopAt(std::size_t J)
+    {
+        TFloodState& s = *m_state;
+        if ((s.DeviceFlags[J] & TFloodState::dTank) && m_tankSet.insert(s.Devices[J]).second)
+            m_tanks.push_back(s.Devices[J]);
+        s.DeviceOrder[J] = 2;
     }
 
     // The flood enters working W at Node: the parts and devices it reaches
@@ -182,6 +194,13 @@ public:
     // each far node's workings would take, on a stack of our own.
     void Propagate(TBranch* W, TUzel* Node)
     {
+        if (m_net) {
+            const int w = m_branches.IndexOf(W);
+            const int far = w >= 0 ? EnterNet(w, Node, -1, true) : FarOf(Enter(W, Node, true));
+            if (far >= 0)
+                PropagateNet(w, far);
+            return;
+        }
         TUzel* farNode = Enter(W, Node, true);
         if (!farNode)
             return;
@@ -204,6 +223,101 @@ public:
     }
 
 private:
+    int FarOf(const TUzel* Node) const { return Node ? m_uzels.IndexOf(Node) : -1; }
+
+    // Enter on the arrays: from a source at NodeAt, else from the node of
+    // index Node; the index of the far node, or -1.
+    int EnterNet(int W, TUzel* NodeAt, int Node, bool FromSource)
+    {
+        const TPipeNet::TWork& k = m_net->Works[size_t(W)];
+        constexpr std::uint8_t used = TPipeNet::fExists | TPipeNet::fUses;
+        if ((k.Flags & used) != used) {
+            m_state->Reached[size_t(W)] = 1;
+            return -1;
+        }
+        const bool atBegin =
+            FromSource ? NodeAt == static_cast<const TBranch*>(m_branches.Raw()[size_t(W)])->BeginNode()
+                       : Node == k.Begin;
+        if (!FromSource && !(k.Flags & (atBegin ? TPipeNet::fBeginAtNode : TPipeNet::fEndAtNode)))
+            return -1;
+        TFloodState& s = *m_state;
+        s.PartReached[size_t(W)] = atBegin || !(k.Flags & TPipeNet::fDevices) ? 1 : s.PartReached[size_t(W)];
+        if (k.Flags & TPipeNet::fDevices) {
+            // As Enter does on the objects; a source asks its devices, the
+            // flood further on knows from the walk before it what blocks.
+            const std::size_t first = std::size_t(s.FirstDevice[size_t(W)]);
+            const std::size_t last = std::size_t(s.FirstDevice[size_t(W) + 1]) - 1;
+            const std::uint8_t side = atBegin ? TFloodState::dBlocksFromBegin : TFloodState::dBlocksFromEnd;
+            auto blocks = [&](std::size_t J) {
+                return FromSource ? Blocks(s.Devices[J], NodeAt) : (s.DeviceFlags[J] & side) != 0;
+            };
+            if (atBegin) {
+                if (s.DeviceOrder[first] != 0) {
+                    s.Reached[size_t(W)] = 1;
+                } else {
+                    for (std::size_t j = first; j <= last; ++j) {
+                        if (j == first)
+                            s.PartReached[size_t(W)] = 1;
+                        else
+                            s.DevicePartOrder[j - 1] = 1;
+                        if (blocks(j)) {
+                            StopAt(j);
+                            return -1;
+                        }
+                        s.DeviceOrder[j] = 1;
+                    }
+                    s.DevicePartOrder[last] = 1;
+                }
+            } else {
+                s.DevicePartOrder[last] = 1;
+                if (s.DeviceOrder[last] != 0) {
+                    s.Reached[size_t(W)] = 1;
+                } else {
+                    for (std::size_t j = last + 1; j-- > first;) {
+                        s.DevicePartOrder[j] = 1;
+                        if (blocks(j)) {
+                            StopAt(j);
+                            return -1;
+                        }
+                        s.DeviceOrder[j] = 1;
+                    }
+                    s.PartReached[size_t(W)] = 1;
+                }
+            }
+        }
+        if (s.Reached[size_t(W)])
+            return -1;
+        m_state->Reached[size_t(W)] = 1;
+        if (atBegin)
+            return (k.Flags & TPipeNet::fEndAtNode) ? k.End : -1;
+        return (k.Flags & TPipeNet::fBeginAtNode) ? k.Begin : -1;
+    }
+
+    void PropagateNet(int W, int Far)
+    {
+        const std::vector<std::int32_t>& first = m_net->First;
+        const std::vector<std::int32_t>& at = m_net->At;
+        // Each working goes on the stack once at most.
+        std::vector<TFloodState::TFrame>& stack = m_state->Stack;
+        stack.clear();
+        stack.reserve(m_state->Reached.size() + 1);
+        stack.push_back({Far, W, first[size_t(Far)]});
+        while (!stack.empty()) {
+            TFloodState::TFrame& f = stack.back();
+            if (f.Next >= first[size_t(f.Node) + 1]) {
+                stack.pop_back();
+                continue;
+            }
+            const int next = at[size_t(f.Next++)];
+            if (next == f.From)
+                continue;
+            const int further = EnterNet(next, nullptr, f.Node, false);
+            if (further >= 0)
+                stack.push_back({further, next, first[size_t(further)]});
+        }
+    }
+
+
     struct TFrame {
         TUzel* Node;
         TBranch* From;
@@ -212,44 +326,128 @@ private:
     const TDocumentChecks& c;
     std::vector<TDevice*>& m_tanks;
     std::unordered_set<const TDevice*> m_tankSet;
-    std::vector<TFrame> m_stack;
+    // As deep as the network is long: blocks, not one array copied as it
+    // grows and faulted in afresh on every run.
+    std::deque<TFrame> m_stack;
     bool m_projected;
+    const TPipeNet* m_net;
+    TFloodState* m_state;
+    const TBranchList& m_branches;
+    const TUzelList& m_uzels;
 };
 
-void TDocumentChecks::CheckWaterSources()
+void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
 {
     m_isolatedDeviceNumbers.clear();
     m_isolatedTanks.clear();
 
-    for (TMineObject* o : m_mine.Branches()) {
-        auto* w = static_cast<TBranch*>(o);
-        w->SetOrder(0);
-        TPipe* p = PipeAt(w, 0);
-        if (p && PipeInUse(p)) {
-            p->FirstPart()->SetOrder(0);
-            for (TMineObject* d : p->Devices().Raw())
-                static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
-        }
-    }
+    const std::vector<TMineObject*>& branches = m_mine.Branches().Raw();
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
     for (TMineObject* o : list)
         o->SetOrder(0);
 
     std::vector<TDevice*> tanks;
-    TFlood flood(*this, tanks);
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
-        if (!IsWaterSource(d))
+    TFloodState* state = Net ? &Scratch().Flood : nullptr;
+    if (state)
+        state->Reset(branches.size());
+    TFlood flood(*this, tanks, m_mine, Net, state);
+    if (!state)
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            AskAheadOfBranch(branches, i);
+            auto* w = static_cast<TBranch*>(branches[i]);
+            TPipe* p = PipeAt(w, 0);
+            w->SetOrder(0);
+            if (p && PipeInUse(p)) {
+                p->FirstPart()->SetOrder(0);
+                for (TMineObject* d : p->Devices().Raw())
+                    static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
+            }
+        }
+    else {
+        // The table knows which workings carry devices: only those are
+        // visited, each of them asked for well ahead, device by device.
+        constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
+        std::vector<std::int32_t>& carrying = state->Carrying;
+        for (std::size_t i = 0; i < branches.size(); ++i)
+            if ((Net->Works[i].Flags & withDevices) == withDevices)
+                carrying.push_back(std::int32_t(i));
+        auto at = [&](std::size_t K) { return static_cast<const TBranch*>(branches[size_t(carrying[K])]); };
+        std::size_t next = 0; // the first working without its FirstDevice
+        for (std::size_t k = 0; k < carrying.size(); ++k) {
+            if (k + 16 < carrying.size())
+                AskForObject(at(k + 16));
+            if (k + 8 < carrying.size())
+                AskForFirstPipe(at(k + 8));
+            if (k + 4 < carrying.size())
+                __builtin_prefetch(at(k + 4)->Pipes().begin()[0]->Devices().Raw().data());
+            if (k + 2 < carrying.size())
+                for (const TMineObject* o : at(k + 2)->Pipes().begin()[0]->Devices().Raw())
+                    AskForObject(static_cast<const TDevice*>(o));
+            const std::size_t i = std::size_t(carrying[k]);
+            while (next <= i)
+                state->FirstDevice[next++] = std::int32_t(state->Devices.size());
+            auto* w = static_cast<TBranch*>(branches[i]);
+            TPipe* p = w->Pipes().begin()[0];
+            // What blocks the water on each side is known before the flood.
+            for (TMineObject* o : p->Devices().Raw()) {
+                auto* d = static_cast<TDevice*>(o);
+                std::uint8_t f = 0;
+                if (flood.Blocks(d, w->BeginNode()))
+                    f |= TFloodState::dBlocksFromBegin;
+                if (flood.Blocks(d, w->EndNode()))
+                    f |= TFloodState::dBlocksFromEnd;
+                if (d->GetKind() == dkJetBreakTank)
+                    f |= TFloodState::dTank;
+                state->Devices.push_back(d);
+                state->DeviceFlags.push_back(f);
+                state->DeviceOrder.push_back(std::uint8_t(d->Order()));
+            }
+        }
+        while (next <= branches.size())
+            state->FirstDevice[next++] = std::int32_t(state->Devices.size());
+        state->DevicePartOrder.assign(state->Devices.size(), 0);
+    }
+
+    const std::vector<TMineObject*>& devices = list.Raw();
+    // Whether each device's pipe counts, read once: the pipes lie far apart.
+    std::vector<std::uint8_t> inUse(devices.size());
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        AskAheadOfDevice(devices, i);
+        auto* d = static_cast<TDevice*>(devices[i]);
+        inUse[i] = PipeInUse(d->Pipe());
+        if (!inUse[i] || !IsWaterSource(d))
             continue;
         TBranch* w = d->Branch();
         flood.Propagate(w, d->Position() != d->Pipe()->Begin() ? w->EndNode() : w->BeginNode());
     }
+    if (state)
+        for (std::size_t i = 0; i < branches.size(); ++i) {
+            AskAheadOfBranch(branches, i);
+            if (i + 8 < branches.size())
+                for (std::int32_t j = state->FirstDevice[i + 8]; j < state->FirstDevice[i + 9]; ++j)
+                    __builtin_prefetch(state->Devices[std::size_t(j)]);
+            if (i + 4 < branches.size())
+                for (std::int32_t j = state->FirstDevice[i + 4]; j < state->FirstDevice[i + 5]; ++j)
+                    __builtin_prefetch(state->Devices[std::size_t(j)]->PipePart());
+            auto* w = static_cast<TBranch*>(branches[i]);
+            w->SetOrder(state->Reached[i]);
+            if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)
+                continue;
+            w->Pipes().begin()[0]->FirstPart()->SetOrder(state->PartReached[i]);
+            for (std::int32_t j = state->FirstDevice[i]; j < state->FirstDevice[i + 1]; ++j) {
+                TDevice* d = state->Devices[std::size_t(j)];
+                d->SetOrder(state->DeviceOrder[std::size_t(j)]);
+                d->PipePart()->SetOrder(state->DevicePartOrder[std::size_t(j)]);
+            }
+        }
 
     std::vector<TDevice*> isolated;
-    for (TMineObject* o : list) {
-        auto* d = static_cast<TDevice*>(o);
-        if (!PipeInUse(d->Pipe()))
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (!inUse[i])
             continue;
+        if (i + 8 < devices.size())
+            AskForObject(static_cast<const TDevice*>(devices[i + 8]));
+        auto* d = static_cast<TDevice*>(devices[i]);
         if (auto* pump = dynamic_cast<TPump*>(d)) {
             if (pump->Off())
                 continue;
@@ -283,17 +481,16 @@ void TDocumentChecks::CheckWaterSources()
     }
 
     // A reservoir fed from above is not isolated.
-    for (size_t i = tanks.size(); i-- > 0;) {
-        TDevice* t = tanks[i];
+    auto fedFromAbove = [](const TDevice* t) {
         const TBranch* w = t->Branch();
         const double z = ZOf(t);
         const bool fromBegin = w->BeginNode() && w->BeginNode()->GetZ() > z
                                && t->GetPartBefore()->Order() != 0;
         const bool fromEnd =
             w->EndNode() && w->EndNode()->GetZ() > z && t->PipePart()->Order() != 0;
-        if (fromBegin || fromEnd)
-            tanks.erase(tanks.begin() + std::ptrdiff_t(i));
-    }
+        return fromBegin || fromEnd;
+    };
+    tanks.erase(std::remove_if(tanks.begin(), tanks.end(), fedFromAbove), tanks.end());
     std::stable_sort(tanks.begin(), tanks.end(), ByNumberThenBranch);
     for (size_t i = tanks.size(); i-- > 0;) {
         TDevice* t = tanks[i];
