@@ -34,24 +34,45 @@ QString WindowName(Display* display, Window window)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     QString name;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data)
-            == Success
-        && data) {
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
         name = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
         XFree(data);
     }
     return name;
 }
 
-// The first viewable window anywhere under `window` with the title and at least the
-// frame's first size (a message box of the program has the same title).
-Window FindViewable(Display* display, Window window, const QString& title, int depth = 0)
+// The process that made the window, 0 when it does not say.
+qint64 WindowPid(Display* display, Window window)
+{
+    const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    qint64 pid = 0;
+    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32 && count == 1)
+            pid = qint64(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+// The first viewable window anywhere under `window` of the process, with the title and
+// at least the frame's first size (a message box of the program has the same title).
+// Other tests may show windows of the same title on this display at the same time.
+Window FindViewable(Display* display, Window window, const QString& title, qint64 pid, int depth = 0)
 {
     if (depth > 8)
         return 0;
     XWindowAttributes attributes;
-    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes)
-        && attributes.map_state == IsViewable && attributes.width >= 640 && attributes.height >= 480)
+    if (WindowName(display, window) == title && WindowPid(display, window) == pid &&
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+        attributes.width >= 640 && attributes.height >= 480)
         return window;
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -60,7 +81,7 @@ Window FindViewable(Display* display, Window window, const QString& title, int d
         return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i)
-        found = FindViewable(display, children[i], title, depth + 1);
+        found = FindViewable(display, children[i], title, pid, depth + 1);
     if (children)
         XFree(children);
     return found;
@@ -137,7 +158,7 @@ int main(int argc, char** argv)
     Window shown = 0;
     QDeadlineTimer deadline(30000);
     while (!shown && !deadline.hasExpired() && program.state() == QProcess::Running) {
-        shown = FindViewable(display, DefaultRootWindow(display), title);
+        shown = FindViewable(display, DefaultRootWindow(display), title, program.processId());
         if (!shown)
             QThread::msleep(100);
     }
