@@ -105,10 +105,12 @@ private:
     int m_scrollX, m_scrollY;
 };
 
-void Write(const QString& fileName, const QByteArray& bytes)
+// The file's own failures become the export's message; others (libjpeg's)
+// pass as they come. The old file stays in either case.
+template<class TSave> void Write(TSave save)
 {
     try {
-        SaveWholeFile(fileName, bytes);
+        save();
     } catch (const EFileStreamError&) {
         throw EImageExportError(QString::fromUtf8(ExportWriteText));
     }
@@ -135,7 +137,7 @@ void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice,
             failure = std::current_exception();
         }
     }
-    Write(fileName, canvas.Finish());
+    Write([&] { SaveWholeFile(fileName, canvas.Finish()); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -184,10 +186,12 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
         canvas.End();
     }
 
+    // The rows are converted and written a band at a time: beside the
+    // image, the file needs no more than a small buffer.
     if (Choice.Kind == ikBitmap)
-        Write(FileName, BitmapFileBytes(image, Choice.BitsPerPixel));
+        Write([&] { SaveBitmapFile(FileName, image, Choice.BitsPerPixel); });
     else
-        Write(FileName, JpegFileBytes(image, Choice.Jpeg));
+        Write([&] { SaveJpegFile(FileName, image, Choice.Jpeg); });
 }
 
 void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)

@@ -20,6 +20,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 TEST(SchemaImageExport, ScaleTextsAndKinds)
@@ -245,6 +248,8 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         TSize Size;
         QString Name;
         const char* Message;
+        int Bits = 8;
+        rlim_t FileSizeLimit = 0; // a disk that fills part way through the rows
     } cases[] = {
         {ikBitmap, {32768, 16385}, File("old.bmp"), ExportMemoryText},
         {ikJpeg, {MaxJpegSide + 1, 10}, File("old.bmp"), ExportMemoryText},
@@ -253,16 +258,30 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         {ikBitmap, {50, 40}, dir.path(), ExportWriteText},
         {ikMetafile, {50, 40}, dir.path(), ExportWriteText},
         {ikMetafile, {0, 40}, File("old.bmp"), ExportMemoryText},
+        {ikBitmap, {600, 400}, File("old.bmp"), ExportWriteText, 24, 100000},
+        {ikBitmap, {600, 400}, File("old.bmp"), ExportWriteText, 16, 100000},
+        {ikJpeg, {600, 400}, File("old.bmp"), ExportWriteText, 8, 1000},
     };
     for (const auto& c : cases) {
         TImageExportChoice choice;
         choice.Kind = c.Kind;
+        choice.BitsPerPixel = c.Bits;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.FileSizeLimit) {
+            rlimit small = saved;
+            small.rlim_cur = c.FileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
         try {
             ExportSchemaImage(paint, choice, c.Size, c.Name);
             ADD_FAILURE() << "no error for " << c.Size.cx;
         } catch (const EImageExportError& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
         }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
         ExpectViewKept();
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
