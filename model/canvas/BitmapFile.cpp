@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -129,6 +133,30 @@ bool ImageBufferFits(std::int64_t Width, std::int64_t Height)
         return false;
     constexpr std::int64_t limit = std::int64_t(2) << 30;
     return Width <= limit / 4 && Height <= limit / (Width * 4);
+}
+
+QImage NewDrawingImage(int Width, int Height)
+{
+    if (!ImageBufferFits(Width, Height))
+        return QImage();
+    const std::size_t stride = std::size_t(Width) * 4;
+    const std::size_t bytes = stride * std::size_t(Height);
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    if (bytes < 8 * hugePage) {
+        try {
+            return QImage(Width, Height, QImage::Format_RGB32);
+        } catch (const std::bad_alloc&) {
+            return QImage();
+        }
+    }
+    void* data = std::aligned_alloc(hugePage, (bytes + hugePage - 1) / hugePage * hugePage);
+    if (!data)
+        return QImage();
+    // Only advice: without it the image is the same, only slower to touch.
+    madvise(data, bytes, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(data), Width, Height, qsizetype(stride), QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, data);
 }
 
 QRgb To555AndBack(QRgb Color)

@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <exception>
-#include <new>
 
 EImageExportError::EImageExportError(const QString& Message)
     : std::runtime_error(Message.toStdString()), m_message(Message)
@@ -157,12 +156,7 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     if (tooLarge || !Paint.View)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
-    QImage image;
-    try {
-        image = QImage(ImageSize.cx, ImageSize.cy, QImage::Format_RGB32);
-    } catch (const std::bad_alloc&) {
-        image = QImage();
-    }
+    QImage image = NewDrawingImage(ImageSize.cx, ImageSize.cy);
     if (image.isNull())
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
     image.fill(Qt::white);
