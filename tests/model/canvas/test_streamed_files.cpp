@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace {
 
 // Many colours, white every third pixel, so that both the palettes and the
@@ -93,6 +95,29 @@ TEST(StreamedFiles, JpegBytesAsWrittenWhole)
         SaveJpegFile(path, Pattern(c.Width, c.Height), c.Options);
         EXPECT_EQ(Md5OfFile(path), QByteArray(c.Md5))
             << c.Options.Quality << c.Options.Progressive << c.Options.GreyScale << " " << c.Width;
+    }
+}
+
+// A sink that refuses its first piece, as a full disk would.
+class TFullSink : public TByteSink {
+public:
+    using TByteSink::Write;
+    void Write(const char*, std::int64_t) override { throw std::length_error("disk full"); }
+};
+
+// A sink's failure reaches the caller as the sink's own exception, whether
+// libjpeg was in the middle of the picture (its buffer full) or finishing;
+// libjpeg is left in order for the next picture.
+TEST(StreamedFiles, JpegSinkFailurePassesThroughLibjpeg)
+{
+    for (const QSize size : {QSize(701, 600), QSize(33, 17)}) {
+        TFullSink full;
+        EXPECT_THROW(WriteJpegFile(full, Pattern(size.width(), size.height()), {95, false, false}),
+                     std::length_error)
+            << size.width();
+        TByteArraySink memory;
+        WriteJpegFile(memory, Pattern(size.width(), size.height()), {95, false, false});
+        EXPECT_GT(memory.Bytes.size(), 100) << size.width();
     }
 }
 
