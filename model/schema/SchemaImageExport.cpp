@@ -159,7 +159,6 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     QImage image = NewDrawingImage(ImageSize.cx, ImageSize.cy);
     if (image.isNull())
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-    image.fill(Qt::white);
 
     {
         TSchemaView& view = *Paint.View;
@@ -175,6 +174,10 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
             view.SetScrollX(sx);
             view.SetScrollY(sy);
         }
+        // The paint fills the whole image with the background whenever it
+        // draws at all: a gigabyte image is written once, not twice.
+        if (!view.Document() || !std::isfinite(view.Zoom()) || view.Zoom() <= 0)
+            image.fill(Qt::white);
         TImageCanvas canvas(image);
         Paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(ImageSize.cx), double(ImageSize.cy)});
         canvas.End();

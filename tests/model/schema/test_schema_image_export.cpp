@@ -149,7 +149,10 @@ TEST_F(SchemaExportRun, FilesShowTheChosenPartAndTheViewIsKept)
         TSize Size;
         double DirectZoom;
         int SX, SY;
-    } cases[] = {{true, 1, {700, 400}, 1, 0, 0}, {false, 2, {800, 600}, 2.5, 60, 40}};
+    } cases[] = {{true, 1, {700, 400}, 1, 0, 0},
+                 {false, 2, {800, 600}, 2.5, 60, 40},
+                 // Large enough for an image on huge pages.
+                 {true, 3, {2200, 2000}, 3, 0, 0}};
     for (const auto& c : cases) {
         TImageExportChoice choice;
         choice.Whole = c.Whole;
@@ -235,6 +238,26 @@ TEST_F(SchemaExportRun, MetafilePlaysBackToTheExportedPicture)
         canvas.End();
     }
     engines.save(QDir(folder).filePath(QStringLiteral("fire_engines.png")));
+}
+
+// Without a document the paint draws nothing; the image is still paper,
+// never the memory's old contents.
+TEST(SchemaImageExport, NothingToDrawGivesAWhiteImage)
+{
+    QTemporaryDir dir;
+    TSchemaView view;
+    TSchemaPaint paint;
+    paint.View = &view;
+    TImageExportChoice choice;
+    choice.BitsPerPixel = 24;
+    for (const TSize size : {TSize{30, 20}, TSize{2200, 2000}}) {
+        const QString file = dir.filePath(QStringLiteral("empty.bmp"));
+        ExportSchemaImage(paint, choice, size, file);
+        QImage expected(size.cx, size.cy, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        EXPECT_TRUE(QImageReader(file).read().convertToFormat(QImage::Format_RGB32) == expected) << size.cx;
+    }
+    paint.View = nullptr;
 }
 
 TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
