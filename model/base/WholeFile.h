@@ -32,8 +32,8 @@ public:
 void SaveWholeFile(const QString& fileName, const QByteArray& data);
 
 // The same save with the bytes made while they are written, so that a large
-// file is never held whole in memory. The file goes beside the target under
-// a temporary name and takes the target's place only once Produce has
+// file is never held whole in memory. The bytes go to a temporary file
+// beside the target, which takes the target's place only once Produce has
 // returned and every byte is on disk; on any failure (create, write, an
 // exception from Produce) the old file stays and the temporary is removed.
 // Throws as SaveWholeFile does; an exception of Produce's own passes through.
