@@ -129,7 +129,8 @@ void BM_Export(benchmark::State& State)
     c.Kind = kinds[State.range(0)];
     c.BitsPerPixel = State.range(0) == 0 ? 24 : 8;
     const QString file = QDir::temp().filePath(QString::fromLatin1(names[State.range(0)]));
-    const double paint = PaintSeconds(m);
+    // Best of as many runs as the export gets: the machine may be busy.
+    const double paint = std::min(PaintSeconds(m), PaintSeconds(m));
     double best = 1e9;
     for (auto _ : State) {
         const auto t0 = TClock::now();
