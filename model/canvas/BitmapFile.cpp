@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <future>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -205,19 +204,13 @@ void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
     if (w <= 0 || h <= 0)
         return;
 
-    // Rows go out bottom-up in bands of about a megabyte through two
-    // buffers, so that the file never stands whole in memory: one band is
-    // written on its own thread while the next is converted.
+    // Rows go out bottom-up in bands of about a megabyte through one buffer,
+    // so that the file never stands whole in memory.
     const int bandRows = int(std::clamp<std::int64_t>((std::int64_t(1) << 20) / stride, 1, h));
-    std::vector<unsigned char> bands[2];
-    for (auto& b : bands)
-        b.resize(std::size_t(stride) * std::size_t(bandRows));
-    // Destroyed first: its destructor waits for a write still running.
-    std::future<void> writing;
+    std::vector<unsigned char> band(std::size_t(stride) * std::size_t(bandRows));
     TPaletteMapper mapper(palette);
     int y = h - 1;
-    for (int current = 0; y >= 0; current ^= 1) {
-        std::vector<unsigned char>& band = bands[current];
+    while (y >= 0) {
         const int rows = std::min(bandRows, y + 1);
         for (int r = 0; r < rows; ++r, --y) {
             const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -258,14 +251,8 @@ void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
                 break;
             }
         }
-        if (writing.valid())
-            writing.get(); // the sink's failure, if any, comes out here
-        writing = std::async(std::launch::async, [&Sink, data = band.data(), size = stride * rows] {
-            Sink.Write(reinterpret_cast<const char*>(data), size);
-        });
+        Sink.Write(reinterpret_cast<const char*>(band.data()), stride * rows);
     }
-    if (writing.valid())
-        writing.get();
 }
 
 void SaveBitmapFile(const QString& FileName, const QImage& Image, int BitsPerPixel)
