@@ -7,10 +7,6 @@
 #include <QSaveFile>
 #include <QStringList>
 
-#ifdef __linux__
-#include <fcntl.h>
-#endif
-
 namespace {
 
 class TSaveFileSink : public TByteSink {
@@ -19,24 +15,13 @@ public:
     using TByteSink::Write;
     void Write(const char* Data, std::int64_t Size) override
     {
-        if (Size <= 0)
-            return;
-        if (m_file.write(Data, Size) != Size)
+        if (Size > 0 && m_file.write(Data, Size) != Size)
             throw EFWriteError(m_fileName, m_file.errorString());
-#ifdef __linux__
-        // Start putting the piece on disk now, while the next one is made:
-        // the flush before the file takes its place then waits only for the
-        // last pieces. Only advice; the commit still flushes everything.
-        if (m_file.handle() >= 0)
-            sync_file_range(m_file.handle(), m_written, Size, SYNC_FILE_RANGE_WRITE);
-#endif
-        m_written += Size;
     }
 
 private:
     QSaveFile& m_file;
     const QString& m_fileName;
-    std::int64_t m_written = 0;
 };
 
 } // namespace
