@@ -2,11 +2,16 @@
 // gives an image about 8,000 px wide: the export entry alone into the image
 // ("paint_ms", the baseline), and whole exports to a 24-bit and an 8-bit
 // bitmap, a JPEG and a metafile. "x_paint" is each export's time over the paint alone;
-// the file size and the process's peak memory are printed beside it.
+// the file size and the process's peak memory are printed beside it. "write_ms"
+// is a plain streamed save of as many bytes from one small buffer, what the
+// file alone costs; "fill_ms" the image's allocation and first touch. Run one
+// format per process (--benchmark_filter=BM_Export/0) for its own peak.
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
+#include "model/base/WholeFile.h"
+#include "model/canvas/BitmapFile.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/schema/SchemaImageExport.h"
@@ -23,7 +28,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -78,7 +85,8 @@ double PaintSeconds(TBenchMine& m)
 {
     const double keep = m.View.Zoom();
     m.View.SetZoom(m.Choice.Scale);
-    QImage image(m.Size.cx, m.Size.cy, QImage::Format_RGB32);
+    // The image the export draws into, its pages first touched by the paint.
+    QImage image = NewDrawingImage(m.Size.cx, m.Size.cy);
     const auto t0 = TClock::now();
     {
         TImageCanvas canvas(image);
@@ -88,6 +96,27 @@ double PaintSeconds(TBenchMine& m)
     const double s = std::chrono::duration<double>(TClock::now() - t0).count();
     m.View.SetZoom(keep);
     return s;
+}
+
+// As many bytes as the file holds, from one buffer of a megabyte, through the
+// same streamed save.
+double WriteSeconds(const QString& file, std::int64_t bytes)
+{
+    const QByteArray piece(1 << 20, 'w');
+    const auto t0 = TClock::now();
+    SaveWholeFileStreamed(file, [&](TByteSink& sink) {
+        for (std::int64_t left = bytes; left > 0; left -= piece.size())
+            sink.Write(piece.constData(), std::min<std::int64_t>(left, piece.size()));
+    });
+    return std::chrono::duration<double>(TClock::now() - t0).count();
+}
+
+double FillSeconds(const TBenchMine& m)
+{
+    const auto t0 = TClock::now();
+    QImage image = NewDrawingImage(m.Size.cx, m.Size.cy);
+    image.fill(Qt::white);
+    return std::chrono::duration<double>(TClock::now() - t0).count();
 }
 
 void BM_Export(benchmark::State& State)
@@ -100,7 +129,8 @@ void BM_Export(benchmark::State& State)
     c.Kind = kinds[State.range(0)];
     c.BitsPerPixel = State.range(0) == 0 ? 24 : 8;
     const QString file = QDir::temp().filePath(QString::fromLatin1(names[State.range(0)]));
-    const double paint = PaintSeconds(m);
+    // Best of as many runs as the export gets: the machine may be busy.
+    const double paint = std::min(PaintSeconds(m), PaintSeconds(m));
     double best = 1e9;
     for (auto _ : State) {
         const auto t0 = TClock::now();
@@ -112,8 +142,14 @@ void BM_Export(benchmark::State& State)
     State.counters["paint_ms"] = paint * 1000;
     State.counters["export_ms"] = best * 1000;
     State.counters["x_paint"] = best / paint;
-    State.counters["file_mb"] = double(QFileInfo(file).size()) / (1024 * 1024);
+    const std::int64_t bytes = QFileInfo(file).size();
+    State.counters["file_mb"] = double(bytes) / (1024 * 1024);
     State.counters["peak_mb"] = PeakMb();
+    QFile::remove(file);
+    const double write = WriteSeconds(file, bytes);
+    State.counters["write_ms"] = write * 1000;
+    State.counters["x_paint_less_write"] = (best - write) / paint;
+    State.counters["fill_ms"] = FillSeconds(m) * 1000;
     QFile::remove(file);
 }
 

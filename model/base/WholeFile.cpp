@@ -7,20 +7,46 @@
 #include <QSaveFile>
 #include <QStringList>
 
-void SaveWholeFile(const QString& fileName, const QByteArray& data)
+namespace {
+
+class TSaveFileSink : public TByteSink {
+public:
+    TSaveFileSink(QSaveFile& file, const QString& fileName) : m_file(file), m_fileName(fileName) { }
+    using TByteSink::Write;
+    void Write(const char* Data, std::int64_t Size) override
+    {
+        if (Size > 0 && m_file.write(Data, Size) != Size)
+            throw EFWriteError(m_fileName, m_file.errorString());
+    }
+
+private:
+    QSaveFile& m_file;
+    const QString& m_fileName;
+};
+
+} // namespace
+
+void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TByteSink&)>& Produce)
 {
     QSaveFile file(fileName);
-    // Unbuffered with the count checked: a buffered QSaveFile loses the error
-    // of its last flush and commits a truncated file.
+    // Unbuffered with every count checked: a buffered QSaveFile loses the
+    // error of its last flush and commits a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(fileName, file.errorString());
-    if (file.write(data) != data.size()) {
-        const QString why = file.errorString();
+    try {
+        TSaveFileSink sink(file, fileName);
+        Produce(sink);
+    } catch (...) {
         file.cancelWriting();
-        throw EFWriteError(fileName, why);
+        throw;
     }
     if (!file.commit())
         throw EFWriteError(fileName, file.errorString());
+}
+
+void SaveWholeFile(const QString& fileName, const QByteArray& data)
+{
+    SaveWholeFileStreamed(fileName, [&data](TByteSink& sink) { sink.Write(data); });
 }
 
 QByteArray ReadWholeFile(QFileDevice& File)

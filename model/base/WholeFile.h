@@ -4,12 +4,40 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
 class QFileDevice;
+
+// Where a file's bytes go piece by piece. Each Write reaches the file at
+// once: producers write in large pieces (whole bands of rows), not bytes.
+class TByteSink {
+public:
+    virtual ~TByteSink() = default;
+    virtual void Write(const char* Data, std::int64_t Size) = 0;
+    void Write(const QByteArray& Data) { Write(Data.constData(), Data.size()); }
+};
+
+// The bytes kept in memory, for small files.
+class TByteArraySink : public TByteSink {
+public:
+    using TByteSink::Write;
+    void Write(const char* Data, std::int64_t Size) override { Bytes.append(Data, qsizetype(Size)); }
+    QByteArray Bytes;
+};
 
 // Throws EFCreateError when the file cannot be created, and its descendant
 // EFWriteError when it cannot be written in full or put in place of the old
 // one.
 void SaveWholeFile(const QString& fileName, const QByteArray& data);
+
+// The same save with the bytes made while they are written, so that a large
+// file is never held whole in memory. The bytes go to a temporary file
+// beside the target, which takes the target's place only once Produce has
+// returned and every byte is on disk; on any failure (create, write, an
+// exception from Produce) the old file stays and the temporary is removed.
+// Throws as SaveWholeFile does; an exception of Produce's own passes through.
+void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TByteSink&)>& Produce);
 
 // The program's text files: Windows-1251, every line ended by CR LF.
 QByteArray TextFileBytes(const QStringList& Lines);

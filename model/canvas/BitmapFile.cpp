@@ -1,11 +1,17 @@
 #include "model/canvas/BitmapFile.h"
 
 #include "model/base/Numbers.h"
+#include "model/base/WholeFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -129,13 +135,37 @@ bool ImageBufferFits(std::int64_t Width, std::int64_t Height)
     return Width <= limit / 4 && Height <= limit / (Width * 4);
 }
 
+QImage NewDrawingImage(int Width, int Height)
+{
+    if (!ImageBufferFits(Width, Height))
+        return QImage();
+    const std::size_t stride = std::size_t(Width) * 4;
+    const std::size_t bytes = stride * std::size_t(Height);
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    if (bytes < 8 * hugePage) {
+        try {
+            return QImage(Width, Height, QImage::Format_RGB32);
+        } catch (const std::bad_alloc&) {
+            return QImage();
+        }
+    }
+    void* data = std::aligned_alloc(hugePage, (bytes + hugePage - 1) / hugePage * hugePage);
+    if (!data)
+        return QImage();
+    // Only advice: without it the image is the same, only slower to touch.
+    madvise(data, bytes, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(data), Width, Height, qsizetype(stride), QImage::Format_RGB32,
+        [](void* p) { std::free(p); }, data);
+}
+
 QRgb To555AndBack(QRgb Color)
 {
     auto widen = [](int v5) { return (v5 << 3) | (v5 >> 2); };
     return qRgb(widen(qRed(Color) >> 3), widen(qGreen(Color) >> 3), widen(qBlue(Color) >> 3));
 }
 
-QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel)
+void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
 {
     if (!IsBitmapDepth(BitsPerPixel))
         throw std::invalid_argument("unsupported bitmap depth");
@@ -148,65 +178,96 @@ QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel)
     const std::int64_t stride = BitmapRowBytes(w, BitsPerPixel);
     const std::int64_t headers = 14 + 40 + std::int64_t(palette.size()) * 4;
     const std::int64_t total = headers + stride * h;
-    if (total > std::numeric_limits<std::uint32_t>::max() ||
-        total > std::numeric_limits<qsizetype>::max() / 2)
+    if (total > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("bitmap too large");
 
-    QByteArray out(qsizetype(total), '\0');
-    out[0] = 'B';
-    out[1] = 'M';
-    Put32(out, 2, std::uint32_t(total));
-    Put32(out, 10, std::uint32_t(headers));
-    Put32(out, 14, 40);
-    Put32(out, 18, std::uint32_t(w));
-    Put32(out, 22, std::uint32_t(h));
-    Put16(out, 26, 1);
-    Put16(out, 28, std::uint32_t(BitsPerPixel));
-    Put32(out, 30, 0); // BI_RGB
-    Put32(out, 34, std::uint32_t(stride * h));
-    Put32(out, 46, std::uint32_t(palette.size()));
+    QByteArray head(qsizetype(headers), '\0');
+    head[0] = 'B';
+    head[1] = 'M';
+    Put32(head, 2, std::uint32_t(total));
+    Put32(head, 10, std::uint32_t(headers));
+    Put32(head, 14, 40);
+    Put32(head, 18, std::uint32_t(w));
+    Put32(head, 22, std::uint32_t(h));
+    Put16(head, 26, 1);
+    Put16(head, 28, std::uint32_t(BitsPerPixel));
+    Put32(head, 30, 0); // BI_RGB
+    Put32(head, 34, std::uint32_t(stride * h));
+    Put32(head, 46, std::uint32_t(palette.size()));
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const qsizetype at = 54 + qsizetype(i) * 4;
-        out[at] = char(qBlue(palette[i]));
-        out[at + 1] = char(qGreen(palette[i]));
-        out[at + 2] = char(qRed(palette[i]));
+        head[at] = char(qBlue(palette[i]));
+        head[at + 1] = char(qGreen(palette[i]));
+        head[at + 2] = char(qRed(palette[i]));
     }
+    Sink.Write(head);
+    if (w <= 0 || h <= 0)
+        return;
 
+    // Rows go out bottom-up in bands of about a megabyte through one buffer,
+    // so that the file never stands whole in memory.
+    const int bandRows = int(std::clamp<std::int64_t>((std::int64_t(1) << 20) / stride, 1, h));
+    std::vector<unsigned char> band(std::size_t(stride) * std::size_t(bandRows));
     TPaletteMapper mapper(palette);
-    auto* data = reinterpret_cast<unsigned char*>(out.data());
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        unsigned char* row = data + headers + stride * (h - 1 - y);
-        switch (BitsPerPixel) {
-        case 24:
-            for (int x = 0; x < w; ++x) {
-                row[3 * x] = qBlue(src[x]);
-                row[3 * x + 1] = qGreen(src[x]);
-                row[3 * x + 2] = qRed(src[x]);
+    int y = h - 1;
+    while (y >= 0) {
+        const int rows = std::min(bandRows, y + 1);
+        for (int r = 0; r < rows; ++r, --y) {
+            const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            unsigned char* row = band.data() + std::size_t(stride) * std::size_t(r);
+            switch (BitsPerPixel) {
+            case 24:
+                for (int x = 0; x < w; ++x) {
+                    row[3 * x] = qBlue(src[x]);
+                    row[3 * x + 1] = qGreen(src[x]);
+                    row[3 * x + 2] = qRed(src[x]);
+                }
+                std::fill(row + 3 * std::size_t(w), row + stride, 0);
+                break;
+            case 16:
+                for (int x = 0; x < w; ++x) {
+                    const unsigned v =
+                        ((qRed(src[x]) >> 3) << 10) | ((qGreen(src[x]) >> 3) << 5) | (qBlue(src[x]) >> 3);
+                    row[2 * x] = v & 0xFF;
+                    row[2 * x + 1] = v >> 8;
+                }
+                std::fill(row + 2 * std::size_t(w), row + stride, 0);
+                break;
+            case 8:
+                for (int x = 0; x < w; ++x)
+                    row[x] = static_cast<unsigned char>(mapper.Index(src[x]));
+                std::fill(row + w, row + stride, 0);
+                break;
+            case 4:
+                std::fill(row, row + stride, 0);
+                for (int x = 0; x < w; ++x)
+                    row[x / 2] |= static_cast<unsigned char>(mapper.Index(src[x]) << ((x % 2) ? 0 : 4));
+                break;
+            case 1:
+                std::fill(row, row + stride, 0);
+                for (int x = 0; x < w; ++x)
+                    if (mapper.Index(src[x]))
+                        row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+                break;
             }
-            break;
-        case 16:
-            for (int x = 0; x < w; ++x) {
-                const unsigned v =
-                    ((qRed(src[x]) >> 3) << 10) | ((qGreen(src[x]) >> 3) << 5) | (qBlue(src[x]) >> 3);
-                row[2 * x] = v & 0xFF;
-                row[2 * x + 1] = v >> 8;
-            }
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x)
-                row[x] = static_cast<unsigned char>(mapper.Index(src[x]));
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x)
-                row[x / 2] |= static_cast<unsigned char>(mapper.Index(src[x]) << ((x % 2) ? 0 : 4));
-            break;
-        case 1:
-            for (int x = 0; x < w; ++x)
-                if (mapper.Index(src[x]))
-                    row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-            break;
         }
+        Sink.Write(reinterpret_cast<const char*>(band.data()), stride * rows);
     }
-    return out;
+}
+
+void SaveBitmapFile(const QString& FileName, const QImage& Image, int BitsPerPixel)
+{
+    SaveWholeFileStreamed(FileName, [&](TByteSink& sink) { WriteBitmapFile(sink, Image, BitsPerPixel); });
+}
+
+QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel)
+{
+    TByteArraySink sink;
+    if (IsBitmapDepth(BitsPerPixel))
+        sink.Bytes.reserve(
+            qsizetype(std::min<std::int64_t>(54 + 4 * std::int64_t(BitmapPalette(BitsPerPixel).size()) +
+                                                 BitmapRowBytes(Image.width(), BitsPerPixel) * Image.height(),
+                                             std::numeric_limits<std::uint32_t>::max())));
+    WriteBitmapFile(sink, Image, BitsPerPixel);
+    return sink.Bytes;
 }

@@ -3,6 +3,8 @@
 // palette and the rows bottom-up, each padded to four bytes. The picture is
 // drawn into a 32-bit image and turned into the chosen depth row by row while
 // the bytes are made.
+#include "model/base/WholeFile.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -27,8 +29,18 @@ std::int64_t BitmapRowBytes(int Width, int BitsPerPixel);
 // Linux a huge allocation may succeed and end the program later.
 bool ImageBufferFits(std::int64_t Width, std::int64_t Height);
 
-// The whole file. The image is read as 32-bit RGB; the depth must be one of
-// IsBitmapDepth.
+// A 32-bit RGB image, not yet filled, to draw a picture for a file into. A
+// large one is laid on huge pages where the system allows it: first touching
+// a gigabyte then costs a fault per 2 MB instead of one per 4 KB, the larger
+// part of the export's time otherwise. Null when the memory cannot be had.
+QImage NewDrawingImage(int Width, int Height);
+
+// The file into Sink: the headers, then the rows bottom-up a band at a time.
+// The image is read as 32-bit RGB; the depth must be one of IsBitmapDepth.
+void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel);
+// Through SaveWholeFileStreamed: the old file stays on any failure.
+void SaveBitmapFile(const QString& FileName, const QImage& Image, int BitsPerPixel);
+// The same bytes in memory, for small pictures.
 QByteArray BitmapFileBytes(const QImage& Image, int BitsPerPixel);
 
 // The 16-bit colour a pixel is kept as, widened back to 8 bits a channel.

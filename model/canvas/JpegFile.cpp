@@ -4,12 +4,14 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace {
 
@@ -29,19 +31,90 @@ extern "C" void JpegErrorExit(j_common_ptr info)
 
 extern "C" void JpegQuietMessage(j_common_ptr, int) { }
 
+// The compressed bytes go to the sink a buffer at a time. A sink's exception
+// must not unwind through libjpeg's C frames: it is kept here and raised
+// again once libjpeg has returned through its error exit.
+struct TSinkDestination {
+    jpeg_destination_mgr Manager;
+    TByteSink* Sink;
+    std::vector<JOCTET>* Buffer;
+    std::exception_ptr Failure;
+};
+
+bool Pass(j_compress_ptr c, std::size_t size)
+{
+    auto* d = reinterpret_cast<TSinkDestination*>(c->dest);
+    try {
+        d->Sink->Write(reinterpret_cast<const char*>(d->Buffer->data()), std::int64_t(size));
+    } catch (...) {
+        d->Failure = std::current_exception();
+    }
+    return !d->Failure;
+}
+
+extern "C" void JpegInitDestination(j_compress_ptr c)
+{
+    auto* d = reinterpret_cast<TSinkDestination*>(c->dest);
+    d->Manager.next_output_byte = d->Buffer->data();
+    d->Manager.free_in_buffer = d->Buffer->size();
+}
+
+extern "C" boolean JpegEmptyOutputBuffer(j_compress_ptr c)
+{
+    auto* d = reinterpret_cast<TSinkDestination*>(c->dest);
+    if (!Pass(c, d->Buffer->size()))
+        ERREXIT(c, JERR_FILE_WRITE);
+    JpegInitDestination(c);
+    return TRUE;
+}
+
+extern "C" void JpegTermDestination(j_compress_ptr c)
+{
+    auto* d = reinterpret_cast<TSinkDestination*>(c->dest);
+    if (!Pass(c, d->Buffer->size() - d->Manager.free_in_buffer))
+        ERREXIT(c, JERR_FILE_WRITE);
+}
+
+// One row of the picture as libjpeg takes it: the colours of the 16-bit
+// bitmap, or of the 8-bit one for grey scale.
+class TRowConverter {
+public:
+    explicit TRowConverter(bool grey) : m_grey(grey), m_palette(BitmapPalette(8)) { }
+    void Convert(const QRgb* src, int width, unsigned char* dst)
+    {
+        for (int x = 0; x < width; ++x) {
+            if (src[x] != m_lastIn) {
+                m_lastIn = src[x];
+                m_lastOut = m_grey ? m_palette[NearestPaletteIndex(m_palette, src[x])] : To555AndBack(src[x]);
+            }
+            dst[3 * x] = qRed(m_lastOut);
+            dst[3 * x + 1] = qGreen(m_lastOut);
+            dst[3 * x + 2] = qBlue(m_lastOut);
+        }
+    }
+
+private:
+    bool m_grey;
+    const std::vector<QRgb>& m_palette;
+    QRgb m_lastIn = 0, m_lastOut = 0; // 0 is never a pixel: those carry full alpha
+};
+
 // No C++ object with a destructor lives between setjmp and a longjmp here:
-// the rows and the output buffer are owned by the caller.
-bool Encode(jpeg_compress_struct& c, TJpegError& err, const std::vector<unsigned char>& pixels, int width,
-            int height, const TJpegOptions& o, unsigned char** out, unsigned long* outSize)
+// the row, the converter and the output buffer are owned by the caller.
+bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, const QImage& img,
+            TRowConverter& converter, std::vector<unsigned char>& row, const TJpegOptions& o)
 {
     if (setjmp(err.Jump)) {
         jpeg_destroy_compress(&c);
         return false;
     }
     jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, out, outSize);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
+    dest.Manager.init_destination = JpegInitDestination;
+    dest.Manager.empty_output_buffer = JpegEmptyOutputBuffer;
+    dest.Manager.term_destination = JpegTermDestination;
+    c.dest = &dest.Manager;
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
@@ -52,10 +125,11 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, const std::vector<unsigned
         jpeg_simple_progression(&c);
     c.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&c, TRUE);
-    const std::size_t stride = std::size_t(width) * 3;
+    JSAMPROW rows[1] = {row.data()};
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + stride * c.next_scanline);
-        jpeg_write_scanlines(&c, &row, 1);
+        converter.Convert(reinterpret_cast<const QRgb*>(img.constScanLine(int(c.next_scanline))), img.width(),
+                          row.data());
+        jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
@@ -64,42 +138,36 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, const std::vector<unsigned
 
 } // namespace
 
-QByteArray JpegFileBytes(const QImage& Image, const TJpegOptions& Options)
+void WriteJpegFile(TByteSink& Sink, const QImage& Image, const TJpegOptions& Options)
 {
     const QImage img = Image.convertToFormat(QImage::Format_RGB32);
-    const int w = img.width();
-    const int h = img.height();
-    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 3);
-    const auto& palette = BitmapPalette(8);
-    QRgb lastIn = 0, lastOut = 0; // 0 is never a pixel: those carry full alpha
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        unsigned char* dst = pixels.data() + std::size_t(y) * std::size_t(w) * 3;
-        for (int x = 0; x < w; ++x) {
-            if (src[x] != lastIn) {
-                lastIn = src[x];
-                lastOut =
-                    Options.GreyScale ? palette[NearestPaletteIndex(palette, src[x])] : To555AndBack(src[x]);
-            }
-            dst[3 * x] = qRed(lastOut);
-            dst[3 * x + 1] = qGreen(lastOut);
-            dst[3 * x + 2] = qBlue(lastOut);
-        }
-    }
+    std::vector<unsigned char> row(std::size_t(img.width()) * 3 + 1);
+    std::vector<JOCTET> buffer(std::size_t(1) << 18);
+    TRowConverter converter(Options.GreyScale);
 
     jpeg_compress_struct c{};
     TJpegError err{};
     c.err = jpeg_std_error(&err.Manager);
     err.Manager.error_exit = JpegErrorExit;
     err.Manager.emit_message = JpegQuietMessage;
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    const bool ok = Encode(c, err, pixels, w, h, Options, &out, &outSize);
-    QByteArray bytes;
-    if (ok)
-        bytes = QByteArray(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    if (!ok)
-        throw std::runtime_error(err.Message);
-    return bytes;
+    TSinkDestination dest{};
+    dest.Sink = &Sink;
+    dest.Buffer = &buffer;
+    if (Encode(c, err, dest, img, converter, row, Options))
+        return;
+    if (dest.Failure)
+        std::rethrow_exception(dest.Failure);
+    throw std::runtime_error(err.Message);
+}
+
+void SaveJpegFile(const QString& FileName, const QImage& Image, const TJpegOptions& Options)
+{
+    SaveWholeFileStreamed(FileName, [&](TByteSink& sink) { WriteJpegFile(sink, Image, Options); });
+}
+
+QByteArray JpegFileBytes(const QImage& Image, const TJpegOptions& Options)
+{
+    TByteArraySink sink;
+    WriteJpegFile(sink, Image, Options);
+    return sink.Bytes;
 }

@@ -2,6 +2,8 @@
 // JPEG files through libjpeg. The colour pixels are those of a 16-bit bitmap
 // of the picture, the grey ones those of the 8-bit bitmap, so that the file
 // shows what the bitmap export would.
+#include "model/base/WholeFile.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -14,5 +16,11 @@ struct TJpegOptions {
     bool GreyScale = false;
 };
 
-// Throws std::runtime_error with libjpeg's own text when it fails.
+// The file into Sink, the rows converted one at a time and the compressed
+// bytes passed on a buffer at a time. Throws std::runtime_error with
+// libjpeg's own text when it fails, and what the sink throws as it comes.
+void WriteJpegFile(TByteSink& Sink, const QImage& Image, const TJpegOptions& Options);
+// Through SaveWholeFileStreamed: the old file stays on any failure.
+void SaveJpegFile(const QString& FileName, const QImage& Image, const TJpegOptions& Options);
+// The same bytes in memory, for small pictures.
 QByteArray JpegFileBytes(const QImage& Image, const TJpegOptions& Options);

@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <exception>
-#include <new>
 
 EImageExportError::EImageExportError(const QString& Message)
     : std::runtime_error(Message.toStdString()), m_message(Message)
@@ -105,10 +104,12 @@ private:
     int m_scrollX, m_scrollY;
 };
 
-void Write(const QString& fileName, const QByteArray& bytes)
+// The file's own failures become the export's message; others (libjpeg's)
+// pass as they come. The old file stays in either case.
+template<class TSave> void Write(TSave save)
 {
     try {
-        SaveWholeFile(fileName, bytes);
+        save();
     } catch (const EFileStreamError&) {
         throw EImageExportError(QString::fromUtf8(ExportWriteText));
     }
@@ -135,7 +136,7 @@ void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice,
             failure = std::current_exception();
         }
     }
-    Write(fileName, canvas.Finish());
+    Write([&] { SaveWholeFile(fileName, canvas.Finish()); });
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -155,15 +156,9 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     if (tooLarge || !Paint.View)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
-    QImage image;
-    try {
-        image = QImage(ImageSize.cx, ImageSize.cy, QImage::Format_RGB32);
-    } catch (const std::bad_alloc&) {
-        image = QImage();
-    }
+    QImage image = NewDrawingImage(ImageSize.cx, ImageSize.cy);
     if (image.isNull())
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-    image.fill(Qt::white);
 
     {
         TSchemaView& view = *Paint.View;
@@ -179,15 +174,21 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
             view.SetScrollX(sx);
             view.SetScrollY(sy);
         }
+        // The paint fills the whole image with the background whenever it
+        // draws at all: a gigabyte image is written once, not twice.
+        if (!view.Document() || !std::isfinite(view.Zoom()) || view.Zoom() <= 0)
+            image.fill(Qt::white);
         TImageCanvas canvas(image);
         Paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(ImageSize.cx), double(ImageSize.cy)});
         canvas.End();
     }
 
+    // The rows are converted and written a band at a time: beside the
+    // image, the file needs no more than a small buffer.
     if (Choice.Kind == ikBitmap)
-        Write(FileName, BitmapFileBytes(image, Choice.BitsPerPixel));
+        Write([&] { SaveBitmapFile(FileName, image, Choice.BitsPerPixel); });
     else
-        Write(FileName, JpegFileBytes(image, Choice.Jpeg));
+        Write([&] { SaveJpegFile(FileName, image, Choice.Jpeg); });
 }
 
 void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)

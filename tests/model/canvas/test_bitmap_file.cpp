@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cstdint>
 
@@ -168,6 +169,37 @@ TEST(BitmapFile, BufferLimitAndBadDepth)
     EXPECT_FALSE(ImageBufferFits(0, 10));
     EXPECT_FALSE(ImageBufferFits(std::int64_t(1) << 40, 1));
     EXPECT_THROW(BitmapFileBytes(Fixture(), 32), std::invalid_argument);
+}
+
+// Small images and those laid on huge pages paint alike, stay valid in their
+// copies, and too large ones are refused before any allocation.
+TEST(BitmapFile, DrawingImagesPaintLikeAnyImage)
+{
+    const struct {
+        int Width, Height;
+        bool Made;
+    } cases[] = {{5, 3, true}, {2101, 2100, true}, {32768, 16385, false}, {0, 10, false}};
+    for (const auto& c : cases) {
+        QImage copy;
+        {
+            QImage image = NewDrawingImage(c.Width, c.Height);
+            ASSERT_EQ(!image.isNull(), c.Made) << c.Width;
+            if (!c.Made)
+                continue;
+            EXPECT_EQ(image.format(), QImage::Format_RGB32);
+            EXPECT_EQ(image.bytesPerLine(), 4 * c.Width);
+            QImage plain(c.Width, c.Height, QImage::Format_RGB32);
+            for (QImage* i : {&image, &plain}) {
+                i->fill(Qt::white);
+                QPainter p(i);
+                p.setPen(QColor(200, 0, 0));
+                p.drawLine(0, 0, c.Width - 1, c.Height - 1);
+            }
+            EXPECT_EQ(image, plain) << c.Width;
+            copy = image;
+        }
+        EXPECT_EQ(copy.pixel(c.Width - 1, c.Height - 1), qRgb(200, 0, 0));
+    }
 }
 
 } // namespace

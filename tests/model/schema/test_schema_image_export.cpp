@@ -20,6 +20,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 TEST(SchemaImageExport, ScaleTextsAndKinds)
@@ -146,7 +149,10 @@ TEST_F(SchemaExportRun, FilesShowTheChosenPartAndTheViewIsKept)
         TSize Size;
         double DirectZoom;
         int SX, SY;
-    } cases[] = {{true, 1, {700, 400}, 1, 0, 0}, {false, 2, {800, 600}, 2.5, 60, 40}};
+    } cases[] = {{true, 1, {700, 400}, 1, 0, 0},
+                 {false, 2, {800, 600}, 2.5, 60, 40},
+                 // Large enough for an image on huge pages.
+                 {true, 3, {2200, 2000}, 3, 0, 0}};
     for (const auto& c : cases) {
         TImageExportChoice choice;
         choice.Whole = c.Whole;
@@ -234,6 +240,26 @@ TEST_F(SchemaExportRun, MetafilePlaysBackToTheExportedPicture)
     engines.save(QDir(folder).filePath(QStringLiteral("fire_engines.png")));
 }
 
+// Without a document the paint draws nothing; the image is still paper,
+// never the memory's old contents.
+TEST(SchemaImageExport, NothingToDrawGivesAWhiteImage)
+{
+    QTemporaryDir dir;
+    TSchemaView view;
+    TSchemaPaint paint;
+    paint.View = &view;
+    TImageExportChoice choice;
+    choice.BitsPerPixel = 24;
+    for (const TSize size : {TSize{30, 20}, TSize{2200, 2000}}) {
+        const QString file = dir.filePath(QStringLiteral("empty.bmp"));
+        ExportSchemaImage(paint, choice, size, file);
+        QImage expected(size.cx, size.cy, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        EXPECT_TRUE(QImageReader(file).read().convertToFormat(QImage::Format_RGB32) == expected) << size.cx;
+    }
+    paint.View = nullptr;
+}
+
 TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
 {
     QFile old(File("old.bmp"));
@@ -245,6 +271,8 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         TSize Size;
         QString Name;
         const char* Message;
+        int Bits = 8;
+        rlim_t FileSizeLimit = 0; // a disk that fills part way through the rows
     } cases[] = {
         {ikBitmap, {32768, 16385}, File("old.bmp"), ExportMemoryText},
         {ikJpeg, {MaxJpegSide + 1, 10}, File("old.bmp"), ExportMemoryText},
@@ -253,16 +281,30 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         {ikBitmap, {50, 40}, dir.path(), ExportWriteText},
         {ikMetafile, {50, 40}, dir.path(), ExportWriteText},
         {ikMetafile, {0, 40}, File("old.bmp"), ExportMemoryText},
+        {ikBitmap, {600, 400}, File("old.bmp"), ExportWriteText, 24, 100000},
+        {ikBitmap, {600, 400}, File("old.bmp"), ExportWriteText, 16, 100000},
+        {ikJpeg, {600, 400}, File("old.bmp"), ExportWriteText, 8, 1000},
     };
     for (const auto& c : cases) {
         TImageExportChoice choice;
         choice.Kind = c.Kind;
+        choice.BitsPerPixel = c.Bits;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.FileSizeLimit) {
+            rlimit small = saved;
+            small.rlim_cur = c.FileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
         try {
             ExportSchemaImage(paint, choice, c.Size, c.Name);
             ADD_FAILURE() << "no error for " << c.Size.cx;
         } catch (const EImageExportError& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
         }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
         ExpectViewKept();
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
