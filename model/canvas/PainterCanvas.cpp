@@ -176,6 +176,8 @@ void TPainterBackend::SetPainter(QPainter* Painter)
         m_painter->setRenderHint(QPainter::TextAntialiasing, false);
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
+    if (m_batching && m_batch)
+        TakeDirectTarget();
 }
 
 const QPen& TPainterBackend::PenFor(const TPen& Pen, const QColor& Color, bool Solid)
@@ -257,7 +259,103 @@ struct TPainterBackend::TBatch {
     std::vector<QLine> SortedLines;
     std::vector<std::uint8_t> SortedPoint;
     std::vector<QPoint> Points;
+    // Short lines wholly inside this rectangle of an image go straight
+    // into its pixels (null: none do).
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    QRect DirectRect;
 };
+
+namespace {
+
+// The pixels Qt draws for the batch's short lines, as offsets from their
+// start, taken from Qt itself once: writing them costs a few stores where
+// the painter's line set-up costs a hundred nanoseconds, and a whole mine
+// fitted to the window is tens of thousands of lines of a few pixels.
+constexpr int kShortReach = 7;
+constexpr int kShortSide = 2 * kShortReach + 1;
+
+struct TShortLines {
+    struct TSpan {
+        int From = 0, Count = 0;
+    };
+    TSpan Spans[kShortSide * kShortSide];
+    std::vector<QPoint> Offsets;
+};
+
+const TShortLines& ShortLines()
+{
+    static const TShortLines table = [] {
+        TShortLines t;
+        constexpr int c = kShortReach + 2, side = 2 * c + 1;
+        QImage img(side, side, QImage::Format_RGB32);
+        for (int dy = -kShortReach; dy <= kShortReach; ++dy)
+            for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+                TShortLines::TSpan& span = t.Spans[(dy + kShortReach) * kShortSide + dx + kShortReach];
+                span.From = int(t.Offsets.size());
+                if (dx == 0 && dy == 0)
+                    continue;
+                img.fill(Qt::white);
+                {
+                    QPainter p(&img);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setPen(MakePen(TPen{}, p, QColor(Qt::black), false));
+                    const QPoint a(c, c), b = LastButOne(TPoint{c, c}, TPoint{c + dx, c + dy});
+                    if (a == b)
+                        p.drawPoint(a);
+                    else
+                        p.drawLine(a, b);
+                }
+                // The batch orders lines by the box of their ends: a pixel
+                // outside it leaves the line to the painter.
+                const QPoint e = LastButOne(TPoint{0, 0}, TPoint{dx, dy});
+                bool inBox = true;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                            t.Offsets.emplace_back(x - c, y - c);
+                            inBox = inBox && x - c >= std::min(0, e.x()) && x - c <= std::max(0, e.x()) &&
+                                    y - c >= std::min(0, e.y()) && y - c <= std::max(0, e.y());
+                        }
+                span.Count = inBox ? int(t.Offsets.size()) - span.From : -1;
+            }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+// Direct writes match the painter's pixels only on a plain image with a
+// plain mapping and at most a rectangular clip; anything else is left to
+// the painter.
+void TPainterBackend::TakeDirectTarget()
+{
+    TBatch& b = *m_batch;
+    b.Bits = nullptr;
+    QPainter* p = m_painter;
+    if (!p || !p->isActive() || !p->device() || p->device()->devType() != QInternal::Image)
+        return;
+    auto* img = static_cast<QImage*>(p->device());
+    const QImage::Format f = img->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+        img->devicePixelRatio() != 1 || !p->deviceTransform().isIdentity() || p->opacity() != 1 ||
+        (p->renderHints() & QPainter::Antialiasing))
+        return;
+    QRect r = img->rect();
+    if (p->hasClipping()) {
+        const QRegion clip = p->clipRegion();
+        if (clip.rectCount() != 1)
+            return;
+        r &= clip.boundingRect();
+    }
+    // A pixel's margin: the painter clips lines as geometry at the edges.
+    b.DirectRect = r.adjusted(1, 1, -1, -1);
+    // As the painter's engine does: the buffer it paints, without a detach.
+    b.Bits = const_cast<uchar*>(img->constBits());
+    b.Stride = img->bytesPerLine();
+    ShortLines();
+}
 
 // A whole mine's lines take megabytes: fresh ones for each paint would cost
 // more in page faults than the sorting.
@@ -287,6 +385,7 @@ void TPainterBackend::BeginBatch()
     b.CellLayer.assign(size_t(b.Cols) * size_t(b.Rows), 0);
     b.CellColour.assign(b.CellLayer.size(), 0);
     b.UsedCells.clear();
+    TakeDirectTarget();
 }
 
 void TPainterBackend::EndBatch()
@@ -377,6 +476,30 @@ void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
             const TPoint pts[] = {From, To};
             Polyline(C, pts);
             return;
+        }
+        const int dx = To.X - From.X, dy = To.Y - From.Y;
+        if (bt.Bits && dx >= -kShortReach && dx <= kShortReach && dy >= -kShortReach && dy <= kShortReach &&
+            bt.DirectRect.contains(From.X, From.Y) && bt.DirectRect.contains(To.X, To.Y)) {
+            // Straight into the pixels, unless a pending line shares a cell:
+            // then it waits behind it.
+            bool pendingHere = false;
+            for (int y = y0; y <= y1 && !pendingHere; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (bt.CellLayer[size_t(y) * size_t(bt.Cols) + size_t(x)] != 0) {
+                        pendingHere = true;
+                        break;
+                    }
+            const TShortLines& t = ShortLines();
+            const TShortLines::TSpan& span = t.Spans[(dy + kShortReach) * kShortSide + dx + kShortReach];
+            if (!pendingHere && span.Count >= 0) {
+                const quint32 px = 0xFF000000u | colour;
+                uchar* origin = bt.Bits + qsizetype(From.Y) * bt.Stride + qsizetype(From.X) * 4;
+                for (int i = span.From; i < span.From + span.Count; ++i) {
+                    const QPoint& o = t.Offsets[size_t(i)];
+                    *reinterpret_cast<quint32*>(origin + qsizetype(o.y()) * bt.Stride + qsizetype(o.x()) * 4) = px;
+                }
+                return;
+            }
         }
         if (bt.LastColour >= bt.Colours.size() || bt.Colours[bt.LastColour] != colour) {
             bt.LastColour = size_t(std::find(bt.Colours.begin(), bt.Colours.end(), colour) - bt.Colours.begin());
@@ -730,11 +853,13 @@ void TPainterBackend::SetClipRect(const TRect* R)
     Flush();
     if (!R) {
         m_painter->setClipping(false);
-        return;
+    } else {
+        m_painter->setClipRect(
+            QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
+            Qt::ReplaceClip);
     }
-    m_painter->setClipRect(
-        QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
-        Qt::ReplaceClip);
+    if (m_batching)
+        TakeDirectTarget();
 }
 
 TRect TPainterBackend::ClipBox()

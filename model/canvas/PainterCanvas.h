@@ -107,6 +107,7 @@ private:
     struct TBatch;
     std::unique_ptr<TBatch> m_batch;
     static std::unique_ptr<TBatch>& SpareBatch();
+    void TakeDirectTarget();
 };
 
 // Name, size (points, or pixels when the font has no point size) and style
