@@ -51,10 +51,11 @@ public:
     // The QFont a logical font becomes on this painter's device.
     QFont QtFont(const TFont& Font);
 
-    // Between these, one-pixel solid lines of one colour are gathered and
-    // drawn together just before anything else is drawn (or at EndBatch),
-    // which gives the same pixels with far fewer painter calls. Nobody may
-    // draw on the painter directly in between.
+    // Between these, one-pixel solid lines are gathered and drawn together
+    // just before anything else is drawn (or at EndBatch), and short ones
+    // on a plain image are written straight into its pixels: the same
+    // pixels with far fewer painter calls. Nobody may draw on the painter
+    // directly in between.
     void BeginBatch();
     void EndBatch();
     bool Batching() const { return m_batching; }
