@@ -109,6 +109,7 @@ struct TDrawn {
         QPoint At;
         QString Text;
         int Font;
+        int Escapement; // tenths of a degree, anticlockwise
     };
     std::vector<TText> Texts;
 };
@@ -148,14 +149,15 @@ TDrawn Collect(QImage& Image, TSchemaDrawContext& Ctx, const TFloatRect& Clip)
             const int lh = QFontMetrics(d.Fonts[size_t(f)]).height();
             const QStringList lines = c.Text.split(QStringLiteral("\r\n"));
             for (int i = 0; i < lines.size(); ++i)
-                d.Texts.push_back({QPoint(a[0], a[1] + i * lh), lines[i], f});
+                d.Texts.push_back({QPoint(a[0], a[1] + i * lh), lines[i], f, c.Font.Escapement});
         }
     }
     measuring.end();
     return d;
 }
 
-// The bare loop: one pen and brush per kind of shape, plain QPainter calls.
+// The bare loop: one pen and brush per kind of shape, plain QPainter calls;
+// turned texts turned.
 void DrawBare(QImage& Image, const TDrawn& D)
 {
     QPainter p(&Image);
@@ -182,7 +184,14 @@ void DrawBare(QImage& Image, const TDrawn& D)
             p.setFont(D.Fonts[size_t(font)]);
             ascent = p.fontMetrics().ascent();
         }
-        p.drawText(t.At.x(), t.At.y() + ascent, t.Text);
+        if (t.Escapement == 0) {
+            p.drawText(t.At.x(), t.At.y() + ascent, t.Text);
+        } else {
+            // Turned as drawn: about its top left corner.
+            p.setTransform(QTransform::fromTranslate(t.At.x(), t.At.y()).rotate(-t.Escapement / 10.0));
+            p.drawText(0, ascent, t.Text);
+            p.resetTransform();
+        }
     }
 }
 

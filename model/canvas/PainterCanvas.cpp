@@ -176,6 +176,8 @@ void TPainterBackend::SetPainter(QPainter* Painter)
         m_painter->setRenderHint(QPainter::TextAntialiasing, false);
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
+    if (m_batching && m_batch)
+        TakeDirectTarget();
 }
 
 const QPen& TPainterBackend::PenFor(const TPen& Pen, const QColor& Color, bool Solid)
@@ -227,52 +229,227 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
 namespace {
 
 constexpr int kBatchCellShift = 3; // cells of 8 x 8 pixels
-constexpr size_t kBatchColours = 8;
+// Past these, what is pending is drawn and the batch starts afresh.
+constexpr size_t kBatchColours = 64;
+constexpr int kBatchLayers = 4096;
 
 } // namespace
+
+// A line joins the lowest layer that comes after every pending line of
+// another colour sharing a cell of the grid with it, so drawing layer after
+// layer, and within a layer colour after colour, gives the pixels of
+// drawing the lines in turn.
+struct TPainterBackend::TBatch {
+    struct TLine {
+        QLine Line;
+        std::uint16_t Layer = 0;
+        std::uint8_t Colour = 0;
+        bool Point = false;
+    };
+    std::vector<TLine> Pending;
+    std::vector<QRgb> Colours; // by index in the batch
+    size_t LastColour = 0;
+    int LayersUsed = 0;
+    int Cols = 0, Rows = 0;
+    std::vector<std::uint16_t> CellLayer; // top layer + 1, 0 free
+    std::vector<std::uint8_t> CellColour; // the colour of the top layer
+    std::vector<int> UsedCells;
+    // Flush's sorting by layer and colour.
+    std::vector<int> BucketStart;
+    std::vector<QLine> SortedLines;
+    std::vector<std::uint8_t> SortedPoint;
+    std::vector<QPoint> Points;
+    // Short lines wholly inside this rectangle of an image go straight
+    // into its pixels (null: none do).
+    uchar* Bits = nullptr;
+    qsizetype Stride = 0;
+    QRect DirectRect;
+};
+
+namespace {
+
+// The pixels Qt draws for the batch's short lines, as offsets from their
+// start, taken from Qt itself once: writing them costs a few stores where
+// the painter's line set-up costs a hundred nanoseconds, and a whole mine
+// fitted to the window is tens of thousands of lines of a few pixels.
+constexpr int kShortReach = 7;
+constexpr int kShortSide = 2 * kShortReach + 1;
+
+struct TShortLines {
+    struct TSpan {
+        int From = 0, Count = 0;
+    };
+    TSpan Spans[kShortSide * kShortSide];
+    std::vector<QPoint> Offsets;
+};
+
+const TShortLines& ShortLines()
+{
+    static const TShortLines table = [] {
+        TShortLines t;
+        constexpr int c = kShortReach + 2, side = 2 * c + 1;
+        QImage img(side, side, QImage::Format_RGB32);
+        for (int dy = -kShortReach; dy <= kShortReach; ++dy)
+            for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+                TShortLines::TSpan& span = t.Spans[(dy + kShortReach) * kShortSide + dx + kShortReach];
+                span.From = int(t.Offsets.size());
+                if (dx == 0 && dy == 0)
+                    continue;
+                img.fill(Qt::white);
+                {
+                    QPainter p(&img);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setPen(MakePen(TPen{}, p, QColor(Qt::black), false));
+                    const QPoint a(c, c), b = LastButOne(TPoint{c, c}, TPoint{c + dx, c + dy});
+                    if (a == b)
+                        p.drawPoint(a);
+                    else
+                        p.drawLine(a, b);
+                }
+                // The batch orders lines by the box of their ends: a pixel
+                // outside it leaves the line to the painter.
+                const QPoint e = LastButOne(TPoint{0, 0}, TPoint{dx, dy});
+                bool inBox = true;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x)
+                        if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+                            t.Offsets.emplace_back(x - c, y - c);
+                            inBox = inBox && x - c >= std::min(0, e.x()) && x - c <= std::max(0, e.x()) &&
+                                    y - c >= std::min(0, e.y()) && y - c <= std::max(0, e.y());
+                        }
+                span.Count = inBox ? int(t.Offsets.size()) - span.From : -1;
+            }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+// Direct writes match the painter's pixels only on a plain image with a
+// plain mapping and at most a rectangular clip; anything else is left to
+// the painter.
+void TPainterBackend::TakeDirectTarget()
+{
+    TBatch& b = *m_batch;
+    b.Bits = nullptr;
+    QPainter* p = m_painter;
+    if (!p || !p->isActive() || !p->device() || p->device()->devType() != QInternal::Image)
+        return;
+    auto* img = static_cast<QImage*>(p->device());
+    const QImage::Format f = img->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) ||
+        img->devicePixelRatio() != 1 || !p->deviceTransform().isIdentity() || p->opacity() != 1 ||
+        (p->renderHints() & QPainter::Antialiasing))
+        return;
+    QRect r = img->rect();
+    if (p->hasClipping()) {
+        const QRegion clip = p->clipRegion();
+        if (clip.rectCount() != 1)
+            return;
+        r &= clip.boundingRect();
+    }
+    // A pixel's margin: the painter clips lines as geometry at the edges.
+    b.DirectRect = r.adjusted(1, 1, -1, -1);
+    // As the painter's engine does: the buffer it paints, without a detach.
+    b.Bits = const_cast<uchar*>(img->constBits());
+    b.Stride = img->bytesPerLine();
+    ShortLines();
+}
+
+// A whole mine's lines take megabytes: fresh ones for each paint would cost
+// more in page faults than the sorting.
+std::unique_ptr<TPainterBackend::TBatch>& TPainterBackend::SpareBatch()
+{
+    thread_local std::unique_ptr<TBatch> spare;
+    return spare;
+}
+
+TPainterBackend::~TPainterBackend() = default;
 
 void TPainterBackend::BeginBatch()
 {
     m_batching = true;
     m_batchFont = 0;
-    // The grid covers the device; without a plain mapping every colour
-    // change draws what is pending.
-    m_gridCols = m_gridRows = 0;
+    if (!m_batch)
+        m_batch = SpareBatch() ? std::move(SpareBatch()) : std::make_unique<TBatch>();
+    TBatch& b = *m_batch;
+    // The grid covers the device; without a plain mapping one cell stands
+    // for everything, so every change of colour starts a layer.
+    b.Cols = b.Rows = 1;
     const QPaintDevice* d = m_painter ? m_painter->device() : nullptr;
     if (d && m_painter->worldTransform().isIdentity()) {
-        m_gridCols = (d->width() >> kBatchCellShift) + 2;
-        m_gridRows = (d->height() >> kBatchCellShift) + 2;
-        m_cellGroup.assign(size_t(m_gridCols) * size_t(m_gridRows), 0);
+        b.Cols = (d->width() >> kBatchCellShift) + 2;
+        b.Rows = (d->height() >> kBatchCellShift) + 2;
     }
-    m_usedCells.clear();
+    b.CellLayer.assign(size_t(b.Cols) * size_t(b.Rows), 0);
+    b.CellColour.assign(b.CellLayer.size(), 0);
+    b.UsedCells.clear();
+    TakeDirectTarget();
 }
 
 void TPainterBackend::EndBatch()
 {
     Flush();
     m_batching = false;
+    if (m_batch && !SpareBatch())
+        SpareBatch() = std::move(m_batch);
 }
 
 void TPainterBackend::Flush()
 {
-    if (m_groupsUsed == 0)
+    if (!m_batch || m_batch->Pending.empty())
         return;
+    TBatch& b = *m_batch;
     QPainter& p = *m_painter;
-    for (size_t g = 0; g < m_groupsUsed; ++g) {
-        TBatchGroup& group = m_groups[g];
-        p.setPen(PenFor(TPen{}, QColor::fromRgba(group.Color), false));
-        // One opaque colour: the order within the group does not show.
-        if (!group.Lines.empty())
-            p.drawLines(group.Lines.data(), int(group.Lines.size()));
-        if (!group.Points.empty())
-            p.drawPoints(group.Points.data(), int(group.Points.size()));
-        group.Lines.clear();
-        group.Points.clear();
+    // Counting sort by layer, then colour: one drawLines per colour of a
+    // layer, in an order that keeps every pixel's last colour.
+    const size_t colours = b.Colours.size();
+    const size_t buckets = size_t(b.LayersUsed) * colours;
+    std::vector<int>& start = b.BucketStart;
+    start.assign(buckets + 1, 0);
+    for (const TBatch::TLine& l : b.Pending)
+        ++start[size_t(l.Layer) * colours + l.Colour + 1];
+    for (size_t k = 0; k < buckets; ++k)
+        start[k + 1] += start[k];
+    b.SortedLines.resize(b.Pending.size());
+    b.SortedPoint.resize(b.Pending.size());
+    // Filled from each bucket's start, which then holds its end; shifted
+    // back after.
+    for (const TBatch::TLine& l : b.Pending) {
+        const int at = start[size_t(l.Layer) * colours + l.Colour]++;
+        b.SortedLines[size_t(at)] = l.Line;
+        b.SortedPoint[size_t(at)] = l.Point;
     }
-    m_groupsUsed = 0;
-    for (int c : m_usedCells)
-        m_cellGroup[size_t(c)] = 0;
-    m_usedCells.clear();
+    for (size_t k = buckets; k > 0; --k)
+        start[k] = start[k - 1];
+    start[0] = 0;
+    for (size_t k = 0; k < buckets; ++k) {
+        const int from = start[k], to = start[k + 1];
+        if (from == to)
+            continue;
+        p.setPen(PenFor(TPen{}, QColor::fromRgba(b.Colours[k % colours]), false));
+        // One opaque colour: the order within the bucket does not show.
+        int lines = from;
+        b.Points.clear();
+        for (int i = from; i < to; ++i) {
+            if (b.SortedPoint[size_t(i)])
+                b.Points.push_back(b.SortedLines[size_t(i)].p1());
+            else
+                b.SortedLines[size_t(lines++)] = b.SortedLines[size_t(i)];
+        }
+        if (lines > from)
+            p.drawLines(b.SortedLines.data() + from, lines - from);
+        if (!b.Points.empty())
+            p.drawPoints(b.Points.data(), int(b.Points.size()));
+    }
+    b.Pending.clear();
+    b.Colours.clear();
+    b.LastColour = 0;
+    b.LayersUsed = 0;
+    for (int c : b.UsedCells)
+        b.CellLayer[size_t(c)] = 0;
+    b.UsedCells.clear();
 }
 
 void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
@@ -283,65 +460,83 @@ void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
         // pixel before To.
         if (From == To)
             return;
+        TBatch& bt = *m_batch;
         // The colour's value without a QColor: this runs once a line.
         const TColor rgb = ColorToRGB(C.Pen.Color);
         const QRgb colour = qRgb(int(GetRValue(rgb)), int(GetGValue(rgb)), int(GetBValue(rgb)));
         const QPoint a(From.X, From.Y), b = LastButOne(From, To);
-        size_t g = 0;
-        while (g < m_groupsUsed && m_groups[g].Color != colour)
-            ++g;
-        if (m_gridCols == 0) {
-            if (g != 0 && m_groupsUsed > 0) {
-                Flush();
-                g = 0;
-            }
-        } else {
-            // The cells the line's box touches (clamped: lines off the
-            // device crowd its edge cells, which only flushes more often).
-            auto cell = [](int V, int N) { return std::clamp((V >> kBatchCellShift) + 1, 0, N - 1); };
-            const int x0 = cell(std::min(a.x(), b.x()), m_gridCols),
-                      x1 = cell(std::max(a.x(), b.x()), m_gridCols);
-            const int y0 = cell(std::min(a.y(), b.y()), m_gridRows),
-                      y1 = cell(std::max(a.y(), b.y()), m_gridRows);
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-                // A long line goes out at once, after what is pending.
-                Flush();
-                const TPoint pts[] = {From, To};
-                Polyline(C, pts);
-                return;
-            }
-            bool clash = g == m_groupsUsed && m_groupsUsed == kBatchColours;
-            for (int y = y0; y <= y1 && !clash; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    const std::uint8_t owner = m_cellGroup[size_t(y) * size_t(m_gridCols) + size_t(x)];
-                    if (owner != 0 && owner != g + 1) {
-                        clash = true;
+        // The cells the line's box touches (clamped: lines off the device
+        // crowd its edge cells, which only adds layers).
+        auto cell = [](int V, int N) { return std::clamp((V >> kBatchCellShift) + 1, 0, N - 1); };
+        const int x0 = cell(std::min(a.x(), b.x()), bt.Cols), x1 = cell(std::max(a.x(), b.x()), bt.Cols);
+        const int y0 = cell(std::min(a.y(), b.y()), bt.Rows), y1 = cell(std::max(a.y(), b.y()), bt.Rows);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+            // A long line goes out at once, after what is pending.
+            Flush();
+            const TPoint pts[] = {From, To};
+            Polyline(C, pts);
+            return;
+        }
+        const int dx = To.X - From.X, dy = To.Y - From.Y;
+        if (bt.Bits && dx >= -kShortReach && dx <= kShortReach && dy >= -kShortReach && dy <= kShortReach &&
+            bt.DirectRect.contains(From.X, From.Y) && bt.DirectRect.contains(To.X, To.Y)) {
+            // Straight into the pixels, unless a pending line shares a cell:
+            // then it waits behind it.
+            bool pendingHere = false;
+            for (int y = y0; y <= y1 && !pendingHere; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (bt.CellLayer[size_t(y) * size_t(bt.Cols) + size_t(x)] != 0) {
+                        pendingHere = true;
                         break;
                     }
+            const TShortLines& t = ShortLines();
+            const TShortLines::TSpan& span = t.Spans[(dy + kShortReach) * kShortSide + dx + kShortReach];
+            if (!pendingHere && span.Count >= 0) {
+                const quint32 px = 0xFF000000u | colour;
+                uchar* origin = bt.Bits + qsizetype(From.Y) * bt.Stride + qsizetype(From.X) * 4;
+                for (int i = span.From; i < span.From + span.Count; ++i) {
+                    const QPoint& o = t.Offsets[size_t(i)];
+                    *reinterpret_cast<quint32*>(origin + qsizetype(o.y()) * bt.Stride + qsizetype(o.x()) * 4) = px;
                 }
-            if (clash) {
-                Flush();
-                g = 0;
+                return;
             }
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    const int c = y * m_gridCols + x;
-                    if (m_cellGroup[size_t(c)] == 0) {
-                        m_cellGroup[size_t(c)] = std::uint8_t(g + 1);
-                        m_usedCells.push_back(c);
-                    }
+        }
+        if (bt.LastColour >= bt.Colours.size() || bt.Colours[bt.LastColour] != colour) {
+            bt.LastColour = size_t(std::find(bt.Colours.begin(), bt.Colours.end(), colour) - bt.Colours.begin());
+            if (bt.LastColour == bt.Colours.size()) {
+                if (bt.Colours.size() == kBatchColours) {
+                    Flush();
+                    bt.LastColour = 0;
                 }
+                bt.Colours.push_back(colour);
+            }
         }
-        if (g == m_groupsUsed) {
-            if (m_groups.size() <= g)
-                m_groups.emplace_back();
-            m_groups[g].Color = colour;
-            ++m_groupsUsed;
+        auto ci = std::uint8_t(bt.LastColour);
+        int layer = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t c = size_t(y) * size_t(bt.Cols) + size_t(x);
+                const int top = bt.CellLayer[c];
+                // Same colour on top: the same layer will do; another: the next.
+                if (top != 0)
+                    layer = std::max(layer, bt.CellColour[c] == ci ? top - 1 : top);
+            }
+        if (layer >= kBatchLayers) {
+            Flush();
+            bt.Colours.push_back(colour);
+            ci = 0;
+            layer = 0;
         }
-        if (a == b)
-            m_groups[g].Points.push_back(a);
-        else
-            m_groups[g].Lines.emplace_back(a, b);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const int c = y * bt.Cols + x;
+                if (bt.CellLayer[size_t(c)] == 0)
+                    bt.UsedCells.push_back(c);
+                bt.CellLayer[size_t(c)] = std::uint16_t(layer + 1);
+                bt.CellColour[size_t(c)] = ci;
+            }
+        bt.LayersUsed = std::max(bt.LayersUsed, layer + 1);
+        bt.Pending.push_back({QLine(a, a == b ? a : b), std::uint16_t(layer), ci, a == b});
         return;
     }
     const TPoint pts[] = {From, To};
@@ -658,11 +853,13 @@ void TPainterBackend::SetClipRect(const TRect* R)
     Flush();
     if (!R) {
         m_painter->setClipping(false);
-        return;
+    } else {
+        m_painter->setClipRect(
+            QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
+            Qt::ReplaceClip);
     }
-    m_painter->setClipRect(
-        QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
-        Qt::ReplaceClip);
+    if (m_batching)
+        TakeDirectTarget();
 }
 
 TRect TPainterBackend::ClipBox()

@@ -25,6 +25,7 @@ class TPainterBackend : public TCanvasBackend {
 public:
     // The painter is not owned; its antialiasing is switched off.
     explicit TPainterBackend(QPainter* Painter);
+    ~TPainterBackend() override;
 
     QPainter* Painter() const { return m_painter; }
     void SetPainter(QPainter* Painter);
@@ -50,10 +51,11 @@ public:
     // The QFont a logical font becomes on this painter's device.
     QFont QtFont(const TFont& Font);
 
-    // Between these, one-pixel solid lines of one colour are gathered and
-    // drawn together just before anything else is drawn (or at EndBatch),
-    // which gives the same pixels with far fewer painter calls. Nobody may
-    // draw on the painter directly in between.
+    // Between these, one-pixel solid lines are gathered and drawn together
+    // just before anything else is drawn (or at EndBatch), and short ones
+    // on a plain image are written straight into its pixels: the same
+    // pixels with far fewer painter calls. Nobody may draw on the painter
+    // directly in between.
     void BeginBatch();
     void EndBatch();
     bool Batching() const { return m_batching; }
@@ -101,19 +103,12 @@ private:
     // The font last set on the painter in this batch (0: none).
     std::uint64_t m_batchFont = 0;
     bool m_batching = false;
-    // Pending lines by colour. Lines of different colours in it never
-    // share a cell of the grid, so they cannot overlap and the colours may
-    // be drawn one after the other.
-    struct TBatchGroup {
-        QRgb Color = 0;
-        std::vector<QLine> Lines;
-        std::vector<QPoint> Points;
-    };
-    std::vector<TBatchGroup> m_groups;
-    size_t m_groupsUsed = 0;
-    int m_gridCols = 0, m_gridRows = 0;
-    std::vector<std::uint8_t> m_cellGroup; // group + 1, 0 free
-    std::vector<int> m_usedCells;
+    // Pending lines in layers, and the grid of cells that orders them;
+    // kept by the thread from batch to batch.
+    struct TBatch;
+    std::unique_ptr<TBatch> m_batch;
+    static std::unique_ptr<TBatch>& SpareBatch();
+    void TakeDirectTarget();
 };
 
 // Name, size (points, or pixels when the font has no point size) and style

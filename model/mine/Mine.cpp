@@ -93,6 +93,11 @@ std::uint64_t MineChangeCount()
     return g_mineChanges.load(std::memory_order_relaxed);
 }
 
+void NoteMineChange()
+{
+    g_mineChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TMine::SetModified(bool Value, int Kind)
 {
     m_modified = Value;

@@ -5,3 +5,7 @@
 #include <cstdint>
 
 std::uint64_t MineChangeCount();
+// Moves the count without marking any mine modified: for changes of what a
+// mine looks like that are no edit of the document (colours handed out by
+// the diameter table, a loaded file's pipes).
+void NoteMineChange();

@@ -6,6 +6,7 @@
 #include "model/mine/ChangeSupport.h"
 #include "model/mine/DiamColors.h"
 #include "model/mine/Mine.h"
+#include "model/mine/MineChanges.h"
 #include "model/mine/ObjectPool.h"
 
 #include <algorithm>
@@ -199,13 +200,18 @@ void TPipe::Teardown()
 
 void TPipe::Changed() { m_branch->Changed(ckNetwork); }
 
+void TPipe::SetColor(TColor Value)
+{
+    if (Value == m_color)
+        return;
+    m_color = Value;
+    NoteMineChange();
+}
+
 void TPipe::TakeDiameterColor()
 {
     TDiamColorController& table = m_branch->Mine()->DiamColors();
-    if (m_kind == pkFire)
-        m_color = table.Register(this, false);
-    else
-        m_color = table.ColorOf(m_diameter);
+    SetColor(m_kind == pkFire ? table.Register(this, false) : table.ColorOf(m_diameter));
 }
 
 void TPipe::SetDiameter(int Value)

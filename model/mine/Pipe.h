@@ -156,8 +156,9 @@ public:
     // devices; the other end follows when they would cross.
     void SetExtent(int Which, double Value);
     TColor Color() const { return m_color; }
-    // Direct: the diameter table hands out colours.
-    void SetColor(TColor Value) { m_color = Value; }
+    // Direct: the diameter table hands out colours. Not an edit of the
+    // document, but views keeping copies of the mine see it.
+    void SetColor(TColor Value);
     std::uint8_t ResistanceMode() const { return m_resistanceMode; }
     void SetResistanceMode(std::uint8_t Value);
     double FixedResistance() const { return m_fixedResistance; }

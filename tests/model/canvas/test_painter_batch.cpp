@@ -1,5 +1,6 @@
-// Lines gathered in a batch must give the pixels of lines drawn one by one,
-// whatever is drawn between them.
+// Lines gathered in a batch, or written straight into an image's pixels,
+// must give the pixels of lines drawn one by one, whatever is drawn between
+// them.
 #include "model/canvas/PainterCanvas.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@ namespace {
 
 using TScene = std::function<void(TCanvas&)>;
 
-QImage Paint(const TScene& Scene, bool Batched)
+QImage Paint(const TScene& Scene, bool Batched, QImage::Format Format = QImage::Format_RGB32)
 {
-    QImage img(120, 90, QImage::Format_RGB32);
+    QImage img(120, 90, Format);
     img.fill(Qt::white);
     TImageCanvas c(img);
     auto& backend = static_cast<TPainterBackend&>(c.Backend());
@@ -149,11 +150,41 @@ TEST(PainterBatch, SamePixelsAsLineByLine)
              c.SetPixel(30, 30, clRed);
              Line(c, 25, 30, 40, 30, clBlue);
          }},
+        {"every short line, inside, on the edges and past them",
+         [](TCanvas& c) {
+             const TPoint origins[] = {{0, 0}, {1, 1}, {2, 88}, {119, 45}, {60, 0}, {30, 30}, {64, 48}, {-1, 40}};
+             int k = 0;
+             for (const TPoint& o : origins)
+                 for (int dy = -9; dy <= 9; ++dy)
+                     for (int dx = -9; dx <= 9; ++dx)
+                         Line(c, o.X, o.Y, o.X + dx, o.Y + dy, (k++ % 3) ? clRed : clBlue);
+         }},
+        {"short lines under, over and between long ones",
+         [](TCanvas& c) {
+             Line(c, 0, 20, 110, 25, clRed);
+             for (int x = 0; x < 110; x += 3)
+                 Line(c, x, 18 + x % 7, x + 2, 24 - x % 5, clBlue);
+             Line(c, 0, 22, 110, 21, clGreen);
+             for (int x = 1; x < 110; x += 4)
+                 Line(c, x, 19, x + 1, 26, clRed);
+         }},
+        {"short lines across a clip's edges",
+         [](TCanvas& c) {
+             c.SetClipRect(TRect{30, 20, 70, 60});
+             for (int y = 15; y < 65; y += 2)
+                 for (int x = 25; x < 75; x += 5)
+                     Line(c, x, y, x + 4 - y % 9, y + 3, (x + y) % 2 ? clBlack : clYellow);
+             c.RemoveClip();
+             Line(c, 28, 18, 31, 21, clBlue);
+         }},
     };
-    for (const TBatchCase& t : cases) {
-        SCOPED_TRACE(t.Name);
-        EXPECT_TRUE(Paint(t.Scene, true) == Paint(t.Scene, false));
-    }
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGB16};
+    for (const TBatchCase& t : cases)
+        for (QImage::Format f : formats) {
+            SCOPED_TRACE(testing::Message() << t.Name << ", format " << int(f));
+            EXPECT_TRUE(Paint(t.Scene, true, f) == Paint(t.Scene, false, f));
+        }
 }
 
 TEST(PainterBatch, PixelReadSeesPendingLine)

@@ -143,6 +143,12 @@ TEST_F(SchemaDrawRecords, TakenAnewWhenTheMineOrTheOrderChanges)
     ExpectSame("pipe diameter and its colour");
     ASSERT_TRUE(mine.DiamColors().SetDiameterColor(fire->Diameter(), 0x0000FF));
     ExpectSame("diameter colour");
+    // A colour set on the pipe itself is no edit of the document, but the
+    // picture follows it.
+    mine.SetModified(false, 0);
+    fire->SetColor(0x00FF00);
+    EXPECT_FALSE(mine.Modified());
+    ExpectSame("pipe colour set directly");
     fire->SetExtent(1, 0.5);
     ExpectSame("pipe start");
     fire->SetPresent(false);
