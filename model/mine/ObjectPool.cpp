@@ -16,6 +16,7 @@ namespace {
 // Shared by all pools (one thread, see the header).
 std::size_t g_bytesInUse = 0;
 std::size_t g_bytesMapped = 0;
+std::size_t g_largeBytes = 0; // mapped for large arrays
 
 constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
 
@@ -188,6 +189,8 @@ std::size_t PoolBytesInUse() { return g_bytesInUse; }
 
 std::size_t PoolBytesMapped() { return g_bytesMapped; }
 
+std::size_t LargeArrayBytesMapped() { return g_largeBytes; }
+
 namespace {
 std::size_t LargeArrayMapping(std::size_t Bytes)
 {
@@ -203,6 +206,7 @@ void* AllocateLargeArray(std::size_t Bytes)
     void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
+    g_largeBytes += size;
     // Not written ahead: an array may be reserved for counts a file states,
     // more than it then holds.
     return p;
@@ -212,6 +216,7 @@ void FreeLargeArray(void* P, std::size_t Bytes) noexcept
 {
     if (!P)
         return;
+    g_largeBytes -= LargeArrayMapping(Bytes);
 #if TNV_POOL_MMAP
     munmap(P, LargeArrayMapping(Bytes));
 #else

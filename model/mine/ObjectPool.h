@@ -110,6 +110,8 @@ std::size_t PoolBytesMapped();
 // AddressSanitizer, come from the global operators.
 inline constexpr std::size_t kLargeArrayBytes = std::size_t(1) << 20;
 void* AllocateLargeArray(std::size_t Bytes);
+// Bytes mapped for the large arrays now allocated (whole 2 MiB steps).
+std::size_t LargeArrayBytesMapped();
 void FreeLargeArray(void* P, std::size_t Bytes) noexcept;
 
 template <class T> struct TLargeArrayAllocator {
