@@ -95,6 +95,7 @@ private:
     std::size_t m_spareCount = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
+    char* m_ready = nullptr; // made ready up to here (m_next <= m_ready <= m_end)
     std::size_t m_live = 0;
 };
 
