@@ -105,6 +105,17 @@ double TPipePart::HeightDifference() const { return std::fabs(GetCoord(3) - GetC
 
 TWaterPipePart::~TWaterPipePart() = default;
 
+namespace {
+constinit TObjectPool g_waterPartPool(sizeof(TWaterPipePart), alignof(TWaterPipePart));
+}
+
+void* TWaterPipePart::operator new(std::size_t Size) { return g_waterPartPool.New(Size); }
+
+void TWaterPipePart::operator delete(void* Block, std::size_t Size) noexcept
+{
+    g_waterPartPool.Delete(Block, Size);
+}
+
 void TWaterPipePart::SetResult(double TResults::*Field, double Value)
 {
     if (!m_results) {
@@ -608,7 +619,7 @@ void TPipeList::MakeWaterPipe(std::uint8_t Kind)
     auto* pipe = new (m_water[Kind]) TWaterPipe(m_branch, Kind);
     pipe->m_embedded = true;
     if (Kind == pkFire)
-        pipe->KeepFirstPart(new (m_firePart) TWaterPipePart(static_cast<TPipe*>(pipe)));
+        pipe->KeepFirstPart(::new (m_firePart) TWaterPipePart(static_cast<TPipe*>(pipe)));
 }
 
 void TPipeList::FreePipe(TPipe* Pipe)

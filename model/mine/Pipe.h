@@ -68,6 +68,10 @@ class TWaterPipePart : public TPipePart {
 public:
     using TPipePart::TPipePart;
     ~TWaterPipePart() override;
+    // Blocks of the class's pool (ObjectPool.h): the parts of the devices
+    // and the first parts made on first use.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     double Q() const { return m_results ? m_results->Q : 0; }
     double R() const { return m_results ? m_results->R : 0; }
