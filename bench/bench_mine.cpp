@@ -80,9 +80,12 @@ void Build(TMine& mine, const TPlan& p)
 }
 
 // The heap and the pools that serve nodes, workings and pipe lists.
-std::size_t HeapInUse()
+std::size_t HeapInUse(bool Mapped = true)
 {
-    return mallinfo2().uordblks + PoolBytesInUse();
+    // The blocks glibc maps on their own (large lists) and the large
+    // arrays of the indexes count too.
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + PoolBytesInUse() + (Mapped ? m.hblkhd + LargeArrayBytesMapped() : 0);
 }
 
 void BM_BuildMine(benchmark::State& state)
@@ -160,13 +163,16 @@ void BM_ReadMine(benchmark::State& state)
     }
 }
 
-// Heap and pool bytes per node and per working of a built mine.
+// Heap and pool bytes per node and per working of a built mine, the lists'
+// and indexes' mapped arrays included; heap_bytes_per_working leaves those
+// out, as this benchmark once counted.
 void BM_MemoryPerObject(benchmark::State& state)
 {
     const long nodes = BenchSize(state.range(0), 20);
     const TPlan plan = MakePlan(nodes, kShuffled);
     double perNode = 0;
     double perWorking = 0;
+    double heapPerWorking = 0;
     for (auto _ : state) {
         const std::size_t before = HeapInUse();
         auto mine = std::make_unique<TMine>();
@@ -174,17 +180,20 @@ void BM_MemoryPerObject(benchmark::State& state)
         onlyNodes.branchNumbers.clear();
         Build(*mine, onlyNodes);
         const std::size_t withNodes = HeapInUse();
+        const std::size_t heapWithNodes = HeapInUse(false);
         for (size_t i = 0; i < plan.branchNumbers.size(); ++i) {
             auto* b = new TBranch(mine.get(), plan.branchNumbers[i], 0, 0);
             b->SetBeginNumber(plan.begins[i]);
             b->SetEndNumber(plan.ends[i]);
         }
-        const std::size_t withAll = HeapInUse();
+        const double workings = double(plan.branchNumbers.size());
         perNode = double(withNodes - before) / double(nodes);
-        perWorking = double(withAll - withNodes) / double(plan.branchNumbers.size());
+        perWorking = double(HeapInUse() - withNodes) / workings;
+        heapPerWorking = double(HeapInUse(false) - heapWithNodes) / workings;
     }
     state.counters["bytes_per_node"] = perNode;
     state.counters["bytes_per_working"] = perWorking;
+    state.counters["heap_bytes_per_working"] = heapPerWorking;
 }
 
 } // namespace

@@ -3,18 +3,25 @@
 // and deflating it at level 9 (save). Counters: the two times in ms, their
 // ratio, file and body sizes, and the peak memory of the process so far.
 // The save deflates on every core: size_pct is how much larger its body is
-// than the one stream zlib makes alone.
+// than the one stream zlib makes alone. BM_OpenFresh opens the file in a
+// new process each time (as `tnvtool info` or the program does, with or
+// without the application object), its start left out, and inflates the
+// body there afterwards.
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
 #include "model/base/MessageService.h"
+#include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/files/ParallelDeflate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +29,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -120,7 +130,99 @@ static void BM_Open(benchmark::State& state)
     state.counters["x_inflate"] = open / zlib;
     SizeCounters(state, s);
 }
-BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+namespace {
+
+std::string g_self; // this program, for the fresh processes
+
+// The sample's file alone: the parent keeps no mine of that size.
+const QString& SampleFile(int workings)
+{
+    static std::map<int, QString> paths;
+    QString& path = paths[workings];
+    if (path.isEmpty()) {
+        TDocumentState doc;
+        GenerateLargeDocument(doc, workings, 12345);
+        const QByteArray file = PackModelFile(17, BuildModelBody(doc, 17));
+        path = Folder().filePath(QStringLiteral("fresh%1.tnv").arg(workings));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size())
+            throw std::runtime_error("cannot write the sample");
+    }
+    return path;
+}
+
+// In the fresh process: the open, then zlib alone on the same body into a
+// buffer of its own; prints both in seconds and the peak memory in MB.
+int OpenOnce(const char* path, bool gui)
+{
+    std::optional<QGuiApplication> app;
+    int argc = 1;
+    char name[] = "bench_modelfile";
+    char* argv[] = {name, nullptr};
+    if (gui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app.emplace(argc, argv);
+        ClearUpperVectorState();
+    }
+    TSilent messages;
+    TDocumentState doc;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (LoadFromFile(doc, QString::fromLocal8Bit(path), messages, TSchemaScale{}) != TLoadResult::Loaded)
+        return 1;
+    const auto t1 = std::chrono::steady_clock::now();
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray file = f.readAll();
+    const qsizetype stated = qsizetype(qFromLittleEndian<qint32>(file.constData() + 16));
+    const auto t2 = std::chrono::steady_clock::now();
+    QByteArray out(stated, Qt::Uninitialized);
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                   reinterpret_cast<const Bytef*>(file.constData() + 24), uLong(file.size() - 24)) != Z_OK)
+        return 1;
+    const auto t3 = std::chrono::steady_clock::now();
+    std::printf("%.6f %.6f %.1f\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes());
+    return 0;
+}
+
+} // namespace
+
+// Arguments: workings, 1 with the application object.
+static void BM_OpenFresh(benchmark::State& state)
+{
+    const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
+    const std::string command = g_self + " --open-once=" + path.toStdString() +
+                                (state.range(1) ? " --gui" : "") + " 2>/dev/null";
+    double open = 0, zlib = 0, peak = 0;
+    for (auto _ : state) {
+        FILE* child = popen(command.c_str(), "r");
+        double o = 0, z = 0, p = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf %lf", &o, &z, &p) == 3;
+        if (child)
+            pclose(child);
+        if (!read) {
+            state.SkipWithError("the fresh process did not open the file");
+            break;
+        }
+        open += o;
+        zlib += z;
+        peak = std::max(peak, p);
+        state.SetIterationTime(o);
+    }
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["inflate_ms"] = 1000 * zlib / n;
+    state.counters["x_inflate"] = zlib > 0 ? open / zlib : 0;
+    state.counters["child_peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenFresh)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(BenchTiny() ? 1 : 5)
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_Save(benchmark::State& state)
 {
@@ -193,4 +295,16 @@ BENCHMARK(BM_DeflateThreads)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    g_self = argv[0];
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--open-once=", 12) == 0)
+            return OpenOnce(argv[i] + 12, argc > i + 1 && std::strcmp(argv[i + 1], "--gui") == 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include "model/mine/Pipe.h"
 
 #include <array>
+#include <stdexcept>
 
 // ---- kind names ----------------------------------------------------------------------
 
@@ -89,10 +90,25 @@ int TDeviceList::FindKindAt(int Kind, double Position) const
     return -1;
 }
 
-void TDeviceList::Notify(TMineObject*, TListNotification)
+void TDeviceList::Notify(TMineObject* Item, TListNotification Action)
 {
+    if (!m_branch) {
+        // The shared empty list: a device added here belongs to no pipe.
+        if (Action == lnAdded) {
+            Extract(Item);
+            throw std::logic_error("a device joins its pipe through TDevice");
+        }
+        return;
+    }
     if (!m_quiet && !Mine()->Destroying())
         m_branch->Changed(ckOther);
+}
+
+TDeviceList& EmptyDeviceList()
+{
+    // Never destroyed: pipes that outlive static destruction still show it.
+    static TDeviceList* const empty = new TDeviceList(TMineObjectList::TNoMine{});
+    return *empty;
 }
 
 void FilterDevicesByKind(int Kind, const TCustomDeviceList& Source, TCustomDeviceList& Dest)
@@ -129,7 +145,7 @@ void TDevice::AttachToPipe(TPipe* P)
     if (!P)
         return;
     Mine()->DeviceLists(P->Kind()).Add(this);
-    P->Devices().Add(this);
+    P->OwnDevices().Add(this);
     Changed(ckNetwork);
 }
 

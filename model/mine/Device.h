@@ -63,9 +63,14 @@ protected:
 
 private:
     friend class TPipeList;
+    friend TDeviceList& EmptyDeviceList();
+    explicit TDeviceList(TNoMine) : TCustomDeviceList(TNoMine{}) {}
     TBranch* m_branch = nullptr;
     bool m_quiet = false; // freed with its working
 };
+
+// The list of a pipe without devices; nothing may join it.
+TDeviceList& EmptyDeviceList();
 
 // Refers only: the mine's lists by pipe kind and the filters.
 class TInfoDeviceList : public TCustomDeviceList {

@@ -80,6 +80,11 @@ protected:
     // Every item out without notification (teardown of a mine).
     void ForgetAll();
 
+    // A list of no mine, that stays empty: the one every pipe without
+    // devices shows.
+    struct TNoMine {};
+    explicit TMineObjectList(TNoMine) : m_ownsObjects(true) {}
+
 private:
     friend class TMine;
     int& SlotOf(const TMineObject* Item) const;

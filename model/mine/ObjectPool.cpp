@@ -1,5 +1,6 @@
 #include "model/mine/ObjectPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -16,6 +17,7 @@ namespace {
 // Shared by all pools (one thread, see the header).
 std::size_t g_bytesInUse = 0;
 std::size_t g_bytesMapped = 0;
+std::size_t g_largeBytes = 0; // mapped for large arrays
 
 constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
 
@@ -66,8 +68,11 @@ void Prefault(void* P, std::size_t Bytes)
 #endif
 }
 
-// A pool's first chunk is touched page by page, as a small mine needs; the
-// ones after it are taken only by a big mine, which fills them whole.
+// A pool's first chunk, and a spare taken again, are made ready a step at a
+// time ahead of the carving, as a small mine needs; the chunks after the
+// first are taken only by a big mine, which fills them whole.
+constexpr std::size_t kReadyStep = std::size_t(256) << 10;
+
 void* MapChunk(bool Whole)
 {
     void* p = MapAligned(kChunk);
@@ -109,7 +114,7 @@ TObjectPool::~TObjectPool()
     std::free(m_chunks);
     m_chunks = nullptr;
     m_capacity = m_chunkCount = m_spareCount = 0;
-    m_next = m_end = nullptr;
+    m_next = m_end = m_ready = nullptr;
 }
 
 void* TObjectPool::Allocate()
@@ -129,6 +134,7 @@ void* TObjectPool::Allocate()
 void* TObjectPool::Carve()
 {
     if (m_end - m_next < std::ptrdiff_t(m_blockSize)) {
+        bool whole = false;
         if (m_blockSize > kChunk)
             throw std::bad_alloc(); // no class is that big; a guard only
         if (m_spareCount > 0) {
@@ -142,7 +148,8 @@ void* TObjectPool::Carve()
                 m_chunks = static_cast<void**>(table);
                 m_capacity = capacity;
             }
-            void* chunk = MapChunk(m_chunkCount > 0);
+            whole = m_chunkCount > 0;
+            void* chunk = MapChunk(whole);
             if (!chunk)
                 throw std::bad_alloc();
             m_chunks[m_chunkCount] = chunk;
@@ -150,9 +157,16 @@ void* TObjectPool::Carve()
         }
         m_next = static_cast<char*>(m_chunks[m_chunkCount++]);
         m_end = m_next + kChunk;
+        m_ready = whole ? m_end : m_next;
     }
     void* block = m_next;
     m_next += m_blockSize;
+    // One call per step instead of a fault per page.
+    while (m_ready < m_next) {
+        const std::size_t step = std::min<std::size_t>(kReadyStep, std::size_t(m_end - m_ready));
+        Prefault(m_ready, step);
+        m_ready += step;
+    }
     return block;
 }
 
@@ -182,11 +196,14 @@ void TObjectPool::ReleaseSpare() noexcept
     m_free = nullptr;
     m_next = static_cast<char*>(m_chunks[0]);
     m_end = m_next + kChunk;
+    m_ready = m_next;
 }
 
 std::size_t PoolBytesInUse() { return g_bytesInUse; }
 
 std::size_t PoolBytesMapped() { return g_bytesMapped; }
+
+std::size_t LargeArrayBytesMapped() { return g_largeBytes; }
 
 namespace {
 std::size_t LargeArrayMapping(std::size_t Bytes)
@@ -203,6 +220,7 @@ void* AllocateLargeArray(std::size_t Bytes)
     void* p = MapAligned(size);
     if (!p)
         throw std::bad_alloc();
+    g_largeBytes += size;
     // Not written ahead: an array may be reserved for counts a file states,
     // more than it then holds.
     return p;
@@ -212,6 +230,7 @@ void FreeLargeArray(void* P, std::size_t Bytes) noexcept
 {
     if (!P)
         return;
+    g_largeBytes -= LargeArrayMapping(Bytes);
 #if TNV_POOL_MMAP
     munmap(P, LargeArrayMapping(Bytes));
 #else

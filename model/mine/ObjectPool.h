@@ -95,6 +95,7 @@ private:
     std::size_t m_spareCount = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
+    char* m_ready = nullptr; // made ready up to here (m_next <= m_ready <= m_end)
     std::size_t m_live = 0;
 };
 
@@ -110,6 +111,8 @@ std::size_t PoolBytesMapped();
 // AddressSanitizer, come from the global operators.
 inline constexpr std::size_t kLargeArrayBytes = std::size_t(1) << 20;
 void* AllocateLargeArray(std::size_t Bytes);
+// Bytes mapped for the large arrays now allocated (whole 2 MiB steps).
+std::size_t LargeArrayBytesMapped();
 void FreeLargeArray(void* P, std::size_t Bytes) noexcept;
 
 template <class T> struct TLargeArrayAllocator {

@@ -106,6 +106,17 @@ double TPipePart::HeightDifference() const { return std::fabs(GetCoord(3) - GetC
 
 TWaterPipePart::~TWaterPipePart() = default;
 
+namespace {
+constinit TObjectPool g_waterPartPool(sizeof(TWaterPipePart), alignof(TWaterPipePart));
+}
+
+void* TWaterPipePart::operator new(std::size_t Size) { return g_waterPartPool.New(Size); }
+
+void TWaterPipePart::operator delete(void* Block, std::size_t Size) noexcept
+{
+    g_waterPartPool.Delete(Block, Size);
+}
+
 void TWaterPipePart::SetResult(double TResults::*Field, double Value)
 {
     if (!m_results) {
@@ -173,13 +184,38 @@ void WritePartCaption(const TPipePart* Part, TByteWriter& Stream)
 
 // ---- TPipe -----------------------------------------------------------------------
 
-TPipe::TPipe(TBranch* Branch, std::uint8_t Kind)
-    : m_branch(CheckedOwner(Branch)), m_kind(Kind), m_devices(Branch)
+TPipe::TPipe(TBranch* Branch, std::uint8_t Kind) : m_branch(CheckedOwner(Branch)), m_kind(Kind)
 {
     m_branch->Pipes().Add(this);
 }
 
-TPipe::~TPipe() { Teardown(); }
+TPipe::~TPipe()
+{
+    Teardown();
+    delete m_devices;
+    if (m_partMade)
+        delete m_firstPart;
+    else if (m_firstPart)
+        m_firstPart->~TPipePart(); // its storage goes with the pipe list
+}
+
+TDeviceList& TPipe::OwnDevices()
+{
+    if (!m_devices)
+        m_devices = new TDeviceList(m_branch);
+    return *m_devices;
+}
+
+TPipePart* TPipe::MakeFirstPart() const
+{
+    auto* self = const_cast<TPipe*>(this);
+    if (IsWater())
+        m_firstPart = new TWaterPipePart(self);
+    else
+        m_firstPart = new TGasPipePart(self);
+    m_partMade = true;
+    return m_firstPart;
+}
 
 void TPipe::Teardown()
 {
@@ -188,14 +224,16 @@ void TPipe::Teardown()
     m_tornDown = true;
     TMine* mine = m_branch->Mine();
     if (mine->Destroying()) {
-        m_devices.Clear();
+        if (m_devices)
+            m_devices->Clear();
         return;
     }
     if (m_inList)
         m_branch->Pipes().Extract(this);
     if (m_colorCounted)
         mine->DiamColors().Unregister(this);
-    m_devices.Clear();
+    if (m_devices)
+        m_devices->Clear();
 }
 
 void TPipe::Changed() { m_branch->Changed(ckNetwork); }
@@ -265,12 +303,13 @@ void TPipe::SetExtent(int Which, double Value)
         Value = 0;
     else if (Value > 1)
         Value = 1;
-    const int n = m_devices.Count();
+    const TDeviceList& devices = Devices();
+    const int n = devices.Count();
     if (Which == 1) {
         if (Value == m_begin)
             return;
-        if (n > 0 && Value > m_devices[0]->Position())
-            Value = m_devices[0]->Position();
+        if (n > 0 && Value > devices[0]->Position())
+            Value = devices[0]->Position();
         if (Value != m_begin) {
             m_begin = Value;
             if (m_end < m_begin)
@@ -279,8 +318,8 @@ void TPipe::SetExtent(int Which, double Value)
     } else if (Which == 2) {
         if (Value == m_end)
             return;
-        if (n > 0 && m_devices[n - 1]->Position() > Value)
-            Value = m_devices[n - 1]->Position();
+        if (n > 0 && devices[n - 1]->Position() > Value)
+            Value = devices[n - 1]->Position();
         if (Value != m_end) {
             m_end = Value;
             if (m_begin > m_end)
@@ -297,10 +336,11 @@ int TPipe::IndexInBranch() const { return m_branch->Pipes().IndexOf(this); }
 TPipePart* TPipe::GetPart(int I) const
 {
     if (I == 0)
-        return m_firstPart;
-    if (I < 0 || I > m_devices.Count())
+        return FirstPart();
+    const TDeviceList& devices = Devices();
+    if (I < 0 || I > devices.Count())
         throw EListError(I);
-    return m_devices[I - 1]->PipePart();
+    return devices[I - 1]->PipePart();
 }
 
 double TPipe::Length() const { return m_branch->Length() * std::fabs(m_end - m_begin); }
@@ -352,7 +392,8 @@ void TPipe::LoadFromStream(TByteReader& Stream)
             throw EReadError();
         device->LoadFromStream(Stream);
     }
-    m_devices.SortBy(0);
+    if (m_devices)
+        m_devices->SortBy(0);
     LoadOwnFields(Stream);
 }
 
@@ -366,17 +407,18 @@ void TPipe::SaveToStream(TByteWriter& Stream) const
     Stream.WriteI32(m_wall);
     Stream.WriteU32(m_color);
     if (m_kind == pkFire)
-        WritePartCaption(m_firstPart, Stream);
+        WritePartCaption(FirstPart(), Stream);
     Stream.WriteU8(m_resistanceMode);
     Stream.WriteBool(m_oldPipes);
     Stream.WriteDouble(m_fixedResistance);
     if (v >= 15)
         Stream.WriteBool(m_projected);
+    const TDeviceList& devices = Devices();
     const qsizetype countAt = Stream.Size();
-    Stream.WriteI32(m_devices.Count());
+    Stream.WriteI32(devices.Count());
     int written = 0;
-    for (int i = 0; i < m_devices.Count(); ++i) {
-        const TDevice* d = m_devices[i];
+    for (int i = 0; i < devices.Count(); ++i) {
+        const TDevice* d = devices[i];
         // Fire engines came with version 17.
         if (v < 17 && d->GetKind() == dkFireMachine)
             continue;
@@ -384,7 +426,7 @@ void TPipe::SaveToStream(TByteWriter& Stream) const
         d->SaveToStream(Stream);
         ++written;
     }
-    if (written != m_devices.Count())
+    if (written != devices.Count())
         Stream.PatchI32(countAt, written);
     SaveOwnFields(Stream);
 }
@@ -405,7 +447,6 @@ std::uint8_t CheckedWaterKind(std::uint8_t Kind)
 TWaterPipe::TWaterPipe(TBranch* Branch, std::uint8_t Kind)
     : TPipe(Branch, CheckedWaterKind(Kind))
 {
-    m_firstPart = &m_part;
     TMine* mine = m_branch->Mine();
     if (!mine->Loading())
         TakeDiameterColor();
@@ -449,7 +490,6 @@ void TWaterPipe::SaveOwnFields(TByteWriter& Stream) const
 
 TGasPipe::TGasPipe(TBranch* Branch) : TPipe(Branch, pkGas)
 {
-    m_firstPart = &m_part;
     if (!m_branch->Mine()->Loading())
         TakeDiameterColor();
     m_diameter = 309; // keeps the colour it was given
@@ -536,7 +576,8 @@ TPipeList::~TPipeList()
     while (m_count > 0) {
         TPipe* pipe = m_items[--m_count];
         pipe->m_inList = false;
-        pipe->m_devices.m_quiet = true;
+        if (pipe->m_devices)
+            pipe->m_devices->m_quiet = true;
         FreePipe(pipe);
     }
     if (m_items != m_inline)
@@ -581,7 +622,10 @@ void TPipeList::Delete(int Index) { FreePipe(GetItem(Index)); }
 
 void TPipeList::MakeWaterPipe(std::uint8_t Kind)
 {
-    (new (m_water[Kind]) TWaterPipe(m_branch, Kind))->m_embedded = true;
+    auto* pipe = new (m_water[Kind]) TWaterPipe(m_branch, Kind);
+    pipe->m_embedded = true;
+    if (Kind == pkFire)
+        pipe->KeepFirstPart(::new (m_firePart) TWaterPipePart(static_cast<TPipe*>(pipe)));
 }
 
 void TPipeList::FreePipe(TPipe* Pipe)

@@ -68,6 +68,10 @@ class TWaterPipePart : public TPipePart {
 public:
     using TPipePart::TPipePart;
     ~TWaterPipePart() override;
+    // Blocks of the class's pool (ObjectPool.h): the parts of the devices
+    // and the first parts made on first use.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Block, std::size_t Size) noexcept;
 
     double Q() const { return m_results ? m_results->Q : 0; }
     double R() const { return m_results ? m_results->R : 0; }
@@ -166,15 +170,19 @@ public:
     bool Projected() const { return m_projected; }
     void SetProjected(bool Value);
 
-    TPipePart* FirstPart() const { return m_firstPart; }
-    TDeviceList& Devices() { return m_devices; }
-    const TDeviceList& Devices() const { return m_devices; }
+    // Made on first use where the pipe does not keep it in place: most
+    // pipes of a mine never have their first part asked for.
+    TPipePart* FirstPart() const { return m_firstPart ? m_firstPart : MakeFirstPart(); }
+    // A pipe without devices shows one shared empty list; its own list is
+    // made with its first device and kept from then on.
+    TDeviceList& Devices() { return m_devices ? *m_devices : EmptyDeviceList(); }
+    const TDeviceList& Devices() const { return m_devices ? *m_devices : EmptyDeviceList(); }
 
     // Water pipes take kinds 1..5 and 10, gas pipes 6..9.
     virtual bool AcceptsDevice(int Kind) const = 0;
 
     int IndexInBranch() const;
-    int PartCount() const { return m_devices.Count() + 1; }
+    int PartCount() const { return Devices().Count() + 1; }
     // 0 the first part, I >= 1 the part of device I - 1; EListError beyond.
     TPipePart* GetPart(int I) const;
     double Length() const;
@@ -203,6 +211,13 @@ protected:
     // A colour for the current diameter: fire pipes are counted in the
     // table, the others only take the diameter's colour.
     void TakeDiameterColor();
+    // The list devices join; made on the first.
+    TDeviceList& OwnDevices();
+    // The first part as FirstPart makes it: a water part or a gas part.
+    TPipePart* MakeFirstPart() const;
+    // The part the pipe keeps in storage of its own; freed with the pipe
+    // but not deleted.
+    void KeepFirstPart(TPipePart* Part) { m_firstPart = Part; }
 
     TBranch* m_branch = nullptr;
     std::uint8_t m_kind = 0;
@@ -214,14 +229,15 @@ protected:
     bool m_tornDown = false;
     bool m_inList = false; // in its working's list
     bool m_embedded = false; // lives in its list's storage (water pipes)
+    mutable bool m_partMade = false; // m_firstPart is the pipe's to delete
     int m_diameter = 150;
     int m_wall = 0;
     TColor m_color = 0;
     double m_begin = 0;
     double m_end = 1;
     double m_fixedResistance = 0;
-    TPipePart* m_firstPart = nullptr;
-    TDeviceList m_devices;
+    mutable TPipePart* m_firstPart = nullptr;
+    TDeviceList* m_devices = nullptr; // owned
 };
 
 // Pipes of kinds 0..2: always three per working, laid or not.
@@ -230,7 +246,7 @@ public:
     TWaterPipe(TBranch* Branch, std::uint8_t Kind);
     ~TWaterPipe() override;
 
-    TWaterPipePart* FirstWaterPart() { return &m_part; }
+    TWaterPipePart* FirstWaterPart() { return static_cast<TWaterPipePart*>(FirstPart()); }
     bool Present() const { return m_present; }
     void SetPresent(bool Value);
     double KoefR() const { return m_koefR; }
@@ -244,7 +260,6 @@ protected:
 
 private:
     double m_koefR = 1.05;
-    TWaterPipePart m_part{static_cast<TPipe*>(this)};
 };
 
 class TGasPipe : public TPipe {
@@ -279,7 +294,6 @@ private:
     double m_temperature = 14.0;
     double m_flow = 0;
     double m_concentration = 0;
-    TGasPipePart m_part{static_cast<TPipe*>(this)};
 };
 
 // The working's pipes; owns them. Index 0..2 the water pipes of kinds 0..2,
@@ -334,6 +348,9 @@ private:
     // The three water pipes every working has, made with the list: one
     // allocation instead of four, and kept beside the list that points to them.
     alignas(TWaterPipe) unsigned char m_water[3][sizeof(TWaterPipe)];
+    // The fire pipe's first part, which every linked working places its
+    // caption on; the other pipes make theirs when asked.
+    alignas(TWaterPipePart) unsigned char m_firePart[sizeof(TWaterPipePart)];
 };
 
 // A gas pipe, or a water pipe that is laid.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 using Objs = std::vector<const TMineObject*>;
 
@@ -113,6 +114,82 @@ TEST(Pipes, DevicesJoinTheirPipeAndTheMineListOfThePipeKind)
     EXPECT_EQ(m.mine.DeviceLists(3).Count(), 0);
     EXPECT_EQ(Items(m.mine.DeviceLists(1)), Objs{crane});
     EXPECT_THROW(new TPump(nullptr, nullptr), EOwnerError);
+}
+
+// Pipes at their defaults keep no part or device list of their own until
+// one is needed; callers must not see the difference.
+TEST(Pipes, PartsAndDeviceListsMadeOnFirstUseBehaveAsTheirOwn)
+{
+    TPipeMine m;
+    auto* gas = new TGasPipe(m.w);
+    auto* standalone = new TWaterPipe(m.w, pkDrainage); // outside the list's storage
+    for (TPipe* p : {m.Pipe(0), m.Pipe(1), m.Pipe(2), static_cast<TPipe*>(gas),
+                     static_cast<TPipe*>(standalone)}) {
+        SCOPED_TRACE(p->IndexInBranch());
+        TPipePart* part = p->FirstPart();
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(p->FirstPart(), part);
+        EXPECT_EQ(p->GetPart(0), part);
+        EXPECT_EQ(part->Pipe(), p);
+        EXPECT_EQ(part->OwnerPipe(), p);
+        EXPECT_EQ(part->Device(), nullptr);
+        EXPECT_EQ(part->Branch(), m.w);
+        EXPECT_EQ(part->GetPosition(1), 0);
+        EXPECT_EQ(part->GetPosition(2), 1);
+        EXPECT_EQ(part->GetEndNumber(1), 1);
+        EXPECT_EQ(part->GetEndNumber(2), 2);
+        if (p->IsWater()) {
+            auto* w = dynamic_cast<TWaterPipePart*>(part);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(static_cast<TWaterPipe*>(p)->FirstWaterPart(), w);
+            EXPECT_EQ(w->CaptionFlip(), 1);
+            EXPECT_EQ(w->CaptionAngle(), 90);
+            if (p->Kind() != pkFire) // the fire caption is placed on linking
+                EXPECT_EQ(w->CaptionDistance(), 35);
+        } else {
+            EXPECT_NE(dynamic_cast<TGasPipePart*>(part), nullptr);
+        }
+        EXPECT_EQ(p->Devices().Count(), 0);
+        EXPECT_EQ(p->PartCount(), 1);
+    }
+
+    // A pipe's first device gives it a list of its own; the shared empty
+    // one stays empty and takes nothing directly.
+    TDeviceList& shared = m.Pipe(1)->Devices();
+    EXPECT_EQ(&shared, &m.Pipe(2)->Devices());
+    auto* gate = m.Add<TGate>(1, 5, 0.4);
+    EXPECT_NE(&m.Pipe(1)->Devices(), &shared);
+    EXPECT_EQ(Items(m.Pipe(1)->Devices()), Objs{gate});
+    EXPECT_EQ(m.Pipe(1)->Devices().Branch(), m.w);
+    EXPECT_EQ(shared.Count(), 0);
+    EXPECT_EQ(m.Pipe(1)->GetPart(1), gate->PipePart());
+    EXPECT_THROW(shared.Add(gate), std::logic_error);
+    EXPECT_EQ(shared.Count(), 0);
+    delete gate;
+    EXPECT_EQ(m.Pipe(1)->Devices().Count(), 0);
+    EXPECT_EQ(m.Pipe(1)->PartCount(), 1);
+
+    // A part made on first use goes with its working.
+    const TMineObjectRef ref = m.Pipe(2)->FirstPart()->WeakRef();
+    const TMineObjectRef fireRef = m.Fire()->FirstPart()->WeakRef();
+    delete standalone;
+    delete m.w;
+    EXPECT_TRUE(ref.IsNull());
+    EXPECT_TRUE(fireRef.IsNull());
+}
+
+// Asking for the parts of a pipe changes nothing that is written.
+TEST(PipeRecords, AskingForPartsLeavesTheRecordsAsTheyWere)
+{
+    TPipeMine m;
+    m.Add<TGate>(2, 3, 0.6);
+    const QByteArray before = SaveMine(m.mine, 17);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < m.Pipe(i)->PartCount(); ++k)
+            (void)m.Pipe(i)->GetPart(k)->Selected();
+    EXPECT_EQ(SaveMine(m.mine, 17), before);
+    const auto read = LoadMine(before, 17);
+    EXPECT_EQ(SaveMine(*read, 17), before);
 }
 
 TEST(Pipes, ExtentIsClampedKeptClearOfDevicesAndDragsTheOtherEnd)
