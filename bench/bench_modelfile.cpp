@@ -7,6 +7,7 @@
 // new process each time (as `tnvtool info` or the program does, with or
 // without the application object), its start left out, and inflates the
 // body there afterwards.
+#include "bench/BenchOpen.h"
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
@@ -37,14 +38,6 @@
 #include <string>
 
 namespace {
-
-class TSilent : public IMessageService {
-public:
-    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons) override
-    {
-        throw std::runtime_error(text.toStdString());
-    }
-};
 
 struct TSample {
     std::unique_ptr<TDocumentState> doc;
@@ -104,27 +97,8 @@ void SizeCounters(benchmark::State& state, const TSample& s)
 static void BM_Open(benchmark::State& state)
 {
     TSample& s = Sample(int(BenchSize(state.range(0), 50)));
-    TSilent messages;
-    double open = 0, zlib = 0;
-    for (auto _ : state) {
-        auto doc = std::make_unique<TDocumentState>();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (LoadFromFile(*doc, s.path, messages, TSchemaScale{}) != TLoadResult::Loaded)
-            state.SkipWithError("not read");
-        const auto t1 = std::chrono::steady_clock::now();
-        QByteArray out(s.body.size(), Qt::Uninitialized);
-        uLongf size = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(s.file.constData() + 24), uLong(s.file.size() - 24));
-        const auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data());
-        open += Seconds(t1 - t0);
-        zlib += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
+    const TOpenTimes times = TimeOpensAgainstInflate(state, s.path, s.file, s.body.size());
+    const double open = times.Open, zlib = times.Zlib;
     const double n = double(state.iterations());
     state.counters["inflate_ms"] = 1000 * zlib / n;
     state.counters["x_inflate"] = open / zlib;
@@ -167,7 +141,7 @@ int OpenOnce(const char* path, bool gui)
         app.emplace(argc, argv);
         ClearUpperVectorState();
     }
-    TSilent messages;
+    TBenchMessages messages;
     TDocumentState doc;
     const auto t0 = std::chrono::steady_clock::now();
     if (LoadFromFile(doc, QString::fromLocal8Bit(path), messages, TSchemaScale{}) != TLoadResult::Loaded)
@@ -195,8 +169,8 @@ int OpenOnce(const char* path, bool gui)
 static void BM_OpenFresh(benchmark::State& state)
 {
     const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
-    const std::string command = g_self + " --open-once=" + path.toStdString() +
-                                (state.range(1) ? " --gui" : "") + " 2>/dev/null";
+    const std::string command =
+        g_self + " --open-once=" + path.toStdString() + (state.range(1) ? " --gui" : "") + " 2>/dev/null";
     double open = 0, zlib = 0, peak = 0;
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
@@ -227,7 +201,7 @@ BENCHMARK(BM_OpenFresh)
 static void BM_Save(benchmark::State& state)
 {
     TSample& s = Sample(int(BenchSize(state.range(0), 50)));
-    TSilent messages;
+    TBenchMessages messages;
     const QString path = Folder().filePath(QStringLiteral("saved.tnv"));
     double save = 0, zlib = 0;
     qint64 serialSize = 1;

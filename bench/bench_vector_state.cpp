@@ -1,3 +1,4 @@
+#include "bench/BenchOpen.h"
 #include "bench/BenchSupport.h"
 
 #include "tools/minegen/GeneratedMines.h"
@@ -54,14 +55,6 @@ void Measure(benchmark::State& state, bool first)
         state.counters["vs_before"] = each / g_before;
 }
 
-class TSilent : public IMessageService {
-public:
-    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons) override
-    {
-        throw std::runtime_error(text.toStdString());
-    }
-};
-
 struct TSample {
     QByteArray body;
     QByteArray file;
@@ -92,28 +85,8 @@ std::map<long, double> g_openBefore; // x_inflate before the application object
 void MeasureOpen(benchmark::State& state, bool first)
 {
     const TSample& s = Sample(int(BenchSize(state.range(0), 50)));
-    TSilent messages;
-    double open = 0, zlib = 0;
-    auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
-    for (auto _ : state) {
-        auto doc = std::make_unique<TDocumentState>();
-        const auto t0 = std::chrono::steady_clock::now();
-        if (LoadFromFile(*doc, s.path, messages, TSchemaScale{}) != TLoadResult::Loaded)
-            state.SkipWithError("not read");
-        const auto t1 = std::chrono::steady_clock::now();
-        QByteArray out(s.body.size(), Qt::Uninitialized);
-        uLongf size = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                   reinterpret_cast<const Bytef*>(s.file.constData() + 24), uLong(s.file.size() - 24));
-        const auto t2 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data());
-        open += seconds(t1 - t0);
-        zlib += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
+    const TOpenTimes times = TimeOpensAgainstInflate(state, s.path, s.file, s.body.size());
+    const double open = times.Open, zlib = times.Zlib;
     const double ratio = open / zlib;
     state.counters["x_inflate"] = ratio;
     if (first)
