@@ -4,6 +4,7 @@
 #include "printing/PrintingLibrary.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/PdfTools.h"
 
 #include <gtest/gtest.h>
 
@@ -31,32 +32,6 @@ QString ErrorOf(const std::function<void()>& Call)
         return e.Text();
     }
     return QString();
-}
-
-QString RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The page sizes pdfinfo reports, "595 x 842" each.
-QStringList PageSizes(const QString& Pdf, int Pages)
-{
-    QStringList sizes;
-    const QString out =
-        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QString::number(Pages), Pdf});
-    static const QRegularExpression size(QStringLiteral(R"(size:\s+([\d.]+) x ([\d.]+))"));
-    for (const QString& line : out.split(u'\n')) {
-        const QRegularExpressionMatch m = size.match(line);
-        if (m.hasMatch())
-            sizes << QStringLiteral("%1 x %2")
-                         .arg(qRound(m.captured(1).toDouble()))
-                         .arg(qRound(m.captured(2).toDouble()));
-    }
-    return sizes;
 }
 
 class PrintPreviewTest : public ::testing::Test {
@@ -104,7 +79,8 @@ TEST_F(PrintPreviewTest, EachPageKeepsItsOrientation)
     EXPECT_NEAR(Preview.Document().Page(1).WidthCM(), 29.7, 1e-9);
     EXPECT_EQ(Preview.PageSizeAtZoom(100), QSize(1123, 794));
     Preview.Print(1, 0, 2);
-    EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), 3), QStringList({"595 x 842", "842 x 595", "595 x 842"}));
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job1.pdf"), 3),
+              QStringList({"595 x 842", "842 x 595", "595 x 842"}));
 }
 
 TEST_F(PrintPreviewTest, PageNumberAndStateErrors)
@@ -127,7 +103,7 @@ TEST_F(PrintPreviewTest, PageNumberAndStateErrors)
     // A job that starts in landscape after one that ended in portrait.
     ASSERT_TRUE(p.BeginDoc(poLandscape));
     p.EndDoc();
-    EXPECT_EQ(PageSizes(Dir->filePath("job2.pdf"), 1), QStringList({"842 x 595"}));
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job2.pdf"), 1), QStringList({"842 x 595"}));
 }
 
 TEST_F(PrintPreviewTest, MarkLandsAtItsCentimetresOnPaper)
@@ -185,7 +161,7 @@ TEST_F(PrintPreviewTest, RangesAndCopies)
         Preview.Print(c.Copies, c.First, c.Last);
         EXPECT_EQ(PrinterUnderTest.JobCount, c.Jobs) << c.Copies << c.First << c.Last;
         if (c.Jobs > 0) {
-            EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), c.Sizes.size()), c.Sizes);
+            EXPECT_EQ(PdfPageSizes(Dir->filePath("job1.pdf"), c.Sizes.size()), c.Sizes);
         }
         for (int i = 1; i <= c.Jobs; ++i)
             QFile::remove(Dir->filePath(QStringLiteral("job%1.pdf").arg(i)));
@@ -412,7 +388,7 @@ TEST_F(PrintPreviewTest, PrintDialogChoosesWhatTheJobUses)
     dialogs.Printer = 0; // "PDF file", the only one listed here
     EXPECT_TRUE(PrintWithDialog(Preview, dialogs));
     EXPECT_EQ(dialogs.AskedPages, 3);
-    EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), 2), QStringList({"842 x 595", "595 x 842"}));
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job1.pdf"), 2), QStringList({"842 x 595", "595 x 842"}));
     dialogs.Accept = false;
     EXPECT_FALSE(PrintWithDialog(Preview, dialogs));
     EXPECT_EQ(Asked, 1);
@@ -432,7 +408,7 @@ TEST_F(PrintPreviewTest, PrintDialogsCurrentPagePrintsThePageShown)
     dialogs.Answer = {0, 2, 1, true};
     dialogs.Printer = 0;
     EXPECT_TRUE(PrintWithDialog(Preview, dialogs));
-    EXPECT_EQ(PageSizes(Dir->filePath("job1.pdf"), 3), QStringList({"842 x 595"}));
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job1.pdf"), 3), QStringList({"842 x 595"}));
 }
 
 TEST_F(PrintPreviewTest, ShellPrintWithoutPrinterSaysSo)

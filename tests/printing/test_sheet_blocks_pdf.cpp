@@ -1,5 +1,6 @@
 #include "model/canvas/PainterCanvas.h"
 #include "model/printing/SheetBlocks.h"
+#include "tests/support/PdfTools.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool DarkNear(const QImage& Image, int X, int Y)
 {

@@ -1,6 +1,7 @@
 #include "model/printing/Table.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintPreview.h"
+#include "tests/support/PdfTools.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-namespace {
-
-QString RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
 
 // One table through the real measurer and the "PDF file" printer, on a page
 // with the report window's margins.

@@ -3,6 +3,7 @@
 #include "model/base/WholeFile.h"
 #include "model/printing/PreviewDocument.h"
 #include "model/printing/ReportFile.h"
+#include "tests/support/PdfTools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +15,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString RunTool(const QString& Program, const QStringList& Args)
-{
-    QProcess p;
-    p.start(Program, Args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList PageSizes(const QString& Pdf, int Pages)
-{
-    QStringList sizes;
-    const QString out =
-        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QString::number(Pages), Pdf});
-    static const QRegularExpression size(QStringLiteral(R"(size:\s+([\d.]+) x ([\d.]+))"));
-    for (const QString& line : out.split(u'\n'))
-        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
-            sizes << QStringLiteral("%1 x %2")
-                         .arg(qRound(m.captured(1).toDouble()))
-                         .arg(qRound(m.captured(2).toDouble()));
-    return sizes;
-}
 
 // Pages in the given orientations, each saying its number.
 void Build(TPreviewDocument& Doc, const std::vector<TPrinterOrientation>& Orientations)
@@ -65,8 +43,8 @@ TEST(ReportFile, EveryPageKeepsItsOrientation)
     TPreviewDocument doc;
     Build(doc, {poPortrait, poLandscape, poLandscape, poPortrait});
     PrintPagesToPdf(doc, QStringLiteral("t"), pdf);
-    EXPECT_EQ(PageSizes(pdf, 4), (QStringList{QStringLiteral("595 x 842"), QStringLiteral("842 x 595"),
-                                              QStringLiteral("842 x 595"), QStringLiteral("595 x 842")}));
+    EXPECT_EQ(PdfPageSizes(pdf, 4), (QStringList{QStringLiteral("595 x 842"), QStringLiteral("842 x 595"),
+                                                 QStringLiteral("842 x 595"), QStringLiteral("595 x 842")}));
     QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_EQ(text, QStringLiteral("лист1лист2лист3лист4"));

@@ -1,4 +1,5 @@
 #include "printing/schema/SchemaSheets.h"
+#include "tests/support/PdfTools.h"
 
 #include "model/mine/TextBlock2D.h"
 #include "model/printing/Legend.h"
@@ -13,20 +14,14 @@
 
 namespace {
 
-QString RunTool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Page (from 1) of a PDF at 254 dpi: 100 pixels a cm.
 QImage Page(const QString& pdf, int page)
 {
     const QString png = pdf + QStringLiteral(".page");
-    RunTool(QStringLiteral("pdftoppm"), {"-r", "254", "-f", QString::number(page), "-l",
-                                         QString::number(page), "-png", "-singlefile", pdf, png});
+    RunTool(QStringLiteral("pdftoppm"),
+            {"-r", "254", "-f", QString::number(page), "-l", QString::number(page), "-png", "-singlefile",
+             pdf, png},
+            120000);
     return QImage(png + QStringLiteral(".png"));
 }
 
@@ -103,7 +98,7 @@ TEST_F(SchemaSheetsPdf, CopiesPageBreaksAndGridNumbers)
         layout.PageSelection[0][row] = true;
     layout.Copies = 2;
     Print();
-    const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    const QString text = RunTool(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}, 120000);
     EXPECT_EQ(text.count(u'\f'), 6);
     QStringList numbers;
     for (const QString& page : text.split(u'\f', Qt::SkipEmptyParts)) {

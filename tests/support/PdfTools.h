@@ -1,0 +1,31 @@
+#pragma once
+// The poppler tools the PDF tests read their files with.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+// What the program wrote to its standard output.
+inline QString RunTool(const QString& program, const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(timeoutMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The sizes pdfinfo reports for the first pages, "595 x 842" each.
+inline QStringList PdfPageSizes(const QString& pdf, int pages)
+{
+    QStringList sizes;
+    const QString out =
+        RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QString::number(pages), pdf});
+    static const QRegularExpression size(QStringLiteral(R"(size:\s+([\d.]+) x ([\d.]+))"));
+    for (const QString& line : out.split(u'\n'))
+        if (const QRegularExpressionMatch m = size.match(line); m.hasMatch())
+            sizes << QStringLiteral("%1 x %2")
+                         .arg(qRound(m.captured(1).toDouble()))
+                         .arg(qRound(m.captured(2).toDouble()));
+    return sizes;
+}
