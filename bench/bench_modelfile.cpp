@@ -173,8 +173,8 @@ int OpenOnce(const char* path, bool gui)
         return 1;
     const auto t3 = std::chrono::steady_clock::now();
     const long f3 = MinorFaults();
-    std::printf("%.6f %.6f %.1f %ld %ld\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes(),
-                f1 - f0, f3 - f2);
+    std::printf("%.6f %.6f %.1f %ld %ld\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes(), f1 - f0,
+                f3 - f2);
     return 0;
 }
 
@@ -190,8 +190,7 @@ static void BM_OpenFresh(benchmark::State& state)
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
         double o = 0, z = 0, p = 0, of = 0, zf = 0;
-        const bool read =
-            child && std::fscanf(child, "%lf %lf %lf %lf %lf", &o, &z, &p, &of, &zf) == 5;
+        const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf", &o, &z, &p, &of, &zf) == 5;
         if (child)
             pclose(child);
         if (!read) {

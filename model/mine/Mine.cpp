@@ -201,7 +201,7 @@ std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSiz
 // allocations without a page fault each, and never more than a step unused.
 class THeapAhead {
 public:
-    explicit THeapAhead(const TByteReader& Stream) : m_stream(Stream), m_next(Stream.Position()) {}
+    explicit THeapAhead(const TByteReader& Stream) : m_stream(Stream), m_next(Stream.Position()) { }
     void Step()
     {
         if (m_stream.Position() < m_next)
