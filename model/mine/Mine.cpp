@@ -199,6 +199,8 @@ std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSiz
 // a step of the stream makes fewer bytes of heap objects and strings than it
 // holds, so asking for as many bytes as it holds leaves the next step's
 // allocations without a page fault each, and never more than a step unused.
+// Steps grow with what was read, up to 1 MiB, so that a big mine asks the
+// allocator fewer times.
 class THeapAhead {
 public:
     explicit THeapAhead(const TByteReader& Stream) : m_stream(Stream), m_next(Stream.Position()) { }
@@ -206,12 +208,14 @@ public:
     {
         if (m_stream.Position() < m_next)
             return;
-        PrefaultHeap(kStep);
-        m_next = m_stream.Position() + kStep;
+        const qsizetype step = std::clamp<qsizetype>(m_stream.Position() / 4, kFirstStep, kLastStep);
+        PrefaultHeap(std::size_t(step));
+        m_next = m_stream.Position() + step;
     }
 
 private:
-    static constexpr qsizetype kStep = 256 * 1024;
+    static constexpr qsizetype kFirstStep = 256 * 1024;
+    static constexpr qsizetype kLastStep = 1024 * 1024;
     const TByteReader& m_stream;
     qsizetype m_next;
 };
