@@ -52,6 +52,15 @@ std::size_t HeapTopBytes()
     return mallinfo2().keepcost; // the main arena's top chunk
 }
 
+void PrefaultRange(void* P, std::size_t Bytes)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(P);
+    const auto from = (begin + kPage - 1) & ~std::uintptr_t(kPage - 1);
+    const auto to = (begin + Bytes) & ~std::uintptr_t(kPage - 1);
+    if (P && to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 void PrefaultHeap(std::size_t Bytes)
 {
     // Larger steps would be mapped, not taken from the top.

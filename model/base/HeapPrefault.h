@@ -9,6 +9,10 @@
 
 void PrefaultHeap(std::size_t Bytes);
 
+// Writes the pages lying whole inside [P, P + Bytes) in one call, before a
+// buffer is filled: its contents stay as they are.
+void PrefaultRange(void* P, std::size_t Bytes);
+
 // The top of the heap that PrefaultHeap grows on, the figure it works from:
 // 0 where that is not known.
 std::size_t HeapTopBytes();

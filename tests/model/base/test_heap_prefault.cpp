@@ -23,9 +23,9 @@ long ResidentBytes()
 
 } // namespace
 
-// Blocks on both sides of the heap's top keep their bytes, a request far
-// beyond a step commits no more than a step's cap, and the heap goes on
-// giving blocks as before.
+// Blocks on both sides of the heap's top and ranges written ahead keep their
+// bytes, a request far beyond a step commits no more than a step's cap, and
+// the heap goes on giving blocks as before.
 TEST(HeapPrefault, KeepsEveryByteAndCommitsOnlyABoundedStep)
 {
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
@@ -39,6 +39,10 @@ TEST(HeapPrefault, KeepsEveryByteAndCommitsOnlyABoundedStep)
     PrefaultHeap(std::size_t(1) << 30);
     PrefaultHeap(std::size_t(1) << 20);
     PrefaultHeap(0);
+    // Also a range that begins and ends inside pages, and an empty one.
+    PrefaultRange(blocks[4].get() + 100, (5 << 20) - 200);
+    PrefaultRange(blocks[0].get(), 24);
+    PrefaultRange(nullptr, 0);
     // On glibc's heap the top now holds what was asked for last.
     const std::size_t top = HeapTopBytes();
     EXPECT_TRUE(top == 0 || top >= std::size_t(1) << 20) << top;
