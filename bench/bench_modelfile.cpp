@@ -187,6 +187,7 @@ static void BM_OpenFresh(benchmark::State& state)
     const std::string command =
         g_self + " --open-once=" + path.toStdString() + (state.range(1) ? " --gui" : "") + " 2>/dev/null";
     double open = 0, zlib = 0, peak = 0, openFaults = 0, zlibFaults = 0;
+    double bestOpen = 0, bestZlib = 0;
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
         double o = 0, z = 0, p = 0, of = 0, zf = 0;
@@ -202,11 +203,15 @@ static void BM_OpenFresh(benchmark::State& state)
         openFaults += of;
         zlibFaults += zf;
         peak = std::max(peak, p);
+        bestOpen = bestOpen > 0 ? std::min(bestOpen, o) : o;
+        bestZlib = bestZlib > 0 ? std::min(bestZlib, z) : z;
         state.SetIterationTime(o);
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["inflate_ms"] = 1000 * zlib / n;
     state.counters["x_inflate"] = zlib > 0 ? open / zlib : 0;
+    // The fastest open against the fastest inflate: what a quiet machine shows.
+    state.counters["x_inflate_best"] = bestZlib > 0 ? bestOpen / bestZlib : 0;
     state.counters["child_peak_MB"] = peak;
     // Pages first touched: the open's (the inflating worker's included) and zlib's.
     state.counters["open_faults"] = openFaults / n;

@@ -209,7 +209,8 @@ public:
         if (m_stream.Position() < m_next)
             return;
         const qsizetype step = std::clamp<qsizetype>(m_stream.Position() / 4, kFirstStep, kLastStep);
-        PrefaultHeap(std::size_t(step));
+        // A small mine asks for no more than the rest of its body can make.
+        PrefaultHeap(std::size_t(std::min(step, m_stream.Remaining())));
         m_next = m_stream.Position() + step;
     }
 
