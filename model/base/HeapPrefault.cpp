@@ -99,6 +99,8 @@ std::size_t HeapTopBytes()
     return 0;
 }
 
+void PrefaultRange(void*, std::size_t) { }
+
 void PrefaultHeap(std::size_t) { }
 
 #endif
