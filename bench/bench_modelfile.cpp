@@ -28,6 +28,8 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -127,8 +129,16 @@ const QString& SampleFile(int workings)
     return path;
 }
 
+long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // In the fresh process: the open, then zlib alone on the same body into a
-// buffer of its own; prints both in seconds and the peak memory in MB.
+// buffer of its own; prints both in seconds, the peak memory in MB and the
+// pages each faulted in.
 int OpenOnce(const char* path, bool gui)
 {
     std::optional<QGuiApplication> app;
@@ -143,15 +153,18 @@ int OpenOnce(const char* path, bool gui)
     }
     TBenchMessages messages;
     TDocumentState doc;
+    const long f0 = MinorFaults();
     const auto t0 = std::chrono::steady_clock::now();
     if (LoadFromFile(doc, QString::fromLocal8Bit(path), messages, TSchemaScale{}) != TLoadResult::Loaded)
         return 1;
     const auto t1 = std::chrono::steady_clock::now();
+    const long f1 = MinorFaults();
     QFile f(QString::fromLocal8Bit(path));
     if (!f.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray file = f.readAll();
     const qsizetype stated = qsizetype(qFromLittleEndian<qint32>(file.constData() + 16));
+    const long f2 = MinorFaults();
     const auto t2 = std::chrono::steady_clock::now();
     QByteArray out(stated, Qt::Uninitialized);
     uLongf size = uLongf(out.size());
@@ -159,7 +172,9 @@ int OpenOnce(const char* path, bool gui)
                    reinterpret_cast<const Bytef*>(file.constData() + 24), uLong(file.size() - 24)) != Z_OK)
         return 1;
     const auto t3 = std::chrono::steady_clock::now();
-    std::printf("%.6f %.6f %.1f\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes());
+    const long f3 = MinorFaults();
+    std::printf("%.6f %.6f %.1f %ld %ld\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes(), f1 - f0,
+                f3 - f2);
     return 0;
 }
 
@@ -171,11 +186,12 @@ static void BM_OpenFresh(benchmark::State& state)
     const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
     const std::string command =
         g_self + " --open-once=" + path.toStdString() + (state.range(1) ? " --gui" : "") + " 2>/dev/null";
-    double open = 0, zlib = 0, peak = 0;
+    double open = 0, zlib = 0, peak = 0, openFaults = 0, zlibFaults = 0;
+    double bestOpen = 0, bestZlib = 0;
     for (auto _ : state) {
         FILE* child = popen(command.c_str(), "r");
-        double o = 0, z = 0, p = 0;
-        const bool read = child && std::fscanf(child, "%lf %lf %lf", &o, &z, &p) == 3;
+        double o = 0, z = 0, p = 0, of = 0, zf = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf", &o, &z, &p, &of, &zf) == 5;
         if (child)
             pclose(child);
         if (!read) {
@@ -184,13 +200,22 @@ static void BM_OpenFresh(benchmark::State& state)
         }
         open += o;
         zlib += z;
+        openFaults += of;
+        zlibFaults += zf;
         peak = std::max(peak, p);
+        bestOpen = bestOpen > 0 ? std::min(bestOpen, o) : o;
+        bestZlib = bestZlib > 0 ? std::min(bestZlib, z) : z;
         state.SetIterationTime(o);
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["inflate_ms"] = 1000 * zlib / n;
     state.counters["x_inflate"] = zlib > 0 ? open / zlib : 0;
+    // The fastest open against the fastest inflate: what a quiet machine shows.
+    state.counters["x_inflate_best"] = bestZlib > 0 ? bestOpen / bestZlib : 0;
     state.counters["child_peak_MB"] = peak;
+    // Pages first touched: the open's (the inflating worker's included) and zlib's.
+    state.counters["open_faults"] = openFaults / n;
+    state.counters["inflate_faults"] = zlibFaults / n;
 }
 BENCHMARK(BM_OpenFresh)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})

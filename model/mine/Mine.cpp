@@ -1,6 +1,7 @@
 #include "model/mine/Mine.h"
 
 #include "model/base/ByteStream.h"
+#include "model/base/HeapPrefault.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/DiamColors.h"
@@ -194,6 +195,32 @@ std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSiz
     return std::size_t(std::min<qint64>(Count, Stream.Remaining() / RecordSize));
 }
 
+// The heap is made ready a step ahead of the nodes and workings being read:
+// a step of the stream makes fewer bytes of heap objects and strings than it
+// holds, so asking for as many bytes as it holds leaves the next step's
+// allocations without a page fault each, and never more than a step unused.
+// Steps grow with what was read, up to 1 MiB, so that a big mine asks the
+// allocator fewer times.
+class THeapAhead {
+public:
+    explicit THeapAhead(const TByteReader& Stream) : m_stream(Stream), m_next(Stream.Position()) { }
+    void Step()
+    {
+        if (m_stream.Position() < m_next)
+            return;
+        const qsizetype step = std::clamp<qsizetype>(m_stream.Position() / 4, kFirstStep, kLastStep);
+        // A small mine asks for no more than the rest of its body can make.
+        PrefaultHeap(std::size_t(std::min(step, m_stream.Remaining())));
+        m_next = m_stream.Position() + step;
+    }
+
+private:
+    static constexpr qsizetype kFirstStep = 256 * 1024;
+    static constexpr qsizetype kLastStep = 1024 * 1024;
+    const TByteReader& m_stream;
+    qsizetype m_next;
+};
+
 } // namespace
 
 void TMine::ReadStream(TByteReader& Stream, int Version)
@@ -222,8 +249,11 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
         m_index->uzels.Reserve(room);
         m_index->bounds.Reserve(room);
     }
-    while (m_uzels->Count() < n)
+    THeapAhead heap(Stream);
+    while (m_uzels->Count() < n) {
+        heap.Step();
         (new TUzel(this, 0))->LoadFromStream(Stream);
+    }
     n = Stream.ReadI32();
     // A working's record, its remark length and its pipe count at least.
     if (const std::size_t room = RoomFor(Stream, n, TBranch::RecordSize(Version) + 8)) {
@@ -231,6 +261,7 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
         m_index->branches.Reserve(room);
     }
     while (m_branches->Count() < n) {
+        heap.Step();
         auto* b = new TBranch(this, 0, 0, 0);
         b->LoadFromStream(Stream);
         if (m_checkEachRead) {

@@ -1,0 +1,18 @@
+#pragma once
+// Reading a model makes a great many small objects and strings. Where the
+// allocator is glibc's, their pages would each be faulted in on first touch,
+// which costs more than building the objects; PrefaultHeap has the heap's
+// free top hold at least Bytes and writes its pages in a single call.
+// Nothing is allocated for the caller and no content changes; elsewhere (and
+// under AddressSanitizer) it does nothing.
+#include <cstddef>
+
+void PrefaultHeap(std::size_t Bytes);
+
+// Writes the pages lying whole inside [P, P + Bytes) in one call, before a
+// buffer is filled: its contents stay as they are.
+void PrefaultRange(void* P, std::size_t Bytes);
+
+// The top of the heap that PrefaultHeap grows on, the figure it works from:
+// 0 where that is not known.
+std::size_t HeapTopBytes();
