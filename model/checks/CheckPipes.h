@@ -178,4 +178,13 @@ struct TFloodState {
 struct TCheckScratch {
     TPipeNet Net;
     TFloodState Flood;
+    // Learnt by the topology check's numbering walks for its later
+    // sections, which then go only to the objects they report: indexes into
+    // the mine's lists, in list order.
+    struct TTopologyFacts {
+        std::vector<std::int32_t> NodeFaults;  // no working, or too many
+        std::vector<std::int32_t> EndFaults;   // equal end numbers or a missing node
+        std::vector<std::int32_t> ZeroLengths;
+        std::vector<std::int32_t> Isolated; // joins two nodes that have no other working
+    } Topology;
 };
