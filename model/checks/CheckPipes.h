@@ -51,14 +51,27 @@ template<class T> inline void AskForObject(const T* Object)
     __builtin_prefetch(p + sizeof(T) - 1);
 }
 
-// The working's list of pipes with its fire-fighting pipe, which the list
-// holds near its start: what the checks read of a working's pipes, without
-// the rest of the list's block.
+// What the checks read of a working (numbers, nodes, pipes) lies
+// in its first 128 bytes; the labels and air flow after it are left, so a
+// walk over a million workings reads half the memory.
+inline void AskForObject(const TBranch* B)
+{
+    const char* p = reinterpret_cast<const char*>(B);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 127);
+}
+
+// The working's list of pipes: its head with the fire-fighting pipe, which
+// the list holds just after it, and the fire pipe's first part at the end of
+// the block; not the drainage and air pipes between them.
 inline void AskForFirstPipe(const TBranch* B)
 {
     const char* p = reinterpret_cast<const char*>(&B->Pipes());
-    for (std::size_t at = 0; at < 6 * 64; at += 64)
-        __builtin_prefetch(p + at);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 320);
 }
 
 // A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.

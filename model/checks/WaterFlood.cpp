@@ -378,6 +378,9 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                 AskForObject(at(k + 16));
             if (k + 8 < carrying.size())
                 AskForFirstPipe(at(k + 8));
+            // The pipe's list of devices lies apart from the pipe.
+            if (k + 6 < carrying.size())
+                __builtin_prefetch(&at(k + 6)->Pipes().begin()[0]->Devices());
             if (k + 4 < carrying.size())
                 __builtin_prefetch(at(k + 4)->Pipes().begin()[0]->Devices().Raw().data());
             if (k + 2 < carrying.size())
