@@ -2,6 +2,7 @@
 // Quick access to pipes for the checks, which visit every pipe of a mine.
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
+#include "model/mine/ObjectPool.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 
@@ -120,6 +121,10 @@ inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t
 // pipe there is like. A big mine's objects are spread over gigabytes, and a
 // check that goes from node to working to pipe by their pointers waits for
 // memory at every step; this is read in walks over the lists instead.
+// The checks' arrays are read at random, a big mine's over tens of
+// megabytes: large ones lie on 2 MiB boundaries (see AllocateLargeArray).
+template<class T> using TCheckArray = std::vector<T, TLargeArrayAllocator<T>>;
+
 struct TPipeNet {
     enum : std::uint8_t {
         fExists = 1,      // the working has a pipe in the slot
@@ -136,9 +141,9 @@ struct TPipeNet {
         std::int32_t End;
         std::uint8_t Flags;
     };
-    std::vector<TWork> Works;
-    std::vector<std::int32_t> First; // per node into At, and one more
-    std::vector<std::int32_t> At;    // each node's workings, in its order
+    TCheckArray<TWork> Works;
+    TCheckArray<std::int32_t> First; // per node into At, and one more
+    TCheckArray<std::int32_t> At;    // each node's workings, in its order
 
     // False when the lists do not agree (a working a node lists that is not
     // in the mine's list or does not end there, or one whose node does not
@@ -173,16 +178,16 @@ struct TFloodState {
         Carrying.clear();
         Stack.clear();
     }
-    std::vector<std::uint8_t> Reached;
-    std::vector<std::uint8_t> PartReached;
+    TCheckArray<std::uint8_t> Reached;
+    TCheckArray<std::uint8_t> PartReached;
     // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
-    std::vector<std::int32_t> FirstDevice;
-    std::vector<TDevice*> Devices;
-    std::vector<std::uint8_t> DeviceFlags;
-    std::vector<std::uint8_t> DeviceOrder;
-    std::vector<std::uint8_t> DevicePartOrder;
-    std::vector<std::int32_t> Carrying; // the workings with devices on the fire pipe
-    std::vector<TFrame> Stack;
+    TCheckArray<std::int32_t> FirstDevice;
+    TCheckArray<TDevice*> Devices;
+    TCheckArray<std::uint8_t> DeviceFlags;
+    TCheckArray<std::uint8_t> DeviceOrder;
+    TCheckArray<std::uint8_t> DevicePartOrder;
+    TCheckArray<std::int32_t> Carrying; // the workings with devices on the fire pipe
+    TCheckArray<TFrame> Stack;
 };
 
 // The arrays of the checks, kept from run to run: a big mine's are tens of

@@ -295,10 +295,10 @@ private:
 
     void PropagateNet(int W, int Far)
     {
-        const std::vector<std::int32_t>& first = m_net->First;
-        const std::vector<std::int32_t>& at = m_net->At;
+        const auto& first = m_net->First;
+        const auto& at = m_net->At;
         // Each working goes on the stack once at most.
-        std::vector<TFloodState::TFrame>& stack = m_state->Stack;
+        auto& stack = m_state->Stack;
         stack.clear();
         stack.reserve(m_state->Reached.size() + 1);
         stack.push_back({Far, W, first[size_t(Far)]});
@@ -367,7 +367,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
         // The table knows which workings carry devices: only those are
         // visited, each of them asked for well ahead, device by device.
         constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
-        std::vector<std::int32_t>& carrying = state->Carrying;
+        auto& carrying = state->Carrying;
         for (std::size_t i = 0; i < branches.size(); ++i)
             if ((Net->Works[i].Flags & withDevices) == withDevices)
                 carrying.push_back(std::int32_t(i));
