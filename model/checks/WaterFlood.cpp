@@ -343,8 +343,11 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
 
     const std::vector<TMineObject*>& branches = m_mine.Branches().Raw();
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
-    for (TMineObject* o : list)
-        o->SetOrder(0);
+    for (std::size_t i = 0; i < list.Raw().size(); ++i) {
+        if (i + 16 < list.Raw().size())
+            __builtin_prefetch(list.Raw()[i + 16]);
+        list.Raw()[i]->SetOrder(0);
+    }
 
     std::vector<TDevice*> tanks;
     TFloodState* state = Net ? &Scratch().Flood : nullptr;
