@@ -2,6 +2,7 @@
 // Quick access to pipes for the checks, which visit every pipe of a mine.
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
+#include "model/mine/ObjectPool.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 
@@ -51,14 +52,27 @@ template<class T> inline void AskForObject(const T* Object)
     __builtin_prefetch(p + sizeof(T) - 1);
 }
 
-// The working's list of pipes with its fire-fighting pipe, which the list
-// holds near its start: what the checks read of a working's pipes, without
-// the rest of the list's block.
+// What the checks read of a working (numbers, nodes, pipes) lies
+// in its first 128 bytes; the labels and air flow after it are left, so a
+// walk over a million workings reads half the memory.
+inline void AskForObject(const TBranch* B)
+{
+    const char* p = reinterpret_cast<const char*>(B);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 127);
+}
+
+// The working's list of pipes: its head with the fire-fighting pipe, which
+// the list holds just after it, and the fire pipe's first part at the end of
+// the block; not the drainage and air pipes between them.
 inline void AskForFirstPipe(const TBranch* B)
 {
     const char* p = reinterpret_cast<const char*>(&B->Pipes());
-    for (std::size_t at = 0; at < 6 * 64; at += 64)
-        __builtin_prefetch(p + at);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 320);
 }
 
 // A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
@@ -107,6 +121,10 @@ inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t
 // pipe there is like. A big mine's objects are spread over gigabytes, and a
 // check that goes from node to working to pipe by their pointers waits for
 // memory at every step; this is read in walks over the lists instead.
+// The checks' arrays are read at random, a big mine's over tens of
+// megabytes: large ones lie on 2 MiB boundaries (see AllocateLargeArray).
+template<class T> using TCheckArray = std::vector<T, TLargeArrayAllocator<T>>;
+
 struct TPipeNet {
     enum : std::uint8_t {
         fExists = 1,      // the working has a pipe in the slot
@@ -123,9 +141,9 @@ struct TPipeNet {
         std::int32_t End;
         std::uint8_t Flags;
     };
-    std::vector<TWork> Works;
-    std::vector<std::int32_t> First; // per node into At, and one more
-    std::vector<std::int32_t> At;    // each node's workings, in its order
+    TCheckArray<TWork> Works;
+    TCheckArray<std::int32_t> First; // per node into At, and one more
+    TCheckArray<std::int32_t> At;    // each node's workings, in its order
 
     // False when the lists do not agree (a working a node lists that is not
     // in the mine's list or does not end there, or one whose node does not
@@ -160,16 +178,16 @@ struct TFloodState {
         Carrying.clear();
         Stack.clear();
     }
-    std::vector<std::uint8_t> Reached;
-    std::vector<std::uint8_t> PartReached;
+    TCheckArray<std::uint8_t> Reached;
+    TCheckArray<std::uint8_t> PartReached;
     // The devices of working W are FirstDevice[W] up to FirstDevice[W + 1].
-    std::vector<std::int32_t> FirstDevice;
-    std::vector<TDevice*> Devices;
-    std::vector<std::uint8_t> DeviceFlags;
-    std::vector<std::uint8_t> DeviceOrder;
-    std::vector<std::uint8_t> DevicePartOrder;
-    std::vector<std::int32_t> Carrying; // the workings with devices on the fire pipe
-    std::vector<TFrame> Stack;
+    TCheckArray<std::int32_t> FirstDevice;
+    TCheckArray<TDevice*> Devices;
+    TCheckArray<std::uint8_t> DeviceFlags;
+    TCheckArray<std::uint8_t> DeviceOrder;
+    TCheckArray<std::uint8_t> DevicePartOrder;
+    TCheckArray<std::int32_t> Carrying; // the workings with devices on the fire pipe
+    TCheckArray<TFrame> Stack;
 };
 
 // The arrays of the checks, kept from run to run: a big mine's are tens of
@@ -178,4 +196,13 @@ struct TFloodState {
 struct TCheckScratch {
     TPipeNet Net;
     TFloodState Flood;
+    // Learnt by the topology check's numbering walks for its later
+    // sections, which then go only to the objects they report: indexes into
+    // the mine's lists, in list order.
+    struct TTopologyFacts {
+        std::vector<std::int32_t> NodeFaults;  // no working, or too many
+        std::vector<std::int32_t> EndFaults;   // equal end numbers or a missing node
+        std::vector<std::int32_t> ZeroLengths;
+        std::vector<std::int32_t> Isolated; // joins two nodes that have no other working
+    } Topology;
 };

@@ -19,8 +19,11 @@ void SortByNumberThenBranch(std::vector<TDevice*>& Devices)
 {
     const size_t n = Devices.size();
     std::vector<std::uint64_t> keys(n);
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(Devices[i + 16]);
         keys[i] = std::uint64_t(std::uint32_t(Devices[i]->Number()) ^ 0x80000000u) << 32 | i;
+    }
     std::sort(keys.begin(), keys.end());
     std::vector<TDevice*> sorted(n);
     for (size_t i = 0; i < n; ++i)
@@ -64,7 +67,11 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
     std::vector<int> nodeNumbers;
     nodeNumbers.reserve(size_t(m_mine.Uzels().Count()));
     int lo = INT_MAX, hi = INT_MIN;
-    for (TMineObject* u : m_mine.Uzels()) {
+    const auto& uzels = m_mine.Uzels().Raw();
+    for (size_t i = 0; i < uzels.size(); ++i) {
+        if (i + 16 < uzels.size())
+            __builtin_prefetch(uzels[i + 16]);
+        const TMineObject* u = uzels[i];
         nodeNumbers.push_back(u->Number());
         lo = std::min(lo, u->Number());
         hi = std::max(hi, u->Number());
@@ -74,7 +81,10 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
         uzelNumbers.TryEmplace(number, 0);
 
     int errors = 0;
-    for (TDevice* d : devices) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (i + 16 < devices.size())
+            __builtin_prefetch(devices[i + 16]);
+        TDevice* d = devices[i];
         d->SetOrder(0);
         if (d->Number() == 0) {
             ++errors;
@@ -96,6 +106,8 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
         // the limit is looked at between groups only.
         const size_t n = devices.size();
         for (size_t i = 0; i + 1 < n && errors < ErrorLimit; ++i) {
+            if (i + 16 < n)
+                __builtin_prefetch(devices[i + 16]);
             TDevice* ref = devices[i];
             if (ref->Order() != 0)
                 continue;

@@ -96,11 +96,10 @@ private:
     // Numbers: those of List's objects, in list order.
     void CheckNumbersPositive(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
     void CheckNumbersUnique(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);
+    // These three report what the numbering walks found.
     void CheckBranchEnds();
-    // Isolated: of each working, whether it joins two nodes that have no
-    // other working; for the connections, which report them last.
-    void CheckZeroLengths(std::vector<char>& Isolated);
-    void CheckConnections(const std::vector<char>& Isolated);
+    void CheckZeroLengths();
+    void CheckConnections();
     void CollectFreeNumbers();
     // List sorted by number: one line per free number or range; the breaks.
     int ListNumberGaps(const TMineObjectList& List);

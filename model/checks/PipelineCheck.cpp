@@ -655,10 +655,15 @@ void TDocumentChecks::CheckPipeline(int Extra)
         TCountRaise busy(m_busyCount);
         // A gate closed automatically by an earlier run may have been opened
         // up since; this run decides afresh.
-        for (int kind = 0; kind < 3; ++kind)
-            for (TMineObject* o : m_mine.DeviceLists(kind))
-                if (auto* gate = dynamic_cast<TGate*>(o))
+        for (int kind = 0; kind < 3; ++kind) {
+            const std::vector<TMineObject*>& devices = m_mine.DeviceLists(kind).Raw();
+            for (std::size_t i = 0; i < devices.size(); ++i) {
+                if (i + 16 < devices.size())
+                    __builtin_prefetch(devices[i + 16]);
+                if (auto* gate = dynamic_cast<TGate*>(devices[i]))
                     gate->SetClosedAutomatically(false);
+            }
+        }
 
         const qint64 n = m_mine.Uzels().Count();
         const qint64 b = m_mine.Branches().Count();

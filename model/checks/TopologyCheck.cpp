@@ -90,9 +90,8 @@ void TDocumentChecks::RunTopology(int Extra, bool Nested)
     m_messages.CloseCheckSection(CheckNumbering(branches, true));
 
     m_messages.AddCheckLine(QStringLiteral("Проверка топологической сети ... "));
-    std::vector<char> isolated;
-    CheckZeroLengths(isolated);
-    CheckConnections(isolated);
+    CheckZeroLengths();
+    CheckConnections();
     m_messages.CloseCheckSection(m_messages.ErrorCount() == 0);
 
     if (ends)
@@ -101,14 +100,48 @@ void TDocumentChecks::RunTopology(int Extra, bool Nested)
 
 bool TDocumentChecks::CheckNumbering(const TMineObjectList& List, bool Branches)
 {
-    // One walk over a big mine's objects; both checks then read the numbers.
+    // One walk over a big mine's objects: the numbers for both checks here,
+    // and what the later sections report, so that they need no walk of
+    // their own.
     const auto& items = List.Raw();
+    auto& facts = Scratch().Topology;
     std::vector<int> numbers(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i + 16 < items.size())
-            __builtin_prefetch(items[i + 16]);
-        items[i]->SetOrder(0);
-        numbers[i] = items[i]->Number();
+    if (Branches) {
+        facts.EndFaults.clear();
+        facts.ZeroLengths.clear();
+        facts.Isolated.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + 16 < items.size())
+                AskForObject(static_cast<const TBranch*>(items[i + 16]));
+            if (i + 8 < items.size()) {
+                const auto* ahead = static_cast<const TBranch*>(items[i + 8]);
+                __builtin_prefetch(ahead->BeginNode());
+                __builtin_prefetch(ahead->EndNode());
+            }
+            auto* b = static_cast<TBranch*>(items[i]);
+            b->SetOrder(0);
+            numbers[i] = b->Number();
+            const TUzel* a = b->BeginNode();
+            const TUzel* e = b->EndNode();
+            if (b->BeginNumber() == b->EndNumber() || !a || !e)
+                facts.EndFaults.push_back(std::int32_t(i));
+            if (b->Length() == 0)
+                facts.ZeroLengths.push_back(std::int32_t(i));
+            if (a && e && a != e && a->BranchCount() == 1 && e->BranchCount() == 1)
+                facts.Isolated.push_back(std::int32_t(i));
+        }
+    } else {
+        facts.NodeFaults.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + 16 < items.size())
+                __builtin_prefetch(items[i + 16]);
+            auto* u = static_cast<TUzel*>(items[i]);
+            u->SetOrder(0);
+            numbers[i] = u->Number();
+            const int count = u->BranchCount();
+            if (count == 0 || count > 6 || (count > 1 && u->Surface()))
+                facts.NodeFaults.push_back(std::int32_t(i));
+        }
     }
     CheckNumbersPositive(List, Branches, numbers);
     CheckNumbersUnique(List, Branches, numbers);
@@ -167,8 +200,9 @@ void TDocumentChecks::CheckNumbersUnique(const TMineObjectList& List, bool Branc
 
 void TDocumentChecks::CheckBranchEnds()
 {
-    for (TMineObject* o : m_mine.Branches()) {
-        auto* b = static_cast<TBranch*>(o);
+    const auto& items = m_mine.Branches().Raw();
+    for (const std::int32_t i : Scratch().Topology.EndFaults) {
+        auto* b = static_cast<TBranch*>(items[size_t(i)]);
         const bool same = b->BeginNumber() == b->EndNumber();
         if (same)
             m_messages.AddError(
@@ -184,34 +218,21 @@ void TDocumentChecks::CheckBranchEnds()
     }
 }
 
-void TDocumentChecks::CheckZeroLengths(std::vector<char>& Isolated)
+void TDocumentChecks::CheckZeroLengths()
 {
     const TBranchList& branches = m_mine.Branches();
-    const auto& items = branches.Raw();
-    Isolated.assign(items.size(), 0);
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i + 16 < items.size())
-            AskForObject(static_cast<const TBranch*>(items[i + 16]));
-        if (i + 8 < items.size()) {
-            const auto* ahead = static_cast<const TBranch*>(items[i + 8]);
-            __builtin_prefetch(ahead->BeginNode());
-            __builtin_prefetch(ahead->EndNode());
-        }
-        auto* b = static_cast<TBranch*>(items[i]);
-        if (b->Length() == 0)
-            m_messages.AddError(CheckText("выработка %d - длина = 0", b->Number()), b);
-        TUzel* a = b->BeginNode();
-        TUzel* e = b->EndNode();
-        Isolated[i] = a && e && a != e && a->BranchCount() == 1 && e->BranchCount() == 1;
+    for (const std::int32_t i : Scratch().Topology.ZeroLengths) {
+        auto* b = static_cast<TBranch*>(branches.Raw()[size_t(i)]);
+        m_messages.AddError(CheckText("выработка %d - длина = 0", b->Number()), b);
     }
     Step(branches.Count());
 }
 
-void TDocumentChecks::CheckConnections(const std::vector<char>& Isolated)
+void TDocumentChecks::CheckConnections()
 {
     const TUzelList& uzels = m_mine.Uzels();
-    for (TMineObject* o : uzels) {
-        auto* u = static_cast<TUzel*>(o);
+    for (const std::int32_t i : Scratch().Topology.NodeFaults) {
+        auto* u = static_cast<TUzel*>(uzels.Raw()[size_t(i)]);
         const int count = u->BranchCount();
         if (count == 0)
             m_messages.AddError(CheckText("найден изолированный узел %d", u->Number()), u);
@@ -225,9 +246,9 @@ void TDocumentChecks::CheckConnections(const std::vector<char>& Isolated)
     }
     Step(uzels.Count());
     const TBranchList& branches = m_mine.Branches();
-    for (size_t i = 0; i < Isolated.size(); ++i)
-        if (Isolated[i])
-            m_messages.AddError(CheckText("найдена изолированная выработка %d", branches.Raw()[i]->Number()),
-                                branches.Raw()[i]);
+    for (const std::int32_t i : Scratch().Topology.Isolated) {
+        TMineObject* b = branches.Raw()[size_t(i)];
+        m_messages.AddError(CheckText("найдена изолированная выработка %d", b->Number()), b);
+    }
     Step(branches.Count());
 }

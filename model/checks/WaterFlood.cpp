@@ -295,10 +295,10 @@ private:
 
     void PropagateNet(int W, int Far)
     {
-        const std::vector<std::int32_t>& first = m_net->First;
-        const std::vector<std::int32_t>& at = m_net->At;
+        const auto& first = m_net->First;
+        const auto& at = m_net->At;
         // Each working goes on the stack once at most.
-        std::vector<TFloodState::TFrame>& stack = m_state->Stack;
+        auto& stack = m_state->Stack;
         stack.clear();
         stack.reserve(m_state->Reached.size() + 1);
         stack.push_back({Far, W, first[size_t(Far)]});
@@ -343,8 +343,11 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
 
     const std::vector<TMineObject*>& branches = m_mine.Branches().Raw();
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
-    for (TMineObject* o : list)
-        o->SetOrder(0);
+    for (std::size_t i = 0; i < list.Raw().size(); ++i) {
+        if (i + 16 < list.Raw().size())
+            __builtin_prefetch(list.Raw()[i + 16]);
+        list.Raw()[i]->SetOrder(0);
+    }
 
     std::vector<TDevice*> tanks;
     TFloodState* state = Net ? &Scratch().Flood : nullptr;
@@ -367,7 +370,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
         // The table knows which workings carry devices: only those are
         // visited, each of them asked for well ahead, device by device.
         constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
-        std::vector<std::int32_t>& carrying = state->Carrying;
+        auto& carrying = state->Carrying;
         for (std::size_t i = 0; i < branches.size(); ++i)
             if ((Net->Works[i].Flags & withDevices) == withDevices)
                 carrying.push_back(std::int32_t(i));
@@ -378,6 +381,9 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                 AskForObject(at(k + 16));
             if (k + 8 < carrying.size())
                 AskForFirstPipe(at(k + 8));
+            // The pipe's list of devices lies apart from the pipe.
+            if (k + 6 < carrying.size())
+                __builtin_prefetch(&at(k + 6)->Pipes().begin()[0]->Devices());
             if (k + 4 < carrying.size())
                 __builtin_prefetch(at(k + 4)->Pipes().begin()[0]->Devices().Raw().data());
             if (k + 2 < carrying.size())

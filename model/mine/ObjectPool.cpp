@@ -1,6 +1,7 @@
 #include "model/mine/ObjectPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -29,6 +30,27 @@ void* MapAnonymous(std::size_t Bytes)
 }
 #endif
 
+#if TNV_POOL_MMAP
+// Cleared once making chunks ready took long twice: where memory is
+// fragmented the kernel may compact it for every huge page asked for.
+bool g_hugePages = true;
+int g_slowFaults = 0;
+
+// Where the kernel gives huge pages only on request, a chunk then costs
+// one fault instead of 512, and a walk over a big mine one TLB entry per
+// 2 MiB. Refused (no transparent huge pages, an old kernel): small pages.
+void AskForHugePages(void* P, std::size_t Bytes)
+{
+#if defined(MADV_HUGEPAGE)
+    if (g_hugePages)
+        madvise(P, Bytes, MADV_HUGEPAGE);
+#else
+    (void)P;
+    (void)Bytes;
+#endif
+}
+#endif
+
 // Bytes (a multiple of the chunk size) starting on a chunk boundary, so
 // that the kernel can back each chunk with one huge page. Null when there is
 // no memory.
@@ -44,11 +66,7 @@ void* MapAligned(std::size_t Bytes)
         munmap(p, head);
     if (kChunk - head)
         munmap(p + head + Bytes, kChunk - head);
-    // No MADV_HUGEPAGE: where huge pages are only given on request, the
-    // request makes every first touch wait for the kernel to find 2 MiB of
-    // free contiguous memory, which was seen to make a first read of a
-    // million nodes five times slower. Where the kernel hands out huge
-    // pages by itself, the aligned ranges take them.
+    AskForHugePages(p + head, Bytes);
     return p + head;
 #else
     return std::aligned_alloc(kChunk, Bytes);
@@ -61,7 +79,13 @@ void* MapAligned(std::size_t Bytes)
 void Prefault(void* P, std::size_t Bytes)
 {
 #if TNV_POOL_MMAP && defined(MADV_POPULATE_WRITE)
+    // A huge page is cleared in a fraction of a millisecond; far longer
+    // means the kernel had to find the memory first.
+    const auto start = std::chrono::steady_clock::now();
     madvise(P, Bytes, MADV_POPULATE_WRITE);
+    if (g_hugePages && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5) &&
+        ++g_slowFaults == 2)
+        g_hugePages = false;
 #else
     (void)P;
     (void)Bytes;
