@@ -1,6 +1,7 @@
 #include "model/mine/ObjectPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -33,8 +34,9 @@ void* MapAnonymous(std::size_t Bytes)
 #if TNV_POOL_MMAP
 // Cleared once making chunks ready took long twice: where memory is
 // fragmented the kernel may compact it for every huge page asked for.
-bool g_hugePages = true;
-int g_slowFaults = 0;
+// Atomic: pools of different documents may grow on different threads.
+std::atomic<bool> g_hugePages{true};
+std::atomic<int> g_slowFaults{0};
 
 // Where the kernel gives huge pages only on request, a chunk then costs
 // one fault instead of 512, and a walk over a big mine one TLB entry per
@@ -42,7 +44,7 @@ int g_slowFaults = 0;
 void AskForHugePages(void* P, std::size_t Bytes)
 {
 #if defined(MADV_HUGEPAGE)
-    if (g_hugePages)
+    if (g_hugePages.load(std::memory_order_relaxed))
         madvise(P, Bytes, MADV_HUGEPAGE);
 #else
     (void)P;
@@ -83,9 +85,10 @@ void Prefault(void* P, std::size_t Bytes)
     // means the kernel had to find the memory first.
     const auto start = std::chrono::steady_clock::now();
     madvise(P, Bytes, MADV_POPULATE_WRITE);
-    if (g_hugePages && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5) &&
-        ++g_slowFaults == 2)
-        g_hugePages = false;
+    if (g_hugePages.load(std::memory_order_relaxed) &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5) &&
+        g_slowFaults.fetch_add(1, std::memory_order_relaxed) + 1 == 2)
+        g_hugePages.store(false, std::memory_order_relaxed);
 #else
     (void)P;
     (void)Bytes;
