@@ -1,5 +1,7 @@
 #include "model/schema/SchemaImageExport.h"
 
+#include "model/base/Numbers.h"
+
 #include "model/canvas/Metafile.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/DeviceKinds.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -312,3 +315,114 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+// The picture painted a band at a time, put together again.
+QImage PaintedInBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp)
+{
+    QImage whole(Size.cx, Size.cy, QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    int expectedTop = BottomUp ? Size.cy : 0;
+    PaintExportBands(Paint, Size, BandRows, BottomUp, [&](TExportBands& bands) {
+        const QImage* image = nullptr;
+        int top = 0, rows = 0;
+        while (bands.Next(image, top, rows)) {
+            EXPECT_EQ(BottomUp ? top + rows : top, expectedTop);
+            expectedTop = BottomUp ? top : top + rows;
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(whole.scanLine(y), image->constScanLine(y), size_t(Size.cx) * 4);
+        }
+    });
+    EXPECT_EQ(expectedTop, BottomUp ? 0 : Size.cy);
+    return whole;
+}
+
+} // namespace
+
+// Every band sees the whole picture through its rows: labels, comments,
+// gates, text blocks, the grid and wide pipe lines that cross a band's edge
+// come out as painting the image at once gives them.
+TEST(SchemaImageExport, BandsPaintThePictureOfOneImage)
+{
+    TScopedParams2D params;
+    TColors2D colours;
+    TDocumentState doc;
+    FillSampleMine(doc, 160);
+    // Scattered, so that workings run every way across the bands.
+    int n = 0;
+    for (TMineObject* o : doc.Mine().Uzels()) {
+        auto* u = static_cast<TUzel*>(o);
+        ++n;
+        u->SetMovedOnSchema(true);
+        u->SetX2D(float((n * 7919) % 2400));
+        u->SetY2D(float((n * 104729) % 900) + 0.37f * float(n % 3));
+    }
+    n = 0;
+    for (TMineObject* o : doc.Mine().Branches()) {
+        auto* w = static_cast<TBranch*>(o);
+        if (++n % 4 == 0)
+            new TGasPipe(w);
+        if (n % 5 == 0)
+            static_cast<TWaterPipe*>(w->Pipes()[1])->SetPresent(true);
+    }
+    for (int i = 0; i < 6; ++i) {
+        auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), {400 * i + 37, 170 * i + 13},
+                                       QStringLiteral("Насосная станция №%1").arg(i + 1));
+        doc.Mine().TextBlocks().Add(block);
+    }
+    TSchemaView view;
+    TSchemaPaint paint;
+    view.ClientWidth = 640;
+    view.ClientHeight = 480;
+    view.SetDocument(&doc);
+    paint.View = &view;
+    paint.Context.Colors = &colours;
+    paint.SetBufferSizes(640, 480, 640, 20, 20, 480);
+
+    const struct {
+        double Zoom;
+        int BandRows;
+        bool BottomUp;
+        bool Grid;
+        unsigned Visible; // ~0u: the settings' own
+        int PipeKind;
+    } cases[] = {
+        {0.73, 7, true, true, ~0u, 0},      {0.23, 1, false, false, ~0u, 0}, {1.9, 37, true, true, ~0u, 3},
+        {0.31, 5, true, true, 0, 0},        {0.11, 3, false, false, 0, 0},   {1.37, 64, true, false, ~0u, 1},
+        {0.73, 100000, true, true, ~0u, 0},
+    };
+    const unsigned ownVisible = params.Params.VisibleObjects;
+    for (const auto& c : cases) {
+        params.Params.VisibleObjects = c.Visible == ~0u ? ownVisible : c.Visible;
+        view.PipeKind = c.PipeKind;
+        paint.Context.ActGrid = c.Grid;
+        paint.UpdateGridSteps(0.37);
+        view.SetZoom(c.Zoom);
+        view.ScrollTo(0, 0);
+        view.RecalcExtents();
+        const TRect whole{0, 0, RoundInt(view.ShemaWidth() + view.LabelOverhangX()),
+                          RoundInt(view.ShemaHeight() + view.LabelOverhangY())};
+        TImageExportChoice choice;
+        choice.Scale = c.Zoom;
+        const TSize size = ExportImageSize(whole, whole, choice, view.LeadMargin(), view.TrailMargin());
+        ASSERT_GT(size.cy, 40);
+
+        QImage direct(size.cx, size.cy, QImage::Format_RGB32);
+        {
+            TImageCanvas canvas(direct);
+            paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(size.cx), double(size.cy)});
+            canvas.End();
+        }
+        const QImage banded = PaintedInBands(paint, size, c.BandRows, c.BottomUp);
+        int differing = 0, firstY = -1;
+        for (int y = 0; y < size.cy; ++y)
+            if (std::memcmp(banded.constScanLine(y), direct.constScanLine(y), size_t(size.cx) * 4) != 0) {
+                ++differing;
+                if (firstY < 0)
+                    firstY = y;
+            }
+        EXPECT_EQ(differing, 0) << "zoom " << c.Zoom << " bands of " << c.BandRows << ", first row " << firstY
+                                << " of " << size.cy;
+    }
+}
