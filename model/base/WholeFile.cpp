@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+
 namespace {
 
 class TSaveFileSink : public TByteSink {
@@ -17,6 +19,12 @@ public:
     {
         if (Size > 0 && m_file.write(Data, Size) != Size)
             throw EFWriteError(m_fileName, m_file.errorString());
+    }
+    void StartWriteback() override
+    {
+        const int fd = m_file.handle();
+        if (fd >= 0)
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 
 private:

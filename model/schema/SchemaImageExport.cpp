@@ -379,8 +379,10 @@ void ExportSchemaBitmap(TSchemaPaint& paint, const TImageExportChoice& choice, T
                 TBitmapFileWriter writer(sink, size.cx, size.cy, choice.BitsPerPixel);
                 const QImage* image = nullptr;
                 int top = 0, rows = 0;
-                while (bands.Next(image, top, rows))
+                while (bands.Next(image, top, rows)) {
                     writer.WriteRows(*image, top, top + rows);
+                    sink.StartWriteback();
+                }
             });
         });
     });
