@@ -302,8 +302,8 @@ int ExportBandRows(int width)
                                         4096));
 }
 
-void ExportSchemaBitmap(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
-                        const QString& fileName);
+void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
+                        const QString& fileName, int bandRows);
 
 } // namespace
 
@@ -357,9 +357,10 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
 
 namespace {
 
-// Bands from the bottom up, each written while the next one is painted.
-void ExportSchemaBitmap(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
-                        const QString& fileName)
+// Bands from the bottom up (a JPEG's from the top), each written while the
+// next one is painted.
+void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
+                        const QString& fileName, int bandRows)
 {
     TSchemaView& view = *paint.View;
     TViewKeeper keep(view);
@@ -370,11 +371,36 @@ void ExportSchemaBitmap(TSchemaPaint& paint, const TImageExportChoice& choice, T
         if (image.isNull())
             throw EImageExportError(QString::fromUtf8(ExportMemoryText));
         image.fill(Qt::white);
-        Write([&] { SaveBitmapFile(fileName, image, choice.BitsPerPixel); });
+        if (choice.Kind == ikJpeg)
+            Write([&] { SaveJpegFile(fileName, image, choice.Jpeg); });
+        else
+            Write([&] { SaveBitmapFile(fileName, image, choice.BitsPerPixel); });
+        return;
+    }
+    if (choice.Kind == ikJpeg) {
+        // JPEG rows go top-down, one at a time, as each band is ready.
+        Write([&] {
+            PaintExportBands(paint, size, bandRows, false, [&](TExportBands& bands) {
+                SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
+                    const QImage* image = nullptr;
+                    int top = 0, rows = 0;
+                    WriteJpegRows(
+                        sink, size.cx, size.cy,
+                        [&](int y) {
+                            if (!image || y >= top + rows) {
+                                if (!bands.Next(image, top, rows))
+                                    throw std::logic_error("the bands ended before the rows");
+                            }
+                            return reinterpret_cast<const QRgb*>(image->constScanLine(y));
+                        },
+                        choice.Jpeg);
+                });
+            });
+        });
         return;
     }
     Write([&] {
-        PaintExportBands(paint, size, ExportBandRows(size.cx), true, [&](TExportBands& bands) {
+        PaintExportBands(paint, size, bandRows, true, [&](TExportBands& bands) {
             SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
                 TBitmapFileWriter writer(sink, size.cx, size.cy, choice.BitsPerPixel);
                 const QImage* image = nullptr;
@@ -391,7 +417,7 @@ void ExportSchemaBitmap(TSchemaPaint& paint, const TImageExportChoice& choice, T
 } // namespace
 
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
-                       const QString& FileName)
+                       const QString& FileName, int BandRows)
 {
     if (Choice.Kind == ikMetafile) {
         ExportSchemaMetafile(Paint, Choice, ImageSize, FileName);
@@ -403,8 +429,9 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     if (tooLarge || !Paint.View)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
-    if (Choice.Kind == ikBitmap && Paint.View->Document()) {
-        ExportSchemaBitmap(Paint, Choice, ImageSize, FileName);
+    if (Paint.View->Document()) {
+        ExportSchemaBanded(Paint, Choice, ImageSize, FileName,
+                           BandRows > 0 ? BandRows : ExportBandRows(ImageSize.cx));
         return;
     }
 

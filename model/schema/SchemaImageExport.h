@@ -85,8 +85,9 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
 // set for the export and restored afterwards, also on failure. Throws
 // EImageExportError for an image too large to make or a file that cannot be
 // written (the old file stays); other errors (libjpeg's) as they come.
+// Bitmaps and JPEG are painted BandRows rows at a time (0: about 32 MB).
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
-                       const QString& FileName);
+                       const QString& FileName, int BandRows = 0);
 
 // The whole schema of a document at Scale into FileName, the kind by its
 // extension and the dialog's presets (8-bit bitmap; JPEG quality 75, colour),
