@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -230,14 +232,23 @@ void TBitmapFileWriter::WriteRows(const QImage& img, int Top, int Bottom)
             const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             unsigned char* row = m_band.data() + std::size_t(stride) * std::size_t(r);
             switch (BitsPerPixel) {
-            case 24:
-                for (int x = 0; x < w; ++x) {
+            case 24: {
+                int x = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // A pixel's first three bytes in memory are blue, green,
+                    // red: each is stored whole and the next one overwrites
+                    // its fourth byte.
+                    for (; x + 1 < w; ++x)
+                        std::memcpy(row + 3 * std::size_t(x), src + x, 4);
+                }
+                for (; x < w; ++x) {
                     row[3 * x] = qBlue(src[x]);
                     row[3 * x + 1] = qGreen(src[x]);
                     row[3 * x + 2] = qRed(src[x]);
                 }
                 std::fill(row + 3 * std::size_t(w), row + stride, 0);
                 break;
+            }
             case 16:
                 for (int x = 0; x < w; ++x) {
                     const unsigned v =
