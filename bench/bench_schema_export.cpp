@@ -2,9 +2,11 @@
 // gives an image about 8,000 px wide: the export entry alone into the image
 // ("paint_ms", the baseline), and whole exports to a 24-bit and an 8-bit
 // bitmap, a JPEG and a metafile. "x_paint" is each export's time over the paint alone;
-// the file size and the process's peak memory are printed beside it. "write_ms"
+// the file size and the export's peak memory (VmHWM counted from the first
+// export on) are printed beside it. "write_ms"
 // is a plain streamed save of as many bytes from one small buffer, what the
-// file alone costs; "fill_ms" the image's allocation and first touch. Run one
+// file alone costs; "fill_ms" the image's allocation and first touch;
+// "bands_ms" the bitmap export's banded paint with nothing written. Run one
 // format per process (--benchmark_filter=BM_Export/0) for its own peak.
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
@@ -81,6 +83,14 @@ double PeakMb()
     return 0;
 }
 
+// From here on VmHWM counts anew: the export's own peak, not the paint's.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 double PaintSeconds(TBenchMine& m)
 {
     const double keep = m.View.Zoom();
@@ -93,6 +103,23 @@ double PaintSeconds(TBenchMine& m)
         m.Paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(m.Size.cx), double(m.Size.cy)});
         canvas.End();
     }
+    const double s = std::chrono::duration<double>(TClock::now() - t0).count();
+    m.View.SetZoom(keep);
+    return s;
+}
+
+// The export's banded paint with nothing written: what painting in bands
+// costs beside painting the image at once.
+double BandSeconds(TBenchMine& m)
+{
+    const double keep = m.View.Zoom();
+    m.View.SetZoom(m.Choice.Scale);
+    const auto t0 = TClock::now();
+    PaintExportBands(m.Paint, m.Size, 1024, true, [](TExportBands& bands) {
+        const QImage* image = nullptr;
+        int top = 0, rows = 0;
+        while (bands.Next(image, top, rows)) { }
+    });
     const double s = std::chrono::duration<double>(TClock::now() - t0).count();
     m.View.SetZoom(keep);
     return s;
@@ -132,6 +159,7 @@ void BM_Export(benchmark::State& State)
     // Best of as many runs as the export gets: the machine may be busy.
     const double paint = std::min(PaintSeconds(m), PaintSeconds(m));
     double best = 1e9;
+    ResetPeak();
     for (auto _ : State) {
         const auto t0 = TClock::now();
         ExportSchemaImage(m.Paint, c, m.Size, file);
@@ -150,6 +178,11 @@ void BM_Export(benchmark::State& State)
     State.counters["write_ms"] = write * 1000;
     State.counters["x_paint_less_write"] = (best - write) / paint;
     State.counters["fill_ms"] = FillSeconds(m) * 1000;
+    if (c.Kind == ikBitmap) {
+        const double bands = std::min(BandSeconds(m), BandSeconds(m));
+        State.counters["bands_ms"] = bands * 1000;
+        State.counters["x_paint_bands"] = bands / paint;
+    }
     QFile::remove(file);
 }
 

@@ -7,6 +7,13 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
+
 namespace {
 
 class TSaveFileSink : public TByteSink {
@@ -18,10 +25,62 @@ public:
         if (Size > 0 && m_file.write(Data, Size) != Size)
             throw EFWriteError(m_fileName, m_file.errorString());
     }
+    ~TSaveFileSink() override
+    {
+        if (!m_flusher.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_flusher.join();
+    }
+    // Handing the disk what was written is not enough on every system: a
+    // virtual disk may keep it in the host's cache, and the flush at the
+    // commit then waits for all of it. A thread of its own flushes while
+    // the rest is still being made, so the commit finds little left.
+    void StartWriteback() override
+    {
+        const int fd = m_file.handle();
+        if (fd < 0)
+            return;
+        if (!m_flusher.joinable()) {
+            try {
+                m_flusher = std::thread([this, fd] { Flush(fd); });
+            } catch (const std::system_error&) {
+                return; // only advice
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wanted = true;
+        }
+        m_wake.notify_one();
+    }
 
 private:
+    void Flush(int fd)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_wanted || m_stop; });
+            if (m_stop)
+                return;
+            m_wanted = false;
+            lock.unlock();
+            fdatasync(fd);
+            lock.lock();
+        }
+    }
+
     QSaveFile& m_file;
     const QString& m_fileName;
+    std::thread m_flusher;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_wanted = false;
+    bool m_stop = false;
 };
 
 } // namespace

@@ -16,6 +16,9 @@ public:
     virtual ~TByteSink() = default;
     virtual void Write(const char* Data, std::int64_t Size) = 0;
     void Write(const QByteArray& Data) { Write(Data.constData(), Data.size()); }
+    // What was written so far may start on its way to the disk now, without
+    // waiting: the flush at the end then finds less to do. Only advice.
+    virtual void StartWriteback() { }
 };
 
 // The bytes kept in memory, for small files.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -165,17 +167,21 @@ QRgb To555AndBack(QRgb Color)
     return qRgb(widen(qRed(Color) >> 3), widen(qGreen(Color) >> 3), widen(qBlue(Color) >> 3));
 }
 
-void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
+class TBitmapFileWriter::TMapper : public TPaletteMapper {
+public:
+    using TPaletteMapper::TPaletteMapper;
+};
+
+TBitmapFileWriter::TBitmapFileWriter(TByteSink& Sink, int Width, int Height, int BitsPerPixel)
+    : m_sink(Sink), m_width(std::max(0, Width)), m_bits(BitsPerPixel)
 {
     if (!IsBitmapDepth(BitsPerPixel))
         throw std::invalid_argument("unsupported bitmap depth");
-    const QImage img = Image.format() == QImage::Format_RGB32 || Image.format() == QImage::Format_ARGB32
-                           ? Image
-                           : Image.convertToFormat(QImage::Format_RGB32);
-    const int w = img.width();
-    const int h = img.height();
+    const int w = Width;
+    const int h = Height;
     const std::vector<QRgb>& palette = BitmapPalette(BitsPerPixel);
-    const std::int64_t stride = BitmapRowBytes(w, BitsPerPixel);
+    m_stride = BitmapRowBytes(w, BitsPerPixel);
+    const std::int64_t stride = m_stride;
     const std::int64_t headers = 14 + 40 + std::int64_t(palette.size()) * 4;
     const std::int64_t total = headers + stride * h;
     if (total > std::numeric_limits<std::uint32_t>::max())
@@ -201,29 +207,48 @@ void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
         head[at + 2] = char(qRed(palette[i]));
     }
     Sink.Write(head);
-    if (w <= 0 || h <= 0)
-        return;
+    m_mapper = std::make_unique<TMapper>(palette);
+}
 
-    // Rows go out bottom-up in bands of about a megabyte through one buffer,
-    // so that the file never stands whole in memory.
-    const int bandRows = int(std::clamp<std::int64_t>((std::int64_t(1) << 20) / stride, 1, h));
-    std::vector<unsigned char> band(std::size_t(stride) * std::size_t(bandRows));
-    TPaletteMapper mapper(palette);
-    int y = h - 1;
-    while (y >= 0) {
-        const int rows = std::min(bandRows, y + 1);
+TBitmapFileWriter::~TBitmapFileWriter() = default;
+
+void TBitmapFileWriter::WriteRows(const QImage& img, int Top, int Bottom)
+{
+    const int w = m_width;
+    if (w <= 0 || Bottom <= Top)
+        return;
+    const std::int64_t stride = m_stride;
+    // Rows go out bottom-up in pieces of about a megabyte through one
+    // buffer, so that the file never stands whole in memory.
+    const int bandRows = int(std::clamp<std::int64_t>((std::int64_t(1) << 20) / stride, 1, Bottom - Top));
+    if (m_band.size() < std::size_t(stride) * std::size_t(bandRows))
+        m_band.resize(std::size_t(stride) * std::size_t(bandRows));
+    TPaletteMapper& mapper = *m_mapper;
+    const int BitsPerPixel = m_bits;
+    int y = Bottom - 1;
+    while (y >= Top) {
+        const int rows = std::min(bandRows, y - Top + 1);
         for (int r = 0; r < rows; ++r, --y) {
             const auto* src = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            unsigned char* row = band.data() + std::size_t(stride) * std::size_t(r);
+            unsigned char* row = m_band.data() + std::size_t(stride) * std::size_t(r);
             switch (BitsPerPixel) {
-            case 24:
-                for (int x = 0; x < w; ++x) {
+            case 24: {
+                int x = 0;
+                if constexpr (std::endian::native == std::endian::little) {
+                    // A pixel's first three bytes in memory are blue, green,
+                    // red: each is stored whole and the next one overwrites
+                    // its fourth byte.
+                    for (; x + 1 < w; ++x)
+                        std::memcpy(row + 3 * std::size_t(x), src + x, 4);
+                }
+                for (; x < w; ++x) {
                     row[3 * x] = qBlue(src[x]);
                     row[3 * x + 1] = qGreen(src[x]);
                     row[3 * x + 2] = qRed(src[x]);
                 }
                 std::fill(row + 3 * std::size_t(w), row + stride, 0);
                 break;
+            }
             case 16:
                 for (int x = 0; x < w; ++x) {
                     const unsigned v =
@@ -251,8 +276,19 @@ void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
                 break;
             }
         }
-        Sink.Write(reinterpret_cast<const char*>(band.data()), stride * rows);
+        m_sink.Write(reinterpret_cast<const char*>(m_band.data()), stride * rows);
     }
+}
+
+void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel)
+{
+    if (!IsBitmapDepth(BitsPerPixel))
+        throw std::invalid_argument("unsupported bitmap depth");
+    const QImage img = Image.format() == QImage::Format_RGB32 || Image.format() == QImage::Format_ARGB32
+                           ? Image
+                           : Image.convertToFormat(QImage::Format_RGB32);
+    TBitmapFileWriter writer(Sink, img.width(), img.height(), BitsPerPixel);
+    writer.WriteRows(img, 0, img.height());
 }
 
 void SaveBitmapFile(const QString& FileName, const QImage& Image, int BitsPerPixel)

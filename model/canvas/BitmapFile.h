@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // 24, 16 (5-5-5, top bit 0), 8, 4 or 1.
@@ -38,6 +39,25 @@ QImage NewDrawingImage(int Width, int Height);
 // The file into Sink: the headers, then the rows bottom-up a band at a time.
 // The image is read as 32-bit RGB; the depth must be one of IsBitmapDepth.
 void WriteBitmapFile(TByteSink& Sink, const QImage& Image, int BitsPerPixel);
+// The same file made a band of rows at a time, the bottom band first: the
+// headers at construction, then each band's rows bottom-up. The image is
+// read as 32-bit RGB.
+class TBitmapFileWriter {
+public:
+    TBitmapFileWriter(TByteSink& Sink, int Width, int Height, int BitsPerPixel);
+    ~TBitmapFileWriter();
+    // Rows Bottom-1 down to Top of Image, Width pixels each.
+    void WriteRows(const QImage& Image, int Top, int Bottom);
+
+private:
+    class TMapper;
+    TByteSink& m_sink;
+    int m_width;
+    int m_bits;
+    std::int64_t m_stride;
+    std::vector<unsigned char> m_band;
+    std::unique_ptr<TMapper> m_mapper;
+};
 // Through SaveWholeFileStreamed: the old file stays on any failure.
 void SaveBitmapFile(const QString& FileName, const QImage& Image, int BitsPerPixel);
 // The same bytes in memory, for small pictures.

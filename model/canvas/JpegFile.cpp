@@ -2,6 +2,7 @@
 
 #include "model/canvas/BitmapFile.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
@@ -101,7 +102,25 @@ private:
 
 // No C++ object with a destructor lives between setjmp and a longjmp here:
 // the row, the converter and the output buffer are owned by the caller.
-bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, const QImage& img,
+// The rows as the caller hands them out; a failure there is kept like a
+// sink's and ends the encoding.
+struct TRowSource {
+    int Width;
+    int Height;
+    const std::function<const QRgb*(int)>* Row;
+    std::exception_ptr Failure;
+    const QRgb* Get(int y)
+    {
+        try {
+            return (*Row)(y);
+        } catch (...) {
+            Failure = std::current_exception();
+            return nullptr;
+        }
+    }
+};
+
+bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, TRowSource& img,
             TRowConverter& converter, std::vector<unsigned char>& row, const TJpegOptions& o)
 {
     if (setjmp(err.Jump)) {
@@ -113,8 +132,8 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, co
     dest.Manager.empty_output_buffer = JpegEmptyOutputBuffer;
     dest.Manager.term_destination = JpegTermDestination;
     c.dest = &dest.Manager;
-    c.image_width = JDIMENSION(img.width());
-    c.image_height = JDIMENSION(img.height());
+    c.image_width = JDIMENSION(img.Width);
+    c.image_height = JDIMENSION(img.Height);
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
@@ -127,8 +146,12 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, co
     jpeg_start_compress(&c, TRUE);
     JSAMPROW rows[1] = {row.data()};
     while (c.next_scanline < c.image_height) {
-        converter.Convert(reinterpret_cast<const QRgb*>(img.constScanLine(int(c.next_scanline))), img.width(),
-                          row.data());
+        const QRgb* src = img.Get(int(c.next_scanline));
+        if (!src) {
+            jpeg_destroy_compress(&c);
+            return false;
+        }
+        converter.Convert(src, img.Width, row.data());
         jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
@@ -141,7 +164,16 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, co
 void WriteJpegFile(TByteSink& Sink, const QImage& Image, const TJpegOptions& Options)
 {
     const QImage img = Image.convertToFormat(QImage::Format_RGB32);
-    std::vector<unsigned char> row(std::size_t(img.width()) * 3 + 1);
+    WriteJpegRows(
+        Sink, img.width(), img.height(),
+        [&img](int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }, Options);
+}
+
+void WriteJpegRows(TByteSink& Sink, int Width, int Height, const std::function<const QRgb*(int Y)>& Row,
+                   const TJpegOptions& Options)
+{
+    TRowSource img{Width, Height, &Row, {}};
+    std::vector<unsigned char> row(std::size_t(std::max(0, Width)) * 3 + 1);
     std::vector<JOCTET> buffer(std::size_t(1) << 18);
     TRowConverter converter(Options.GreyScale);
 
@@ -155,6 +187,8 @@ void WriteJpegFile(TByteSink& Sink, const QImage& Image, const TJpegOptions& Opt
     dest.Buffer = &buffer;
     if (Encode(c, err, dest, img, converter, row, Options))
         return;
+    if (img.Failure)
+        std::rethrow_exception(img.Failure);
     if (dest.Failure)
         std::rethrow_exception(dest.Failure);
     throw std::runtime_error(err.Message);

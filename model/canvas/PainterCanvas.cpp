@@ -208,6 +208,7 @@ void TPainterBackend::Stroke(const TCanvas& C, bool Fill, Draw&& DrawShape)
     // then keeps its state instead of rebuilding it.
     static const QBrush none(Qt::NoBrush);
     const QBrush& brush = Fill ? BrushFor(C.Brush) : none;
+    BandClip(C.Pen.Style == psClear || OnePixel(C.Pen, p));
     if (C.Pen.Style == psClear) {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
@@ -326,6 +327,28 @@ const TShortLines& ShortLines()
 
 } // namespace
 
+void TPainterBackend::SetBand(const QRect* Band)
+{
+    Flush();
+    if (m_bandClipOn && !m_ownClip)
+        m_painter->setClipping(false);
+    m_bandClipOn = false;
+    m_band.reset();
+    if (Band)
+        m_band = *Band;
+}
+
+void TPainterBackend::BandClip(bool On)
+{
+    if (!m_band || m_ownClip || On == m_bandClipOn || !m_painter)
+        return;
+    if (On)
+        m_painter->setClipRect(*m_band, Qt::ReplaceClip);
+    else
+        m_painter->setClipping(false);
+    m_bandClipOn = On;
+}
+
 // Direct writes match the painter's pixels only on a plain image with a
 // plain mapping and at most a rectangular clip; anything else is left to
 // the painter.
@@ -402,6 +425,7 @@ void TPainterBackend::Flush()
         return;
     TBatch& b = *m_batch;
     QPainter& p = *m_painter;
+    BandClip(true);
     // Counting sort by layer, then colour: one drawLines per colour of a
     // layer, in an order that keeps every pixel's last colour.
     const size_t colours = b.Colours.size();
@@ -625,6 +649,7 @@ void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
     Flush();
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
+    BandClip(true);
     m_painter->fillRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top),
                         MakeBrush(C.Brush));
 }
@@ -635,6 +660,7 @@ void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
     const QBrush b = MakeBrush(C.Brush);
+    BandClip(true);
     const int w = R.Right - R.Left, h = R.Bottom - R.Top;
     m_painter->fillRect(QRect(R.Left, R.Top, w, 1), b);
     m_painter->fillRect(QRect(R.Left, R.Bottom - 1, w, 1), b);
@@ -762,6 +788,7 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
     if (Text.isEmpty())
         return;
     Flush();
+    BandClip(true);
     QPainter& p = *m_painter;
     const TFontEntry& e = FontEntry(C.Font);
     const QColor colour = ColorToQColor(C.Font.Color);
@@ -810,6 +837,8 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
         return layout.Result;
     }
     Flush();
+    // Before the state is saved: the text's own clip meets the band's.
+    BandClip(true);
     QPainter& p = *m_painter;
     const bool clip = tabSize || !(Flags & DT_NOCLIP);
     if (clip) {
@@ -845,12 +874,15 @@ TColor TPainterBackend::GetPixel(const TCanvas&, int X, int Y)
 void TPainterBackend::SetPixel(const TCanvas&, int X, int Y, TColor Color)
 {
     Flush();
+    BandClip(true);
     m_painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
 }
 
 void TPainterBackend::SetClipRect(const TRect* R)
 {
     Flush();
+    m_ownClip = R != nullptr;
+    m_bandClipOn = false;
     if (!R) {
         m_painter->setClipping(false);
     } else {
@@ -866,7 +898,7 @@ TRect TPainterBackend::ClipBox()
 {
     QPainter& p = *m_painter;
     QRect b;
-    if (p.hasClipping()) {
+    if (p.hasClipping() && !m_bandClipOn) {
         b = p.clipBoundingRect().toAlignedRect();
     } else if (QPaintDevice* d = p.device()) {
         b = p.combinedTransform().inverted().mapRect(QRect(0, 0, d->width(), d->height()));
@@ -877,6 +909,8 @@ TRect TPainterBackend::ClipBox()
 void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic& Graphic)
 {
     Flush();
+    // A picture may hold wide lines.
+    BandClip(false);
     QPainter& p = *m_painter;
     p.save();
     Graphic.Paint(p, QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));

@@ -60,6 +60,13 @@ public:
     void EndBatch();
     bool Batching() const { return m_batching; }
 
+    // Only the pixels inside Band are wanted (a band of an export painted on
+    // a surface of the whole picture; null: all). The painter is clipped to
+    // it wherever clipping leaves the pixels inside as they were: fills,
+    // text and one-pixel lines; wide lines and pictures are drawn whole.
+    // Not while the canvas has a clip of its own.
+    void SetBand(const QRect* Band);
+
 private:
     struct TFontEntry {
         TFont Key;
@@ -109,6 +116,11 @@ private:
     std::unique_ptr<TBatch> m_batch;
     static std::unique_ptr<TBatch>& SpareBatch();
     void TakeDirectTarget();
+    // The band's clip on or off on the painter, as the next drawing allows.
+    void BandClip(bool On);
+    std::optional<QRect> m_band;
+    bool m_ownClip = false;
+    bool m_bandClipOn = false;
 };
 
 // Name, size (points, or pixels when the font has no point size) and style

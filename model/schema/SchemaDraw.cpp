@@ -266,6 +266,9 @@ void TSchemaPainter::DrawSchema()
         q.Pad = 3 + 12 * S;
         Ctx.Index->Query(q, candidates, isolated);
         workings = &candidates;
+    } else if (Ctx.Index && Ctx.CullToRect) {
+        Ctx.Index->Query(CullQuery(), candidates, isolated);
+        workings = &candidates;
     } else {
         for (TMineObject* o : mine.Uzels()) {
             auto* u = static_cast<TUzel*>(o);
@@ -298,6 +301,19 @@ void TSchemaPainter::DrawSchema()
             DrawBranch(w);
     }
     DrawAtNodeDevices();
+}
+
+TSchemaQuery TSchemaPainter::CullQuery() const
+{
+    TSchemaQuery q;
+    q.Screen = Ctx.CullRect;
+    q.Zoom = Ctx.Zoom;
+    q.Offset = {Ctx.OffsetX, Ctx.OffsetY};
+    q.LabelScale = Ctx.LabelScale;
+    // Wider than the window's: nothing that reaches into the rectangle may
+    // be left out, symbols and texts along a working included.
+    q.Pad = 8 + 64 * S + 64 * Ctx.TextScale;
+    return q;
 }
 
 TFloatPoint TSchemaPainter::UzelScreenPoint(const TUzel* Node) const

@@ -118,6 +118,11 @@ struct TSchemaDrawContext {
     // Whole-mine paints with details off may draw from compact copies of
     // the workings (the same picture); off draws every working in full.
     bool UseDrawRecords = true;
+    // With DrawAll: only what the index answers for CullRect (screen
+    // pixels, padded for symbols and labels) is drawn, each piece whole and
+    // in draw order, so a band of an export gets the pixels of the whole.
+    bool CullToRect = false;
+    TFloatRect CullRect;
     TColor SelectedDeviceColor = 0x00FF00;
     TColor ResultFill = 0xFFFFFF;
     QChar DecimalSeparator = QLatin1Char('.');

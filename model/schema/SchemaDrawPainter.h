@@ -3,6 +3,7 @@
 // context and the clip. Workings and pipes in SchemaDraw.cpp; nodes,
 // devices and labels in SchemaDrawSymbols.cpp.
 #include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaIndex.h"
 
 class TColors2D;
 class TDevice;
@@ -33,6 +34,8 @@ public:
 
     // Nodes, devices and labels.
     TFloatPoint UzelScreenPoint(const TUzel* Node) const;
+    // The index query for Ctx.CullRect.
+    TSchemaQuery CullQuery() const;
     void DrawUzel(const TFloatPoint& P, TColor Fill, TBranch* Working, TUzel* Node);
     void DrawSurfaceUzel(const TFloatPoint& P, double R, const TUzel* Node);
     void DrawUzelResultLabel(const TFloatPoint& P, TUzel* Node, int PipeIndex);

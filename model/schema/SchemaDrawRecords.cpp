@@ -133,7 +133,18 @@ bool TSchemaPainter::DrawFromRecords()
     // The nodes without workings: those the index answers for the clip,
     // or all of them when everything is drawn.
     std::vector<TUzel*> isolated;
-    if (Ctx.DrawAll) {
+    // A band of an export: the workings the index answers for it, by index.
+    std::vector<std::uint8_t> inBand;
+    if (Ctx.DrawAll && Ctx.CullToRect) {
+        std::vector<TBranch*> band;
+        Ctx.Index->Query(CullQuery(), band, isolated);
+        inBand.assign(size_t(mine.Branches().Count()), 0);
+        for (const TBranch* w : band) {
+            const int i = w->GetIndex();
+            if (i >= 0 && size_t(i) < inBand.size())
+                inBand[size_t(i)] = 1;
+        }
+    } else if (Ctx.DrawAll) {
         isolated = rec.Isolated;
     } else if (!rec.Isolated.empty()) {
         TSchemaQuery q;
@@ -186,6 +197,10 @@ bool TSchemaPainter::DrawFromRecords()
             if (!all)
                 continue;
         }
+        // Unfiled ones the index never answers: drawn in every band.
+        if (!inBand.empty() && !(r.Flags & TSchemaDrawRecords::rfUnfiled) &&
+            !(size_t(r.Index) < inBand.size() && inBand[size_t(r.Index)]))
+            continue;
         if ((r.Flags & TSchemaDrawRecords::rfSlow) ||
             (!selected.empty() && size_t(r.Index) < selected.size() && selected[size_t(r.Index)])) {
             DrawBranch(rec.Workings[i]);

@@ -16,7 +16,13 @@
 #include <QLocale>
 
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <sys/mman.h>
 
 EImageExportError::EImageExportError(const QString& Message)
     : std::runtime_error(Message.toStdString()), m_message(Message)
@@ -141,10 +147,277 @@ void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice,
         std::rethrow_exception(failure);
 }
 
+// A picture-sized image whose memory is only reserved: a band's paint
+// touches its own rows (and whatever reaches across), and the pages go
+// back once the band is written.
+class TBandSurface {
+public:
+    TBandSurface(int width, int height) : m_stride(std::size_t(width) * 4)
+    {
+        m_bytes = m_stride * std::size_t(height);
+        // Laid on huge pages where the system allows it: a band's rows are
+        // fresh pages each time, a fault per 2 MB instead of one per 4 KB.
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        m_mapped = m_bytes + hugePage;
+        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                       -1, 0);
+        if (p == MAP_FAILED)
+            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+        m_map = p;
+        m_data =
+            reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(p) + hugePage - 1) & ~(hugePage - 1));
+        madvise(m_data, m_bytes, MADV_HUGEPAGE);
+        Image = QImage(m_data, width, height, qsizetype(m_stride), QImage::Format_RGB32);
+    }
+    ~TBandSurface()
+    {
+        Image = QImage();
+        munmap(m_map, m_mapped);
+    }
+    TBandSurface(const TBandSurface&) = delete;
+    TBandSurface& operator=(const TBandSurface&) = delete;
+    // Every page back to the system; the next touch finds zeros.
+    void Release() { madvise(m_data, m_bytes, MADV_DONTNEED); }
+
+    QImage Image;
+
+private:
+    void* m_map = nullptr;
+    uchar* m_data = nullptr;
+    std::size_t m_stride;
+    std::size_t m_bytes = 0;
+    std::size_t m_mapped = 0;
+};
+
+// Painting hands bands over to the consumer; two surfaces take turns, so
+// one band is painted while the one before is written.
+class TBandPipe : public TExportBands {
+public:
+    struct TCancelled { };
+
+    explicit TBandPipe(int height, int bandRows, bool bottomUp)
+        : m_height(height), m_bandRows(bandRows), m_bottomUp(bottomUp),
+          m_count((height + bandRows - 1) / bandRows)
+    {
+    }
+    int Count() const { return m_count; }
+    // Band K's rows, in the order of painting.
+    void Rows(int K, int& top, int& rows) const
+    {
+        const int j = m_bottomUp ? m_count - 1 - K : K;
+        top = j * m_bandRows;
+        rows = std::min(m_bandRows, m_height - top);
+    }
+
+    // The painter: waits until surface K % 2 is free; false when the
+    // consumer has stopped.
+    bool WaitFree(int K)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_released >= K - 2; });
+        return !m_stopped;
+    }
+    void Painted(int K)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_painted = K + 1;
+        }
+        m_changed.notify_all();
+    }
+    void Fail()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+        }
+        m_changed.notify_all();
+    }
+    // The consumer is gone (done or failed): painting need not go on.
+    void Stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+    bool Next(const QImage*& Image, int& Top, int& Rows) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_next > 0 && m_released < m_next - 1) {
+            // Painting waits for this surface until its pages are gone.
+            lock.unlock();
+            m_surfaces[(m_next - 1) % 2]->Release();
+            lock.lock();
+            m_released = m_next - 1;
+            m_changed.notify_all();
+        }
+        if (m_next >= m_count)
+            return false;
+        m_changed.wait(lock, [&] { return m_failed || m_painted > m_next; });
+        if (m_failed)
+            throw TCancelled();
+        Image = &m_surfaces[m_next % 2]->Image;
+        this->Rows(m_next, Top, Rows);
+        ++m_next;
+        return true;
+    }
+
+    TBandSurface* m_surfaces[2] = {nullptr, nullptr};
+
+private:
+    const int m_height, m_bandRows;
+    const bool m_bottomUp;
+    const int m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_painted = 0; // bands painted
+    int m_released = -1; // the last band the consumer is done with
+    int m_next = 0; // the next band the consumer takes
+    bool m_failed = false;
+    bool m_stopped = false;
+};
+
+void SetExportView(TSchemaView& view, const TImageExportChoice& choice)
+{
+    if (choice.WholeArea()) {
+        view.SetZoom(choice.Scale);
+        view.SetScrollX(0);
+        view.SetScrollY(0);
+    } else {
+        const int sx = RoundInt(view.ScrollX() * choice.Scale);
+        const int sy = RoundInt(view.ScrollY() * choice.Scale);
+        view.SetZoom(view.Zoom() * choice.Scale);
+        view.SetScrollX(sx);
+        view.SetScrollY(sy);
+    }
+}
+
+// About 32 MB of rows a band.
+int ExportBandRows(int width)
+{
+    return int(std::clamp<std::int64_t>((std::int64_t(32) << 20) / (std::int64_t(std::max(1, width)) * 4), 16,
+                                        4096));
+}
+
+void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
+                        const QString& fileName, int bandRows);
+
+} // namespace
+
+void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp,
+                      const std::function<void(TExportBands&)>& Consume)
+{
+    if (Size.cx <= 0 || Size.cy <= 0 || !ImageBufferFits(Size.cx, Size.cy))
+        throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+    TBandSurface first(Size.cx, Size.cy), second(Size.cx, Size.cy);
+    TBandPipe pipe(Size.cy, std::max(1, BandRows), BottomUp);
+    pipe.m_surfaces[0] = &first;
+    pipe.m_surfaces[1] = &second;
+
+    std::exception_ptr consumed;
+    std::thread consumer([&] {
+        try {
+            Consume(pipe);
+        } catch (const TBandPipe::TCancelled&) {
+        } catch (...) {
+            consumed = std::current_exception();
+        }
+        pipe.Stop();
+    });
+    std::exception_ptr painted;
+    try {
+        const TFloatRect whole{0, 0, double(Size.cx), double(Size.cy)};
+        for (int k = 0; k < pipe.Count(); ++k) {
+            if (!pipe.WaitFree(k))
+                break;
+            int top = 0, rows = 0;
+            pipe.Rows(k, top, rows);
+            TImageCanvas canvas(pipe.m_surfaces[k % 2]->Image);
+            // Fills and thin lines stop at the band's rows; the rest reaches
+            // across into rows nobody reads.
+            const QRect band(0, top, Size.cx, rows);
+            static_cast<TPainterBackend&>(canvas.Backend()).SetBand(&band);
+            Paint.PaintBandToCanvas(canvas, whole, top, top + rows);
+            canvas.End();
+            pipe.Painted(k);
+        }
+    } catch (...) {
+        painted = std::current_exception();
+        pipe.Fail();
+    }
+    consumer.join();
+    if (painted)
+        std::rethrow_exception(painted);
+    if (consumed)
+        std::rethrow_exception(consumed);
+}
+
+namespace {
+
+// Bands from the bottom up (a JPEG's from the top), each written while the
+// next one is painted.
+void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
+                        const QString& fileName, int bandRows)
+{
+    TSchemaView& view = *paint.View;
+    TViewKeeper keep(view);
+    SetExportView(view, choice);
+    if (!std::isfinite(view.Zoom()) || view.Zoom() <= 0) {
+        // Nothing is drawn: a white picture, as the single image gives.
+        QImage image = NewDrawingImage(size.cx, size.cy);
+        if (image.isNull())
+            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+        image.fill(Qt::white);
+        if (choice.Kind == ikJpeg)
+            Write([&] { SaveJpegFile(fileName, image, choice.Jpeg); });
+        else
+            Write([&] { SaveBitmapFile(fileName, image, choice.BitsPerPixel); });
+        return;
+    }
+    if (choice.Kind == ikJpeg) {
+        // JPEG rows go top-down, one at a time, as each band is ready.
+        Write([&] {
+            PaintExportBands(paint, size, bandRows, false, [&](TExportBands& bands) {
+                SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
+                    const QImage* image = nullptr;
+                    int top = 0, rows = 0;
+                    WriteJpegRows(
+                        sink, size.cx, size.cy,
+                        [&](int y) {
+                            if (!image || y >= top + rows) {
+                                if (!bands.Next(image, top, rows))
+                                    throw std::logic_error("the bands ended before the rows");
+                            }
+                            return reinterpret_cast<const QRgb*>(image->constScanLine(y));
+                        },
+                        choice.Jpeg);
+                });
+            });
+        });
+        return;
+    }
+    Write([&] {
+        PaintExportBands(paint, size, bandRows, true, [&](TExportBands& bands) {
+            SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
+                TBitmapFileWriter writer(sink, size.cx, size.cy, choice.BitsPerPixel);
+                const QImage* image = nullptr;
+                int top = 0, rows = 0;
+                while (bands.Next(image, top, rows)) {
+                    writer.WriteRows(*image, top, top + rows);
+                    sink.StartWriteback();
+                }
+            });
+        });
+    });
+}
+
 } // namespace
 
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
-                       const QString& FileName)
+                       const QString& FileName, int BandRows)
 {
     if (Choice.Kind == ikMetafile) {
         ExportSchemaMetafile(Paint, Choice, ImageSize, FileName);
@@ -156,6 +429,12 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     if (tooLarge || !Paint.View)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
+    if (Paint.View->Document()) {
+        ExportSchemaBanded(Paint, Choice, ImageSize, FileName,
+                           BandRows > 0 ? BandRows : ExportBandRows(ImageSize.cx));
+        return;
+    }
+
     QImage image = NewDrawingImage(ImageSize.cx, ImageSize.cy);
     if (image.isNull())
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
@@ -163,17 +442,7 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     {
         TSchemaView& view = *Paint.View;
         TViewKeeper keep(view);
-        if (Choice.WholeArea()) {
-            view.SetZoom(Choice.Scale);
-            view.SetScrollX(0);
-            view.SetScrollY(0);
-        } else {
-            const int sx = RoundInt(view.ScrollX() * Choice.Scale);
-            const int sy = RoundInt(view.ScrollY() * Choice.Scale);
-            view.SetZoom(view.Zoom() * Choice.Scale);
-            view.SetScrollX(sx);
-            view.SetScrollY(sy);
-        }
+        SetExportView(view, Choice);
         // The paint fills the whole image with the background whenever it
         // draws at all: a gigabyte image is written once, not twice.
         if (!view.Document() || !std::isfinite(view.Zoom()) || view.Zoom() <= 0)

@@ -6,9 +6,11 @@
 #include "model/canvas/Canvas.h"
 #include "model/canvas/JpegFile.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 class TDocumentState;
@@ -59,12 +61,33 @@ private:
     QString m_message;
 };
 
+// The painted bands of an export, handed to whoever writes them.
+class TExportBands {
+public:
+    virtual ~TExportBands() = default;
+    // The next band in order: rows Top..Top+Rows-1 of Image are the
+    // picture's; the rest of Image is not. Waits until the band is painted;
+    // false after the last. The band given before is free again from here.
+    virtual bool Next(const QImage*& Image, int& Top, int& Rows) = 0;
+};
+
+// The picture PaintToCanvas would paint into (0, 0, Size), painted a band
+// of BandRows rows at a time (from the bottom up when BottomUp) while
+// Consume, on a thread of its own, takes the bands from the source in
+// order. Painting stops when Consume fails, and Consume's wait ends in an
+// exception of its own when painting fails; either failure comes out here
+// once both have ended, the painting's first. Throws EImageExportError
+// with the memory message when the bands cannot be had.
+void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp,
+                      const std::function<void(TExportBands&)>& Consume);
+
 // The whole export: the view's zoom, previous zoom and scroll origin are
 // set for the export and restored afterwards, also on failure. Throws
 // EImageExportError for an image too large to make or a file that cannot be
 // written (the old file stays); other errors (libjpeg's) as they come.
+// Bitmaps and JPEG are painted BandRows rows at a time (0: about 32 MB).
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
-                       const QString& FileName);
+                       const QString& FileName, int BandRows = 0);
 
 // The whole schema of a document at Scale into FileName, the kind by its
 // extension and the dialog's presets (8-bit bitmap; JPEG quality 75, colour),

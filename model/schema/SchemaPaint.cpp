@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -295,6 +296,42 @@ void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
     }
 }
 
+void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom)
+{
+    if (!HasDocument() || !Usable(View->Zoom()))
+        return;
+    View->UpdateViewScales();
+    ThinPen = MediumPen = GridPen = 1;
+    DrawAll = true;
+
+    Canvas.Brush.Style = bsSolid;
+    Canvas.Brush.Color = Colors().Background.Color;
+    TRect fill = FloatRectToRect(Rect);
+    fill.Top = std::max(fill.Top, Top);
+    fill.Bottom = std::min(fill.Bottom, Bottom);
+    if (fill.Top < fill.Bottom)
+        Canvas.FillRect(fill);
+
+    PrepareContext();
+    {
+        TContextGuard context(Context);
+        struct TCullScope {
+            TSchemaDrawContext& Context;
+            ~TCullScope() { Context.CullToRect = false; }
+        } cull{Context};
+        Context.CullToRect = true;
+        Context.CullRect = TFloatRect{Rect.Left, double(Top), Rect.Right, double(Bottom)};
+        DrawSchema(Canvas, Context, 0, Rect, false, 0);
+    }
+    DrawSchemaGridRows(Canvas, Rect, GridStepX, GridStepY, Top, Bottom);
+
+    if (Params().TextBlockVisible) {
+        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
+        TTextCanvasGuard text(list, &Canvas);
+        list.DrawAll(false, false, true, FloatRectToRect(VisibleClientRect()));
+    }
+}
+
 void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi)
 {
     if (!HasDocument() || !Usable(View->Zoom()))
@@ -361,6 +398,13 @@ void TSchemaPaint::DrawSchemaFrame(TCanvas& Canvas)
 
 void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY)
 {
+    DrawSchemaGridRows(Canvas, Rect, StepX, StepY, std::numeric_limits<int>::min(),
+                       std::numeric_limits<int>::max());
+}
+
+void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY,
+                                      int Top, int Bottom)
+{
     if (!HasDocument() || !Context.ActGrid || !Usable(StepX) || !Usable(StepY))
         return;
     const double z = View->Zoom();
@@ -373,16 +417,24 @@ void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, doubl
     const double width = Rect.Right - Rect.Left;
     const double height = Rect.Bottom - Rect.Top;
 
+    // A band gets its stretch of each line, ends a few rows beyond it: the
+    // pixels of a straight line do not depend on where it ends farther off.
+    const bool band = Top > std::numeric_limits<int>::min() || Bottom < std::numeric_limits<int>::max();
+    const double margin = 4 + 2 * thin;
+    const double lineTop = band ? std::max(Rect.Top, Top - margin) : Rect.Top;
+    const double lineBottom = band ? std::min(Rect.Bottom, Bottom + margin) : Rect.Bottom;
     auto vertical = [&](double K, double X) {
         Canvas.Pen.Width = K == 0 ? 2 * thin : thin;
-        FloatMoveTo(Canvas, X + Rect.Left, Rect.Top);
-        FloatLineTo(Canvas, X + Rect.Left, Rect.Bottom);
+        FloatMoveTo(Canvas, X + Rect.Left, lineTop);
+        FloatLineTo(Canvas, X + Rect.Left, lineBottom);
     };
     const double x0 = doc.SchemaOffsetX() * z + View->ScreenOffsetX();
     Walk(x0, StepX * z, 0, width, -1, vertical);
     Walk(x0, StepX * z, 0, width, +1, vertical);
 
     auto horizontal = [&](double K, double Y) {
+        if (band && (Y + Rect.Top < Top - margin || Y + Rect.Top > Bottom + margin))
+            return;
         Canvas.Pen.Width = K == 0 ? 2 * thin : thin;
         FloatMoveTo(Canvas, Rect.Left, Y + Rect.Top);
         FloatLineTo(Canvas, Rect.Right, Y + Rect.Top);

@@ -110,6 +110,11 @@ public:
     // recomputed, Rect filled with the background, every working drawn, then
     // the grid and every text block over it.
     void PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect);
+    // The rows Top..Bottom-1 of what PaintToCanvas would paint into Rect,
+    // pixel for pixel, on a canvas of the whole picture's size: only what
+    // reaches those rows is drawn, and rows outside them are left in any
+    // state (pieces reaching across are drawn whole).
+    void PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom);
     // Schema sheets: pens of 0.1 mm, 0.25 mm and 0.08 mm at PrinterDpi
     // (horizontal pixels per inch), workings outside Rect skipped; schema,
     // grid, text blocks in printing mode clipped to Rect.
@@ -125,6 +130,9 @@ public:
     // Only with Context.ActGrid and both steps positive; the lines through
     // the document's schema offsets are twice as wide.
     void DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY);
+    // The same grid as far as it reaches the rows Top..Bottom-1.
+    void DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top,
+                            int Bottom);
     // Dotted, at the band moved by the screen offsets.
     void DrawRubberBand(TCanvas& Canvas, TColor Colour);
     // Dashed, at its screen rectangle.

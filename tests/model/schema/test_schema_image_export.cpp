@@ -1,5 +1,8 @@
 #include "model/schema/SchemaImageExport.h"
 
+#include "model/base/Numbers.h"
+#include "model/canvas/BitmapFile.h"
+
 #include "model/canvas/Metafile.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/DeviceKinds.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -312,3 +316,238 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+// The picture painted a band at a time, put together again.
+QImage PaintedInBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp)
+{
+    QImage whole(Size.cx, Size.cy, QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    int expectedTop = BottomUp ? Size.cy : 0;
+    PaintExportBands(Paint, Size, BandRows, BottomUp, [&](TExportBands& bands) {
+        const QImage* image = nullptr;
+        int top = 0, rows = 0;
+        while (bands.Next(image, top, rows)) {
+            EXPECT_EQ(BottomUp ? top + rows : top, expectedTop);
+            expectedTop = BottomUp ? top : top + rows;
+            for (int y = top; y < top + rows; ++y)
+                std::memcpy(whole.scanLine(y), image->constScanLine(y), size_t(Size.cx) * 4);
+        }
+    });
+    EXPECT_EQ(expectedTop, BottomUp ? 0 : Size.cy);
+    return whole;
+}
+
+// A picture that fails to paint.
+class TFailingPicture : public TGraphic {
+public:
+    TFailingPicture() : TGraphic(10, 10) { }
+    QString Name() const override { return QStringLiteral("Failing"); }
+    void Paint(QPainter&, const QRect&) const override { throw std::runtime_error("picture failed"); }
+};
+
+// Workings running every way across the bands, with labels, comments,
+// gates, fire engines, drainage and degassing pipes and text blocks.
+struct ScatteredMine : ::testing::Test {
+    TScopedParams2D params;
+    TColors2D colours;
+    TDocumentState doc;
+    TSchemaView view;
+    TSchemaPaint paint;
+    QTemporaryDir dir;
+
+    ScatteredMine()
+    {
+        FillSampleMine(doc, 160);
+        int n = 0;
+        for (TMineObject* o : doc.Mine().Uzels()) {
+            auto* u = static_cast<TUzel*>(o);
+            ++n;
+            u->SetMovedOnSchema(true);
+            u->SetX2D(float((n * 7919) % 2400));
+            u->SetY2D(float((n * 104729) % 900) + 0.37f * float(n % 3));
+        }
+        n = 0;
+        for (TMineObject* o : doc.Mine().Branches()) {
+            auto* w = static_cast<TBranch*>(o);
+            if (++n % 4 == 0)
+                new TGasPipe(w);
+            if (n % 5 == 0)
+                static_cast<TWaterPipe*>(w->Pipes()[1])->SetPresent(true);
+            if (n % 10 == 5) {
+                static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
+                new TFireMachine(w, w->Pipes()[0]);
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), {400 * i + 37, 170 * i + 13},
+                                           QStringLiteral("Насосная станция №%1").arg(i + 1));
+            doc.Mine().TextBlocks().Add(block);
+        }
+        view.ClientWidth = 640;
+        view.ClientHeight = 480;
+        view.SetDocument(&doc);
+        paint.View = &view;
+        paint.Context.Colors = &colours;
+        paint.SetBufferSizes(640, 480, 640, 20, 20, 480);
+    }
+    ~ScatteredMine() override
+    {
+        paint.View = nullptr;
+        view.SetDocument(nullptr);
+    }
+    // The whole schema's image size at Zoom, the view left at that zoom.
+    TSize SizeAt(double Zoom)
+    {
+        view.SetZoom(Zoom);
+        view.ScrollTo(0, 0);
+        view.RecalcExtents();
+        const TRect whole{0, 0, RoundInt(view.ShemaWidth() + view.LabelOverhangX()),
+                          RoundInt(view.ShemaHeight() + view.LabelOverhangY())};
+        TImageExportChoice choice;
+        choice.Scale = Zoom;
+        return ExportImageSize(whole, whole, choice, view.LeadMargin(), view.TrailMargin());
+    }
+    QImage Direct(TSize Size)
+    {
+        QImage image(Size.cx, Size.cy, QImage::Format_RGB32);
+        TImageCanvas canvas(image);
+        paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(Size.cx), double(Size.cy)});
+        canvas.End();
+        return image;
+    }
+    QByteArray FileBytes(const QString& Name)
+    {
+        QFile f(Name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+// Every band sees the whole picture through its rows: what crosses a band's
+// edge comes out as painting the image at once gives it.
+TEST_F(ScatteredMine, BandsPaintThePictureOfOneImage)
+{
+    const struct {
+        double Zoom;
+        int BandRows;
+        bool BottomUp;
+        bool Grid;
+        unsigned Visible; // ~0u: the settings' own
+        int PipeKind;
+    } cases[] = {
+        {0.73, 7, true, true, ~0u, 0},      {0.23, 1, false, false, ~0u, 0}, {1.9, 37, true, true, ~0u, 3},
+        {0.31, 5, true, true, 0, 0},        {0.11, 3, false, false, 0, 0},   {1.37, 64, true, false, ~0u, 1},
+        {0.73, 100000, true, true, ~0u, 0},
+    };
+    const unsigned ownVisible = params.Params.VisibleObjects;
+    for (const auto& c : cases) {
+        params.Params.VisibleObjects = c.Visible == ~0u ? ownVisible : c.Visible;
+        view.PipeKind = c.PipeKind;
+        paint.Context.ActGrid = c.Grid;
+        paint.UpdateGridSteps(0.37);
+        const TSize size = SizeAt(c.Zoom);
+        ASSERT_GT(size.cy, 40);
+        const QImage direct = Direct(size);
+        const QImage banded = PaintedInBands(paint, size, c.BandRows, c.BottomUp);
+        int differing = 0, firstY = -1;
+        for (int y = 0; y < size.cy; ++y)
+            if (std::memcmp(banded.constScanLine(y), direct.constScanLine(y), size_t(size.cx) * 4) != 0) {
+                ++differing;
+                if (firstY < 0)
+                    firstY = y;
+            }
+        EXPECT_EQ(differing, 0) << "zoom " << c.Zoom << " bands of " << c.BandRows << ", first row " << firstY
+                                << " of " << size.cy;
+    }
+}
+
+// The files of a banded export hold the bytes the writers give for the
+// picture painted at once, at every depth and JPEG setting.
+TEST_F(ScatteredMine, BandedFilesHoldTheBytesOfOneImage)
+{
+    paint.Context.ActGrid = true;
+    paint.UpdateGridSteps(0.37);
+    const double zoom = 0.61;
+    const TSize size = SizeAt(zoom);
+    const QImage direct = Direct(size);
+    const struct {
+        TImageKind Kind;
+        int Bits;
+        TJpegOptions Jpeg;
+        int BandRows;
+    } cases[] = {
+        {ikBitmap, 24, {}, 7},
+        {ikBitmap, 16, {}, 64},
+        {ikBitmap, 8, {}, 5},
+        {ikBitmap, 4, {}, 13},
+        {ikBitmap, 1, {}, 100000},
+        {ikJpeg, 0, {75, false, false}, 9},
+        {ikJpeg, 0, {40, true, true}, 33},
+        {ikJpeg, 0, {90, true, false}, 3},
+    };
+    for (const auto& c : cases) {
+        TImageExportChoice choice;
+        choice.Kind = c.Kind;
+        choice.Scale = zoom;
+        choice.BitsPerPixel = c.Bits;
+        choice.Jpeg = c.Jpeg;
+        const QString name =
+            dir.filePath(c.Kind == ikJpeg ? QStringLiteral("b.jpg") : QStringLiteral("b.bmp"));
+        ExportSchemaImage(paint, choice, size, name, c.BandRows);
+        const QByteArray expected =
+            c.Kind == ikJpeg ? JpegFileBytes(direct, c.Jpeg) : BitmapFileBytes(direct, c.Bits);
+        EXPECT_TRUE(FileBytes(name) == expected) << int(c.Kind) << " " << c.Bits << " " << c.BandRows;
+        EXPECT_DOUBLE_EQ(view.Zoom(), zoom);
+    }
+}
+
+// A failure on either side of the bands stops the other, comes out of the
+// export as it was raised, and leaves the old file and no other.
+TEST_F(ScatteredMine, BandFailuresStopBothSidesAndKeepTheOldFile)
+{
+    const TSize size = SizeAt(0.9);
+    // The writer gives up at the fourth band: painting stops soon after.
+    int taken = 0;
+    try {
+        PaintExportBands(paint, size, 16, true, [&](TExportBands& bands) {
+            const QImage* image = nullptr;
+            int top = 0, rows = 0;
+            while (bands.Next(image, top, rows))
+                if (++taken == 4)
+                    throw std::runtime_error("writer failed");
+        });
+        ADD_FAILURE() << "no error from the writer";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "writer failed");
+    }
+    EXPECT_EQ(taken, 4);
+
+    const QString name = dir.filePath(QStringLiteral("old.bmp"));
+    {
+        QFile old(name);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // A fire engine's picture that fails while painting, for each kind.
+    TFailingPicture failing;
+    paint.Context.FireEngine = &failing;
+    for (TImageKind kind : {ikBitmap, ikJpeg}) {
+        TImageExportChoice choice;
+        choice.Kind = kind;
+        choice.Scale = 0.9;
+        choice.BitsPerPixel = 24;
+        try {
+            ExportSchemaImage(paint, choice, size, name, 16);
+            ADD_FAILURE() << "no error from the paint " << int(kind);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "picture failed");
+        }
+        EXPECT_DOUBLE_EQ(view.Zoom(), 0.9);
+    }
+    paint.Context.FireEngine = nullptr;
+    EXPECT_EQ(FileBytes(name), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
+}
