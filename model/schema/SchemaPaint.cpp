@@ -272,31 +272,16 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
 
 void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
 {
-    if (!HasDocument() || !Usable(View->Zoom()))
-        return;
-    View->UpdateViewScales();
-    ThinPen = MediumPen = GridPen = 1;
-    DrawAll = true;
-
-    Canvas.Brush.Style = bsSolid;
-    Canvas.Brush.Color = Colors().Background.Color;
-    Canvas.FillRect(FloatRectToRect(Rect));
-
-    PrepareContext();
-    {
-        TContextGuard context(Context);
-        DrawSchema(Canvas, Context, 0, Rect, false, 0);
-    }
-    DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
-
-    if (Params().TextBlockVisible) {
-        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
-        TTextCanvasGuard text(list, &Canvas);
-        list.DrawAll(false, false, true, FloatRectToRect(VisibleClientRect()));
-    }
+    PaintExport(Canvas, Rect, nullptr);
 }
 
 void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom)
+{
+    const int band[2] = {Top, Bottom};
+    PaintExport(Canvas, Rect, band);
+}
+
+void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band)
 {
     if (!HasDocument() || !Usable(View->Zoom()))
         return;
@@ -307,9 +292,11 @@ void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, in
     Canvas.Brush.Style = bsSolid;
     Canvas.Brush.Color = Colors().Background.Color;
     TRect fill = FloatRectToRect(Rect);
-    fill.Top = std::max(fill.Top, Top);
-    fill.Bottom = std::min(fill.Bottom, Bottom);
-    if (fill.Top < fill.Bottom)
+    if (Band) {
+        fill.Top = std::max(fill.Top, Band[0]);
+        fill.Bottom = std::min(fill.Bottom, Band[1]);
+    }
+    if (!Band || fill.Top < fill.Bottom)
         Canvas.FillRect(fill);
 
     PrepareContext();
@@ -319,11 +306,16 @@ void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, in
             TSchemaDrawContext& Context;
             ~TCullScope() { Context.CullToRect = false; }
         } cull{Context};
-        Context.CullToRect = true;
-        Context.CullRect = TFloatRect{Rect.Left, double(Top), Rect.Right, double(Bottom)};
+        if (Band) {
+            Context.CullToRect = true;
+            Context.CullRect = TFloatRect{Rect.Left, double(Band[0]), Rect.Right, double(Band[1])};
+        }
         DrawSchema(Canvas, Context, 0, Rect, false, 0);
     }
-    DrawSchemaGridRows(Canvas, Rect, GridStepX, GridStepY, Top, Bottom);
+    if (Band)
+        DrawSchemaGridRows(Canvas, Rect, GridStepX, GridStepY, Band[0], Band[1]);
+    else
+        DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
 
     if (Params().TextBlockVisible) {
         TTextBlock2DList& list = View->Document()->Mine().TextBlocks();

@@ -154,6 +154,8 @@ public:
     const TColors2D& Colors() const;
 
 private:
+    // Both export entries; Band is null or the rows {Top, Bottom}.
+    void PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band);
     // The ruler in Buffer with the mouse line at Mouse (x, or y when Vertical).
     void PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse);
     bool HasDocument() const;
