@@ -357,6 +357,20 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
 
 namespace {
 
+// Nothing to draw (no document, or a zoom at which nothing is drawn): a
+// white picture of the size asked for.
+void ExportWhiteImage(const TImageExportChoice& choice, TSize size, const QString& fileName)
+{
+    QImage image = NewDrawingImage(size.cx, size.cy);
+    if (image.isNull())
+        throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+    image.fill(Qt::white);
+    if (choice.Kind == ikJpeg)
+        Write([&] { SaveJpegFile(fileName, image, choice.Jpeg); });
+    else
+        Write([&] { SaveBitmapFile(fileName, image, choice.BitsPerPixel); });
+}
+
 // Bands from the bottom up (a JPEG's from the top), each written while the
 // next one is painted.
 void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
@@ -366,15 +380,7 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, T
     TViewKeeper keep(view);
     SetExportView(view, choice);
     if (!std::isfinite(view.Zoom()) || view.Zoom() <= 0) {
-        // Nothing is drawn: a white picture, as the single image gives.
-        QImage image = NewDrawingImage(size.cx, size.cy);
-        if (image.isNull())
-            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-        image.fill(Qt::white);
-        if (choice.Kind == ikJpeg)
-            Write([&] { SaveJpegFile(fileName, image, choice.Jpeg); });
-        else
-            Write([&] { SaveBitmapFile(fileName, image, choice.BitsPerPixel); });
+        ExportWhiteImage(choice, size, fileName);
         return;
     }
     if (choice.Kind == ikJpeg) {
@@ -429,35 +435,11 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
     if (tooLarge || !Paint.View)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
-    if (Paint.View->Document()) {
+    if (Paint.View->Document())
         ExportSchemaBanded(Paint, Choice, ImageSize, FileName,
                            BandRows > 0 ? BandRows : ExportBandRows(ImageSize.cx));
-        return;
-    }
-
-    QImage image = NewDrawingImage(ImageSize.cx, ImageSize.cy);
-    if (image.isNull())
-        throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-
-    {
-        TSchemaView& view = *Paint.View;
-        TViewKeeper keep(view);
-        SetExportView(view, Choice);
-        // The paint fills the whole image with the background whenever it
-        // draws at all: a gigabyte image is written once, not twice.
-        if (!view.Document() || !std::isfinite(view.Zoom()) || view.Zoom() <= 0)
-            image.fill(Qt::white);
-        TImageCanvas canvas(image);
-        Paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(ImageSize.cx), double(ImageSize.cy)});
-        canvas.End();
-    }
-
-    // The rows are converted and written a band at a time: beside the
-    // image, the file needs no more than a small buffer.
-    if (Choice.Kind == ikBitmap)
-        Write([&] { SaveBitmapFile(FileName, image, Choice.BitsPerPixel); });
     else
-        Write([&] { SaveJpegFile(FileName, image, Choice.Jpeg); });
+        ExportWhiteImage(Choice, ImageSize, FileName);
 }
 
 void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)
