@@ -161,6 +161,9 @@ struct TPipeNet {
 // first part, and of each device on the fire pipes and of its part.
 struct TFloodState {
     enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
+    // Of Reached: the flood reached the working; it carries devices on its
+    // fire pipe (set before the flood).
+    enum : std::uint8_t { wReached = 1, wCarries = 2 };
     struct TFrame {
         std::int32_t Node;
         std::int32_t From;

@@ -232,7 +232,7 @@ private:
         const TPipeNet::TWork& k = m_net->Works[size_t(W)];
         constexpr std::uint8_t used = TPipeNet::fExists | TPipeNet::fUses;
         if ((k.Flags & used) != used) {
-            m_state->Reached[size_t(W)] = 1;
+            m_state->Reached[size_t(W)] |= TFloodState::wReached;
             return -1;
         }
         const bool atBegin =
@@ -253,7 +253,7 @@ private:
             };
             if (atBegin) {
                 if (s.DeviceOrder[first] != 0) {
-                    s.Reached[size_t(W)] = 1;
+                    s.Reached[size_t(W)] |= TFloodState::wReached;
                 } else {
                     for (std::size_t j = first; j <= last; ++j) {
                         if (j == first)
@@ -271,7 +271,7 @@ private:
             } else {
                 s.DevicePartOrder[last] = 1;
                 if (s.DeviceOrder[last] != 0) {
-                    s.Reached[size_t(W)] = 1;
+                    s.Reached[size_t(W)] |= TFloodState::wReached;
                 } else {
                     for (std::size_t j = last + 1; j-- > first;) {
                         s.DevicePartOrder[j] = 1;
@@ -285,9 +285,9 @@ private:
                 }
             }
         }
-        if (s.Reached[size_t(W)])
+        if (s.Reached[size_t(W)] & TFloodState::wReached)
             return -1;
-        m_state->Reached[size_t(W)] = 1;
+        m_state->Reached[size_t(W)] |= TFloodState::wReached;
         if (atBegin)
             return (k.Flags & TPipeNet::fEndAtNode) ? k.End : -1;
         return (k.Flags & TPipeNet::fBeginAtNode) ? k.Begin : -1;
@@ -298,6 +298,7 @@ private:
         const auto& first = m_net->First;
         const auto& at = m_net->At;
         // Each working goes on the stack once at most.
+        const auto& reached = m_state->Reached;
         auto& stack = m_state->Stack;
         stack.clear();
         stack.reserve(m_state->Reached.size() + 1);
@@ -309,7 +310,9 @@ private:
                 continue;
             }
             const int next = at[size_t(f.Next++)];
-            if (next == f.From)
+            // A working reached that carries no devices has nothing left to
+            // mark: passed over without reading its entry in the table.
+            if (next == f.From || reached[size_t(next)] == TFloodState::wReached)
                 continue;
             const int further = EnterNet(next, nullptr, f.Node, false);
             if (further >= 0)
@@ -372,8 +375,10 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
         constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
         auto& carrying = state->Carrying;
         for (std::size_t i = 0; i < branches.size(); ++i)
-            if ((Net->Works[i].Flags & withDevices) == withDevices)
+            if ((Net->Works[i].Flags & withDevices) == withDevices) {
                 carrying.push_back(std::int32_t(i));
+                state->Reached[i] = TFloodState::wCarries;
+            }
         auto at = [&](std::size_t K) { return static_cast<const TBranch*>(branches[size_t(carrying[K])]); };
         std::size_t next = 0; // the first working without its FirstDevice
         for (std::size_t k = 0; k < carrying.size(); ++k) {
@@ -436,7 +441,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                 for (std::int32_t j = state->FirstDevice[i + 4]; j < state->FirstDevice[i + 5]; ++j)
                     __builtin_prefetch(state->Devices[std::size_t(j)]->PipePart());
             auto* w = static_cast<TBranch*>(branches[i]);
-            w->SetOrder(state->Reached[i]);
+            w->SetOrder(state->Reached[i] & TFloodState::wReached);
             if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)
                 continue;
             w->Pipes().begin()[0]->FirstPart()->SetOrder(state->PartReached[i]);
