@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TMine;
+struct TFloodState;
 
 // Pipe Index of the working, null when it has none there.
 inline TPipe* PipeAt(const TBranch* B, int Index)
@@ -58,6 +60,18 @@ template<class T> inline void AskForObject(const T* Object)
 inline void AskForObject(const TBranch* B)
 {
     const char* p = reinterpret_cast<const char*>(B);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 127);
+}
+
+// A node's number and position lie in its first 128 bytes, past its first
+// cache line: the walks that measure workings read nothing else of it.
+inline void AskForPlace(const TUzel* U)
+{
+    if (!U)
+        return;
+    const char* p = reinterpret_cast<const char*>(U);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
     __builtin_prefetch(p + 127);
@@ -136,19 +150,40 @@ struct TPipeNet {
         fDeviceAtBegin = 64, // its first device stands at fraction 0
         fDeviceAtEnd = 128,  // its last device at fraction 1
     };
+    // What a pipe that counts shows of itself, for the pipe check's
+    // messages, so that it need not go back to the objects of a working with
+    // nothing to report.
+    enum : std::uint8_t {
+        oZeroLength = 1,       // it begins where it ends
+        oZeroResistance = 2,   // a fixed resistance of 0
+        oBeginInside = 4,      // it begins after fraction 0
+        oEndInside = 8,        // it ends before fraction 1
+        oClosedAtBegin = 16,   // its first device closes its begin to water
+        oClosedAtEnd = 32,     // its last device its end
+        oSharedPositions = 64, // two devices or more, whose positions are compared
+        oBadSize = 128,        // a diameter of 0, or a local-resistance coefficient under 1
+    };
     struct TWork {
         std::int32_t Begin; // node indexes, -1 when not linked
         std::int32_t End;
         std::uint8_t Flags;
+        std::uint8_t Own; // o* bits, of a water pipe that counts
     };
     TCheckArray<TWork> Works;
     TCheckArray<std::int32_t> First; // per node into At, and one more
     TCheckArray<std::int32_t> At;    // each node's workings, in its order
 
+    // What the flood learns of a device of a working's fire pipe before it
+    // runs (TFloodState::d* bits).
+    using TDeviceClass = std::function<std::uint8_t(const TDevice*, const TBranch*)>;
+
     // False when the lists do not agree (a working a node lists that is not
     // in the mine's list or does not end there, or one whose node does not
-    // list it); the checks then go by the objects.
-    bool Build(const TMine& Mine, int Slot, bool UseProjectedPipes);
+    // list it); the checks then go by the objects. With Flood, the devices
+    // of the slot's pipes that count go into it as well, for the flood,
+    // while their workings are at hand.
+    bool Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFloodState* Flood = nullptr,
+               const TDeviceClass& Classify = {});
 
     bool Reaches(const TWork& W, int Node) const
     {
@@ -161,6 +196,9 @@ struct TPipeNet {
 // first part, and of each device on the fire pipes and of its part.
 struct TFloodState {
     enum : std::uint8_t { dBlocksFromBegin = 1, dBlocksFromEnd = 2, dTank = 4 };
+    // Of Reached: the flood reached the working; it carries devices on its
+    // fire pipe (set before the flood).
+    enum : std::uint8_t { wReached = 1, wCarries = 2 };
     struct TFrame {
         std::int32_t Node;
         std::int32_t From;
@@ -175,7 +213,6 @@ struct TFloodState {
         DeviceFlags.clear();
         DeviceOrder.clear();
         DevicePartOrder.clear();
-        Carrying.clear();
         Stack.clear();
     }
     TCheckArray<std::uint8_t> Reached;
@@ -186,7 +223,6 @@ struct TFloodState {
     TCheckArray<std::uint8_t> DeviceFlags;
     TCheckArray<std::uint8_t> DeviceOrder;
     TCheckArray<std::uint8_t> DevicePartOrder;
-    TCheckArray<std::int32_t> Carrying; // the workings with devices on the fire pipe
     TCheckArray<TFrame> Stack;
 };
 

@@ -90,8 +90,12 @@ private:
 
     // Nested: a stage of the pipeline check, which ends the progress itself.
     void RunTopology(int Extra, bool Nested);
-    // Net: the fire pipes in arrays, or null.
+    // Net: the fire pipes in arrays, with the flood's devices gathered
+    // while it was built; or null.
     void CheckWaterSources(const TPipeNet* Net);
+    // What blocks the flood at device D of working W's fire pipe, from
+    // either side (TFloodState::d* bits).
+    std::uint8_t FloodDeviceClass(const TDevice* D, const TBranch* W) const;
     void FinishRun();
     // Numbers: those of List's objects, in list order.
     void CheckNumbersPositive(const TMineObjectList& List, bool Branches, const std::vector<int>& Numbers);

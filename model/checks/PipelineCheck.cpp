@@ -43,20 +43,46 @@ int CheckPumpPlacement(const TUzel* BeginNode, const TUzel* EndNode, int Directi
     return 0;
 }
 
-bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
+namespace {
+
+// A device at exactly that end of its pipe that lets no water out there.
+bool ClosesWaterEnd(const TDevice* D, double Fraction)
+{
+    if (!D || D->Position() != Fraction)
+        return false;
+    switch (D->GetKind()) {
+    case dkPump:
+    case dkCrane:
+    case dkJetBreakTank:
+    case dkFireMachine: return true;
+    case dkGate: return static_cast<const TGate*>(D)->IsClosed();
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFloodState* Flood,
+                     const TDeviceClass& Classify)
 {
     const TBranchList& list = Mine.Branches();
     const std::vector<TMineObject*>& branches = list.Raw();
     const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
-    Works.assign(branches.size(), TWork{-1, -1, 0});
+    Works.assign(branches.size(), TWork{-1, -1, 0, 0});
     First.assign(nodes.size() + 1, 0);
-    std::size_t total = 0;
-    for (const TMineObject* o : nodes)
-        total += std::size_t(static_cast<const TUzel*>(o)->BranchCount());
+    // Each working is listed by its two nodes when the lists agree.
     At.clear();
-    At.reserve(total);
+    At.reserve(2 * branches.size());
     for (std::size_t j = 0; j < nodes.size(); ++j) {
-        AskAheadOfNode(nodes, j);
+        // The nodes, their lists of workings and those workings ahead; not
+        // the pipes, which the walk after this one reads.
+        if (j + 12 < nodes.size())
+            AskForObject(static_cast<const TUzel*>(nodes[j + 12]));
+        if (j + 8 < nodes.size())
+            __builtin_prefetch(static_cast<const TUzel*>(nodes[j + 8])->Branches().Raw().data());
+        if (j + 4 < nodes.size())
+            for (const TMineObject* o : static_cast<const TUzel*>(nodes[j + 4])->Branches().Raw())
+                AskForObject(static_cast<const TBranch*>(o));
         const auto* u = static_cast<const TUzel*>(nodes[j]);
         First[j] = std::int32_t(At.size());
         for (const TMineObject* o : u->Branches().Raw()) {
@@ -75,8 +101,20 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
         }
     }
     First[nodes.size()] = std::int32_t(At.size());
+    if (Flood)
+        Flood->Reset(branches.size());
+    std::size_t nextFirst = 0; // the first working without its FirstDevice
     for (std::size_t i = 0; i < branches.size(); ++i) {
         AskAheadOfBranch(branches, i);
+        // The pipe's list of devices lies apart from the pipe, and the
+        // devices apart from both.
+        if (i + 4 < branches.size())
+            if (const TPipe* q = PipeAt(static_cast<const TBranch*>(branches[i + 4]), Slot))
+                __builtin_prefetch(q->Devices().Raw().data());
+        if (i + 2 < branches.size())
+            if (const TPipe* q = PipeAt(static_cast<const TBranch*>(branches[i + 2]), Slot))
+                for (const TMineObject* o : q->Devices().Raw())
+                    AskForObject(static_cast<const TDevice*>(o));
         const auto* b = static_cast<const TBranch*>(branches[i]);
         TWork& w = Works[i];
         if ((b->BeginNode() && w.Begin < 0) || (b->EndNode() && w.End < 0))
@@ -85,7 +123,8 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
         if (!p)
             continue;
         std::uint8_t f = fExists;
-        if (PipeCounts(p, UseProjectedPipes))
+        const bool uses = PipeCounts(p, UseProjectedPipes);
+        if (uses)
             f |= fUses;
         if (p->Begin() == 0)
             f |= fBeginAtNode;
@@ -93,14 +132,55 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes)
             f |= fEndAtNode;
         if (p->Projected())
             f |= fProjected;
-        if (const int n = DeviceCount(p)) {
+        const int n = DeviceCount(p);
+        const TDevice* first = n > 0 ? DeviceAt(p, 0) : nullptr;
+        const TDevice* last = n > 0 ? DeviceAt(p, n - 1) : nullptr;
+        if (n > 0) {
             f |= fDevices;
-            if (DeviceAt(p, 0)->Position() == 0)
+            if (first->Position() == 0)
                 f |= fDeviceAtBegin;
-            if (DeviceAt(p, n - 1)->Position() == 1)
+            if (last->Position() == 1)
                 f |= fDeviceAtEnd;
         }
         w.Flags = f;
+        if (!uses)
+            continue;
+        std::uint8_t own = 0;
+        if (p->Begin() == p->End())
+            own |= oZeroLength;
+        if (p->ResistanceMode() == 1 && p->FixedResistance() == 0)
+            own |= oZeroResistance;
+        if (p->Begin() > 0)
+            own |= oBeginInside;
+        if (p->End() < 1)
+            own |= oEndInside;
+        if (ClosesWaterEnd(first, p->Begin()))
+            own |= oClosedAtBegin;
+        if (ClosesWaterEnd(last, p->End()))
+            own |= oClosedAtEnd;
+        if (n >= 2)
+            own |= oSharedPositions;
+        if (p->Diameter() == 0 || static_cast<const TWaterPipe*>(p)->KoefR() < 1)
+            own |= oBadSize;
+        w.Own = own;
+        if (!Flood || n == 0)
+            continue;
+        // Every device of a fire pipe is in the mine's list of them, whose
+        // marks the flood clears before it starts.
+        while (nextFirst <= i)
+            Flood->FirstDevice[nextFirst++] = std::int32_t(Flood->Devices.size());
+        for (const TMineObject* o : p->Devices().Raw()) {
+            auto* d = static_cast<TDevice*>(const_cast<TMineObject*>(o));
+            Flood->Devices.push_back(d);
+            Flood->DeviceFlags.push_back(Classify(d, b));
+            Flood->DeviceOrder.push_back(0);
+        }
+        Flood->Reached[i] = TFloodState::wCarries;
+    }
+    if (Flood) {
+        while (nextFirst <= branches.size())
+            Flood->FirstDevice[nextFirst++] = std::int32_t(Flood->Devices.size());
+        Flood->DevicePartOrder.assign(Flood->Devices.size(), 0);
     }
     return true;
 }
@@ -180,14 +260,24 @@ public:
         return B->Pipes().FindGasPipe(static_cast<const TGasPipe*>(P)->Number());
     }
 
-    bool IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P) const;
-    bool IsOpenPipeEnd(TBranch* W, TPipe* P, bool Begin) const
+    // Index: W's in the mine's list.
+    bool IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P, int Index) const;
+    bool IsOpenPipeEnd(TBranch* W, TPipe* P, bool Begin, int Index) const
     {
         if (Begin)
-            return P->Begin() > 0 || IsPipeDeadEnd(W->BeginNode(), W, P);
-        return P->End() < 1 || IsPipeDeadEnd(W->EndNode(), W, P);
+            return P->Begin() > 0 || IsPipeDeadEnd(W->BeginNode(), W, P, Index);
+        return P->End() < 1 || IsPipeDeadEnd(W->EndNode(), W, P, Index);
     }
-    static bool ClosesWaterEnd(const TDevice* D, double Fraction);
+    // On the table: whether no other pipe goes on from node Node (an index,
+    // -1 for none) of working W, and whether a projected pipe left out
+    // meets it there.
+    void NetDeadEnd(int W, int Node, bool& Dead, bool& ProjectedNext) const;
+    // Whether the end of working W at node Node, with what its pipe shows
+    // there, gives no message and changes nothing: then the working's
+    // objects need not be read.
+    bool NetEndQuiet(int W, int Node, bool Inside, bool Closed) const;
+    // The messages of one working whose pipe counts.
+    void ExamineWorking(TBranch* W, TPipe* P, int Index);
     void CheckEqualPositions(TBranch* W, TPipe* P);
     void CheckDevicesAtNodes();
     void CheckDeviceList();
@@ -207,26 +297,45 @@ bool TDocumentChecks::PipeInUse(const TPipe* Pipe) const
     return PipeCounts(Pipe, m_options.UseProjectedPipes);
 }
 
-bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P) const
+void TDocumentChecks::TPipeExam::NetDeadEnd(int W, int Node, bool& Dead, bool& ProjectedNext) const
+{
+    Dead = true;
+    ProjectedNext = false;
+    if (Node < 0)
+        return;
+    for (std::int32_t a = m_net->First[std::size_t(Node)]; a < m_net->First[std::size_t(Node) + 1]; ++a) {
+        const int other = m_net->At[std::size_t(a)];
+        if (other == W)
+            continue;
+        const TPipeNet::TWork& k = m_net->Works[std::size_t(other)];
+        if (!(k.Flags & TPipeNet::fExists))
+            continue;
+        if (Dead && (k.Flags & TPipeNet::fUses) && m_net->Reaches(k, Node))
+            Dead = false;
+        if ((k.Flags & TPipeNet::fProjected) && !c.m_options.UseProjectedPipes)
+            ProjectedNext = true;
+    }
+}
+
+bool TDocumentChecks::TPipeExam::NetEndQuiet(int W, int Node, bool Inside, bool Closed) const
+{
+    // As IsOpenPipeEnd and the message after it.
+    if (Inside)
+        return Closed;
+    bool dead, projectedNext;
+    NetDeadEnd(W, Node, dead, projectedNext);
+    if (dead && projectedNext && (m_net->Works[std::size_t(W)].Flags & TPipeNet::fDevices))
+        return false; // a gate there may be closed automatically
+    return !dead || Closed;
+}
+
+bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P, int Index) const
 {
     bool dead = true;
     bool projectedNext = false;
     if (Node && m_net) {
-        const int w = c.m_mine.Branches().IndexOf(W);
-        const TPipeNet::TWork& own = m_net->Works[std::size_t(w)];
-        const int node = Node == W->BeginNode() ? own.Begin : own.End;
-        for (std::int32_t a = m_net->First[std::size_t(node)]; a < m_net->First[std::size_t(node) + 1]; ++a) {
-            const int other = m_net->At[std::size_t(a)];
-            if (other == w)
-                continue;
-            const TPipeNet::TWork& k = m_net->Works[std::size_t(other)];
-            if (!(k.Flags & TPipeNet::fExists))
-                continue;
-            if (dead && (k.Flags & TPipeNet::fUses) && m_net->Reaches(k, node))
-                dead = false;
-            if ((k.Flags & TPipeNet::fProjected) && !c.m_options.UseProjectedPipes)
-                projectedNext = true;
-        }
+        const TPipeNet::TWork& own = m_net->Works[std::size_t(Index)];
+        NetDeadEnd(Index, Node == W->BeginNode() ? own.Begin : own.End, dead, projectedNext);
     } else if (Node) {
         for (TMineObject* o : BranchesAt(Node)) {
             auto* other = static_cast<TBranch*>(o);
@@ -257,20 +366,6 @@ bool TDocumentChecks::TPipeExam::IsPipeDeadEnd(TUzel* Node, TBranch* W, TPipe* P
             return false;
         }
     return true;
-}
-
-bool TDocumentChecks::TPipeExam::ClosesWaterEnd(const TDevice* D, double Fraction)
-{
-    if (!D || D->Position() != Fraction)
-        return false;
-    switch (D->GetKind()) {
-    case dkPump:
-    case dkCrane:
-    case dkJetBreakTank:
-    case dkFireMachine: return true;
-    case dkGate: return static_cast<const TGate*>(D)->IsClosed();
-    default: return false;
-    }
 }
 
 // Each later device at exactly the position of an earlier one is reported
@@ -326,60 +421,44 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     const int warningsBefore = msg.WarningCount();
     const TBranchList& branches = c.m_mine.Branches();
 
-    if (!m_gas && c.Scratch().Net.Build(c.m_mine, m_slot, m_projected))
-        m_net = &c.Scratch().Net;
+    if (!m_gas) {
+        TFloodState* flood = m_slot == 0 ? &c.Scratch().Flood : nullptr;
+        const TDocumentChecks& checks = c;
+        auto classify = [&checks](const TDevice* D, const TBranch* W) { return checks.FloodDeviceClass(D, W); };
+        if (c.Scratch().Net.Build(c.m_mine, m_slot, m_projected, flood, classify))
+            m_net = &c.Scratch().Net;
+    }
 
     bool anyPipe = false;
     const std::vector<TMineObject*>& items = branches.Raw();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        AskAheadOfBranch(items, i);
-        auto* w = static_cast<TBranch*>(items[i]);
-        TPipe* p = PipeAt(w, m_slot);
-        if (!p || !Uses(p))
-            continue;
-        anyPipe = true;
-        const int number = w->Number();
-        if (p->Begin() == p->End())
-            msg.AddError(CheckText("выработка %d - длина участка трубопровода = 0", number), w);
-        if (p->ResistanceMode() == 1 && p->FixedResistance() == 0)
-            msg.AddError(CheckText("выработка %d - удельное сопротивление трубы = 0", number), w);
-
-        const bool openBegin = IsOpenPipeEnd(w, p, true);
-        const bool openEnd = IsOpenPipeEnd(w, p, false);
-        const int n = DeviceCount(p);
-        TDevice* first = n > 0 ? DeviceAt(p, 0) : nullptr;
-        TDevice* last = n > 0 ? DeviceAt(p, n - 1) : nullptr;
-        if (m_gas) {
-            const int gasNumber = static_cast<TGasPipe*>(p)->Number();
-            const char* text =
-                "выработка %d - газопровод %d не доведен до узла %d и отсутствуют устройства на его конце";
-            if (openBegin && p->Begin() != 0 && (!first || first->Position() != p->Begin()))
-                msg.AddError(CheckText(text, number, gasNumber, w->BeginNumber()), w);
-            if (openEnd && p->End() != 1 && (!last || last->Position() != p->End()))
-                msg.AddError(CheckText(text, number, gasNumber, w->EndNumber()), w);
-        } else {
-            const char* text = "выработка %d - на конце трубы отсутствуют насос, пож. машина, "
-                               "закрытая задвижка, кран или резервуар(БРС)";
-            if (openBegin && !ClosesWaterEnd(first, p->Begin()))
-                msg.AddError(CheckText(text, number), w);
-            if (openEnd && !ClosesWaterEnd(last, p->End()))
-                msg.AddError(CheckText(text, number), w);
+    if (m_net) {
+        // The table tells which workings have something to report; only
+        // those are read.
+        constexpr std::uint8_t counts = TPipeNet::fExists | TPipeNet::fUses;
+        constexpr std::uint8_t reported = TPipeNet::oZeroLength | TPipeNet::oZeroResistance
+                                          | TPipeNet::oSharedPositions | TPipeNet::oBadSize;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const TPipeNet::TWork& k = m_net->Works[i];
+            if ((k.Flags & counts) != counts)
+                continue;
+            anyPipe = true;
+            const int w = int(i);
+            if ((k.Own & reported)
+                || !NetEndQuiet(w, k.Begin, k.Own & TPipeNet::oBeginInside, k.Own & TPipeNet::oClosedAtBegin)
+                || !NetEndQuiet(w, k.End, k.Own & TPipeNet::oEndInside, k.Own & TPipeNet::oClosedAtEnd)) {
+                auto* b = static_cast<TBranch*>(items[i]);
+                ExamineWorking(b, PipeAt(b, m_slot), w);
+            }
         }
-        CheckEqualPositions(w, p);
-        if (p->Diameter() == 0)
-            msg.AddError(CheckText("выработка %d - диаметр трубопровода = 0", number), w);
-        if (m_gas) {
-            auto* g = static_cast<TGasPipe*>(p);
-            if (!(g->Flow() > 0) || !(g->Concentration() > 0))
-                msg.AddError(CheckText("выработка %d - не указаны расход или концентрация смеси "
-                                       "в газопроводе %d",
-                                       number, g->Number()),
-                             w);
-        } else if (static_cast<TWaterPipe*>(p)->KoefR() < 1) {
-            msg.AddError(CheckText("выработка %d - коэффициент местного сопротивления трубы "
-                                   "меньше значения 1",
-                                   number),
-                         w);
+    } else {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            AskAheadOfBranch(items, i);
+            auto* w = static_cast<TBranch*>(items[i]);
+            TPipe* p = PipeAt(w, m_slot);
+            if (!p || !Uses(p))
+                continue;
+            anyPipe = true;
+            ExamineWorking(w, p, int(i));
         }
     }
     c.Step(branches.Count());
@@ -396,6 +475,54 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
     if (c.m_options.ShowWarnings)
         Warnings();
     msg.CloseCheckSection(msg.ErrorCount() == errorsBefore && msg.WarningCount() == warningsBefore);
+}
+
+void TDocumentChecks::TPipeExam::ExamineWorking(TBranch* w, TPipe* p, int Index)
+{
+    TMessageList& msg = c.m_messages;
+    const int number = w->Number();
+    if (p->Begin() == p->End())
+        msg.AddError(CheckText("выработка %d - длина участка трубопровода = 0", number), w);
+    if (p->ResistanceMode() == 1 && p->FixedResistance() == 0)
+        msg.AddError(CheckText("выработка %d - удельное сопротивление трубы = 0", number), w);
+
+    const bool openBegin = IsOpenPipeEnd(w, p, true, Index);
+    const bool openEnd = IsOpenPipeEnd(w, p, false, Index);
+    const int n = DeviceCount(p);
+    TDevice* first = n > 0 ? DeviceAt(p, 0) : nullptr;
+    TDevice* last = n > 0 ? DeviceAt(p, n - 1) : nullptr;
+    if (m_gas) {
+        const int gasNumber = static_cast<TGasPipe*>(p)->Number();
+        const char* text =
+            "выработка %d - газопровод %d не доведен до узла %d и отсутствуют устройства на его конце";
+        if (openBegin && p->Begin() != 0 && (!first || first->Position() != p->Begin()))
+            msg.AddError(CheckText(text, number, gasNumber, w->BeginNumber()), w);
+        if (openEnd && p->End() != 1 && (!last || last->Position() != p->End()))
+            msg.AddError(CheckText(text, number, gasNumber, w->EndNumber()), w);
+    } else {
+        const char* text = "выработка %d - на конце трубы отсутствуют насос, пож. машина, "
+                           "закрытая задвижка, кран или резервуар(БРС)";
+        if (openBegin && !ClosesWaterEnd(first, p->Begin()))
+            msg.AddError(CheckText(text, number), w);
+        if (openEnd && !ClosesWaterEnd(last, p->End()))
+            msg.AddError(CheckText(text, number), w);
+    }
+    CheckEqualPositions(w, p);
+    if (p->Diameter() == 0)
+        msg.AddError(CheckText("выработка %d - диаметр трубопровода = 0", number), w);
+    if (m_gas) {
+        auto* g = static_cast<TGasPipe*>(p);
+        if (!(g->Flow() > 0) || !(g->Concentration() > 0))
+            msg.AddError(CheckText("выработка %d - не указаны расход или концентрация смеси "
+                                   "в газопроводе %d",
+                                   number, g->Number()),
+                         w);
+    } else if (static_cast<TWaterPipe*>(p)->KoefR() < 1) {
+        msg.AddError(CheckText("выработка %d - коэффициент местного сопротивления трубы "
+                               "меньше значения 1",
+                               number),
+                     w);
+    }
 }
 
 void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()

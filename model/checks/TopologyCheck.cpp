@@ -114,9 +114,10 @@ bool TDocumentChecks::CheckNumbering(const TMineObjectList& List, bool Branches)
             if (i + 16 < items.size())
                 AskForObject(static_cast<const TBranch*>(items[i + 16]));
             if (i + 8 < items.size()) {
+                // The length reads the nodes' coordinates.
                 const auto* ahead = static_cast<const TBranch*>(items[i + 8]);
-                __builtin_prefetch(ahead->BeginNode());
-                __builtin_prefetch(ahead->EndNode());
+                AskForPlace(ahead->BeginNode());
+                AskForPlace(ahead->EndNode());
             }
             auto* b = static_cast<TBranch*>(items[i]);
             b->SetOrder(0);

@@ -78,6 +78,42 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     }
 }
 
+// Water arriving at the device from the side of Node.
+static bool BlocksWater(const TDocumentChecks& c, const TDevice* D, const TUzel* Node)
+{
+    const TBranch* w = D->Branch();
+    switch (D->GetKind()) {
+    case dkPump:
+    case dkReducer: {
+        const bool off = D->GetKind() == dkPump ? static_cast<const TPump*>(D)->Off()
+                                                 : static_cast<const TReducer*>(D)->Off();
+        if (off)
+            return false;
+        const int dir = D->GetKind() == dkPump ? static_cast<const TPump*>(D)->Direction()
+                                                : static_cast<const TReducer*>(D)->Direction();
+        return (Node == w->BeginNode() && dir == 1) || (Node == w->EndNode() && dir == 0);
+    }
+    case dkGate: return static_cast<const TGate*>(D)->Closed();
+    case dkJetBreakTank:
+        if (c.IsWaterSource(D))
+            return false;
+        return !(Node && Node->GetZ() > ZOf(D));
+    default: return false;
+    }
+}
+
+std::uint8_t TDocumentChecks::FloodDeviceClass(const TDevice* D, const TBranch* W) const
+{
+    std::uint8_t f = 0;
+    if (BlocksWater(*this, D, W->BeginNode()))
+        f |= TFloodState::dBlocksFromBegin;
+    if (BlocksWater(*this, D, W->EndNode()))
+        f |= TFloodState::dBlocksFromEnd;
+    if (D->GetKind() == dkJetBreakTank)
+        f |= TFloodState::dTank;
+    return f;
+}
+
 class TFlood {
 public:
     // Net and State: the flood on the arrays; both null: on the objects.
@@ -91,28 +127,7 @@ public:
     bool Uses(const TPipe* P) const { return PipeCounts(P, m_projected); }
 
     // Water arriving at the device from the side of Node.
-    bool Blocks(const TDevice* D, const TUzel* Node) const
-    {
-        const TBranch* w = D->Branch();
-        switch (D->GetKind()) {
-        case dkPump:
-        case dkReducer: {
-            const bool off = D->GetKind() == dkPump ? static_cast<const TPump*>(D)->Off()
-                                                     : static_cast<const TReducer*>(D)->Off();
-            if (off)
-                return false;
-            const int dir = D->GetKind() == dkPump ? static_cast<const TPump*>(D)->Direction()
-                                                    : static_cast<const TReducer*>(D)->Direction();
-            return (Node == w->BeginNode() && dir == 1) || (Node == w->EndNode() && dir == 0);
-        }
-        case dkGate: return static_cast<const TGate*>(D)->Closed();
-        case dkJetBreakTank:
-            if (c.IsWaterSource(D))
-                return false;
-            return !(Node && Node->GetZ() > ZOf(D));
-        default: return false;
-        }
-    }
+    bool Blocks(const TDevice* D, const TUzel* Node) const { return BlocksWater(c, D, Node); }
 
     // The flood stops at a blocking device. A reservoir met from both sides
     // is listed once.
@@ -232,7 +247,7 @@ private:
         const TPipeNet::TWork& k = m_net->Works[size_t(W)];
         constexpr std::uint8_t used = TPipeNet::fExists | TPipeNet::fUses;
         if ((k.Flags & used) != used) {
-            m_state->Reached[size_t(W)] = 1;
+            m_state->Reached[size_t(W)] |= TFloodState::wReached;
             return -1;
         }
         const bool atBegin =
@@ -253,7 +268,7 @@ private:
             };
             if (atBegin) {
                 if (s.DeviceOrder[first] != 0) {
-                    s.Reached[size_t(W)] = 1;
+                    s.Reached[size_t(W)] |= TFloodState::wReached;
                 } else {
                     for (std::size_t j = first; j <= last; ++j) {
                         if (j == first)
@@ -271,7 +286,7 @@ private:
             } else {
                 s.DevicePartOrder[last] = 1;
                 if (s.DeviceOrder[last] != 0) {
-                    s.Reached[size_t(W)] = 1;
+                    s.Reached[size_t(W)] |= TFloodState::wReached;
                 } else {
                     for (std::size_t j = last + 1; j-- > first;) {
                         s.DevicePartOrder[j] = 1;
@@ -285,9 +300,9 @@ private:
                 }
             }
         }
-        if (s.Reached[size_t(W)])
+        if (s.Reached[size_t(W)] & TFloodState::wReached)
             return -1;
-        m_state->Reached[size_t(W)] = 1;
+        m_state->Reached[size_t(W)] |= TFloodState::wReached;
         if (atBegin)
             return (k.Flags & TPipeNet::fEndAtNode) ? k.End : -1;
         return (k.Flags & TPipeNet::fBeginAtNode) ? k.Begin : -1;
@@ -298,6 +313,7 @@ private:
         const auto& first = m_net->First;
         const auto& at = m_net->At;
         // Each working goes on the stack once at most.
+        const auto& reached = m_state->Reached;
         auto& stack = m_state->Stack;
         stack.clear();
         stack.reserve(m_state->Reached.size() + 1);
@@ -309,7 +325,9 @@ private:
                 continue;
             }
             const int next = at[size_t(f.Next++)];
-            if (next == f.From)
+            // A working reached that carries no devices has nothing left to
+            // mark: passed over without reading its entry in the table.
+            if (next == f.From || reached[size_t(next)] == TFloodState::wReached)
                 continue;
             const int further = EnterNet(next, nullptr, f.Node, false);
             if (further >= 0)
@@ -350,9 +368,9 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
     }
 
     std::vector<TDevice*> tanks;
+    // The table's building gathered the devices of the fire pipes and what
+    // blocks the water at each of them.
     TFloodState* state = Net ? &Scratch().Flood : nullptr;
-    if (state)
-        state->Reset(branches.size());
     TFlood flood(*this, tanks, m_mine, Net, state);
     if (!state)
         for (std::size_t i = 0; i < branches.size(); ++i) {
@@ -366,53 +384,6 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                     static_cast<TDevice*>(d)->PipePart()->SetOrder(0);
             }
         }
-    else {
-        // The table knows which workings carry devices: only those are
-        // visited, each of them asked for well ahead, device by device.
-        constexpr std::uint8_t withDevices = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
-        auto& carrying = state->Carrying;
-        for (std::size_t i = 0; i < branches.size(); ++i)
-            if ((Net->Works[i].Flags & withDevices) == withDevices)
-                carrying.push_back(std::int32_t(i));
-        auto at = [&](std::size_t K) { return static_cast<const TBranch*>(branches[size_t(carrying[K])]); };
-        std::size_t next = 0; // the first working without its FirstDevice
-        for (std::size_t k = 0; k < carrying.size(); ++k) {
-            if (k + 16 < carrying.size())
-                AskForObject(at(k + 16));
-            if (k + 8 < carrying.size())
-                AskForFirstPipe(at(k + 8));
-            // The pipe's list of devices lies apart from the pipe.
-            if (k + 6 < carrying.size())
-                __builtin_prefetch(&at(k + 6)->Pipes().begin()[0]->Devices());
-            if (k + 4 < carrying.size())
-                __builtin_prefetch(at(k + 4)->Pipes().begin()[0]->Devices().Raw().data());
-            if (k + 2 < carrying.size())
-                for (const TMineObject* o : at(k + 2)->Pipes().begin()[0]->Devices().Raw())
-                    AskForObject(static_cast<const TDevice*>(o));
-            const std::size_t i = std::size_t(carrying[k]);
-            while (next <= i)
-                state->FirstDevice[next++] = std::int32_t(state->Devices.size());
-            auto* w = static_cast<TBranch*>(branches[i]);
-            TPipe* p = w->Pipes().begin()[0];
-            // What blocks the water on each side is known before the flood.
-            for (TMineObject* o : p->Devices().Raw()) {
-                auto* d = static_cast<TDevice*>(o);
-                std::uint8_t f = 0;
-                if (flood.Blocks(d, w->BeginNode()))
-                    f |= TFloodState::dBlocksFromBegin;
-                if (flood.Blocks(d, w->EndNode()))
-                    f |= TFloodState::dBlocksFromEnd;
-                if (d->GetKind() == dkJetBreakTank)
-                    f |= TFloodState::dTank;
-                state->Devices.push_back(d);
-                state->DeviceFlags.push_back(f);
-                state->DeviceOrder.push_back(std::uint8_t(d->Order()));
-            }
-        }
-        while (next <= branches.size())
-            state->FirstDevice[next++] = std::int32_t(state->Devices.size());
-        state->DevicePartOrder.assign(state->Devices.size(), 0);
-    }
 
     const std::vector<TMineObject*>& devices = list.Raw();
     // Whether each device's pipe counts, read once: the pipes lie far apart.
@@ -436,7 +407,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                 for (std::int32_t j = state->FirstDevice[i + 4]; j < state->FirstDevice[i + 5]; ++j)
                     __builtin_prefetch(state->Devices[std::size_t(j)]->PipePart());
             auto* w = static_cast<TBranch*>(branches[i]);
-            w->SetOrder(state->Reached[i]);
+            w->SetOrder(state->Reached[i] & TFloodState::wReached);
             if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)
                 continue;
             w->Pipes().begin()[0]->FirstPart()->SetOrder(state->PartReached[i]);

@@ -81,12 +81,15 @@ void* MapAligned(std::size_t Bytes)
 void Prefault(void* P, std::size_t Bytes)
 {
 #if TNV_POOL_MMAP && defined(MADV_POPULATE_WRITE)
-    // A huge page is cleared in a fraction of a millisecond; far longer
-    // means the kernel had to find the memory first.
+    // A huge page is cleared in a fraction of a millisecond, or in a few
+    // where a virtual machine's host backs the memory on first touch (the
+    // 512 small pages of a chunk cost about as much); far longer means the
+    // kernel had to find the memory first. Small pages from a false alarm
+    // would slow every later walk over the mine.
     const auto start = std::chrono::steady_clock::now();
     madvise(P, Bytes, MADV_POPULATE_WRITE);
     if (g_hugePages.load(std::memory_order_relaxed) &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5) &&
+        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20) &&
         g_slowFaults.fetch_add(1, std::memory_order_relaxed) + 1 == 2)
         g_hugePages.store(false, std::memory_order_relaxed);
 #else

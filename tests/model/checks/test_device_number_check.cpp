@@ -136,4 +136,40 @@ TEST(DeviceNumberCheck, StopsAtTwentyErrors)
     EXPECT_EQ(b.Busy, 0);
 }
 
+// Numbers in no order, negative ones and numbers far apart: the messages
+// still go by number, then by working.
+TEST(DeviceNumberCheck, NumbersInAnyOrderAreReportedInTheirOrder)
+{
+    TCheckBed b;
+    Line(b, 8);
+    b.Node(5000000);
+    b.Node(-70000);
+    const int numbers[] = {5000000, 0, -70000, 3, 5000000, -70000, 70000, 2};
+    for (int i = 0; i < 8; ++i)
+        b.Device(b.Mine.Branches()[6 - i % 7], dkCrane, numbers[i], 0.1 + 0.1 * i);
+    b.Checks.CheckDeviceNumbers(pmFirePipe);
+    EXPECT_EQ(b.Lines(),
+              (QStringList{kHeader, ErrorLine(1, LikeNode(-70000, 2)), ErrorLine(2, LikeNode(-70000, 5)),
+                           ErrorLine(3, Zero(6)), ErrorLine(4, LikeNode(2, 7)), ErrorLine(5, LikeNode(3, 4)),
+                           ErrorLine(6, LikeNode(5000000, 3)), ErrorLine(7, LikeNode(5000000, 7)),
+                           ErrorLine(8, Repeated(-70000, 5, 2)), ErrorLine(9, Repeated(5000000, 7, 3)),
+                           QString()}));
+}
+
+// A check stopped at the limit has cleared the marks of the devices it
+// looked at, in number order, and left the others' as they were.
+TEST(DeviceNumberCheck, StoppedCheckLeavesTheMarksItDidNotReach)
+{
+    TCheckBed b;
+    Line(b, 30);
+    std::vector<TDevice*> devices;
+    for (int i = 25; i >= 1; --i)
+        devices.push_back(b.Device(b.Mine.Branches()[i - 1], dkGate, i, 0.5));
+    for (TDevice* d : devices)
+        d->SetOrder(7);
+    b.Checks.CheckDeviceNumbers(pmFirePipe);
+    for (TDevice* d : devices)
+        EXPECT_EQ(d->Order(), d->Number() <= 20 ? 0 : 7) << d->Number();
+}
+
 } // namespace
