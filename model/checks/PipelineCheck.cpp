@@ -169,8 +169,8 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
         // marks the flood clears before it starts.
         while (nextFirst <= i)
             Flood->FirstDevice[nextFirst++] = std::int32_t(Flood->Devices.size());
-        for (const TMineObject* o : p->Devices().Raw()) {
-            auto* d = static_cast<TDevice*>(const_cast<TMineObject*>(o));
+        for (TMineObject* o : p->Devices().Raw()) {
+            auto* d = static_cast<TDevice*>(o);
             Flood->Devices.push_back(d);
             Flood->DeviceFlags.push_back(Classify(d, b));
             Flood->DeviceOrder.push_back(0);
@@ -423,8 +423,7 @@ void TDocumentChecks::TPipeExam::Run(bool HasData)
 
     if (!m_gas) {
         TFloodState* flood = m_slot == 0 ? &c.Scratch().Flood : nullptr;
-        const TDocumentChecks& checks = c;
-        auto classify = [&checks](const TDevice* D, const TBranch* W) { return checks.FloodDeviceClass(D, W); };
+        auto classify = [this](const TDevice* D, const TBranch* W) { return c.FloodDeviceClass(D, W); };
         if (c.Scratch().Net.Build(c.m_mine, m_slot, m_projected, flood, classify))
             m_net = &c.Scratch().Net;
     }
