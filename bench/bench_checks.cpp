@@ -154,6 +154,11 @@ void RunChecks(benchmark::State& State, bool Chain)
     TBenchMine& m = Cached(Chain, size);
     TCountingProgress progress;
     m.Checks.SetProgress(withProgress ? &progress : nullptr);
+    // The checks keep their arrays from run to run. A big mine's single
+    // timed run would otherwise be its first, paying for fresh memory that
+    // a smaller mine's many runs share out: one run before the clock, so
+    // that every size is timed alike. The first run has its own figure.
+    m.Checks.CheckPipeline();
     for (auto _ : State) {
         m.Checks.CheckPipeline();
         benchmark::DoNotOptimize(m.List.Count());
@@ -176,6 +181,23 @@ void BM_ChecksChain(benchmark::State& State)
     RunChecks(State, true);
 }
 
+// The first check of a document: its checks start without their arrays,
+// as after the mine is opened.
+void BM_ChecksGridFirst(benchmark::State& State)
+{
+    TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto checks = std::make_unique<TDocumentChecks>(m.Mine, m.List, m.Busy);
+        State.ResumeTiming();
+        checks->CheckPipeline();
+        benchmark::DoNotOptimize(m.List.Count());
+        State.PauseTiming();
+        checks.reset();
+        State.ResumeTiming();
+    }
+}
+
 void BM_FreeNumbersGrid(benchmark::State& State)
 {
     TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
@@ -190,7 +212,7 @@ void BM_StageGrid(benchmark::State& State)
 {
     TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
     const int stage = int(State.range(1));
-    for (auto _ : State) {
+    auto run = [&] {
         m.List.ClearCheckMessages();
         switch (stage) {
         case 0:
@@ -203,6 +225,10 @@ void BM_StageGrid(benchmark::State& State)
             m.Checks.CheckPipe(0, true);
             break;
         }
+    };
+    run(); // untimed, as the whole check
+    for (auto _ : State) {
+        run();
         benchmark::DoNotOptimize(m.List.Count());
     }
 }
@@ -250,6 +276,7 @@ BENCHMARK(BM_ChecksGrid)
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksGridFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChecksChain)
     ->Args({10000, 0})
     ->Args({100000, 0})
