@@ -12,6 +12,7 @@
 #include "model/schema/SchemaView.h"
 #include "model/symbols/FireEnginePicture.h"
 #include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/model/support/ModelFileSupport.h"
 #include "tests/support/SampleMine.h"
 
 #include <gtest/gtest.h>
@@ -417,11 +418,6 @@ struct ScatteredMine : ::testing::Test {
         canvas.End();
         return image;
     }
-    QByteArray FileBytes(const QString& Name)
-    {
-        QFile f(Name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 
 } // namespace
@@ -499,7 +495,7 @@ TEST_F(ScatteredMine, BandedFilesHoldTheBytesOfOneImage)
         ExportSchemaImage(paint, choice, size, name, c.BandRows);
         const QByteArray expected =
             c.Kind == ikJpeg ? JpegFileBytes(direct, c.Jpeg) : BitmapFileBytes(direct, c.Bits);
-        EXPECT_TRUE(FileBytes(name) == expected) << int(c.Kind) << " " << c.Bits << " " << c.BandRows;
+        EXPECT_TRUE(ReadWholeFile(name) == expected) << int(c.Kind) << " " << c.Bits << " " << c.BandRows;
         EXPECT_DOUBLE_EQ(view.Zoom(), zoom);
     }
 }
@@ -548,6 +544,6 @@ TEST_F(ScatteredMine, BandFailuresStopBothSidesAndKeepTheOldFile)
         EXPECT_DOUBLE_EQ(view.Zoom(), 0.9);
     }
     paint.Context.FireEngine = nullptr;
-    EXPECT_EQ(FileBytes(name), "old");
+    EXPECT_EQ(ReadWholeFile(name), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
 }
