@@ -89,6 +89,13 @@ inline void AskForFirstPipe(const TBranch* B)
     __builtin_prefetch(p + 320);
 }
 
+// What PipeCounts reads of a pipe (its kind, whether it is laid, whether
+// it is projected) lies in one line, after its table and working pointers.
+inline void AskForPipeState(const TPipe* P)
+{
+    __builtin_prefetch(reinterpret_cast<const char*>(P) + 16);
+}
+
 // A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
 inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
 {
