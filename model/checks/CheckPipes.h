@@ -89,6 +89,13 @@ inline void AskForFirstPipe(const TBranch* B)
     __builtin_prefetch(p + 320);
 }
 
+// What PipeCounts reads of a pipe (its kind, whether it is laid, whether
+// it is projected) lies in one line, after its table and working pointers.
+inline void AskForPipeState(const TPipe* P)
+{
+    __builtin_prefetch(reinterpret_cast<const char*>(P) + 16);
+}
+
 // A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
 inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
 {
@@ -167,11 +174,22 @@ struct TPipeNet {
         std::int32_t Begin; // node indexes, -1 when not linked
         std::int32_t End;
         std::uint8_t Flags;
-        std::uint8_t Own; // o* bits, of a water pipe that counts
+        std::uint8_t Own;    // o* bits, of a water pipe that counts
+        std::uint8_t Listed; // how many times the nodes list it
+    };
+    // What meets at a node, counted over its list (a working from the node
+    // to itself twice), each count stopping at 255: the pipes that count
+    // and reach it, the projected pipes, and the pipes that count and end
+    // there in a device.
+    struct TNodeEnds {
+        std::uint8_t Reaching = 0;
+        std::uint8_t Projected = 0;
+        std::uint8_t Devices = 0;
     };
     TCheckArray<TWork> Works;
     TCheckArray<std::int32_t> First; // per node into At, and one more
     TCheckArray<std::int32_t> At;    // each node's workings, in its order
+    TCheckArray<TNodeEnds> Ends;     // per node
 
     // What the flood learns of a device of a working's fire pipe before it
     // runs (TFloodState::d* bits).
@@ -189,6 +207,9 @@ struct TPipeNet {
     {
         return (W.Begin == Node && (W.Flags & fBeginAtNode)) || (W.End == Node && (W.Flags & fEndAtNode));
     }
+    // How many times Node lists working W: the lists agree when built.
+    static int TimesListed(const TWork& W, int Node) { return (W.Begin == Node) + (W.End == Node); }
+
 };
 
 // What the flood reaches, kept here while it runs on the arrays and put

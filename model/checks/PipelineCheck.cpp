@@ -68,7 +68,7 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
     const TBranchList& list = Mine.Branches();
     const std::vector<TMineObject*>& branches = list.Raw();
     const std::vector<TMineObject*>& nodes = Mine.Uzels().Raw();
-    Works.assign(branches.size(), TWork{-1, -1, 0, 0});
+    Works.assign(branches.size(), TWork{-1, -1, 0, 0, 0});
     First.assign(nodes.size() + 1, 0);
     // Each working is listed by its two nodes when the lists agree.
     At.clear();
@@ -92,6 +92,8 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
             At.push_back(i);
             const auto* b = static_cast<const TBranch*>(o);
             TWork& w = Works[std::size_t(i)];
+            if (++w.Listed > 2)
+                return false;
             if (b->BeginNode() == u)
                 w.Begin = std::int32_t(j);
             if (b->EndNode() == u)
@@ -117,7 +119,8 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
                     AskForObject(static_cast<const TDevice*>(o));
         const auto* b = static_cast<const TBranch*>(branches[i]);
         TWork& w = Works[i];
-        if ((b->BeginNode() && w.Begin < 0) || (b->EndNode() && w.End < 0))
+        if ((b->BeginNode() && w.Begin < 0) || (b->EndNode() && w.End < 0)
+            || w.Listed != (b->BeginNode() != nullptr) + (b->EndNode() != nullptr))
             return false;
         const TPipe* p = PipeAt(b, Slot);
         if (!p)
@@ -176,6 +179,28 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
             Flood->DeviceOrder.push_back(0);
         }
         Flood->Reached[i] = TFloodState::wCarries;
+    }
+    // The ends at each node, once, for the examination's questions about
+    // the others there.
+    Ends.assign(nodes.size(), TNodeEnds{});
+    auto add = [](std::uint8_t& Count) { Count = std::uint8_t(Count + (Count < 255)); };
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+        TNodeEnds& e = Ends[j];
+        for (std::int32_t a = First[j]; a < First[j + 1]; ++a) {
+            if (std::size_t(a) + 16 < At.size())
+                __builtin_prefetch(&Works[std::size_t(At[std::size_t(a) + 16])]);
+            const TWork& k = Works[std::size_t(At[std::size_t(a)])];
+            if (!(k.Flags & fExists))
+                continue;
+            const int node = int(j);
+            if ((k.Flags & fUses) && Reaches(k, node))
+                add(e.Reaching);
+            if (k.Flags & fProjected)
+                add(e.Projected);
+            if ((k.Flags & (fUses | fDevices)) == (fUses | fDevices)
+                && ((k.Begin == node && (k.Flags & fDeviceAtBegin)) || (k.End == node && (k.Flags & fDeviceAtEnd))))
+                add(e.Devices);
+        }
     }
     if (Flood) {
         while (nextFirst <= branches.size())
@@ -322,8 +347,19 @@ bool TDocumentChecks::TPipeExam::NetEndQuiet(int W, int Node, bool Inside, bool 
     // As IsOpenPipeEnd and the message after it.
     if (Inside)
         return Closed;
-    bool dead, projectedNext;
-    NetDeadEnd(W, Node, dead, projectedNext);
+    // NetDeadEnd from the node's counts, less the working's own entries.
+    bool dead = true;
+    bool projectedNext = false;
+    if (Node >= 0) {
+        const TPipeNet::TWork& k = m_net->Works[std::size_t(W)];
+        const TPipeNet::TNodeEnds& e = m_net->Ends[std::size_t(Node)];
+        const int own = TPipeNet::TimesListed(k, Node);
+        const bool exists = k.Flags & TPipeNet::fExists;
+        const int ownReaching = exists && (k.Flags & TPipeNet::fUses) && m_net->Reaches(k, Node) ? own : 0;
+        const int ownProjected = exists && (k.Flags & TPipeNet::fProjected) ? own : 0;
+        dead = e.Reaching - ownReaching == 0;
+        projectedNext = !c.m_options.UseProjectedPipes && e.Projected - ownProjected > 0;
+    }
     if (dead && projectedNext && (m_net->Works[std::size_t(W)].Flags & TPipeNet::fDevices))
         return false; // a gate there may be closed automatically
     return !dead || Closed;
@@ -529,18 +565,8 @@ void TDocumentChecks::TPipeExam::CheckDevicesAtNodes()
     const TUzelList& uzels = c.m_mine.Uzels();
     if (m_net) {
         const std::vector<TMineObject*>& nodes = uzels.Raw();
-        constexpr std::uint8_t counted = TPipeNet::fExists | TPipeNet::fUses | TPipeNet::fDevices;
         for (std::size_t u = 0; u < nodes.size(); ++u) {
-            int count = 0;
-            for (std::int32_t a = m_net->First[u]; a < m_net->First[u + 1]; ++a) {
-                const TPipeNet::TWork& k = m_net->Works[std::size_t(m_net->At[std::size_t(a)])];
-                if ((k.Flags & counted) != counted)
-                    continue;
-                if ((k.Begin == int(u) && (k.Flags & TPipeNet::fDeviceAtBegin))
-                    || (k.End == int(u) && (k.Flags & TPipeNet::fDeviceAtEnd)))
-                    ++count;
-            }
-            if (count > 1)
+            if (m_net->Ends[u].Devices > 1)
                 c.m_messages.AddError(
                     CheckText("сопряжение %d - несколько устройств в узле", nodes[u]->Number()), nodes[u]);
         }

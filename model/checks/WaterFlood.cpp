@@ -54,6 +54,11 @@ static bool NoPipeContinues(const TUzel* Node, const TDevice* D, bool UseProject
 
 bool TDocumentChecks::IsWaterSource(const TDevice* D) const
 {
+    // Most devices are cranes and gates: decided without going to the
+    // working, which lies far away in a big mine.
+    const int kind = D->GetKind();
+    if (kind != dkPump && kind != dkFireMachine && kind != dkJetBreakTank)
+        return false;
     const TPipe* p = D->Pipe();
     if (!PipeInUse(p))
         return false;
@@ -61,7 +66,7 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     const double pos = D->Position();
     const TUzel* begin = w->BeginNode();
     const TUzel* end = w->EndNode();
-    switch (D->GetKind()) {
+    switch (kind) {
     case dkPump:
         if (static_cast<const TPump*>(D)->Off())
             return false;
@@ -389,7 +394,12 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
     // Whether each device's pipe counts, read once: the pipes lie far apart.
     std::vector<std::uint8_t> inUse(devices.size());
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        AskAheadOfDevice(devices, i);
+        // The devices and what decides whether their pipe counts; not their
+        // workings, which only the few sources need.
+        if (i + 8 < devices.size())
+            AskForObject(static_cast<const TDevice*>(devices[i + 8]));
+        if (i + 4 < devices.size())
+            AskForPipeState(static_cast<const TDevice*>(devices[i + 4])->Pipe());
         auto* d = static_cast<TDevice*>(devices[i]);
         inUse[i] = PipeInUse(d->Pipe());
         if (!inUse[i] || !IsWaterSource(d))

@@ -412,6 +412,28 @@ TEST(PipelineCheck, NextToALeftOutProjectedPipe)
     }
 }
 
+// Workings from a node to itself stand twice in its list: the pipe's
+// examination leaves out both entries when it asks what else meets there.
+TEST(PipelineCheck, WorkingsFromANodeToItself)
+{
+    TCheckBed b;
+    Base(b);
+    b.Node(4, -10);
+    b.Fire(b.Working(3, 3, 4))->SetProjected(true);
+    TBranch* loop4 = b.Working(4, 4, 4);
+    b.Fire(loop4);
+    auto* gate = b.Device<TGate>(loop4, dkGate, 103, 0);
+    b.Fire(b.Working(5, 3, 3));
+    b.Checks.CheckPipe(0, true);
+    // The gate at the loop's node counts once for each entry; the pipe next
+    // to it is projected and left out, so the gate closes the loop's end.
+    EXPECT_EQ(b.Lines(),
+              (QStringList{ErrorLine(1, QStringLiteral("сопряжение 4 - несколько устройств в узле")),
+                           WarningLine(1, W(4, QStringLiteral("задвижка 103 закрыта автоматически"))),
+                           QString()}));
+    EXPECT_TRUE(gate->ClosedAutomatically());
+}
+
 // A gate marked by one run is judged afresh by the next: once the pipe next
 // to it counts, it is open again.
 TEST(PipelineCheck, AutomaticClosingIsDecidedByEachRun)
