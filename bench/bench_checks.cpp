@@ -3,6 +3,8 @@
 #include "model/base/Progress.h"
 #include "model/checks/CheckMessages.h"
 #include "model/checks/DocumentChecks.h"
+#include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/DeviceKinds.h"
@@ -35,7 +37,8 @@ public:
 };
 
 struct TBenchMine {
-    TMine Mine;
+    TDocumentState Doc;
+    TMine& Mine = Doc.Mine();
     TMessageList List;
     int Busy = 0;
     TDocumentChecks Checks{Mine, List, Busy};
@@ -136,22 +139,47 @@ std::unique_ptr<TBenchMine> MakeChain(long Workings)
     return m;
 }
 
-TBenchMine& Cached(bool Chain, long Size)
+// A mine built here lies in memory in the order its objects were made:
+// the grid's devices in the order they were scattered over it. The program
+// checks mines it has opened, whose objects lie in the order of the file.
+std::unique_ptr<TBenchMine> Reopened(std::unique_ptr<TBenchMine> Built)
 {
-    static std::map<std::pair<bool, long>, std::unique_ptr<TBenchMine>> cache;
-    auto& slot = cache[{Chain, Size}];
-    if (!slot)
-        slot = Chain ? MakeChain(Size) : MakeGrid(Size);
+    const QByteArray body = BuildModelBody(Built->Doc, 17);
+    Built.reset();
+    auto m = std::make_unique<TBenchMine>();
+    ReadModelBody(m->Doc, body, 17, TSchemaScale{});
+    return m;
+}
+
+enum TShape { sGrid, sChain, sOpenedGrid };
+
+TBenchMine& Cached(TShape Shape, long Size)
+{
+    static std::map<std::pair<TShape, long>, std::unique_ptr<TBenchMine>> cache;
+    auto& slot = cache[{Shape, Size}];
+    if (slot)
+        return *slot;
+    switch (Shape) {
+    case sGrid:
+        slot = MakeGrid(Size);
+        break;
+    case sChain:
+        slot = MakeChain(Size);
+        break;
+    case sOpenedGrid:
+        slot = Reopened(MakeGrid(Size));
+        break;
+    }
     return *slot;
 }
 
 // The frame window's check command: the pipeline check with the topology
 // and device-number checks before it, warnings on.
-void RunChecks(benchmark::State& State, bool Chain)
+void RunChecks(benchmark::State& State, TShape Shape)
 {
     const long size = BenchSize(State.range(0), 100);
     const bool withProgress = State.range(1) != 0;
-    TBenchMine& m = Cached(Chain, size);
+    TBenchMine& m = Cached(Shape, size);
     TCountingProgress progress;
     m.Checks.SetProgress(withProgress ? &progress : nullptr);
     // The checks keep their arrays from run to run. A big mine's single
@@ -174,18 +202,22 @@ void RunChecks(benchmark::State& State, bool Chain)
 
 void BM_ChecksGrid(benchmark::State& State)
 {
-    RunChecks(State, false);
+    RunChecks(State, sGrid);
+}
+void BM_ChecksGridOpened(benchmark::State& State)
+{
+    RunChecks(State, sOpenedGrid);
 }
 void BM_ChecksChain(benchmark::State& State)
 {
-    RunChecks(State, true);
+    RunChecks(State, sChain);
 }
 
 // The first check of a document: its checks start without their arrays,
 // as after the mine is opened.
 void BM_ChecksGridFirst(benchmark::State& State)
 {
-    TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
+    TBenchMine& m = Cached(sGrid, BenchSize(State.range(0), 100));
     for (auto _ : State) {
         State.PauseTiming();
         auto checks = std::make_unique<TDocumentChecks>(m.Mine, m.List, m.Busy);
@@ -200,7 +232,7 @@ void BM_ChecksGridFirst(benchmark::State& State)
 
 void BM_FreeNumbersGrid(benchmark::State& State)
 {
-    TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
+    TBenchMine& m = Cached(sGrid, BenchSize(State.range(0), 100));
     for (auto _ : State) {
         m.Checks.FindFreeNumbers();
         benchmark::DoNotOptimize(m.List.Count());
@@ -210,7 +242,7 @@ void BM_FreeNumbersGrid(benchmark::State& State)
 // The stages alone, to see which of them grows faster than the mine.
 void BM_StageGrid(benchmark::State& State)
 {
-    TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
+    TBenchMine& m = Cached(sGrid, BenchSize(State.range(0), 100));
     const int stage = int(State.range(1));
     auto run = [&] {
         m.List.ClearCheckMessages();
@@ -235,9 +267,10 @@ void BM_StageGrid(benchmark::State& State)
 
 // A baseline: one pass reading each working and its fire pipe, the least
 // any check does; it shows what the memory of the machine makes of size.
+// Second argument: 1 on the grid as opened.
 void BM_BaselineScan(benchmark::State& State)
 {
-    TBenchMine& m = Cached(false, BenchSize(State.range(0), 100));
+    TBenchMine& m = Cached(State.range(1) ? sOpenedGrid : sGrid, BenchSize(State.range(0), 100));
     for (auto _ : State) {
         long n = 0;
         for (TMineObject* o : m.Mine.Branches()) {
@@ -248,7 +281,7 @@ void BM_BaselineScan(benchmark::State& State)
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_BaselineScan)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineScan)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // A check that writes one line per node: 100,000 isolated nodes.
 void BM_ManyLines(benchmark::State& State)
@@ -276,6 +309,7 @@ BENCHMARK(BM_ChecksGrid)
     ->Args({100000, 1})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksGridOpened)->Args({100000, 0})->Args({1000000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChecksGridFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChecksChain)
     ->Args({10000, 0})

@@ -42,6 +42,15 @@ inline int DeviceCount(const TPipe* P)
     return P->Devices().Count();
 }
 
+// The device as the class of its kind, or null: what dynamic_cast gives for
+// these classes, which nothing derives from, without the type names a
+// failed cast compares at each device of a walk over them all.
+template<class T, int Kind> inline T* DeviceOfKind(TMineObject* D)
+{
+    auto* d = static_cast<TDevice*>(D);
+    return d->GetKind() == Kind ? static_cast<T*>(d) : nullptr;
+}
+
 // A big mine does not fit the caches, and every step of a walk over one
 // follows pointers to objects spread over gigabytes. The walks ask for the
 // objects some places ahead, so that their misses overlap instead of coming

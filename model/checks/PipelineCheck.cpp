@@ -772,12 +772,12 @@ void TDocumentChecks::TPipeExam::Warnings()
         auto* d = static_cast<TDevice*>(devices[i]);
         // The working is far away in a big mine: only a line names it.
         auto number = [d] { return d->Branch()->Number(); };
-        if (auto* gate = dynamic_cast<TGate*>(d)) {
+        if (auto* gate = DeviceOfKind<TGate, dkGate>(d)) {
             if (!gate->Closed() && gate->ClosedAutomatically())
                 msg.AddWarning(CheckText("выработка %d - задвижка %d закрыта автоматически", number(),
                                          d->Number()),
                                d);
-        } else if (auto* tank = dynamic_cast<TJetBreakTank*>(d)) {
+        } else if (auto* tank = DeviceOfKind<TJetBreakTank, dkJetBreakTank>(d)) {
             if (tank->Volume() == 0)
                 msg.AddWarning(CheckText("выработка %d - не указан объем резервуара(БРС) %d "
                                          "(объем = 0)",
@@ -812,7 +812,7 @@ void TDocumentChecks::CheckPipeline(int Extra)
             for (std::size_t i = 0; i < devices.size(); ++i) {
                 if (i + 16 < devices.size())
                     __builtin_prefetch(devices[i + 16]);
-                if (auto* gate = dynamic_cast<TGate*>(devices[i]))
+                if (auto* gate = DeviceOfKind<TGate, dkGate>(devices[i]))
                     gate->SetClosedAutomatically(false);
             }
         }

@@ -435,7 +435,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
         if (i + 8 < devices.size())
             AskForObject(static_cast<const TDevice*>(devices[i + 8]));
         auto* d = static_cast<TDevice*>(devices[i]);
-        if (auto* pump = dynamic_cast<TPump*>(d)) {
+        if (auto* pump = DeviceOfKind<TPump, dkPump>(d)) {
             if (pump->Off())
                 continue;
             if (pump->Order() == 0) {
@@ -451,7 +451,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
                     isolated.push_back(d);
                 }
             }
-        } else if (auto* crane = dynamic_cast<TCrane*>(d)) {
+        } else if (auto* crane = DeviceOfKind<TCrane, dkCrane>(d)) {
             if (crane->ConsumptionOn() && crane->Order() == 0) {
                 m_messages.AddError(CheckText("кран %d изолирован от источников", d->Number()), d);
                 isolated.push_back(d);
