@@ -10,7 +10,6 @@
 #if !defined(TNV_HEAP_PREFAULT) && defined(__GLIBC__) && defined(__linux__)
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 #if defined(MADV_POPULATE_WRITE)
 #define TNV_HEAP_PREFAULT 1
 #endif
@@ -28,8 +27,6 @@
 namespace {
 
 constexpr std::size_t kPage = 4096;
-// glibc's own default pad, put back after a growth.
-constexpr int kDefaultTopPad = 128 * 1024;
 
 // Any mallopt call stops glibc from raising its mmap threshold as large blocks
 // are freed; the values it would reach are fixed here instead, once, so that
@@ -68,28 +65,19 @@ void PrefaultHeap(std::size_t Bytes)
     if (Bytes < kPage)
         return;
     FixThresholds();
-    std::size_t top = HeapTopBytes();
-    if (top < Bytes) {
-        // A block the top cannot hold grows the heap by the block and the
-        // pad; given back at once, it joins the top again.
-        mallopt(M_TOP_PAD, int(Bytes));
-        void* probe = std::malloc(top + kPage);
-        // Kept: a block made and freed unused may be left out altogether.
-        asm volatile("" : : "r"(probe) : "memory");
-        std::free(probe);
-        mallopt(M_TOP_PAD, kDefaultTopPad);
-        top = HeapTopBytes();
-    }
-    // The top chunk ends where the heap does. A range that is not (a heap
-    // made of mappings) is refused by the kernel or already in use, and
-    // populating leaves every byte as it was.
-    auto* end = static_cast<char*>(sbrk(0));
-    if (end == reinterpret_cast<char*>(-1) || top == 0)
+    // A block of Bytes is where the next allocations go: taken from the top,
+    // which grows for it where it is smaller, or from a free block as large.
+    // Its pages are written and the block given back at once, to join the
+    // top or its free block again. The heap is not asked how large its top
+    // is: that walks every free block, which in a heap a big mine was built
+    // or freed in takes milliseconds a step, seconds for a whole read.
+    void* probe = std::malloc(Bytes);
+    if (!probe)
         return;
-    const auto from = (reinterpret_cast<std::uintptr_t>(end) - top + kPage - 1) & ~std::uintptr_t(kPage - 1);
-    const auto to = std::min(reinterpret_cast<std::uintptr_t>(end), from + Bytes);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    PrefaultRange(probe, Bytes);
+    // Kept: a block made and freed unused may be left out altogether.
+    asm volatile("" : : "r"(probe) : "memory");
+    std::free(probe);
 }
 
 #else

@@ -1,8 +1,9 @@
 #pragma once
 // Reading a model makes a great many small objects and strings. Where the
 // allocator is glibc's, their pages would each be faulted in on first touch,
-// which costs more than building the objects; PrefaultHeap has the heap's
-// free top hold at least Bytes and writes its pages in a single call.
+// which costs more than building the objects; PrefaultHeap has the heap hold
+// at least Bytes free where its next blocks come from (the top, or a free
+// block of that size) and writes those pages in a single call.
 // Nothing is allocated for the caller and no content changes; elsewhere (and
 // under AddressSanitizer) it does nothing.
 #include <cstddef>

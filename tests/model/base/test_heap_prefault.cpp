@@ -23,9 +23,9 @@ long ResidentBytes()
 
 } // namespace
 
-// Blocks on both sides of the heap's top and ranges written ahead keep their
-// bytes, a request far beyond a step commits no more than a step's cap, and
-// the heap goes on giving blocks as before.
+// Blocks on both sides of the heap's top, blocks around its free holes and
+// ranges written ahead keep their bytes, a request far beyond a step commits
+// no more than a step's cap, and the heap goes on giving blocks as before.
 TEST(HeapPrefault, KeepsEveryByteAndCommitsOnlyABoundedStep)
 {
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
@@ -50,6 +50,21 @@ TEST(HeapPrefault, KeepsEveryByteAndCommitsOnlyABoundedStep)
     for (std::size_t i = 0; i < std::size(sizes); ++i)
         for (std::size_t k = 0; k < sizes[i]; ++k)
             ASSERT_EQ(blocks[i][k], static_cast<unsigned char>(k * 7 + i)) << i << " " << k;
+
+    // A heap full of holes, as after a big mine was built and freed: the
+    // step may go into a hole between blocks in use, which keep their bytes.
+    std::vector<std::unique_ptr<unsigned char[]>> holes;
+    for (int i = 0; i < 16; ++i) {
+        holes.emplace_back(new unsigned char[512 << 10]);
+        std::memset(holes.back().get(), 0x40 + i, 512 << 10);
+    }
+    for (int i = 0; i < 16; i += 2)
+        holes[size_t(i)].reset();
+    PrefaultHeap(256 << 10);
+    PrefaultHeap(512 << 10);
+    for (int i = 1; i < 16; i += 2)
+        for (std::size_t k = 0; k < (512 << 10); k += 97)
+            ASSERT_EQ(holes[size_t(i)][k], static_cast<unsigned char>(0x40 + i)) << i << " " << k;
 
     std::vector<std::unique_ptr<char[]>> more;
     for (int i = 0; i < 20000; ++i) {
