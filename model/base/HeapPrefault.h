@@ -14,6 +14,6 @@ void PrefaultHeap(std::size_t Bytes);
 // buffer is filled: its contents stay as they are.
 void PrefaultRange(void* P, std::size_t Bytes);
 
-// The top of the heap that PrefaultHeap grows on, the figure it works from:
-// 0 where that is not known.
+// The size of the heap's free top, 0 where that is not known. It walks every
+// free block, so it is for tests and figures, never for a step of a read.
 std::size_t HeapTopBytes();
