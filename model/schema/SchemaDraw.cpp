@@ -225,21 +225,8 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     if (marksScope.Own)
         Context.Marks = &ownMarks;
     // On a painter the lines of the workings go out in batches while the
-    // schema is drawn; the batch ends however the drawing ends, so that
-    // whoever draws on the painter next finds everything drawn.
-    struct TBatchScope {
-        TPainterBackend* Backend = nullptr;
-        ~TBatchScope()
-        {
-            if (Backend)
-                Backend->EndBatch();
-        }
-    } scope;
-    auto* painterBackend = dynamic_cast<TPainterBackend*>(&Canvas.Backend());
-    if (painterBackend && painterBackend->Painter() && !painterBackend->Batching()) {
-        painterBackend->BeginBatch();
-        scope.Backend = painterBackend;
-    }
+    // schema is drawn.
+    TLineBatch batch(Canvas);
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
 }
