@@ -11,6 +11,7 @@
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
@@ -296,6 +297,8 @@ BENCHMARK(BM_DeflateThreads)
 
 int main(int argc, char** argv)
 {
+    // Process-wide, as the program sets it before its first document.
+    SetProgramAllocatorPolicy();
     g_self = argv[0];
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--open-once=", 12) == 0)
