@@ -11,6 +11,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 #include "model/schema/SchemaDrawPainter.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaIndex.h"
@@ -155,8 +156,7 @@ void Prefetch(const void* Object)
 {
     if (!Object)
         return;
-    __builtin_prefetch(Object);
-    __builtin_prefetch(static_cast<const char*>(Object) + 64);
+    PrefetchLines<2>(Object);
 }
 
 void PrefetchEnds(const TBranch* Working)
