@@ -1,4 +1,5 @@
 #pragma once
+#include "model/base/HeapPrefault.h"
 #include "model/base/VectorState.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +43,19 @@ template<class TApplication> int RunBenchmarks(int argc, char** argv, const TBen
     benchmark::RunSpecifiedBenchmarks();
     if (run.AtEnd)
         run.AtEnd();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// For the benchmarks that read models: the process runs under the program's
+// allocator policy from its start, as the program does.
+inline int RunModelBenchmarks(int argc, char** argv)
+{
+    SetProgramAllocatorPolicy();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -81,5 +81,7 @@ BENCHMARK(BM_OpenInDocumentWindow)->Args({100000, 0})->Args({100000, 1})->Unit(b
 
 int main(int argc, char** argv)
 {
+    // Process-wide, as the program sets it before its first document.
+    SetProgramAllocatorPolicy();
     return RunBenchmarks<QApplication>(argc, argv, {.PrivateFolders = true, .AtEnd = {}});
 }

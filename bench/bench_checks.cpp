@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/Progress.h"
@@ -321,4 +322,7 @@ BENCHMARK(BM_ChecksChain)
 BENCHMARK(BM_StageGrid)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeNumbersGrid)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunModelBenchmarks(argc, argv);
+}

@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/ByteStream.h"
@@ -118,4 +119,7 @@ BENCHMARK(BM_RenumberFillFree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunModelBenchmarks(argc, argv);
+}

@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/ByteStream.h"
@@ -215,4 +216,7 @@ BENCHMARK(BM_WriteMine)->Apply(Sizes);
 BENCHMARK(BM_ReadMine)->Apply(Sizes);
 BENCHMARK(BM_MemoryPerObject)->Args({100000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunModelBenchmarks(argc, argv);
+}

@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/document/DocumentState.h"
@@ -93,4 +94,7 @@ BENCHMARK(BM_WriteGeneratedBody)->Apply(Sizes);
 BENCHMARK(BM_SaveGeneratedMine)->Apply(Sizes);
 BENCHMARK(BM_OpenGeneratedMine)->Apply(Sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunModelBenchmarks(argc, argv);
+}

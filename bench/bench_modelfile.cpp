@@ -7,10 +7,12 @@
 // new process each time (as `tnvtool info` or the program does, with or
 // without the application object), its start left out, and inflates the
 // body there afterwards.
+#include "bench/BenchMain.h"
 #include "bench/BenchOpen.h"
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
@@ -298,12 +300,10 @@ int main(int argc, char** argv)
 {
     g_self = argv[0];
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--open-once=", 12) == 0)
+        if (std::strncmp(argv[i], "--open-once=", 12) == 0) {
+            // Process-wide, as the program sets it before its first document.
+            SetProgramAllocatorPolicy();
             return OpenOnce(argv[i] + 12, argc > i + 1 && std::strcmp(argv[i + 1], "--gui") == 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        }
+    return RunModelBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/ByteStream.h"
@@ -138,4 +139,7 @@ static void BM_ReadMineStream(benchmark::State& state)
 }
 BENCHMARK(BM_ReadMineStream)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunModelBenchmarks(argc, argv);
+}

@@ -3,6 +3,7 @@
 
 #include "tools/minegen/GeneratedMines.h"
 
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/document/DocumentState.h"
@@ -109,6 +110,8 @@ void RunPhase(int phase)
 
 int main(int argc, char** argv)
 {
+    // Process-wide, as the program sets it before its first document.
+    SetProgramAllocatorPolicy();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 #include "app/dialogs/ImpExpResults.h"
 #include "app/frame/MainUnit.h"
 #include "editors/EditorsLibrary.h"
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/canvas/FontSubstitutes.h"
@@ -103,6 +104,10 @@ private:
 
 int main(int argc, char** argv)
 {
+    // For the whole process and every document it opens: glibc's mmap and
+    // trim thresholds stay fixed from here on, so that reading a model finds
+    // its heap steps where it made them.
+    SetProgramAllocatorPolicy();
     TApplication app(argc, argv);
     ClearUpperVectorState();
     // Before any window measures a text.

@@ -9,6 +9,7 @@ using TestApplication = QGuiApplication;
 #endif
 #include <QTemporaryDir>
 
+#include "model/base/HeapPrefault.h"
 #include "model/canvas/FontSubstitutes.h"
 
 #include <cstdlib>
@@ -16,9 +17,11 @@ using TestApplication = QGuiApplication;
 
 // Every test binary gets a GUI application on the offscreen platform and its
 // own config/runtime folders, so no test reads or writes the user's settings;
-// fonts are mapped as the program maps them.
+// fonts are mapped as the program maps them, and the heap runs under the
+// program's allocator policy.
 int main(int argc, char** argv)
 {
+    SetProgramAllocatorPolicy();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config, runtime;

@@ -13,6 +13,7 @@
 //   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/FileErrors.h"
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/base/WholeFile.h"
@@ -248,6 +249,8 @@ int PrintSchemaSheets(const QString& in, const QString& out, const QString& form
 
 int main(int argc, char** argv)
 {
+    // Process-wide: glibc's heap thresholds are fixed for every model read.
+    SetProgramAllocatorPolicy();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "model/base/HeapPrefault.h"
 
+#include "model/base/LargeMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TNV_HEAP_PREFAULT 0
 #elif defined(__has_feature)
@@ -28,20 +30,6 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 
-// Any mallopt call stops glibc from raising its mmap threshold as large blocks
-// are freed; the values it would reach are fixed here instead, once, so that
-// buffers of a few MiB keep coming from the heap and a grown top is not
-// trimmed away before the read uses it.
-void FixThresholds()
-{
-    static const bool fixed = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return true;
-    }();
-    (void)fixed;
-}
-
 } // namespace
 
 std::size_t HeapTopBytes()
@@ -49,13 +37,12 @@ std::size_t HeapTopBytes()
     return mallinfo2().keepcost; // the main arena's top chunk
 }
 
-void PrefaultRange(void* P, std::size_t Bytes)
+// Any mallopt call stops glibc from raising its mmap threshold as large blocks
+// are freed; the values it would reach are fixed here instead.
+void SetProgramAllocatorPolicy()
 {
-    const auto begin = reinterpret_cast<std::uintptr_t>(P);
-    const auto from = (begin + kPage - 1) & ~std::uintptr_t(kPage - 1);
-    const auto to = (begin + Bytes) & ~std::uintptr_t(kPage - 1);
-    if (P && to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 void PrefaultHeap(std::size_t Bytes)
@@ -64,7 +51,6 @@ void PrefaultHeap(std::size_t Bytes)
     Bytes = std::min<std::size_t>(Bytes, 16 << 20);
     if (Bytes < kPage)
         return;
-    FixThresholds();
     // A block of Bytes is where the next allocations go: taken from the top,
     // which grows for it where it is smaller, or from a free block as large.
     // Its pages are written and the block given back at once, to join the
@@ -87,7 +73,7 @@ std::size_t HeapTopBytes()
     return 0;
 }
 
-void PrefaultRange(void*, std::size_t) { }
+void SetProgramAllocatorPolicy() { }
 
 void PrefaultHeap(std::size_t) { }
 

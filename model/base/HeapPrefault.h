@@ -10,9 +10,13 @@
 
 void PrefaultHeap(std::size_t Bytes);
 
-// Writes the pages lying whole inside [P, P + Bytes) in one call, before a
-// buffer is filled: its contents stay as they are.
-void PrefaultRange(void* P, std::size_t Bytes);
+// Fixes glibc's mmap and trim thresholds for the whole process, at the
+// values its own dynamic threshold would reach: blocks of a few MiB keep
+// coming from the heap and a grown top is not trimmed away before a read
+// uses it, which the heap steps ahead of a read rely on. Called once, at
+// program start, before anything is read; elsewhere (and under
+// AddressSanitizer) it does nothing.
+void SetProgramAllocatorPolicy();
 
 // The size of the heap's free top, 0 where that is not known. It walks every
 // free block, so it is for tests and figures, never for a step of a read.

@@ -1,5 +1,6 @@
 #include "model/canvas/BitmapFile.h"
 
+#include "model/base/LargeMemory.h"
 #include "model/base/Numbers.h"
 #include "model/base/WholeFile.h"
 
@@ -9,11 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -143,22 +143,24 @@ QImage NewDrawingImage(int Width, int Height)
         return QImage();
     const std::size_t stride = std::size_t(Width) * 4;
     const std::size_t bytes = stride * std::size_t(Height);
-    constexpr std::size_t hugePage = std::size_t(2) << 20;
-    if (bytes < 8 * hugePage) {
+    if (bytes < 8 * kHugePageBytes) {
         try {
             return QImage(Width, Height, QImage::Format_RGB32);
         } catch (const std::bad_alloc&) {
             return QImage();
         }
     }
-    void* data = std::aligned_alloc(hugePage, (bytes + hugePage - 1) / hugePage * hugePage);
-    if (!data)
+    std::unique_ptr<TLargeBlock> block;
+    try {
+        block = std::make_unique<TLargeBlock>(bytes);
+    } catch (const std::bad_alloc&) {
         return QImage();
-    // Only advice: without it the image is the same, only slower to touch.
-    madvise(data, bytes, MADV_HUGEPAGE);
+    }
+    AdviseHugePages(block->Data(), bytes);
+    uchar* data = block->Data();
     return QImage(
-        static_cast<uchar*>(data), Width, Height, qsizetype(stride), QImage::Format_RGB32,
-        [](void* p) { std::free(p); }, data);
+        data, Width, Height, qsizetype(stride), QImage::Format_RGB32,
+        [](void* p) { delete static_cast<TLargeBlock*>(p); }, block.release());
 }
 
 QRgb To555AndBack(QRgb Color)

@@ -208,6 +208,12 @@ public:
     // The clip rectangle, or the whole surface when nothing clips.
     virtual TRect ClipBox() = 0;
     virtual void StretchDraw(const TCanvas& C, const TRect& R, const TGraphic& Graphic) = 0;
+
+    // A backend that can gather lines and draw them together (see
+    // TPainterBackend) starts doing so; true when this call started it, and
+    // EndBatch is then owed. Elsewhere nothing happens. Use TLineBatch.
+    virtual bool BeginBatch() { return false; }
+    virtual void EndBatch() { }
 };
 
 // The layout of DrawText, shared by the backends: lines with their positions,
@@ -293,4 +299,26 @@ private:
     std::unique_ptr<TCanvasBackend> m_backend;
     TPoint m_penPos;
     bool m_clipped = false;
+};
+
+// A batch of lines on the canvas for as long as it lives, ended however the
+// drawing ends, so that whoever draws next finds everything drawn. Inside a
+// batch already under way (or where the backend gathers nothing) it does
+// nothing.
+class TLineBatch {
+public:
+    explicit TLineBatch(TCanvas& Canvas)
+        : m_backend(Canvas.Backend().BeginBatch() ? &Canvas.Backend() : nullptr)
+    {
+    }
+    ~TLineBatch()
+    {
+        if (m_backend)
+            m_backend->EndBatch();
+    }
+    TLineBatch(const TLineBatch&) = delete;
+    TLineBatch& operator=(const TLineBatch&) = delete;
+
+private:
+    TCanvasBackend* m_backend;
 };

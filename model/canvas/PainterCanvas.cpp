@@ -390,8 +390,10 @@ std::unique_ptr<TPainterBackend::TBatch>& TPainterBackend::SpareBatch()
 
 TPainterBackend::~TPainterBackend() = default;
 
-void TPainterBackend::BeginBatch()
+bool TPainterBackend::BeginBatch()
 {
+    if (!m_painter || m_batching)
+        return false;
     m_batching = true;
     m_batchFont = 0;
     if (!m_batch)
@@ -409,6 +411,7 @@ void TPainterBackend::BeginBatch()
     b.CellColour.assign(b.CellLayer.size(), 0);
     b.UsedCells.clear();
     TakeDirectTarget();
+    return true;
 }
 
 void TPainterBackend::EndBatch()
@@ -812,7 +815,7 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
     }
     const QFont f = e.Font;
     const int ascent = e.Ascent, height = e.Height;
-    p.save();
+    TPainterSave saved(p);
     p.translate(X, Y);
     p.rotate(-C.Font.Escapement / 10.0);
     if (C.Brush.Style == bsSolid)
@@ -820,7 +823,6 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
     p.setFont(f);
     p.setPen(colour);
     p.drawText(QPoint(0, ascent), Text);
-    p.restore();
 }
 
 void TPainterBackend::TextOut(const TCanvas& C, int X, int Y, const QString& Text)
@@ -841,17 +843,23 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
     BandClip(true);
     QPainter& p = *m_painter;
     const bool clip = tabSize || !(Flags & DT_NOCLIP);
+    // The font set inside is gone with the saved state.
+    struct TForgetFont {
+        std::uint64_t& Font;
+        bool On;
+        ~TForgetFont()
+        {
+            if (On)
+                Font = 0;
+        }
+    } forget{m_batchFont, clip};
+    std::optional<TPainterSave> saved;
     if (clip) {
-        p.save();
+        saved.emplace(p);
         p.setClipRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top), Qt::IntersectClip);
     }
     for (const TTextLine& line : layout.Lines)
         DrawTextRun(C, line.X, line.Y, line.Text);
-    if (clip) {
-        p.restore();
-        // The font set inside is gone with the saved state.
-        m_batchFont = 0;
-    }
     return layout.Result;
 }
 
@@ -912,9 +920,8 @@ void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic
     // A picture may hold wide lines.
     BandClip(false);
     QPainter& p = *m_painter;
-    p.save();
+    TPainterSave saved(p);
     Graphic.Paint(p, QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
-    p.restore();
 }
 
 // ---- canvases ---------------------------------------------------------------------------
@@ -968,7 +975,7 @@ TImageCanvas::~TImageCanvas()
 void TImageCanvas::End()
 {
     if (m_painter && m_painter->isActive()) {
-        static_cast<TPainterBackend&>(Backend()).EndBatch();
+        Backend().EndBatch();
         m_painter->end();
     }
 }

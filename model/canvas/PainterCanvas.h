@@ -55,9 +55,9 @@ public:
     // just before anything else is drawn (or at EndBatch), and short ones
     // on a plain image are written straight into its pixels: the same
     // pixels with far fewer painter calls. Nobody may draw on the painter
-    // directly in between.
-    void BeginBatch();
-    void EndBatch();
+    // directly in between. No batch begins without a painter or inside one.
+    bool BeginBatch() override;
+    void EndBatch() override;
     bool Batching() const { return m_batching; }
 
     // Only the pixels inside Band are wanted (a band of an export painted on
@@ -121,6 +121,20 @@ private:
     std::optional<QRect> m_band;
     bool m_ownClip = false;
     bool m_bandClipOn = false;
+};
+
+// The painter's state saved for as long as this lives, put back however the
+// drawing in between ends: a painter ended with a state still saved warns and
+// leaves its device's next painter with that state.
+class TPainterSave {
+public:
+    explicit TPainterSave(QPainter& Painter) : m_painter(Painter) { m_painter.save(); }
+    ~TPainterSave() { m_painter.restore(); }
+    TPainterSave(const TPainterSave&) = delete;
+    TPainterSave& operator=(const TPainterSave&) = delete;
+
+private:
+    QPainter& m_painter;
 };
 
 // Name, size (points, or pixels when the font has no point size) and style

@@ -5,6 +5,7 @@
 #include "model/mine/ObjectPool.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,60 +52,6 @@ template<class T, int Kind> inline T* DeviceOfKind(TMineObject* D)
     return d->GetKind() == Kind ? static_cast<T*>(d) : nullptr;
 }
 
-// A big mine does not fit the caches, and every step of a walk over one
-// follows pointers to objects spread over gigabytes. The walks ask for the
-// objects some places ahead, so that their misses overlap instead of coming
-// one after the other.
-template<class T> inline void AskForObject(const T* Object)
-{
-    const char* p = reinterpret_cast<const char*>(Object);
-    for (std::size_t at = 0; at < sizeof(T); at += 64)
-        __builtin_prefetch(p + at);
-    __builtin_prefetch(p + sizeof(T) - 1);
-}
-
-// What the checks read of a working (numbers, nodes, pipes) lies
-// in its first 128 bytes; the labels and air flow after it are left, so a
-// walk over a million workings reads half the memory.
-inline void AskForObject(const TBranch* B)
-{
-    const char* p = reinterpret_cast<const char*>(B);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 127);
-}
-
-// A node's number and position lie in its first 128 bytes, past its first
-// cache line: the walks that measure workings read nothing else of it.
-inline void AskForPlace(const TUzel* U)
-{
-    if (!U)
-        return;
-    const char* p = reinterpret_cast<const char*>(U);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 127);
-}
-
-// The working's list of pipes: its head with the fire-fighting pipe, which
-// the list holds just after it, and the fire pipe's first part at the end of
-// the block; not the drainage and air pipes between them.
-inline void AskForFirstPipe(const TBranch* B)
-{
-    const char* p = reinterpret_cast<const char*>(&B->Pipes());
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 320);
-}
-
-// What PipeCounts reads of a pipe (its kind, whether it is laid, whether
-// it is projected) lies in one line, after its table and working pointers.
-inline void AskForPipeState(const TPipe* P)
-{
-    __builtin_prefetch(reinterpret_cast<const char*>(P) + 16);
-}
-
 // A walk over the workings at I: the workings 16 ahead, their pipes 8 ahead.
 inline void AskAheadOfBranch(const std::vector<TMineObject*>& Items, std::size_t I)
 {
@@ -123,7 +70,7 @@ inline void AskAheadOfNode(const std::vector<TMineObject*>& Items, std::size_t I
     if (I + 12 < n)
         AskForObject(static_cast<const TUzel*>(Items[I + 12]));
     if (I + 8 < n)
-        __builtin_prefetch(static_cast<const TUzel*>(Items[I + 8])->Branches().Raw().data());
+        PrefetchLine(static_cast<const TUzel*>(Items[I + 8])->Branches().Raw().data());
     if (I + 4 < n)
         for (const TMineObject* o : static_cast<const TUzel*>(Items[I + 4])->Branches().Raw())
             AskForObject(static_cast<const TBranch*>(o));
@@ -141,8 +88,7 @@ inline void AskAheadOfDevice(const std::vector<TMineObject*>& Items, std::size_t
     if (I + 4 < Items.size()) {
         const auto* d = static_cast<const TDevice*>(Items[I + 4]);
         AskForObject(d->Branch());
-        __builtin_prefetch(d->Pipe());
-        __builtin_prefetch(reinterpret_cast<const char*>(d->Pipe()) + 64);
+        PrefetchLines<2>(d->Pipe());
     }
 }
 

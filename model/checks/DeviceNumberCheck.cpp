@@ -4,6 +4,7 @@
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <climits>
@@ -101,7 +102,7 @@ void TDocumentChecks::CheckDeviceNumbers(std::uint8_t Mask)
     std::vector<int> oldOrders(listed.size());
     for (size_t i = 0; i < listed.size(); ++i) {
         if (i + 16 < listed.size())
-            __builtin_prefetch(listed[i + 16]);
+            PrefetchLine(listed[i + 16]);
         TDevice* d = listed[i];
         keys[i] = NumberKey(d->Number(), i);
         oldOrders[i] = d->Order();

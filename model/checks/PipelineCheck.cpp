@@ -79,7 +79,7 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
         if (j + 12 < nodes.size())
             AskForObject(static_cast<const TUzel*>(nodes[j + 12]));
         if (j + 8 < nodes.size())
-            __builtin_prefetch(static_cast<const TUzel*>(nodes[j + 8])->Branches().Raw().data());
+            PrefetchLine(static_cast<const TUzel*>(nodes[j + 8])->Branches().Raw().data());
         if (j + 4 < nodes.size())
             for (const TMineObject* o : static_cast<const TUzel*>(nodes[j + 4])->Branches().Raw())
                 AskForObject(static_cast<const TBranch*>(o));
@@ -112,7 +112,7 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
         // devices apart from both.
         if (i + 4 < branches.size())
             if (const TPipe* q = PipeAt(static_cast<const TBranch*>(branches[i + 4]), Slot))
-                __builtin_prefetch(q->Devices().Raw().data());
+                PrefetchLine(q->Devices().Raw().data());
         if (i + 2 < branches.size())
             if (const TPipe* q = PipeAt(static_cast<const TBranch*>(branches[i + 2]), Slot))
                 for (const TMineObject* o : q->Devices().Raw())
@@ -188,7 +188,7 @@ bool TPipeNet::Build(const TMine& Mine, int Slot, bool UseProjectedPipes, TFlood
         TNodeEnds& e = Ends[j];
         for (std::int32_t a = First[j]; a < First[j + 1]; ++a) {
             if (std::size_t(a) + 16 < At.size())
-                __builtin_prefetch(&Works[std::size_t(At[std::size_t(a) + 16])]);
+                PrefetchLine(&Works[std::size_t(At[std::size_t(a) + 16])]);
             const TWork& k = Works[std::size_t(At[std::size_t(a)])];
             if (!(k.Flags & fExists))
                 continue;
@@ -811,7 +811,7 @@ void TDocumentChecks::CheckPipeline(int Extra)
             const std::vector<TMineObject*>& devices = m_mine.DeviceLists(kind).Raw();
             for (std::size_t i = 0; i < devices.size(); ++i) {
                 if (i + 16 < devices.size())
-                    __builtin_prefetch(devices[i + 16]);
+                    PrefetchLine(devices[i + 16]);
                 if (auto* gate = DeviceOfKind<TGate, dkGate>(devices[i]))
                     gate->SetClosedAutomatically(false);
             }

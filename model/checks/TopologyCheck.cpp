@@ -135,7 +135,7 @@ bool TDocumentChecks::CheckNumbering(const TMineObjectList& List, bool Branches)
         facts.NodeFaults.clear();
         for (size_t i = 0; i < items.size(); ++i) {
             if (i + 16 < items.size())
-                __builtin_prefetch(items[i + 16]);
+                PrefetchLine(items[i + 16]);
             auto* u = static_cast<TUzel*>(items[i]);
             u->SetOrder(0);
             numbers[i] = u->Number();

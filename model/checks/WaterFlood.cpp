@@ -368,7 +368,7 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
     const TInfoDeviceList& list = m_mine.DeviceLists(0);
     for (std::size_t i = 0; i < list.Raw().size(); ++i) {
         if (i + 16 < list.Raw().size())
-            __builtin_prefetch(list.Raw()[i + 16]);
+            PrefetchLine(list.Raw()[i + 16]);
         list.Raw()[i]->SetOrder(0);
     }
 
@@ -412,10 +412,10 @@ void TDocumentChecks::CheckWaterSources(const TPipeNet* Net)
             AskAheadOfBranch(branches, i);
             if (i + 8 < branches.size())
                 for (std::int32_t j = state->FirstDevice[i + 8]; j < state->FirstDevice[i + 9]; ++j)
-                    __builtin_prefetch(state->Devices[std::size_t(j)]);
+                    PrefetchLine(state->Devices[std::size_t(j)]);
             if (i + 4 < branches.size())
                 for (std::int32_t j = state->FirstDevice[i + 4]; j < state->FirstDevice[i + 5]; ++j)
-                    __builtin_prefetch(state->Devices[std::size_t(j)]->PipePart());
+                    PrefetchLine(state->Devices[std::size_t(j)]->PipePart());
             auto* w = static_cast<TBranch*>(branches[i]);
             w->SetOrder(state->Reached[i] & TFloodState::wReached);
             if ((Net->Works[i].Flags & TPipeNet::fUses) == 0)

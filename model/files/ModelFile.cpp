@@ -3,7 +3,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
-#include "model/base/HeapPrefault.h"
+#include "model/base/LargeMemory.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"

@@ -8,9 +8,11 @@
 #include "model/mine/ObjectPool.h"
 #include "model/mine/RecordBytes.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 using namespace RecordBytes;
 
@@ -64,6 +66,15 @@ void TBranch::operator delete(void* Block, std::size_t Size) noexcept { g_branch
 TBranch::TBranch(TMine* Mine, int Number, int BeginNumber, int EndNumber)
     : TMineObject(Mine, Number), m_beginNumber(BeginNumber), m_endNumber(EndNumber)
 {
+    // What the walks read of a working lies where they ask for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(TBranch, m_beginNumber) + sizeof(m_beginNumber) <= TWalkRanges::kBranchBytes);
+    static_assert(offsetof(TBranch, m_endNumber) + sizeof(m_endNumber) <= TWalkRanges::kBranchBytes);
+    static_assert(offsetof(TBranch, m_beginNode) + sizeof(m_beginNode) <= TWalkRanges::kBranchBytes);
+    static_assert(offsetof(TBranch, m_endNode) + sizeof(m_endNode) <= TWalkRanges::kBranchBytes);
+    static_assert(offsetof(TBranch, m_pipes) + sizeof(m_pipes) <= TWalkRanges::kBranchBytes);
+#pragma GCC diagnostic pop
     Mine->Branches().Add(this);
     m_pipes = CreateBranchPipes(*this);
     LinkNodes();

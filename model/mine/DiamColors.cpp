@@ -4,6 +4,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -183,13 +184,13 @@ void TDiamColorController::RebuildFromPipes()
         // load from memory the one before names. Asking for them some
         // workings ahead lets those loads overlap.
         if (i + 16 < count)
-            __builtin_prefetch(branches[i + 16]);
+            PrefetchLine(branches[i + 16]);
         if (i + 8 < count)
-            __builtin_prefetch(&static_cast<const TBranch*>(branches[i + 8])->Pipes());
+            PrefetchLine(&static_cast<const TBranch*>(branches[i + 8])->Pipes());
         if (i + 4 < count) {
             const TPipeList& ahead = static_cast<const TBranch*>(branches[i + 4])->Pipes();
             if (ahead.Count() > 0)
-                __builtin_prefetch(*ahead.begin());
+                PrefetchLine(*ahead.begin());
         }
         RebuildBranch(*static_cast<const TBranch*>(branches[i]));
     }

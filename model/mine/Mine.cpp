@@ -11,6 +11,7 @@
 #include "model/mine/MineIndex.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -312,7 +313,7 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
     const std::vector<TMineObject*>& branches = m_branches->Raw();
     for (std::size_t i = 0; i < branches.size(); ++i) {
         if (i + 8 < branches.size())
-            __builtin_prefetch(branches[i + 8]);
+            PrefetchLine(branches[i + 8]);
         if (i + 4 < branches.size())
             PrefetchBranchPipes(*static_cast<const TBranch*>(branches[i + 4]));
         branches[i]->SaveToStream(Stream);

@@ -4,6 +4,7 @@
 // O(log n) per object while giving exactly what a scan of the lists would.
 #include "model/mine/Mine.h"
 #include "model/mine/ObjectPool.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,7 @@ public:
             if (i + kAhead < Items.size()) {
                 const int ahead = Items[i + kAhead]->Number();
                 if (ahead >= 0 && std::size_t(ahead) < m_dense.size())
-                    __builtin_prefetch(&m_dense[std::size_t(ahead)]);
+                    PrefetchLine(&m_dense[std::size_t(ahead)]);
             }
             T* obj = static_cast<T*>(Items[i]);
             Add(obj->Number(), obj);

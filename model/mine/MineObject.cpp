@@ -2,9 +2,18 @@
 
 #include "model/base/ByteStream.h"
 #include "model/mine/Mine.h"
+#include "model/mine/WalkPrefetch.h"
+
+#include <cstddef>
 
 TMineObject::TMineObject(TMine* Mine, int Number) : m_mine(Mine), m_number(Number)
 {
+    // The number is read by every walk over nodes and workings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(TMineObject, m_number) + sizeof(m_number) <= TWalkRanges::kBranchBytes);
+    static_assert(offsetof(TMineObject, m_number) + sizeof(m_number) <= TWalkRanges::kUzelPlaceBytes);
+#pragma GCC diagnostic pop
     if (!Mine)
         throw EOwnerError();
 }

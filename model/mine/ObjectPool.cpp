@@ -1,18 +1,13 @@
 #include "model/mine/ObjectPool.h"
 
+#include "model/base/LargeMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#define TNV_POOL_MMAP 1
-#else
-#define TNV_POOL_MMAP 0
-#endif
 
 namespace {
 
@@ -22,80 +17,42 @@ std::size_t g_bytesMapped = 0;
 std::size_t g_largeBytes = 0; // mapped for large arrays
 
 constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
+// A chunk is one huge page.
+static_assert(kChunk == kHugePageBytes);
 
-#if TNV_POOL_MMAP
-void* MapAnonymous(std::size_t Bytes)
-{
-    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-#endif
-
-#if TNV_POOL_MMAP
 // Cleared once making chunks ready took long twice: where memory is
 // fragmented the kernel may compact it for every huge page asked for.
 // Atomic: pools of different documents may grow on different threads.
 std::atomic<bool> g_hugePages{true};
 std::atomic<int> g_slowFaults{0};
 
-// Where the kernel gives huge pages only on request, a chunk then costs
-// one fault instead of 512, and a walk over a big mine one TLB entry per
-// 2 MiB. Refused (no transparent huge pages, an old kernel): small pages.
-void AskForHugePages(void* P, std::size_t Bytes)
-{
-#if defined(MADV_HUGEPAGE)
-    if (g_hugePages.load(std::memory_order_relaxed))
-        madvise(P, Bytes, MADV_HUGEPAGE);
-#else
-    (void)P;
-    (void)Bytes;
-#endif
-}
-#endif
-
-// Bytes (a multiple of the chunk size) starting on a chunk boundary, so
-// that the kernel can back each chunk with one huge page. Null when there is
-// no memory.
+// Bytes (whole chunks) on a chunk boundary; where the kernel gives huge
+// pages only on request, a chunk then costs one fault instead of 512, and a
+// walk over a big mine one TLB entry per 2 MiB. Null when there is no memory.
 void* MapAligned(std::size_t Bytes)
 {
-#if TNV_POOL_MMAP
-    // Map one chunk more and trim both ends to the boundary.
-    char* p = static_cast<char*>(MapAnonymous(Bytes + kChunk));
-    if (!p)
-        return nullptr;
-    const std::size_t head = (kChunk - (reinterpret_cast<std::uintptr_t>(p) & (kChunk - 1))) & (kChunk - 1);
-    if (head)
-        munmap(p, head);
-    if (kChunk - head)
-        munmap(p + head + Bytes, kChunk - head);
-    AskForHugePages(p + head, Bytes);
-    return p + head;
-#else
-    return std::aligned_alloc(kChunk, Bytes);
-#endif
+    void* p = MapLarge(Bytes);
+    if (p && g_hugePages.load(std::memory_order_relaxed))
+        AdviseHugePages(p, Bytes);
+    return p;
 }
 
 // Writes every page of the range in one call where the kernel can: one
 // fault per 4 KiB page, five hundred to a chunk, cost a big mine's reading
-// a good part of its time. Ignored where unsupported.
+// a good part of its time.
 void Prefault(void* P, std::size_t Bytes)
 {
-#if TNV_POOL_MMAP && defined(MADV_POPULATE_WRITE)
     // A huge page is cleared in a fraction of a millisecond, or in a few
     // where a virtual machine's host backs the memory on first touch (the
     // 512 small pages of a chunk cost about as much); far longer means the
     // kernel had to find the memory first. Small pages from a false alarm
     // would slow every later walk over the mine.
     const auto start = std::chrono::steady_clock::now();
-    madvise(P, Bytes, MADV_POPULATE_WRITE);
+    PrefaultRange(P, Bytes);
     if (g_hugePages.load(std::memory_order_relaxed) &&
         std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20) &&
         g_slowFaults.fetch_add(1, std::memory_order_relaxed) + 1 == 2)
         g_hugePages.store(false, std::memory_order_relaxed);
-#else
-    (void)P;
-    (void)Bytes;
-#endif
 }
 
 // A pool's first chunk, and a spare taken again, are made ready a step at a
@@ -113,22 +70,14 @@ void* MapChunk(bool Whole)
 
 void UnmapChunk(void* P)
 {
-#if TNV_POOL_MMAP
-    munmap(P, kChunk);
-#else
-    std::free(P);
-#endif
+    UnmapLarge(P, kChunk);
 }
 
 // The chunk's memory goes back to the kernel when it needs it; until then
 // carving the chunk again costs no page faults, nor the zeroing of pages.
 void LetGo(void* P)
 {
-#if TNV_POOL_MMAP && defined(MADV_FREE)
-    madvise(P, kChunk, MADV_FREE);
-#else
-    (void)P;
-#endif
+    ReleasePages(P, kChunk, TPagesBack::WhenNeeded);
 }
 
 } // namespace
@@ -235,22 +184,12 @@ std::size_t PoolBytesMapped() { return g_bytesMapped; }
 
 std::size_t LargeArrayBytesMapped() { return g_largeBytes; }
 
-namespace {
-std::size_t LargeArrayMapping(std::size_t Bytes)
-{
-    return (Bytes + kChunk - 1) / kChunk * kChunk;
-}
-} // namespace
-
 void* AllocateLargeArray(std::size_t Bytes)
 {
-    const std::size_t size = LargeArrayMapping(Bytes);
-    if (size < Bytes || size > std::size_t(-1) - kChunk)
-        throw std::bad_alloc();
-    void* p = MapAligned(size);
+    void* p = MapAligned(Bytes);
     if (!p)
         throw std::bad_alloc();
-    g_largeBytes += size;
+    g_largeBytes += LargeBlockBytes(Bytes);
     // Not written ahead: an array may be reserved for counts a file states,
     // more than it then holds.
     return p;
@@ -260,11 +199,6 @@ void FreeLargeArray(void* P, std::size_t Bytes) noexcept
 {
     if (!P)
         return;
-    g_largeBytes -= LargeArrayMapping(Bytes);
-#if TNV_POOL_MMAP
-    munmap(P, LargeArrayMapping(Bytes));
-#else
-    (void)Bytes;
-    std::free(P);
-#endif
+    g_largeBytes -= LargeBlockBytes(Bytes);
+    UnmapLarge(P, Bytes);
 }

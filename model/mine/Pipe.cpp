@@ -8,9 +8,11 @@
 #include "model/mine/Mine.h"
 #include "model/mine/MineChanges.h"
 #include "model/mine/ObjectPool.h"
+#include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <numbers>
 #include <stdexcept>
@@ -186,6 +188,16 @@ void WritePartCaption(const TPipePart* Part, TByteWriter& Stream)
 
 TPipe::TPipe(TBranch* Branch, std::uint8_t Kind) : m_branch(CheckedOwner(Branch)), m_kind(Kind)
 {
+    // What PipeCounts reads lies in the line the walks ask for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t from = TWalkRanges::kPipeStateAt;
+    constexpr std::size_t to = from + TWalkRanges::kPipeStateBytes;
+    static_assert(offsetof(TPipe, m_kind) >= from && offsetof(TPipe, m_kind) + sizeof(m_kind) <= to);
+    static_assert(offsetof(TPipe, m_present) >= from && offsetof(TPipe, m_present) + sizeof(m_present) <= to);
+    static_assert(offsetof(TPipe, m_projected) >= from &&
+                  offsetof(TPipe, m_projected) + sizeof(m_projected) <= to);
+#pragma GCC diagnostic pop
     m_branch->Pipes().Add(this);
 }
 
@@ -568,7 +580,20 @@ void* TPipeList::operator new(std::size_t Size) { return g_pipeListPool.New(Size
 
 void TPipeList::operator delete(void* Block, std::size_t Size) noexcept { g_pipeListPool.Delete(Block, Size); }
 
-TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedOwner(Branch)) {}
+TPipeList::TPipeList(TBranch* Branch) : m_branch(CheckedOwner(Branch))
+{
+    // The head and the fire-fighting pipe's state lie in the lines the walks
+    // ask for, and the fire pipe's first part where they ask for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t head = TWalkRanges::kPipeListHeadLines * kCacheLine;
+    static_assert(offsetof(TPipeList, m_items) + sizeof(m_items) <= head);
+    static_assert(offsetof(TPipeList, m_count) + sizeof(m_count) <= head);
+    static_assert(offsetof(TPipeList, m_water) + TWalkRanges::kPipeStateAt + TWalkRanges::kPipeStateBytes <= head);
+    static_assert(offsetof(TPipeList, m_firePart) <= TWalkRanges::kFirePartAt &&
+                  TWalkRanges::kFirePartAt < offsetof(TPipeList, m_firePart) + sizeof(m_firePart));
+#pragma GCC diagnostic pop
+}
 
 TPipeList::~TPipeList()
 {
@@ -692,9 +717,7 @@ void ReadPipe(TBranch& Branch, int Index, TByteReader& Stream)
 void PrefetchBranchPipes(const TBranch& Branch)
 {
     // The list holds its pipe slots and its three water pipes: one block.
-    const char* p = reinterpret_cast<const char*>(&Branch.Pipes());
-    for (std::size_t at = 0; at < sizeof(TPipeList); at += 64)
-        __builtin_prefetch(p + at);
+    PrefetchLines<(sizeof(TPipeList) + kCacheLine - 1) / kCacheLine>(&Branch.Pipes());
 }
 
 void WritePipes(const TBranch& Branch, TByteWriter& Stream)

@@ -9,6 +9,7 @@
 #include "model/mine/MineIndex.h"
 #include "model/mine/ObjectPool.h"
 #include "model/mine/RecordBytes.h"
+#include "model/mine/WalkPrefetch.h"
 
 
 using namespace RecordBytes;
@@ -24,6 +25,13 @@ void TUzel::operator delete(void* Block, std::size_t Size) noexcept { g_uzelPool
 
 TUzel::TUzel(TMine* Mine, int Number) : TMineObject(Mine, Number), m_branches(Mine)
 {
+    // A node's place lies where the walks ask for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(TUzel, m_x) + sizeof(m_x) <= TWalkRanges::kUzelPlaceBytes);
+    static_assert(offsetof(TUzel, m_y) + sizeof(m_y) <= TWalkRanges::kUzelPlaceBytes);
+    static_assert(offsetof(TUzel, m_z) + sizeof(m_z) <= TWalkRanges::kUzelPlaceBytes);
+#pragma GCC diagnostic pop
     Mine->Uzels().Add(this);
     LinkBranches();
 }

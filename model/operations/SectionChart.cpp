@@ -129,9 +129,8 @@ void DrawSectionChart(TCanvas& Canvas, const QRect& Area, const TSectionChart& C
 
 void DrawSectionChart(QPainter& Painter, const QRect& Area, const TSectionChart& Chart)
 {
-    Painter.save();
+    TPainterSave saved(Painter);
     TPainterCanvas canvas(Painter);
     AssignQFont(canvas.Font, Painter.font());
     DrawSectionChart(canvas, Area, Chart);
-    Painter.restore();
 }

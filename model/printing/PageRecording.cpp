@@ -244,7 +244,7 @@ void TPageRecording::Replay(TCanvas& Target, const TRect* BaseClip, bool Laid) c
 
 void TPageRecording::Replay(QPainter& Painter, const QTransform& Mapping) const
 {
-    Painter.save();
+    TPainterSave saved(Painter);
     Painter.setWorldTransform(Mapping, true);
     TRect base{0, 0, m_width, m_height};
     if (Painter.hasClipping()) {
@@ -255,12 +255,9 @@ void TPageRecording::Replay(QPainter& Painter, const QTransform& Mapping) const
         TPainterCanvas canvas(Painter);
         // Nothing else draws on the painter meanwhile, so the lines of a
         // table go out together and texts need no saved state each.
-        auto& backend = static_cast<TPainterBackend&>(canvas.Backend());
-        backend.BeginBatch();
+        TLineBatch batch(canvas);
         Replay(canvas, &base, true);
-        backend.EndBatch();
     }
-    Painter.restore();
 }
 
 // ---- recorder ----------------------------------------------------------------------

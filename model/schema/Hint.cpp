@@ -81,10 +81,9 @@ void THint::Paint()
     const QRect area(m_rect.Left, m_rect.Top, m_rect.Right - m_rect.Left, m_rect.Bottom - m_rect.Top);
     if (auto* painter = dynamic_cast<TPainterBackend*>(&m_canvas->Backend())) {
         QPainter& p = *painter->Painter();
-        p.save();
+        TPainterSave saved(p);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.fillRect(area, QColor(lift, lift, lift));
-        p.restore();
     } else {
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {

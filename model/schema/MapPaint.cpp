@@ -25,23 +25,6 @@ TRect RoundedRect(const TFloatRect& R)
     return TRect{RoundInt(R.Left), RoundInt(R.Top), RoundInt(R.Right), RoundInt(R.Bottom)};
 }
 
-// Ends the line batch even when a drawing call throws.
-struct TBatch {
-    explicit TBatch(TCanvas& Canvas) : Backend(dynamic_cast<TPainterBackend*>(&Canvas.Backend()))
-    {
-        if (Backend && Backend->Painter() && !Backend->Batching())
-            Backend->BeginBatch();
-        else
-            Backend = nullptr;
-    }
-    ~TBatch()
-    {
-        if (Backend)
-            Backend->EndBatch();
-    }
-    TPainterBackend* Backend;
-};
-
 struct TStamp {
     std::uint64_t H = 0xcbf29ce484222325ull;
     void Add(std::uint64_t V) { H ^= V + 0x9e3779b97f4a7c15ull + (H << 6) + (H >> 2); }
@@ -79,7 +62,7 @@ void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransf
     const auto y = [&](double Y2D) { return RoundInt(Transform.OriginY + Y2D * s); };
     Canvas.Pen = TPen{clBlack, 1, psSolid};
     {
-        TBatch batch(Canvas);
+        TLineBatch batch(Canvas);
         for (TMineObject* o : mine.Branches()) {
             const auto* w = static_cast<const TBranch*>(o);
             const TUzel* b = w->BeginNode();

@@ -11,6 +11,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
+#include "model/mine/WalkPrefetch.h"
 #include "model/schema/SchemaDrawPainter.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaIndex.h"
@@ -155,8 +156,7 @@ void Prefetch(const void* Object)
 {
     if (!Object)
         return;
-    __builtin_prefetch(Object);
-    __builtin_prefetch(static_cast<const char*>(Object) + 64);
+    PrefetchLines<2>(Object);
 }
 
 void PrefetchEnds(const TBranch* Working)
@@ -225,21 +225,8 @@ void DrawSchema(TCanvas& Canvas, TSchemaDrawContext& Context, double DragDX, con
     if (marksScope.Own)
         Context.Marks = &ownMarks;
     // On a painter the lines of the workings go out in batches while the
-    // schema is drawn; the batch ends however the drawing ends, so that
-    // whoever draws on the painter next finds everything drawn.
-    struct TBatchScope {
-        TPainterBackend* Backend = nullptr;
-        ~TBatchScope()
-        {
-            if (Backend)
-                Backend->EndBatch();
-        }
-    } scope;
-    auto* painterBackend = dynamic_cast<TPainterBackend*>(&Canvas.Backend());
-    if (painterBackend && painterBackend->Painter() && !painterBackend->Batching()) {
-        painterBackend->BeginBatch();
-        scope.Backend = painterBackend;
-    }
+    // schema is drawn.
+    TLineBatch batch(Canvas);
     TSchemaPainter painter(Canvas, Context, ClipRect, OnlySelected);
     painter.DrawSchema();
 }

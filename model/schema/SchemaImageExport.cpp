@@ -1,6 +1,7 @@
 #include "model/schema/SchemaImageExport.h"
 
 #include "model/base/FileErrors.h"
+#include "model/base/LargeMemory.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
@@ -21,8 +22,6 @@
 #include <mutex>
 #include <new>
 #include <thread>
-
-#include <sys/mman.h>
 
 EImageExportError::EImageExportError(const QString& Message)
     : std::runtime_error(Message.toStdString()), m_message(Message)
@@ -154,39 +153,28 @@ class TBandSurface {
 public:
     TBandSurface(int width, int height) : m_stride(std::size_t(width) * 4)
     {
-        m_bytes = m_stride * std::size_t(height);
+        const std::size_t bytes = m_stride * std::size_t(height);
+        try {
+            m_block = TLargeBlock(bytes, TLargeCommit::Reserved);
+        } catch (const std::bad_alloc&) {
+            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+        }
         // Laid on huge pages where the system allows it: a band's rows are
         // fresh pages each time, a fault per 2 MB instead of one per 4 KB.
-        constexpr std::size_t hugePage = std::size_t(2) << 20;
-        m_mapped = m_bytes + hugePage;
-        void* p = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
-        if (p == MAP_FAILED)
-            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-        m_map = p;
-        m_data =
-            reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(p) + hugePage - 1) & ~(hugePage - 1));
-        madvise(m_data, m_bytes, MADV_HUGEPAGE);
-        Image = QImage(m_data, width, height, qsizetype(m_stride), QImage::Format_RGB32);
+        AdviseHugePages(m_block.Data(), bytes);
+        Image = QImage(m_block.Data(), width, height, qsizetype(m_stride), QImage::Format_RGB32);
     }
-    ~TBandSurface()
-    {
-        Image = QImage();
-        munmap(m_map, m_mapped);
-    }
+    ~TBandSurface() { Image = QImage(); }
     TBandSurface(const TBandSurface&) = delete;
     TBandSurface& operator=(const TBandSurface&) = delete;
     // Every page back to the system; the next touch finds zeros.
-    void Release() { madvise(m_data, m_bytes, MADV_DONTNEED); }
+    void Release() { ReleasePages(m_block.Data(), m_block.Bytes(), TPagesBack::Now); }
 
     QImage Image;
 
 private:
-    void* m_map = nullptr;
-    uchar* m_data = nullptr;
+    TLargeBlock m_block;
     std::size_t m_stride;
-    std::size_t m_bytes = 0;
-    std::size_t m_mapped = 0;
 };
 
 // Painting hands bands over to the consumer; two surfaces take turns, so

@@ -1,4 +1,5 @@
 #include "model/base/HeapPrefault.h"
+#include "model/base/LargeMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ long ResidentBytes()
 // no more than a step's cap, and the heap goes on giving blocks as before.
 TEST(HeapPrefault, KeepsEveryByteAndCommitsOnlyABoundedStep)
 {
+    // The steps are taken where the program's thresholds keep them.
+    SetProgramAllocatorPolicy();
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
     const std::size_t sizes[] = {24, 1000, 70000, 300000, 5 << 20};
     for (std::size_t i = 0; i < std::size(sizes); ++i) {

@@ -2,12 +2,15 @@
 // must give the pixels of lines drawn one by one, whatever is drawn between
 // them.
 #include "model/canvas/PainterCanvas.h"
+#include "model/canvas/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -18,13 +21,12 @@ QImage Paint(const TScene& Scene, bool Batched, QImage::Format Format = QImage::
     QImage img(120, 90, Format);
     img.fill(Qt::white);
     TImageCanvas c(img);
-    auto& backend = static_cast<TPainterBackend&>(c.Backend());
-    if (Batched)
-        backend.BeginBatch();
-    Scene(c);
-    if (Batched) {
-        EXPECT_TRUE(backend.Batching());
-        backend.EndBatch();
+    {
+        std::optional<TLineBatch> batch;
+        if (Batched)
+            batch.emplace(c);
+        Scene(c);
+        EXPECT_EQ(static_cast<TPainterBackend&>(c.Backend()).Batching(), Batched);
     }
     c.End();
     return img;
@@ -209,6 +211,82 @@ TEST(PainterBatch, EndOfPaintingDrawsWhatIsPending)
         Line(c, 0, 5, 19, 5, clRed);
     }
     EXPECT_EQ(img.pixelColor(7, 5), QColor(255, 0, 0));
+}
+
+// A batch inside a batch leaves the outer one running; the lines show once
+// the outer one ends, also when the drawing in between throws.
+TEST(PainterBatch, ScopeEndsOnlyTheBatchItBegan)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    TImageCanvas c(img);
+    auto& backend = static_cast<TPainterBackend&>(c.Backend());
+    try {
+        TLineBatch outer(c);
+        {
+            TLineBatch inner(c);
+            Line(c, 0, 5, 19, 5, clRed);
+        }
+        EXPECT_TRUE(backend.Batching());
+        throw std::runtime_error("drawing failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(backend.Batching());
+    c.End();
+    EXPECT_EQ(img.pixelColor(7, 5), QColor(255, 0, 0));
+}
+
+TEST(PainterBatch, OtherBackendsGatherNothing)
+{
+    TRecordingCanvas c;
+    {
+        TLineBatch batch(c);
+        c.MoveTo(0, 0);
+        c.LineTo(5, 5);
+        // Drawn at once, not held back.
+        EXPECT_EQ(c.Calls().size(), 1u);
+    }
+    EXPECT_EQ(c.Calls().size(), 1u);
+}
+
+// A picture that moves the painter and then fails half-way.
+class TFailingGraphic : public TGraphic {
+public:
+    TFailingGraphic() : TGraphic(10, 10) { }
+    QString Name() const override { return QStringLiteral("Failing"); }
+    void Paint(QPainter& Painter, const QRect&) const override
+    {
+        Painter.translate(10, 10);
+        throw std::runtime_error("picture failed");
+    }
+};
+
+QStringList g_messages;
+
+void KeepMessage(QtMsgType, const QMessageLogContext&, const QString& Text)
+{
+    g_messages << Text;
+}
+
+// The painter's saved state is put back when a picture throws: what is
+// drawn afterwards lands where it belongs, and the painter ends cleanly.
+TEST(PainterSave, ThrowingDrawLeavesNoSavedState)
+{
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    {
+        TImageCanvas c(img);
+        EXPECT_THROW(c.StretchDraw(TRect{0, 0, 10, 10}, TFailingGraphic()), std::runtime_error);
+        Line(c, 0, 5, 39, 5, clRed);
+        c.End();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_messages.filter(QStringLiteral("saved states")).isEmpty())
+        << g_messages.join('\n').toStdString();
+    EXPECT_EQ(img.pixelColor(7, 5), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(17, 15), QColor(255, 255, 255));
 }
 
 } // namespace
