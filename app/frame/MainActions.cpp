@@ -1136,32 +1136,3 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
              }},
     };
 }
-
-void ApplyActionState(QAction& action, const TActionState& state, bool locked, bool busy)
-{
-    if (locked && busy) {
-        action.setEnabled(false);
-        return;
-    }
-    if (state.Visible)
-        action.setVisible(*state.Visible);
-    action.setEnabled(state.Enabled);
-    if (state.Checked)
-        action.setChecked(*state.Checked);
-    if (state.Text)
-        action.setText(*state.Text);
-    if (state.Keys)
-        action.setShortcut(*state.Keys);
-}
-
-QString ShortHint(const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.left(bar);
-}
-
-QString LongHint(const QString& hint)
-{
-    const qsizetype bar = hint.indexOf(u'|');
-    return bar < 0 ? hint : hint.mid(bar + 1);
-}

@@ -1,24 +1,16 @@
 #pragma once
-// The frame window's actions as one table: a row per action holds its texts,
-// keys, icon, the rule that enables and checks it, and what it does. Menus,
-// toolbars and the code name an action by its TFrameAction; the object
-// names ("actFileNew") stay for the stored toolbar layout and the tests.
+// The frame window's actions as one table of rows (app/common/ActionRows.h).
+// Menus, toolbars and the code name an action by its TFrameAction; the
+// object names ("actFileNew") stay for the stored toolbar layout.
 //
 // A command of another library (the schema, the editors, printing) is a row
 // here too: its handler calls the library's interface, and whatever its rule
 // needs to see joins TActionContext.
+#include "app/common/ActionRows.h"
 #include "app/frame/FrameDocument.h"
 
-#include <QKeySequence>
-#include <QString>
-
 #include <array>
-#include <concepts>
-#include <functional>
 #include <optional>
-#include <utility>
-
-class QAction;
 
 // In the order of the frame's actions (TMainForm::Actions()).
 enum class TFrameAction {
@@ -169,66 +161,6 @@ struct TActionContext {
     TDocumentGrid Grid() const { return Document ? Document->ActiveGrid : TDocumentGrid::None; }
 };
 
-// What a rule decides; what it leaves unset stays as it is.
-struct TActionState {
-    bool Enabled = false;
-    std::optional<bool> Checked;
-    std::optional<bool> Visible;
-    std::optional<QString> Text;
-    std::optional<QKeySequence> Keys;
-};
-
-// A rule sees the snapshot and the action's tag.
-using TActionRule = TActionState (*)(const TActionContext& context, int tag);
-
-// What an action does when triggered: a plain call, or one that takes the
-// action's tag (a sort key, a colour mode, a toolbar).
-class TActionHandler {
-public:
-    TActionHandler() = default;
-    template<std::invocable F>
-    requires(!std::same_as<F, TActionHandler>) TActionHandler(F run)
-        : m_run([run = std::move(run)](int) { run(); })
-    {
-    }
-    template<std::invocable<int> F>
-    requires(!std::invocable<F> && !std::same_as<F, TActionHandler>) TActionHandler(F run)
-        : m_run(std::move(run))
-    {
-    }
-    explicit operator bool() const { return bool(m_run); }
-    void operator()(int tag) const
-    {
-        if (m_run)
-            m_run(tag);
-    }
-
-private:
-    std::function<void(int)> m_run;
-};
-
-struct TFrameActionRow {
-    TFrameAction Id = TFrameAction::Count;
-    const char* Name = ""; // object name
-    const char* Caption = ""; // UTF-8
-    const char* Keys = ""; // portable key text ("Ctrl+O"), empty for none
-    const char* Hint = ""; // "short|long", or one text serving as both
-    int HelpContext = 0;
-    bool Checkable = false;
-    int Tag = 0;
-    const char* Icon = ""; // a ToolIcon name, empty for none
-    TActionRule Rule = nullptr;
-    TActionHandler Run = {};
-    // While a document is busy the action is disabled and its rule waits;
-    // an action outside the lock follows its rule even then.
-    bool Locked = true;
-};
-
-// A rule's decision onto its action: a locked action while busy is only
-// disabled.
-void ApplyActionState(QAction& action, const TActionState& state, bool locked, bool busy);
-
-// The parts of a hint: before "|" (tool tips) and after it (status bar);
-// a hint without "|" is both.
-QString ShortHint(const QString& hint);
-QString LongHint(const QString& hint);
+// The frame's rows and their actions.
+using TFrameActionRow = TActionRow<TFrameAction, TActionContext>;
+using TFrameActions = TActionSet<TFrameAction, TActionContext>;

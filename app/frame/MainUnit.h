@@ -78,10 +78,10 @@ public:
 
     TFrameHooks& Hooks() { return m_hooks; }
 
-    QAction* Action(TFrameAction id) const { return m_actions[int(id)]; }
+    QAction* Action(TFrameAction id) const { return m_actions.Action(id); }
     // Actions by their object names ("actFileNew"); null for an unknown name.
     QAction* Action(const QString& name) const;
-    const QList<QAction*>& Actions() const { return m_actions; }
+    const QList<QAction*>& Actions() const { return m_actions.Actions(); }
     QAction* CalculatorAction() const { return m_calculator; }
     QString CalculatorPath() const;
     // Menus by object name: mnuFile, mnuEdit, mnuView, mnuMine, mnuCalc,
@@ -200,8 +200,7 @@ private:
     TToolBarPlace CurrentPlace(QToolBar* bar) const;
 
     TFrameHooks m_hooks;
-    QList<QAction*> m_actions;
-    std::vector<TFrameActionRow> m_rows; // beside m_actions
+    TFrameActions m_actions;
     QHash<QString, QAction*> m_byName;
     QList<QToolBar*> m_toolBars;
     QMdiArea* m_mdi = nullptr;

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const HintProperty = "hint";
-
 using A = TFrameAction;
 // A menu or toolbar entry: an action, or a separator when empty.
 using TEntry = std::optional<TFrameAction>;
@@ -48,33 +46,11 @@ static_assert(TMainForm::ActionCount == FrameActionCount);
 
 void TMainForm::CreateActions()
 {
-    m_rows = ActionTable();
-    for (const TFrameActionRow& row : m_rows) {
-        // The enum names an action by its place in the table.
-        if (int(row.Id) != int(m_actions.size()))
-            qFatal("The frame's action table is out of the order of TFrameAction at %s", row.Name);
-        const QString caption = QString::fromUtf8(row.Caption);
-        const QString hint = QString::fromUtf8(row.Hint);
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(row.Name));
-        if (row.Keys[0])
-            a->setShortcut(QKeySequence(QString::fromLatin1(row.Keys), QKeySequence::PortableText));
-        a->setProperty(HintProperty, hint);
-        a->setToolTip(ShortHint(hint).isEmpty() ? caption : ShortHint(hint));
-        a->setStatusTip(LongHint(hint));
-        a->setProperty("helpContext", row.HelpContext);
-        a->setCheckable(row.Checkable);
-        a->setData(row.Tag);
-        if (row.Icon[0])
-            a->setIcon(ToolIcon(QString::fromLatin1(row.Icon)));
-        if (row.Run)
-            connect(a, &QAction::triggered, this, [run = row.Run, tag = row.Tag] { run(tag); });
-        m_actions << a;
+    TActionLook look;
+    look.Icon = ToolIcon;
+    m_actions.Create(ActionTable(), *this, *this, look);
+    for (QAction* a : m_actions.Actions())
         m_byName.insert(a->objectName(), a);
-    }
-    if (m_actions.size() != ActionCount)
-        qFatal("The frame's action table has %d rows", int(m_actions.size()));
-    addActions(m_actions); // shortcuts of actions that no menu shows
 }
 
 QAction* TMainForm::Action(const QString& name) const
@@ -328,10 +304,7 @@ void TMainForm::UpdateActions()
         return;
     m_updateTimer.stop();
     const TActionContext context = ActionContext();
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        const TFrameActionRow& row = m_rows[i];
-        ApplyActionState(*m_actions[qsizetype(i)], row.Rule(context, row.Tag), row.Locked, context.Busy);
-    }
+    m_actions.Update(context, context.Busy);
 }
 
 void TMainForm::ScheduleActionUpdate()

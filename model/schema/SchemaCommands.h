@@ -1,54 +1,19 @@
 #pragma once
-// The schema window's commands without the window: the action table
-// (names, captions, keys, Tags, categories, hints), the one rule that
-// enables, checks and captions every action from a plain snapshot of the
-// window, and the arithmetic of the toggles, the zoom commands and select
-// all.
+// The schema window's commands without the window: the rules that enable,
+// check and caption its actions from a plain snapshot of the window, and the
+// arithmetic of the toggles, the zoom commands and select all.
+#include "model/base/ActionState.h"
 #include "model/geometry/FloatGeom.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 class TBranch;
 class TMine;
 class TSchemaView;
 struct TSchemaCurrent;
-
-// Which update an action takes part in.
-enum class TSchemaRule {
-    None, // always enabled, checked only by its own effect
-    ByTag, // the common update, by Tag
-    ResultValue, // Tags 30-37: only with results
-    Colouring, // Tags 0-3
-    PipeKind, // Tags -1..3
-    PipeButton, // the image follows the pipe kind
-    Panel, // Tags 0-7: the toolbars
-    ZOrder,
-};
-
-struct TSchemaActionRow {
-    const char* Name;
-    const char* Caption;
-    // The key the action owns (QKeySequence text), empty for none.
-    const char* Shortcut;
-    int Tag;
-    const char* Category;
-    // "short|long": tooltip and status text.
-    const char* Hint;
-    // Checks and unchecks itself before its effect runs.
-    bool SelfCheck;
-    TSchemaRule Rule;
-    // A key shown in the menu item without being owned.
-    const char* ShownKey = "";
-};
-
-// Every action of the window, in list order.
-std::span<const TSchemaActionRow> SchemaActionTable();
-// The row of that name, null when there is none.
-const TSchemaActionRow* FindSchemaAction(const QString& Name);
 
 // ---- enabling, checking and captions -----------------------------------------------------------
 // What the rules read of the window, gathered once per update.
@@ -70,6 +35,16 @@ struct TSchemaCommandState {
     std::uint8_t BranchInfo = 0;
     std::uint8_t DevInfo = 0;
     std::uint8_t ColorPaint = 0;
+    // The display settings the toggles show, whoever set them last (the
+    // options dialog, a colour profile).
+    bool BranchArrows = false;
+    bool LineBranches = false; // not thick bands
+    bool Grid = false;
+    bool TextBlocks = false;
+    bool OnlyDuct = false;
+    bool AirArrows = false;
+    bool UzelNumbers = false;
+    bool Comments = false;
     // The current objects and their flags.
     bool HasWorking = false;
     bool WorkingLabelHidden = false;
@@ -83,18 +58,23 @@ struct TSchemaCommandState {
     bool ToolBarVisible[6] = {true, true, true, true, true, true};
 };
 
-struct TSchemaActionUpdate {
-    bool Enabled = true;
-    // Set only when the rule decides the check mark.
-    bool SetsChecked = false;
-    bool Checked = false;
-    // Empty: the caption (and hint) stay.
-    QString Caption;
-    // The picture number of the pipe or colouring button, -1 for none.
-    int Image = -1;
-};
-
-TSchemaActionUpdate SchemaActionUpdate(const TSchemaActionRow& Row, const TSchemaCommandState& State);
+// The rules of the window's actions (see app/common/ActionRows.h), each
+// over the snapshot and the row's Tag.
+// Always enabled, checked only by its own trigger.
+TActionState SchemaAlways(const TSchemaCommandState& State, int Tag);
+// The common update, by Tag.
+TActionState SchemaByTag(const TSchemaCommandState& State, int Tag);
+// Tags 30-37: only with results.
+TActionState SchemaResultValue(const TSchemaCommandState& State, int Tag);
+// Tags 0-3.
+TActionState SchemaColouring(const TSchemaCommandState& State, int Tag);
+// Tags -1..3.
+TActionState SchemaPipeKind(const TSchemaCommandState& State, int Tag);
+// The pipe button's picture follows the pipe kind.
+TActionState SchemaPipeButton(const TSchemaCommandState& State, int Tag);
+// Tags 0-7: the toolbars.
+TActionState SchemaPanel(const TSchemaCommandState& State, int Tag);
+TActionState SchemaZOrder(const TSchemaCommandState& State, int Tag);
 // The results submenu of the main menu and the water direction (Tag 40).
 bool SchemaResultsEnabled(const TSchemaCommandState& State);
 // Pictures: pipe kind -1..3 and colouring 0..3.

@@ -54,18 +54,8 @@ TParams2D& Params()
 const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
                                      "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
 
-// The ten values of the results, by bit.
-const char* const ResultActions[10] = {"ActQ",  "ActV", "ActR",    "Act100i",      "ActDP",
-                                       "ActDZ", "ActH", "ActH1H2", "ActManometer", "ActZ"};
-
-QString ShortHint(const TSchemaActionRow& row)
-{
-    return QString::fromUtf8(row.Hint).section(u'|', 0, 0);
-}
-QString LongHint(const TSchemaActionRow& row)
-{
-    return QString::fromUtf8(row.Hint).section(u'|', 1);
-}
+using S = TSchemaAction;
+const TSchemaEntry Sep;
 
 } // namespace
 
@@ -98,7 +88,6 @@ TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
     BuildMenus();
     BuildToolBars();
     BuildContextMenus();
-    ConnectEffects();
     // The window's keys and clicks: the rules follow each of them.
     qApp->installEventFilter(this);
 }
@@ -113,71 +102,40 @@ IMessageService& TShemaActions::Messages() const
     return m_form.Services().Messages ? *m_form.Services().Messages : ProgramMessages();
 }
 
-QAction* TShemaActions::Action(const QString& name) const
-{
-    for (QAction* a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
-
 void TShemaActions::CreateActions()
 {
-    const TParams2D& params = Params();
-    for (const TSchemaActionRow& row : SchemaActionTable()) {
-        const QString name = QString::fromLatin1(row.Name);
-        // The editor mode exists with the window: the mouse tools read it.
-        QAction* a = name == QLatin1String("ActEditor") ? m_form.ActEditor() : new QAction(&m_form);
-        a->setObjectName(name);
-        QString caption = QString::fromUtf8(row.Caption);
-        if (*row.ShownKey)
-            caption += u'\t' + QString::fromLatin1(row.ShownKey);
-        a->setText(caption);
-        a->setIconText(ShortHint(row));
-        if (*row.Shortcut)
-            a->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
-        a->setShortcutContext(Qt::WindowShortcut);
-        a->setToolTip(ShortHint(row));
-        a->setStatusTip(LongHint(row));
-        a->setProperty("Tag", row.Tag);
-        a->setProperty("Category", QString::fromUtf8(row.Category));
-        const bool checkable = row.SelfCheck || row.Rule == TSchemaRule::Colouring ||
-                               row.Rule == TSchemaRule::PipeKind ||
-                               (row.Rule == TSchemaRule::Panel && row.Tag < 6) ||
-                               (row.Rule == TSchemaRule::ByTag && row.Tag != 4 && row.Tag != 8 &&
-                                row.Tag != 19 && row.Tag != 40) ||
-                               name == QLatin1String("ActMap") || name == QLatin1String("ActInfoWindow");
-        a->setCheckable(checkable);
-        // A menu shows the check mark only without the picture.
-        a->setIconVisibleInMenu(!checkable);
-        const QIcon icon = ShemaActionIcon(name);
-        if (!icon.isNull())
-            a->setIcon(icon);
-        m_form.addAction(a);
-        m_actions << a;
-    }
+    TActionLook look;
+    look.Icon = ShemaActionIcon;
+    look.Image = ShemaImage;
+    look.IconTextFromHint = true;
+    look.CheckMarkInMenus = true;
+    // The editor mode exists with the window: the mouse tools read it.
+    m_actions.Create(
+        ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
+        [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
     // The states the settings keep.
-    Action(QStringLiteral("ActBranchNapr"))->setChecked(params.BranchArrowVisible);
-    Action(QStringLiteral("ActThickBranch"))->setChecked(!params.ThickBranch);
-    Action(QStringLiteral("ActGrid"))->setChecked(params.GridVisible);
-    Action(QStringLiteral("ActTextBlocksVisible"))->setChecked(params.TextBlockVisible);
-    Action(QStringLiteral("ActUzelsNum"))->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
-    Action(QStringLiteral("ActComment"))->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
-    Action(QStringLiteral("ActDevices"))->setChecked(params.DevVisible && params.PipeIndex != -1);
-    Action(QStringLiteral("ActOnlyDuct"))->setChecked(params.OnlyDuct);
-    Action(QStringLiteral("ActAirNapr"))->setChecked(params.QArrow);
-    Action(QStringLiteral("ActPipe"))->setIcon(ShemaImage(PipeKindImage(params.PipeIndex)));
+    const TParams2D& params = Params();
+    Action(S::BranchNapr)->setChecked(params.BranchArrowVisible);
+    Action(S::ThickBranch)->setChecked(!params.ThickBranch);
+    Action(S::Grid)->setChecked(params.GridVisible);
+    Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
+    Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
+    Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
+    Action(S::Devices)->setChecked(params.DevVisible && params.PipeIndex != -1);
+    Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
+    Action(S::AirNapr)->setChecked(params.QArrow);
+    Action(S::Pipe)->setIcon(ShemaImage(PipeKindImage(params.PipeIndex)));
     for (int bit = 0; bit < 10; ++bit)
-        Action(QString::fromLatin1(ResultActions[bit]))->setChecked(m_form.ResultBits & (1u << bit));
+        ResultAction(bit)->setChecked(m_form.ResultBits & (1u << bit));
 }
 
-void TShemaActions::AddItems(QMenu* menu, const QStringList& names) const
+void TShemaActions::AddItems(QMenu* menu, std::initializer_list<TSchemaEntry> entries) const
 {
-    for (const QString& n : names) {
-        if (n == QLatin1String("-"))
+    for (const TSchemaEntry& entry : entries) {
+        if (!entry)
             menu->addSeparator();
         else
-            menu->addAction(Action(n));
+            menu->addAction(Action(*entry));
     }
     // The rules are fresh whenever a menu opens.
     if (!menu->property("Updates").toBool()) {
@@ -188,54 +146,54 @@ void TShemaActions::AddItems(QMenu* menu, const QStringList& names) const
 
 void TShemaActions::BuildMenus()
 {
-    auto add = [this](QMenu* menu, const QStringList& names) { AddItems(menu, names); };
+    auto add = [this](QMenu* menu, std::initializer_list<TSchemaEntry> entries) { AddItems(menu, entries); };
     // The window made "Выход" and the seam menus; the frame's save action is
     // put in front of the schema menu by the window.
     QMenu* schema = m_form.MainMenu(QStringLiteral("mnuShema"));
     QAction* exit = schema->actions().value(schema->actions().size() - 1);
     schema->removeAction(exit);
-    add(schema, {"ActSavePicture", "ActPrintShema", "-", "ActRefresh", "ActOptions", "ActFind", "-"});
+    add(schema, {S::SavePicture, S::PrintShema, Sep, S::Refresh, S::Options, S::Find, Sep});
     schema->addAction(exit);
 
     QMenu* edit = m_form.MainMenu(QStringLiteral("mnuEdit"));
     edit->removeAction(m_form.ActEditor());
-    add(edit, {"ActEditor", "ActSelectAll", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
-               "ActShowHideResBr", "-", "ActFront", "ActForward", "ActBackvard", "ActBack"});
+    add(edit, {S::Editor, S::SelectAll, Sep, S::ShowHideNumUz, S::ShowHideResUz, S::ShowHideNumBr,
+               S::ShowHideResBr, Sep, S::Front, S::Forward, S::Backvard, S::Back});
 
     QMenu* view = m_form.MainMenu(QStringLiteral("mnuView"));
     view->removeAction(m_form.ItemLayers()->menuAction());
     view->removeAction(m_form.ItemPLF()->menuAction());
     QMenu* colours = view->addMenu(QStringLiteral("&Цветовая подсветка"));
     colours->setObjectName(QStringLiteral("ItemColors"));
-    add(colours, {"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"});
+    add(colours, {S::StandartColors, Sep, S::LayerColors, S::ColorsPLF, S::ColorsFromP});
     view->addMenu(m_form.ItemLayers());
     view->addMenu(m_form.ItemPLF());
     view->addSeparator();
-    add(view, {"ActBranchNapr", "ActThickBranch", "ActGrid", "ActTextBlocksVisible", "-"});
+    add(view, {S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible, Sep});
     QMenu* panels = view->addMenu(QStringLiteral("&Панели инструментов"));
     panels->setObjectName(QStringLiteral("ItemPanels"));
-    add(panels, {"ActAllPanels", "ActNoPanels", "-", "ActShemaPanel", "ActEditPanel", "ActViewPanel",
-                 "ActScalePanel", "ActWindowPanel", "ActMinePanel"});
+    add(panels, {S::AllPanels, S::NoPanels, Sep, S::ShemaPanel, S::EditPanel, S::ViewPanel, S::ScalePanel,
+                 S::WindowPanel, S::MinePanel});
 
     QMenu* mine = m_form.MainMenu(QStringLiteral("mnuMine"));
     m_infoSubmenu = mine->addMenu(QStringLiteral("Информация об участках шахты"));
     m_infoSubmenu->setObjectName(QStringLiteral("ItemInfo"));
-    add(m_infoSubmenu, {"ActUzelsNum", "-", "ActBrNum", "ActLen", "ActAngle", "-", "ActComment", "-",
-                        "ActDevNums", "ActDevPPZ", "ActDevModels", "ActDevParams"});
+    add(m_infoSubmenu, {S::UzelsNum, Sep, S::BrNum, S::Len, S::Angle, Sep, S::Comment, Sep, S::DevNums,
+                        S::DevPPZ, S::DevModels, S::DevParams});
     m_resultsSubmenu = mine->addMenu(QStringLiteral("Результаты расчета"));
     m_resultsSubmenu->setObjectName(QStringLiteral("ItemResults"));
-    add(m_resultsSubmenu, {"ActAll", "ActNo", "-", "ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ",
-                           "ActH", "-", "ActH1H2", "ActManometer"});
+    add(m_resultsSubmenu,
+        {S::All, S::No, Sep, S::Q, S::V, S::R, S::Hydro100i, S::DP, S::DZ, S::H, Sep, S::H1H2, S::Manometer});
     mine->addSeparator();
     QMenu* pipe = mine->addMenu(QStringLiteral("Трубопровод"));
     pipe->setObjectName(QStringLiteral("ItemPipe"));
-    add(pipe, {"ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "-", "ActNonePipe"});
-    add(mine, {"ActDevices", "ActQArrow", "ActAirNapr"});
+    add(pipe, {S::FirePipe, S::WaterPipe, S::AirPipe, S::DegazPipe, Sep, S::NonePipe});
+    add(mine, {S::Devices, S::QArrow, S::AirNapr});
 
     add(m_form.MainMenu(QStringLiteral("mnuWindow")),
-        {"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "-", "ActBranchUzProperties", "-",
-         "ActDevicesWindow", "ActEditPipe"});
-    add(m_form.MainMenu(QStringLiteral("mnuHelp")), {"ActHelpTechno"});
+        {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep, S::BranchUzProperties, Sep, S::DevicesWindow,
+         S::EditPipe});
+    add(m_form.MainMenu(QStringLiteral("mnuHelp")), {S::HelpTechno});
 }
 
 QToolButton* TShemaActions::DropDownButton(const char* name, QMenu*& menu, const char* menuName, bool instant)
@@ -249,11 +207,11 @@ QToolButton* TShemaActions::DropDownButton(const char* name, QMenu*& menu, const
     return button;
 }
 
-void TShemaActions::ReopenAfter(QMenu* menu, QToolButton* button, const QStringList& names)
+void TShemaActions::ReopenAfter(QMenu* menu, QToolButton* button)
 {
     // Several entries in a row: the list opens again under its button.
-    connect(menu, &QMenu::triggered, this, [this, button, names](QAction* a) {
-        if (!names.contains(a->objectName()))
+    connect(menu, &QMenu::triggered, this, [button, menu](QAction* a) {
+        if (!menu->actions().contains(a))
             return;
         QTimer::singleShot(0, button, [button] {
             if (button->isVisible() && button->menu())
@@ -264,39 +222,39 @@ void TShemaActions::ReopenAfter(QMenu* menu, QToolButton* button, const QStringL
 
 void TShemaActions::BuildToolBars()
 {
-    auto add = [this](QToolBar* bar, const QStringList& names) {
-        for (const QString& n : names) {
-            if (n == QLatin1String("-"))
+    auto add = [this](QToolBar* bar, std::initializer_list<TSchemaEntry> entries) {
+        for (const TSchemaEntry& entry : entries) {
+            if (!entry)
                 bar->addSeparator();
             else
-                bar->addAction(Action(n));
+                bar->addAction(Action(*entry));
         }
     };
     add(m_form.ToolBar(QStringLiteral("ToolBarFile")),
-        {"ActSavePicture", "ActPrintShema", "-", "ActRefresh", "ActOptions", "ActFind"});
+        {S::SavePicture, S::PrintShema, Sep, S::Refresh, S::Options, S::Find});
     add(m_form.ToolBar(QStringLiteral("ToolBarEdit")),
-        {"ActEditor", "ActSelectAll", "-", "ActFront", "ActForward", "ActBackvard", "ActBack"});
+        {S::Editor, S::SelectAll, Sep, S::Front, S::Forward, S::Backvard, S::Back});
 
     QToolBar* view = m_form.ToolBar(QStringLiteral("ToolBarView"));
     m_coloursButton = DropDownButton("BtnColors", m_coloursMenu, "ColorsMenu", true);
     m_coloursButton->setToolTip(QStringLiteral("Цветовая подсветка"));
     m_coloursButton->setIcon(ShemaImage(ColouringImage(Params().ColorPaint)));
-    AddItems(m_coloursMenu, {"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"});
+    AddItems(m_coloursMenu, {S::StandartColors, Sep, S::LayerColors, S::ColorsPLF, S::ColorsFromP});
     view->addWidget(m_coloursButton);
-    add(view, {"-", "ActBranchNapr", "ActThickBranch", "ActGrid", "ActTextBlocksVisible"});
+    add(view, {Sep, S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible});
 
     // The zoom box stands first on its toolbar already.
     QToolBar* scale = m_form.ToolBar(QStringLiteral("ToolBarScale"));
     QAction* box = scale->actions().value(0);
-    for (const char* n : {"ActIncScaleAuto", "ActDecScaleAuto"})
-        scale->insertAction(box, Action(QString::fromLatin1(n)));
-    add(scale, {"ActPageScale", "ActPreviousScale", "ActSelectionScale"});
+    for (TSchemaAction id : {S::IncScaleAuto, S::DecScaleAuto})
+        scale->insertAction(box, Action(id));
+    add(scale, {S::PageScale, S::PreviousScale, S::SelectionScale});
 
     // Two rows: the window and mine bars do not fit beside the others.
     m_form.insertToolBarBreak(m_form.ToolBar(QStringLiteral("ToolBarWindow")));
     add(m_form.ToolBar(QStringLiteral("ToolBarWindow")),
-        {"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "-", "ActBranchUzProperties",
-         "ActDevicesWindow", "ActEditPipe"});
+        {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep, S::BranchUzProperties, S::DevicesWindow,
+         S::EditPipe});
 
     // The seam and plan-position buttons stand on it already.
     QToolBar* mine = m_form.ToolBar(QStringLiteral("ToolBarMine"));
@@ -304,43 +262,35 @@ void TShemaActions::BuildToolBars()
     m_infoButton = DropDownButton("BtnInfo", m_infoMenu, "InfoMenu", true);
     m_infoButton->setToolTip(QStringLiteral("Информация об участках шахты"));
     m_infoButton->setIcon(ShemaActionIcon(QStringLiteral("BtnInfo")));
-    const QStringList info = {"ActUzelsNum", "-", "ActBrNum",   "ActLen",    "ActAngle",     "-",
-                              "ActComment",  "-", "ActDevNums", "ActDevPPZ", "ActDevModels", "ActDevParams"};
-    AddItems(m_infoMenu, info);
+    AddItems(m_infoMenu, {S::UzelsNum, Sep, S::BrNum, S::Len, S::Angle, Sep, S::Comment, Sep, S::DevNums,
+                          S::DevPPZ, S::DevModels, S::DevParams});
     m_resultsButton = DropDownButton("BtnResults", m_resultsMenu, "ResultsMenu", false);
-    m_resultsButton->setDefaultAction(Action(QStringLiteral("ActResults")));
-    const QStringList results = {"ActNo", "ActAll", "-",    "ActQ", "ActV",    "ActR",         "Act100i",
-                                 "ActDP", "ActDZ",  "ActH", "-",    "ActH1H2", "ActManometer", "ActZ"};
-    AddItems(m_resultsMenu, results);
+    m_resultsButton->setDefaultAction(Action(S::Results));
+    AddItems(m_resultsMenu, {S::No, S::All, Sep, S::Q, S::V, S::R, S::Hydro100i, S::DP, S::DZ, S::H, Sep,
+                             S::H1H2, S::Manometer, S::Z});
     m_pipeButton = DropDownButton("BtnPipe", m_pipeMenu, "PipeMenu", false);
-    m_pipeButton->setDefaultAction(Action(QStringLiteral("ActPipe")));
-    AddItems(m_pipeMenu, {"ActNonePipe", "ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe"});
+    m_pipeButton->setDefaultAction(Action(S::Pipe));
+    AddItems(m_pipeMenu, {S::NonePipe, S::FirePipe, S::WaterPipe, S::AirPipe, S::DegazPipe});
     // setDefaultAction took the menu away: the drop-downs come back.
     m_resultsButton->setMenu(m_resultsMenu);
     m_pipeButton->setMenu(m_pipeMenu);
     for (QToolButton* b : {m_infoButton, m_resultsButton, m_pipeButton})
         mine->insertWidget(seams, b);
     mine->insertSeparator(seams);
-    mine->insertAction(seams, Action(QStringLiteral("ActDevices")));
-    mine->insertAction(seams, Action(QStringLiteral("ActQArrow")));
+    mine->insertAction(seams, Action(S::Devices));
+    mine->insertAction(seams, Action(S::QArrow));
     mine->insertSeparator(seams);
-    QStringList infoNames = info;
-    infoNames.removeAll(QStringLiteral("-"));
-    QStringList resultNames = results;
-    resultNames.removeAll(QStringLiteral("-"));
-    ReopenAfter(m_infoMenu, m_infoButton, infoNames);
-    ReopenAfter(m_resultsMenu, m_resultsButton, resultNames);
+    ReopenAfter(m_infoMenu, m_infoButton);
+    ReopenAfter(m_resultsMenu, m_resultsButton);
 
     add(m_form.ToolBar(QStringLiteral("ToolBarTools")),
-        {"ActArrow", "ActMove", "ActIncScale", "ActDecScale", "-", "ActTextBlock"});
+        {S::Arrow, S::Move, S::IncScale, S::DecScale, Sep, S::TextBlock});
 }
 
 void TShemaActions::BuildContextMenus()
 {
     TMainForm* frame = ProgramFrame();
-    auto frameAction = [frame](const char* name) {
-        return frame ? frame->Action(QString::fromLatin1(name)) : nullptr;
-    };
+    auto frameAction = [frame](TFrameAction id) { return frame ? frame->Action(id) : nullptr; };
     auto add = [this](QMenu* menu, const QList<QAction*>& items) {
         for (QAction* a : items) {
             if (a)
@@ -350,31 +300,31 @@ void TShemaActions::BuildContextMenus()
         }
     };
     QAction* sep = nullptr;
-    auto act = [this](const char* n) { return Action(QString::fromLatin1(n)); };
+    auto act = [this](TSchemaAction id) { return Action(id); };
     QMenu* branch = m_form.ContextMenu(QStringLiteral("ContextMenuBranch"));
-    add(branch, {act("ActShowHideNumUz"), act("ActShowHideResUz"), act("ActShowHideNumBr"),
-                 act("ActShowHideResBr"), sep});
-    if (QAction* split = frameAction("actBranchBreak"))
+    add(branch,
+        {act(S::ShowHideNumUz), act(S::ShowHideResUz), act(S::ShowHideNumBr), act(S::ShowHideResBr), sep});
+    if (QAction* split = frameAction(TFrameAction::BranchBreak))
         branch->addAction(split);
-    add(branch, {act("ActEditPipe"), sep, act("ActBranchUzProperties")});
+    add(branch, {act(S::EditPipe), sep, act(S::BranchUzProperties)});
 
     QMenu* uzel = m_form.ContextMenu(QStringLiteral("ContextMenuUzel"));
-    if (QAction* surface = frameAction("actSurfacedUzel")) {
+    if (QAction* surface = frameAction(TFrameAction::SurfacedUzel)) {
         uzel->addAction(surface);
         uzel->addSeparator();
     }
-    add(uzel, {act("ActShowHideNumUz"), act("ActShowHideResUz"), act("ActUpdateUzel"), sep});
+    add(uzel, {act(S::ShowHideNumUz), act(S::ShowHideResUz), act(S::UpdateUzel), sep});
     // The same command under the node's own caption.
     QAction* props = uzel->addAction(QStringLiteral("Свойства узла..."));
     props->setObjectName(QStringLiteral("ItemUzelProperties"));
-    QAction* common = act("ActBranchUzProperties");
+    QAction* common = act(S::BranchUzProperties);
     props->setShortcut(common->shortcut());
     props->setShortcutContext(Qt::WidgetShortcut);
     connect(props, &QAction::triggered, common, &QAction::trigger);
     connect(common, &QAction::changed, props, [props, common] { props->setEnabled(common->isEnabled()); });
 
-    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuDevice")), {"ActDevProp", "ActShowHideDevRes"});
-    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuTB")), {"ActTBProp", "ActTBDelete", "ActTBReset"});
+    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuDevice")), {S::DevProp, S::ShowHideDevRes});
+    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuTB")), {S::TBProp, S::TBDelete, S::TBReset});
     for (const char* name : {"ContextMenuBranch", "ContextMenuUzel"})
         AddItems(m_form.ContextMenu(QString::fromLatin1(name)), {});
 }
@@ -387,8 +337,8 @@ QMenu* TShema2DForm::createPopupMenu()
 QMenu* TShemaActions::CreatePanelsMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
-    AddItems(menu, {"ActAllPanels", "ActNoPanels", "-", "ActShemaPanel", "ActEditPanel", "ActViewPanel",
-                    "ActScalePanel", "ActWindowPanel", "ActMinePanel"});
+    AddItems(menu, {S::AllPanels, S::NoPanels, Sep, S::ShemaPanel, S::EditPanel, S::ViewPanel, S::ScalePanel,
+                    S::WindowPanel, S::MinePanel});
     return menu;
 }
 
@@ -411,7 +361,7 @@ TSchemaCommandState TShemaActions::State() const
     s.Editor = m_form.ActEditor()->isChecked();
     s.Tool = m_form.Tool;
     s.PipeKind = m_form.PipeKind;
-    s.DevicesChecked = Action(QStringLiteral("ActDevices"))->isChecked();
+    s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
     s.InfoPanelVisible = m_form.InfoPanel()->isVisibleTo(&m_form);
     s.PartResultsShown = PartResultsShown(m_form.ResultBits);
@@ -420,6 +370,14 @@ TSchemaCommandState TShemaActions::State() const
     s.BranchInfo = params.BranchInfo;
     s.DevInfo = params.DevInfo;
     s.ColorPaint = params.ColorPaint;
+    s.BranchArrows = params.BranchArrowVisible;
+    s.LineBranches = !params.ThickBranch;
+    s.Grid = params.GridVisible;
+    s.TextBlocks = params.TextBlockVisible;
+    s.OnlyDuct = params.OnlyDuct;
+    s.AirArrows = params.QArrow;
+    s.UzelNumbers = params.VisibleObjects & TParams2D::VisibleUzelNumbers;
+    s.Comments = params.VisibleObjects & TParams2D::VisibleComments;
     if (TBranch* w = m_form.CurrentBranch()) {
         s.HasWorking = true;
         s.WorkingLabelHidden = w->LabelHidden();
@@ -443,38 +401,7 @@ void TShemaActions::UpdateActions()
 {
     m_updatePending = false;
     const TSchemaCommandState s = State();
-    const auto table = SchemaActionTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        const TSchemaActionUpdate u = SchemaActionUpdate(table[i], s);
-        QAction* a = m_actions[int(i)];
-        a->setEnabled(u.Enabled);
-        if (u.SetsChecked && a->isCheckable())
-            a->setChecked(u.Checked);
-        if (!u.Caption.isEmpty() && a->text() != u.Caption) {
-            a->setText(u.Caption);
-            a->setToolTip(u.Caption);
-            a->setStatusTip(u.Caption);
-        }
-        if (u.Image >= 0 && a->property("Image").toInt() != u.Image) {
-            a->setProperty("Image", u.Image);
-            a->setIcon(ShemaImage(u.Image));
-        }
-    }
-    // The toggles of the display settings show them, whoever set them last
-    // (the options dialog, a colour profile).
-    const TParams2D& params = Params();
-    const std::pair<const char*, bool> settings[] = {
-        {"ActBranchNapr", params.BranchArrowVisible},
-        {"ActThickBranch", !params.ThickBranch},
-        {"ActGrid", params.GridVisible},
-        {"ActTextBlocksVisible", params.TextBlockVisible},
-        {"ActUzelsNum", (params.VisibleObjects & TParams2D::VisibleUzelNumbers) != 0},
-        {"ActComment", (params.VisibleObjects & TParams2D::VisibleComments) != 0},
-        {"ActOnlyDuct", params.OnlyDuct},
-        {"ActAirNapr", params.QArrow},
-    };
-    for (const auto& [name, on] : settings)
-        Action(QString::fromLatin1(name))->setChecked(on);
+    m_actions.Update(s);
     // The colouring may change without its command (a new document).
     const int colouring = ColouringImage(s.ColorPaint);
     if (m_coloursButton->property("Image").toInt() != colouring ||

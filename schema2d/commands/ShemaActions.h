@@ -2,6 +2,7 @@
 // The schema window's commands: one QAction per row of the action table,
 // placed in the window's menus, toolbars, drop-downs and context menus, with
 // their effects and the update that enables, checks and captions them.
+#include "app/common/ActionRows.h"
 #include "model/schema/SchemaCommands.h"
 #include "model/schema/SchemaImageExport.h"
 
@@ -10,6 +11,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -19,15 +23,111 @@ class TSchemaPaint;
 class IMessageService;
 struct TRect;
 
+// In the order of the window's actions.
+enum class TSchemaAction {
+    SavePicture,
+    PrintShema,
+    Refresh,
+    Options,
+    Find,
+    Arrow,
+    Move,
+    IncScale,
+    DecScale,
+    IncScaleAuto,
+    DecScaleAuto,
+    PageScale,
+    PreviousScale,
+    SelectionScale,
+    TextBlock,
+    UpdateUzel,
+    Editor,
+    SelectAll,
+    ShowHideNumUz,
+    ShowHideResUz,
+    ShowHideNumBr,
+    ShowHideResBr,
+    ShowHideDevRes,
+    Front,
+    Back,
+    Forward,
+    Backvard,
+    StandartColors,
+    LayerColors,
+    ColorsFromP,
+    ColorsPLF,
+    BranchNapr,
+    ThickBranch,
+    Grid,
+    TextBlocksVisible,
+    ShemaPanel,
+    EditPanel,
+    ViewPanel,
+    ScalePanel,
+    WindowPanel,
+    MinePanel,
+    NoPanels,
+    AllPanels,
+    UzelsNum,
+    BrNum,
+    Len,
+    Angle,
+    Comment,
+    DevNums,
+    DevModels,
+    DevParams,
+    DevPPZ,
+    Results,
+    Q,
+    V,
+    R,
+    Hydro100i,
+    DP,
+    DZ,
+    H,
+    H1H2,
+    Manometer,
+    Z,
+    No,
+    All,
+    Pipe,
+    FirePipe,
+    WaterPipe,
+    AirPipe,
+    DegazPipe,
+    NonePipe,
+    Devices,
+    OnlyDuct,
+    QArrow,
+    AirNapr,
+    BranchUzProperties,
+    ToMainWindow,
+    InfoWindow,
+    Legend,
+    Map,
+    DevicesWindow,
+    EditPipe,
+    DevProp,
+    HelpTechno,
+    TBProp,
+    TBDelete,
+    TBReset,
+    Count
+};
+static_assert(int(TSchemaAction::Z) - int(TSchemaAction::Q) == 9);
+using TSchemaActionRow = TActionRow<TSchemaAction, TSchemaCommandState>;
+// A menu or toolbar entry: an action, or a separator when empty.
+using TSchemaEntry = std::optional<TSchemaAction>;
+
 class TShemaActions : public QObject {
     Q_OBJECT
 public:
     explicit TShemaActions(TShema2DForm& form);
     ~TShemaActions() override;
 
-    // By the table's name; null for an unknown one.
-    QAction* Action(const QString& name) const;
-    const QList<QAction*>& Actions() const { return m_actions; }
+    QAction* Action(TSchemaAction id) const { return m_actions.Action(id); }
+    const TSchemaActionRow& Row(TSchemaAction id) const { return m_actions.Row(id); }
+    const QList<QAction*>& Actions() const { return m_actions.Actions(); }
 
     // The drop-downs of the toolbar buttons and their buttons.
     QMenu* ColoursMenu() const { return m_coloursMenu; }
@@ -71,16 +171,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The rows of the window's actions, in the order of TSchemaAction.
+    std::vector<TSchemaActionRow> ActionTable();
     void CreateActions();
     void BuildMenus();
     void BuildToolBars();
     void BuildContextMenus();
-    void AddItems(QMenu* menu, const QStringList& names) const;
-    void Connect(const char* name, std::function<void(bool checked)> effect);
-    void ConnectEffects();
+    void AddItems(QMenu* menu, std::initializer_list<TSchemaEntry> entries) const;
     QToolButton* DropDownButton(const char* name, QMenu*& menu, const char* menuName, bool instant);
-    void ReopenAfter(QMenu* menu, QToolButton* button, const QStringList& names);
+    void ReopenAfter(QMenu* menu, QToolButton* button);
     IMessageService& Messages() const;
+    // The ten values of the results, by bit: Q .. Z.
+    QAction* ResultAction(int bit) const { return Action(TSchemaAction(int(TSchemaAction::Q) + bit)); }
 
     // The effects that are more than a line.
     void SetTool(int tool, int cursor, bool keepPrevious);
@@ -106,7 +208,7 @@ private:
     void RefreshResultsSubmenu();
 
     TShema2DForm& m_form;
-    QList<QAction*> m_actions;
+    TActionSet<TSchemaAction, TSchemaCommandState> m_actions;
     QMenu* m_coloursMenu = nullptr;
     QMenu* m_infoMenu = nullptr;
     QMenu* m_resultsMenu = nullptr;

@@ -50,190 +50,912 @@ TParams2D& Params()
 const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
                                      "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
 
-const char* const ResultActions[10] = {"ActQ",  "ActV", "ActR",    "Act100i",      "ActDP",
-                                       "ActDZ", "ActH", "ActH1H2", "ActManometer", "ActZ"};
+using S = TSchemaAction;
+
+constexpr const char* cWork = "Работа со схемой";
+constexpr const char* cEdit = "Правка";
+constexpr const char* cView = "Вид";
+constexpr const char* cColours = "Вид/Цветовая подсветка";
+constexpr const char* cPanels = "Вид/Панели инстр";
+constexpr const char* cMine = "Шахта";
+constexpr const char* cBranchInfo = "Шахта/Инфо о ветви";
+constexpr const char* cDevInfo = "Шахта/Инфо об устройствах";
+constexpr const char* cResults = "Шахта/Результаты";
+constexpr const char* cPipe = "Шахта/Трубопровод";
+constexpr const char* cSchema = "Схема";
+constexpr const char* cWindow = "Окно";
+
+// A toggle of the display settings shows them, whoever set them last (the
+// options dialog, a colour profile).
+template<bool TSchemaCommandState::*Setting> TActionState Shows(const TSchemaCommandState& s, int)
+{
+    TActionState state;
+    state.Enabled = true;
+    state.Checked = s.*Setting;
+    return state;
+}
+
+// Only with a pipe shown.
+TActionState ShowsOnlyDuct(const TSchemaCommandState& s, int tag)
+{
+    TActionState state = SchemaByTag(s, tag);
+    state.Checked = s.OnlyDuct;
+    return state;
+}
 
 } // namespace
 
-void TShemaActions::Connect(const char* name, std::function<void(bool checked)> effect)
-{
-    QAction* a = Action(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, effect](bool checked) {
-        effect(checked);
-        ScheduleUpdate();
-    });
-}
-
-void TShemaActions::ConnectEffects()
+// The export stands before the standard colouring: Ctrl+Shift+S is its key.
+std::vector<TSchemaActionRow> TShemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
     TParams2D& p = Params();
     auto redraw = [&f] { f.UpdateSchema(false); };
-
-    // Tools and zoom.
-    Connect("ActArrow", [this](bool) { SetTool(0, 0, false); });
-    Connect("ActMove", [this](bool) { SetTool(1, 11, false); });
-    Connect("ActIncScale", [this](bool) { SetTool(2, 12, false); });
-    Connect("ActDecScale", [this](bool) { SetTool(3, 13, false); });
-    Connect("ActTextBlock", [this, &f](bool checked) {
-        if (checked)
-            SetTool(4, 26, true);
-        else
-            SetTool(f.PrevTool, 0, true);
-    });
-    for (bool in : {true, false})
-        Connect(in ? "ActIncScaleAuto" : "ActDecScaleAuto", [&f, in](bool) {
+    // The tagged ones: the tag is the z-order command, the colouring, the
+    // toolbar, the information shown, the result bit (Tag - 30) or the pipe
+    // kind.
+    auto zoomStep = [&f](bool in) {
+        return [&f, in] {
             f.View().ZoomStepAt(in, f.View().VisibleCentre());
             f.UpdateScrollBars();
             f.RedrawAll();
-        });
-    Connect("ActPageScale", [this](bool) { PageScale(); });
-    Connect("ActPreviousScale", [this](bool) { PreviousScale(); });
-    Connect("ActSelectionScale", [this](bool) { SelectionScale(); });
-    Connect("ActUpdateUzel", [this](bool) { UpdateUzel(); });
-
-    // Edit.
-    Connect("ActEditor", [&f](bool) { f.Repaint(); });
-    Connect("ActSelectAll", [this](bool) { SelectAll(); });
-    Connect("ActShowHideNumUz", [this](bool) { ToggleLabels(true, false); });
-    Connect("ActShowHideResUz", [this](bool) { ToggleLabels(true, true); });
-    Connect("ActShowHideNumBr", [this](bool) { ToggleLabels(false, false); });
-    Connect("ActShowHideResBr", [this](bool) { ToggleLabels(false, true); });
-    Connect("ActShowHideDevRes", [&f](bool) {
-        if (TDevice* d = f.CurrentDevice()) {
-            d->SetLabelHidden(d->LabelHidden() ? 0 : 1);
-            f.UpdateSchema(false);
-        }
-    });
-    const std::pair<const char*, int> zorder[] = {
-        {"ActFront", 100}, {"ActBack", 101}, {"ActForward", 102}, {"ActBackvard", 103}};
-    for (auto [name, tag] : zorder)
-        Connect(name, [&f, tag = tag](bool) { RunZOrderCommand(f, tag); });
-
-    // View.
-    const std::pair<const char*, int> colours[] = {
-        {"ActStandartColors", 0}, {"ActLayerColors", 1}, {"ActColorsFromP", 2}, {"ActColorsPLF", 3}};
-    for (auto [name, tag] : colours)
-        Connect(name, [this, tag = tag](bool) { SetColouring(tag); });
-    Connect("ActBranchNapr", [&f, &p](bool checked) {
-        p.BranchArrowVisible = checked;
-        f.Repaint();
-    });
-    Connect("ActThickBranch", [&f, &p](bool checked) {
-        p.ThickBranch = !checked;
-        f.Repaint();
-    });
-    Connect("ActGrid", [&f, &p](bool checked) {
-        p.GridVisible = checked;
-        f.Repaint();
-    });
-    Connect("ActTextBlocksVisible", [&f, &p](bool checked) {
-        p.TextBlockVisible = checked;
-        f.View().RecalcExtents();
-        f.UpdateScrollBars();
-        f.Repaint();
-    });
-    for (int i = 0; i < 6; ++i) {
-        static const char* const panels[6] = {"ActShemaPanel", "ActEditPanel",   "ActViewPanel",
-                                              "ActScalePanel", "ActWindowPanel", "ActMinePanel"};
-        Connect(panels[i], [&f, i](bool checked) {
-            f.ToolBar(QString::fromLatin1(ToolBarNames[i]))->setVisible(checked);
-        });
-    }
-    for (bool show : {false, true})
-        Connect(show ? "ActAllPanels" : "ActNoPanels", [&f, show](bool) {
+        };
+    };
+    auto zorder = [&f](int tag) { RunZOrderCommand(f, tag); };
+    auto colouring = [this](int tag) { SetColouring(tag); };
+    auto panel = [&f](int tag, bool checked) {
+        f.ToolBar(QString::fromLatin1(ToolBarNames[tag]))->setVisible(checked);
+    };
+    auto allPanels = [&f](bool show) {
+        return [&f, show] {
             for (const char* name : ToolBarNames)
                 f.ToolBar(QString::fromLatin1(name))->setVisible(show);
-        });
-
-    // Mine information.
-    Connect("ActUzelsNum", [&p, redraw](bool checked) {
-        p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
-                                   : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+        };
+    };
+    auto workingInfo = [&p, redraw](int tag) {
+        const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, tag);
+        p.VisibleObjects = after.VisibleObjects;
+        p.BranchInfo = after.BranchInfo;
         redraw();
-    });
-    Connect("ActComment", [&p, redraw](bool checked) {
-        p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
-                                   : p.VisibleObjects & ~TParams2D::VisibleComments;
-        redraw();
-    });
-    const std::pair<const char*, int> info[] = {{"ActBrNum", 1}, {"ActLen", 2}, {"ActAngle", 3}};
-    for (auto [name, tag] : info)
-        Connect(name, [&p, redraw, tag = tag](bool) {
-            const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, tag);
-            p.VisibleObjects = after.VisibleObjects;
-            p.BranchInfo = after.BranchInfo;
-            redraw();
-        });
-    const std::pair<const char*, int> devInfo[] = {
-        {"ActDevNums", 42}, {"ActDevModels", 43}, {"ActDevParams", 44}, {"ActDevPPZ", 45}};
-    for (auto [name, tag] : devInfo)
-        Connect(name, [&f, &p, tag = tag](bool) {
-            p.DevInfo = DevInfoAfter(p.DevInfo, tag);
-            f.Repaint();
-        });
-    for (int bit = 0; bit < 10; ++bit)
-        Connect(ResultActions[bit], [this, bit](bool checked) { SetResultBit(bit, checked); });
-    Connect("ActNo", [this](bool) { SetResultBits(0); });
-    Connect("ActAll",
-            [this, &f](bool) { SetResultBits(AllResultBits(f.ChildForm() && f.ChildForm()->HasResults())); });
-    const std::pair<const char*, int> pipes[] = {
-        {"ActFirePipe", 0}, {"ActWaterPipe", 1}, {"ActAirPipe", 2}, {"ActDegazPipe", 3}, {"ActNonePipe", -1}};
-    for (auto [name, kind] : pipes)
-        Connect(name, [this, kind = kind](bool) { SetPipeKind(kind); });
-    Connect("ActDevices", [&f, &p](bool checked) {
-        p.DevVisible = checked;
+    };
+    auto devInfo = [&f, &p](int tag) {
+        p.DevInfo = DevInfoAfter(p.DevInfo, tag);
         f.Repaint();
-    });
-    Connect("ActOnlyDuct", [&f, &p](bool checked) {
-        p.OnlyDuct = checked;
-        f.Repaint();
-        UpdateMapForm();
-    });
-    Connect("ActQArrow", [&f](bool) { f.Repaint(); });
-    Connect("ActAirNapr", [&f, &p](bool checked) {
-        p.QArrow = checked;
-        f.Repaint();
-    });
-    Connect("ActBranchUzProperties", [this](bool) { BranchUzProperties(); });
+    };
+    auto resultBit = [this](int tag, bool checked) { SetResultBit(tag - 30, checked); };
+    auto pipeKind = [this](int kind) { SetPipeKind(kind); };
 
-    // Schema.
-    Connect("ActSavePicture", [this](bool) { SavePicture(); });
-    Connect("ActPrintShema", [this](bool) { PrintShema(); });
-    Connect("ActRefresh", [this](bool) { Restore(); });
-    Connect("ActOptions", [&f](bool) { RunOptionsCommand(f); });
-    Connect("ActFind", [&f](bool) { RunFindCommand(f); });
-
-    // Windows and the rest.
-    Connect("ActToMainWindow", [](bool) {
-        if (TMainForm* frame = ProgramFrame()) {
-            frame->show();
-            frame->raise();
-            frame->activateWindow();
-        }
-    });
-    Connect("ActInfoWindow", [&f, &p](bool) {
-        QDockWidget* panel = f.InfoPanel();
-        panel->setVisible(!panel->isVisibleTo(&f));
-        p.InfoPanelVisible = panel->isVisibleTo(&f);
-    });
-    Connect("ActLegend", [&f](bool) {
-        if (ISchemaPrinting* printing = f.Services().Printing)
-            printing->ShowLegend(f);
-    });
-    Connect("ActMap", [&f](bool) {
-        if (MapFormShown())
-            CloseMapForm();
-        else
-            ShowMapForm(f);
-    });
-    Connect("ActDevicesWindow", [this](bool) { DevicesWindow(); });
-    Connect("ActEditPipe", [this](bool) { EditPipe(); });
-    Connect("ActDevProp", [this](bool) { DevProp(); });
-    Connect("ActHelpTechno", [](bool) { ShowHelp(TShema2DForm::HelpContext); });
-    Connect("ActTBProp", [this](bool) { TBProp(); });
-    Connect("ActTBDelete", [this](bool) { TBDelete(); });
-    Connect("ActTBReset", [this](bool) { TBReset(); });
+    return {
+        {.Id = S::SavePicture,
+         .Name = "ActSavePicture",
+         .Caption = "Экспорт...",
+         .Keys = "Ctrl+Shift+S",
+         .Hint = "Экспорт|Экспорт схемы в графический файл",
+         .Tag = 15,
+         .Category = cSchema,
+         .Rule = SchemaAlways,
+         .Run = [this] { SavePicture(); }},
+        {.Id = S::PrintShema,
+         .Name = "ActPrintShema",
+         .Caption = "Печать...",
+         .Keys = "Ctrl+P",
+         .Hint = "Печать|Печать технологической схемы",
+         .Tag = 11,
+         .Category = cSchema,
+         .Rule = SchemaAlways,
+         .Run = [this] { PrintShema(); }},
+        {.Id = S::Refresh,
+         .Name = "ActRefresh",
+         .Caption = "Восстановить...",
+         .Keys = "F5",
+         .Hint = "Восстановить|Восстановление данных схемы",
+         .Category = cSchema,
+         .Rule = SchemaAlways,
+         .Run = [this] { Restore(); }},
+        {.Id = S::Options,
+         .Name = "ActOptions",
+         .Caption = "Настройки...",
+         .Keys = "Ctrl+O",
+         .Hint = "Настройки|Настройки отображения схемы",
+         .Category = cSchema,
+         .Rule = SchemaAlways,
+         .Run = [&f] { RunOptionsCommand(f); }},
+        {.Id = S::Find,
+         .Name = "ActFind",
+         .Caption = "Найти...",
+         .Keys = "Ctrl+F",
+         .Hint = "Найти|Поиск объекта на схеме",
+         .Category = cSchema,
+         .Rule = SchemaAlways,
+         .Run = [&f] { RunFindCommand(f); }},
+        {.Id = S::Arrow,
+         .Name = "ActArrow",
+         .Caption = "Манипулирование",
+         .Keys = "F3",
+         .Hint = "Манипулирование|Выбор и перемещение объектов",
+         .Checkable = true,
+         .Tag = 17,
+         .Category = cWork,
+         .Rule = SchemaByTag,
+         .Run = [this] { SetTool(0, 0, false); }},
+        {.Id = S::Move,
+         .Name = "ActMove",
+         .Caption = "Перенос",
+         .Keys = "F4",
+         .Hint = "Перенос|Перемещение схемы мышью",
+         .Checkable = true,
+         .Tag = 13,
+         .Category = cWork,
+         .Rule = SchemaByTag,
+         .Run = [this] { SetTool(1, 11, false); }},
+        {.Id = S::IncScale,
+         .Name = "ActIncScale",
+         .Caption = "Увеличить",
+         .Hint = "Увеличить|Увеличение выделенной рамкой области",
+         .Checkable = true,
+         .Tag = 9,
+         .Category = cWork,
+         .Rule = SchemaByTag,
+         .Run = [this] { SetTool(2, 12, false); }},
+        {.Id = S::DecScale,
+         .Name = "ActDecScale",
+         .Caption = "Уменьшить",
+         .Hint = "Уменьшить|Уменьшение масштаба щелчком мыши",
+         .Checkable = true,
+         .Tag = 7,
+         .Category = cWork,
+         .Rule = SchemaByTag,
+         .Run = [this] { SetTool(3, 13, false); }},
+        {.Id = S::IncScaleAuto,
+         .Name = "ActIncScaleAuto",
+         .Caption = "Увеличить",
+         .Hint = "Увеличить|Увеличение масштаба на один шаг",
+         .Tag = 9,
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = zoomStep(true)},
+        {.Id = S::DecScaleAuto,
+         .Name = "ActDecScaleAuto",
+         .Caption = "Уменьшить",
+         .Hint = "Уменьшить|Уменьшение масштаба на один шаг",
+         .Tag = 7,
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = zoomStep(false)},
+        {.Id = S::PageScale,
+         .Name = "ActPageScale",
+         .Caption = "Схема целиком",
+         .Hint = "Схема целиком|Показать всю схему в окне",
+         .Tag = 8,
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = [this] { PageScale(); }},
+        {.Id = S::PreviousScale,
+         .Name = "ActPreviousScale",
+         .Caption = "Предыдущий",
+         .Hint = "Предыдущий|Вернуться к предыдущему масштабу",
+         .Tag = 8,
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = [this] { PreviousScale(); }},
+        {.Id = S::SelectionScale,
+         .Name = "ActSelectionScale",
+         .Caption = "По выделению",
+         .Hint = "По выделению|Показать выделенные узлы в окне",
+         .Tag = 8,
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = [this] { SelectionScale(); }},
+        {.Id = S::TextBlock,
+         .Name = "ActTextBlock",
+         .Caption = "Текстовый блок",
+         .Hint = "Текстовый блок|Добавить текстовый блок на схему",
+         .Checkable = true,
+         .Tag = 18,
+         .Category = cWork,
+         .Rule = SchemaByTag,
+         .Run =
+             [this, &f](int, bool checked) {
+                 if (checked)
+                     SetTool(4, 26, true);
+                 else
+                     SetTool(f.PrevTool, 0, true);
+             }},
+        {.Id = S::UpdateUzel,
+         .Name = "ActUpdateUzel",
+         .Caption = "Восстановить",
+         .Hint = "Восстановить|Вернуть узел на место по координатам",
+         .Category = cWork,
+         .Rule = SchemaAlways,
+         .Run = [this] { UpdateUzel(); }},
+        {.Id = S::Editor,
+         .Name = "ActEditor",
+         .Caption = "Редактор",
+         .Keys = "F2",
+         .Hint = "Редактор|Режим редактирования схемы",
+         .Checkable = true,
+         .Tag = 10,
+         .Category = cEdit,
+         .Rule = SchemaAlways,
+         .Run = [&f] { f.Repaint(); }},
+        {.Id = S::SelectAll,
+         .Name = "ActSelectAll",
+         .Caption = "Выделить все",
+         .Hint = "Выделить все|Выделить ветви и (или) узлы схемы",
+         .Tag = 15,
+         .Category = cEdit,
+         .Rule = SchemaAlways,
+         .Run = [this] { SelectAll(); }},
+        {.Id = S::ShowHideNumUz,
+         .Name = "ActShowHideNumUz",
+         .Caption = "Показать/убрать номер узла",
+         .Hint = "Показать/убрать номер узла|Показать/убрать номер узла",
+         .Checkable = true,
+         .Tag = 12,
+         .Category = cEdit,
+         .Rule = SchemaByTag,
+         .Run = [this] { ToggleLabels(true, false); }},
+        {.Id = S::ShowHideResUz,
+         .Name = "ActShowHideResUz",
+         .Caption = "Показать/убрать результат в узле",
+         .Hint = "Показать/убрать результат в узле|Показать/убрать результат в узле",
+         .Checkable = true,
+         .Tag = 15,
+         .Category = cEdit,
+         .Rule = SchemaByTag,
+         .Run = [this] { ToggleLabels(true, true); }},
+        {.Id = S::ShowHideNumBr,
+         .Name = "ActShowHideNumBr",
+         .Caption = "Показать/убрать номер ветви",
+         .Hint = "Показать/убрать номер ветви|Показать/убрать номер ветви",
+         .Checkable = true,
+         .Tag = 11,
+         .Category = cEdit,
+         .Rule = SchemaByTag,
+         .Run = [this] { ToggleLabels(false, false); }},
+        {.Id = S::ShowHideResBr,
+         .Name = "ActShowHideResBr",
+         .Caption = "Показать/убрать результат в ветви",
+         .Hint = "Показать/убрать результат в ветви|Показать/убрать результат в ветви",
+         .Checkable = true,
+         .Tag = 10,
+         .Category = cEdit,
+         .Rule = SchemaByTag,
+         .Run = [this] { ToggleLabels(false, true); }},
+        {.Id = S::ShowHideDevRes,
+         .Name = "ActShowHideDevRes",
+         .Caption = "Показать/убрать результат в устройстве",
+         .Hint = "Показать/убрать результат в устройстве|Показать/убрать результат в устройстве",
+         .Checkable = true,
+         .Tag = 16,
+         .Category = cEdit,
+         .Rule = SchemaByTag,
+         .Run =
+             [&f] {
+                 if (TDevice* d = f.CurrentDevice()) {
+                     d->SetLabelHidden(d->LabelHidden() ? 0 : 1);
+                     f.UpdateSchema(false);
+                 }
+             }},
+        {.Id = S::Front,
+         .Name = "ActFront",
+         .Caption = "Перенести на передний план",
+         .Keys = "Ctrl+C",
+         .Hint = "На передний план|Перенести выделенные ветви на передний план",
+         .Tag = 100,
+         .Category = cEdit,
+         .Rule = SchemaZOrder,
+         .Run = zorder},
+        {.Id = S::Back,
+         .Name = "ActBack",
+         .Caption = "Перенести на задний план",
+         .Keys = "Ctrl+B",
+         .Hint = "На задний план|Перенести выделенные ветви на задний план",
+         .Tag = 101,
+         .Category = cEdit,
+         .Rule = SchemaZOrder,
+         .Run = zorder},
+        {.Id = S::Forward,
+         .Name = "ActForward",
+         .Caption = "Перенести на позицию вперед",
+         .Keys = "Ctrl+Shift+C",
+         .Hint = "На позицию вперед|Перенести выделенные ветви на позицию вперед",
+         .Tag = 102,
+         .Category = cEdit,
+         .Rule = SchemaZOrder,
+         .Run = zorder},
+        {.Id = S::Backvard,
+         .Name = "ActBackvard",
+         .Caption = "Перенести на позицию назад",
+         .Keys = "Ctrl+Shift+B",
+         .Hint = "На позицию назад|Перенести выделенные ветви на позицию назад",
+         .Tag = 103,
+         .Category = cEdit,
+         .Rule = SchemaZOrder,
+         .Run = zorder},
+        {.Id = S::StandartColors,
+         .Name = "ActStandartColors",
+         .Caption = "Стандартная",
+         .Hint = "Стандартная|Стандартная цветовая подсветка",
+         .Checkable = true,
+         .Category = cColours,
+         .ShownKey = "Ctrl+Shift+S",
+         .Rule = SchemaColouring,
+         .Run = colouring},
+        {.Id = S::LayerColors,
+         .Name = "ActLayerColors",
+         .Caption = "По пластам",
+         .Keys = "Ctrl+Shift+L",
+         .Hint = "По пластам|Подсветка ветвей по пластам",
+         .Checkable = true,
+         .Tag = 1,
+         .Category = cColours,
+         .Rule = SchemaColouring,
+         .Run = colouring},
+        {.Id = S::ColorsFromP,
+         .Name = "ActColorsFromP",
+         .Caption = "По давлениям",
+         .Keys = "Ctrl+Shift+H",
+         .Hint = "По давлениям|Подсветка трубопроводов по давлениям",
+         .Checkable = true,
+         .Tag = 2,
+         .Category = cColours,
+         .Rule = SchemaColouring,
+         .Run = colouring},
+        {.Id = S::ColorsPLF,
+         .Name = "ActColorsPLF",
+         .Caption = "По позициям ПЛА",
+         .Keys = "Ctrl+Shift+P",
+         .Hint = "По позициям ПЛА|Подсветка ветвей по позициям ПЛА",
+         .Checkable = true,
+         .Tag = 3,
+         .Category = cColours,
+         .Rule = SchemaColouring,
+         .Run = colouring},
+        {.Id = S::BranchNapr,
+         .Name = "ActBranchNapr",
+         .Caption = "Направление ветви",
+         .Keys = "Ctrl+N",
+         .Hint = "Направление ветви|Показать направление ветвей",
+         .Checkable = true,
+         .Tag = 11,
+         .Category = cView,
+         .Rule = Shows<&TSchemaCommandState::BranchArrows>,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.BranchArrowVisible = checked;
+                 f.Repaint();
+             }},
+        {.Id = S::ThickBranch,
+         .Name = "ActThickBranch",
+         .Caption = "Толстая ветвь",
+         .Keys = "F6",
+         .Hint = "Толстая ветвь|Ветви линиями или толстыми полосами",
+         .Checkable = true,
+         .Category = cView,
+         .Rule = Shows<&TSchemaCommandState::LineBranches>,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.ThickBranch = !checked;
+                 f.Repaint();
+             }},
+        {.Id = S::Grid,
+         .Name = "ActGrid",
+         .Caption = "Cетка",
+         .Keys = "F8",
+         .Hint = "Сетка|Показать сетку",
+         .Checkable = true,
+         .Tag = -1,
+         .Category = cView,
+         .Rule = Shows<&TSchemaCommandState::Grid>,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.GridVisible = checked;
+                 f.Repaint();
+             }},
+        {.Id = S::TextBlocksVisible,
+         .Name = "ActTextBlocksVisible",
+         .Caption = "Текстовые блоки",
+         .Hint = "Текстовые блоки|Показать текстовые блоки",
+         .Checkable = true,
+         .Tag = -1,
+         .Category = cView,
+         .Rule = Shows<&TSchemaCommandState::TextBlocks>,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.TextBlockVisible = checked;
+                 f.View().RecalcExtents();
+                 f.UpdateScrollBars();
+                 f.Repaint();
+             }},
+        {.Id = S::ShemaPanel,
+         .Name = "ActShemaPanel",
+         .Caption = "Панель \"Схема\"",
+         .Hint = "Панель \"Схема\"|Показать/скрыть панель \"Схема\"",
+         .Checkable = true,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::EditPanel,
+         .Name = "ActEditPanel",
+         .Caption = "Панель \"Правка\"",
+         .Hint = "Панель \"Правка\"|Показать/скрыть панель \"Правка\"",
+         .Checkable = true,
+         .Tag = 1,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::ViewPanel,
+         .Name = "ActViewPanel",
+         .Caption = "Панель \"Вид\"",
+         .Hint = "Панель \"Вид\"|Показать/скрыть панель \"Вид\"",
+         .Checkable = true,
+         .Tag = 2,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::ScalePanel,
+         .Name = "ActScalePanel",
+         .Caption = "Панель \"Масштабирование\"",
+         .Hint = "Панель \"Масштабирование\"|Показать/скрыть панель \"Масштабирование\"",
+         .Checkable = true,
+         .Tag = 3,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::WindowPanel,
+         .Name = "ActWindowPanel",
+         .Caption = "Панель \"Окно\"",
+         .Hint = "Панель \"Окно\"|Показать/скрыть панель \"Окно\"",
+         .Checkable = true,
+         .Tag = 4,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::MinePanel,
+         .Name = "ActMinePanel",
+         .Caption = "Панель \"Шахта\"",
+         .Hint = "Панель \"Шахта\"|Показать/скрыть панель \"Шахта\"",
+         .Checkable = true,
+         .Tag = 5,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = panel},
+        {.Id = S::NoPanels,
+         .Name = "ActNoPanels",
+         .Caption = "Убрать все панели",
+         .Hint = "Убрать все панели|Скрыть все панели инструментов",
+         .Tag = 6,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = allPanels(false)},
+        {.Id = S::AllPanels,
+         .Name = "ActAllPanels",
+         .Caption = "Показать все панели",
+         .Hint = "Показать все панели|Показать все панели инструментов",
+         .Tag = 7,
+         .Category = cPanels,
+         .Rule = SchemaPanel,
+         .Run = allPanels(true)},
+        {.Id = S::UzelsNum,
+         .Name = "ActUzelsNum",
+         .Caption = "Номера узлов",
+         .Keys = "Ctrl+U",
+         .Hint = "Номера узлов|Показать номера узлов",
+         .Checkable = true,
+         .Category = cBranchInfo,
+         .Rule = Shows<&TSchemaCommandState::UzelNumbers>,
+         .Run =
+             [&p, redraw](int, bool checked) {
+                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
+                                            : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+                 redraw();
+             }},
+        {.Id = S::BrNum,
+         .Name = "ActBrNum",
+         .Caption = "Номера ветвей",
+         .Keys = "Ctrl+R",
+         .Hint = "Номера ветвей|Показать номера ветвей",
+         .Checkable = true,
+         .Tag = 1,
+         .Category = cBranchInfo,
+         .Rule = SchemaByTag,
+         .Run = workingInfo},
+        {.Id = S::Len,
+         .Name = "ActLen",
+         .Caption = "Длины ветвей",
+         .Hint = "Длины ветвей|Показать длины ветвей",
+         .Checkable = true,
+         .Tag = 2,
+         .Category = cBranchInfo,
+         .Rule = SchemaByTag,
+         .Run = workingInfo},
+        {.Id = S::Angle,
+         .Name = "ActAngle",
+         .Caption = "Углы наклона ветвей",
+         .Hint = "Углы наклона ветвей|Показать углы наклона ветвей",
+         .Checkable = true,
+         .Tag = 3,
+         .Category = cBranchInfo,
+         .Rule = SchemaByTag,
+         .Run = workingInfo},
+        {.Id = S::Comment,
+         .Name = "ActComment",
+         .Caption = "Комментарии",
+         .Keys = "Ctrl+D",
+         .Hint = "Комментарии|Показать комментарии к ветвям",
+         .Checkable = true,
+         .Tag = 6,
+         .Category = cBranchInfo,
+         .Rule = Shows<&TSchemaCommandState::Comments>,
+         .Run =
+             [&p, redraw](int, bool checked) {
+                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
+                                            : p.VisibleObjects & ~TParams2D::VisibleComments;
+                 redraw();
+             }},
+        {.Id = S::DevNums,
+         .Name = "ActDevNums",
+         .Caption = "Номера устройств",
+         .Hint = "Номера устройств|Показать номера устройств",
+         .Checkable = true,
+         .Tag = 42,
+         .Category = cDevInfo,
+         .Rule = SchemaByTag,
+         .Run = devInfo},
+        {.Id = S::DevModels,
+         .Name = "ActDevModels",
+         .Caption = "Модели устройств",
+         .Hint = "Модели устройств|Показать модели устройств",
+         .Checkable = true,
+         .Tag = 43,
+         .Category = cDevInfo,
+         .Rule = SchemaByTag,
+         .Run = devInfo},
+        {.Id = S::DevParams,
+         .Name = "ActDevParams",
+         .Caption = "Параметры устройств",
+         .Hint = "Параметры устройств|Показать параметры устройств",
+         .Checkable = true,
+         .Tag = 44,
+         .Category = cDevInfo,
+         .Rule = SchemaByTag,
+         .Run = devInfo},
+        {.Id = S::DevPPZ,
+         .Name = "ActDevPPZ",
+         .Caption = "Номера ППЗ устройств",
+         .Hint = "Номера ППЗ|Показать номера ППЗ устройств",
+         .Checkable = true,
+         .Tag = 45,
+         .Category = cDevInfo,
+         .Rule = SchemaByTag,
+         .Run = devInfo},
+        {.Id = S::Results,
+         .Name = "ActResults",
+         .Caption = "Результаты расчета",
+         .Hint = "Результаты расчета|Результаты расчета на схеме",
+         .Category = cResults,
+         .Rule = SchemaAlways},
+        {.Id = S::Q,
+         .Name = "ActQ",
+         .Caption = "Расход, м3/ч",
+         .Hint = "Расход|Расход, м3/ч",
+         .Checkable = true,
+         .Tag = 30,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::V,
+         .Name = "ActV",
+         .Caption = "Скорость, м/с",
+         .Hint = "Скорость|Скорость, м/с",
+         .Checkable = true,
+         .Tag = 31,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::R,
+         .Name = "ActR",
+         .Caption = "Сопротивление, с2/м5",
+         .Hint = "Сопротивление|Сопротивление, с2/м5",
+         .Checkable = true,
+         .Tag = 32,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::Hydro100i,
+         .Name = "Act100i",
+         .Caption = "Гидравлический уклон, м вод.ст",
+         .Hint = "Гидравлический уклон|Гидравлический уклон, м вод.ст",
+         .Checkable = true,
+         .Tag = 33,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::DP,
+         .Name = "ActDP",
+         .Caption = "Перепад давлений, м",
+         .Hint = "Перепад давлений|Перепад давлений, м",
+         .Checkable = true,
+         .Tag = 34,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::DZ,
+         .Name = "ActDZ",
+         .Caption = "Перепад высот, м",
+         .Hint = "Перепад высот|Перепад высот, м",
+         .Checkable = true,
+         .Tag = 35,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::H,
+         .Name = "ActH",
+         .Caption = "Потери напора, м",
+         .Hint = "Потери напора|Потери напора, м",
+         .Checkable = true,
+         .Tag = 36,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::H1H2,
+         .Name = "ActH1H2",
+         .Caption = "Давление в узлах, м",
+         .Hint = "Давление в узлах|Давление в узлах, м",
+         .Checkable = true,
+         .Tag = 37,
+         .Category = cResults,
+         .Rule = SchemaResultValue,
+         .Run = resultBit},
+        {.Id = S::Manometer,
+         .Name = "ActManometer",
+         .Caption = "Манометр, м",
+         .Hint = "Манометр|Показания манометров, м",
+         .Checkable = true,
+         .Tag = 38,
+         .Category = cResults,
+         .Rule = SchemaAlways,
+         .Run = resultBit},
+        {.Id = S::Z,
+         .Name = "ActZ",
+         .Caption = "Высотная отметка, м",
+         .Hint = "Высотная отметка|Высотные отметки узлов, м",
+         .Checkable = true,
+         .Tag = 39,
+         .Category = cResults,
+         .Rule = SchemaAlways,
+         .Run = resultBit},
+        {.Id = S::No,
+         .Name = "ActNo",
+         .Caption = "Скрыть все",
+         .Hint = "Скрыть все|Скрыть все результаты",
+         .Tag = 38,
+         .Category = cResults,
+         .Rule = SchemaAlways,
+         .Run = [this] { SetResultBits(0); }},
+        {.Id = S::All,
+         .Name = "ActAll",
+         .Caption = "Показать все",
+         .Hint = "Показать все|Показать все результаты",
+         .Tag = 40,
+         .Category = cResults,
+         .Rule = SchemaAlways,
+         .Run = [this, &f] { SetResultBits(AllResultBits(f.ChildForm() && f.ChildForm()->HasResults())); }},
+        {.Id = S::Pipe,
+         .Name = "ActPipe",
+         .Caption = "Трубопровод",
+         .Hint = "Трубопровод|Трубопровод, показанный на схеме",
+         .Category = cPipe,
+         .Rule = SchemaPipeButton},
+        {.Id = S::FirePipe,
+         .Name = "ActFirePipe",
+         .Caption = "Пожаро-оросительный трубопровод",
+         .Hint = "Пожаро-оросительный|Пожаро-оросительный трубопровод",
+         .Checkable = true,
+         .Category = cPipe,
+         .Rule = SchemaPipeKind,
+         .Run = pipeKind},
+        {.Id = S::WaterPipe,
+         .Name = "ActWaterPipe",
+         .Caption = "Водоотливный трубопровод",
+         .Hint = "Водоотливный|Водоотливный трубопровод",
+         .Checkable = true,
+         .Tag = 1,
+         .Category = cPipe,
+         .Rule = SchemaPipeKind,
+         .Run = pipeKind},
+        {.Id = S::AirPipe,
+         .Name = "ActAirPipe",
+         .Caption = "Воздухопровод",
+         .Hint = "Воздухопровод|Воздухопровод",
+         .Checkable = true,
+         .Tag = 2,
+         .Category = cPipe,
+         .Rule = SchemaPipeKind,
+         .Run = pipeKind},
+        {.Id = S::DegazPipe,
+         .Name = "ActDegazPipe",
+         .Caption = "Дегазационный трубопровод",
+         .Hint = "Дегазационный|Дегазационный трубопровод",
+         .Checkable = true,
+         .Tag = 3,
+         .Category = cPipe,
+         .Rule = SchemaPipeKind,
+         .Run = pipeKind},
+        {.Id = S::NonePipe,
+         .Name = "ActNonePipe",
+         .Caption = "Не показывать",
+         .Hint = "Не показывать|Не показывать трубопроводы",
+         .Checkable = true,
+         .Tag = -1,
+         .Category = cPipe,
+         .Rule = SchemaPipeKind,
+         .Run = pipeKind},
+        {.Id = S::Devices,
+         .Name = "ActDevices",
+         .Caption = "Устройства",
+         .Keys = "Ctrl+M",
+         .Hint = "Устройства|Показать устройства",
+         .Checkable = true,
+         .Tag = 19,
+         .Category = cMine,
+         .Rule = SchemaByTag,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.DevVisible = checked;
+                 f.Repaint();
+             }},
+        {.Id = S::OnlyDuct,
+         .Name = "ActOnlyDuct",
+         .Caption = "Только трубы",
+         .Hint = "Только трубы|Показать только ветви с трубами",
+         .Checkable = true,
+         .Tag = 19,
+         .Category = cMine,
+         .Rule = ShowsOnlyDuct,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.OnlyDuct = checked;
+                 f.Repaint();
+                 UpdateMapForm();
+             }},
+        {.Id = S::QArrow,
+         .Name = "ActQArrow",
+         .Caption = "Направление воды",
+         .Keys = "Ctrl+Q",
+         .Hint = "Направление воды|Показать направление воды",
+         .Checkable = true,
+         .Tag = 40,
+         .Category = cMine,
+         .Rule = SchemaByTag,
+         .Run = [&f] { f.Repaint(); }},
+        {.Id = S::AirNapr,
+         .Name = "ActAirNapr",
+         .Caption = "Направление движения воздуха",
+         .Hint = "Направление воздуха|Показать направление движения воздуха",
+         .Checkable = true,
+         .Category = cMine,
+         .Rule = Shows<&TSchemaCommandState::AirArrows>,
+         .Run =
+             [&f, &p](int, bool checked) {
+                 p.QArrow = checked;
+                 f.Repaint();
+             }},
+        {.Id = S::BranchUzProperties,
+         .Name = "ActBranchUzProperties",
+         .Caption = "Свойства...",
+         .Keys = "Ctrl+J",
+         .Hint = "Свойства|Свойства ветви или узла",
+         .Tag = 4,
+         .Category = cMine,
+         .Rule = SchemaByTag,
+         .Run = [this] { BranchUzProperties(); }},
+        {.Id = S::ToMainWindow,
+         .Name = "ActToMainWindow",
+         .Caption = "Главное окно",
+         .Keys = "F7",
+         .Hint = "Главное окно|Перейти в главное окно программы",
+         .Tag = -1,
+         .Category = cWindow,
+         .Rule = SchemaAlways,
+         .Run =
+             [] {
+                 if (TMainForm* frame = ProgramFrame()) {
+                     frame->show();
+                     frame->raise();
+                     frame->activateWindow();
+                 }
+             }},
+        {.Id = S::InfoWindow,
+         .Name = "ActInfoWindow",
+         .Caption = "Панель информации",
+         .Keys = "Ctrl+I",
+         .Hint = "Информация|Показать/скрыть панель информации",
+         .Checkable = true,
+         .Tag = 14,
+         .Category = cWindow,
+         .Rule = SchemaByTag,
+         .Run =
+             [&f, &p] {
+                 QDockWidget* panel = f.InfoPanel();
+                 panel->setVisible(!panel->isVisibleTo(&f));
+                 p.InfoPanelVisible = panel->isVisibleTo(&f);
+             }},
+        {.Id = S::Legend,
+         .Name = "ActLegend",
+         .Caption = "Легенда",
+         .Hint = "Легенда|Условные обозначения",
+         .Category = cWindow,
+         .Rule = SchemaAlways,
+         .Run =
+             [&f] {
+                 if (ISchemaPrinting* printing = f.Services().Printing)
+                     printing->ShowLegend(f);
+             }},
+        {.Id = S::Map,
+         .Name = "ActMap",
+         .Caption = "Карта",
+         .Keys = "Ctrl+K",
+         .Hint = "Карта|Показать/скрыть карту схемы",
+         .Checkable = true,
+         .Tag = 6,
+         .Category = cWindow,
+         .Rule = SchemaByTag,
+         .Run =
+             [&f] {
+                 if (MapFormShown())
+                     CloseMapForm();
+                 else
+                     ShowMapForm(f);
+             }},
+        {.Id = S::DevicesWindow,
+         .Name = "ActDevicesWindow",
+         .Caption = "Оборудование...",
+         .Hint = "Оборудование|Список оборудования",
+         .Tag = 5,
+         .Category = cWindow,
+         .Rule = SchemaAlways,
+         .Run = [this] { DevicesWindow(); }},
+        {.Id = S::EditPipe,
+         .Name = "ActEditPipe",
+         .Caption = "Трубопровод...",
+         .Hint = "Трубопровод|Редактор трубопроводов ветви",
+         .Tag = 8,
+         .Category = cWindow,
+         .Rule = SchemaByTag,
+         .Run = [this] { EditPipe(); }},
+        {.Id = S::DevProp,
+         .Name = "ActDevProp",
+         .Caption = "Изменить...",
+         .Hint = "Изменить|Изменить параметры устройства",
+         .Rule = SchemaAlways,
+         .Run = [this] { DevProp(); }},
+        {.Id = S::HelpTechno,
+         .Name = "ActHelpTechno",
+         .Caption = "Справка по технологичсекой схеме",
+         .Hint = "Справка|Справка по технологической схеме",
+         .Rule = SchemaAlways,
+         .Run = [] { ShowHelp(TShema2DForm::HelpContext); }},
+        {.Id = S::TBProp,
+         .Name = "ActTBProp",
+         .Caption = "Свойства...",
+         .Hint = "Свойства|Свойства текстового блока",
+         .Rule = SchemaAlways,
+         .Run = [this] { TBProp(); }},
+        {.Id = S::TBDelete,
+         .Name = "ActTBDelete",
+         .Caption = "Удалить",
+         .Hint = "Удалить|Удалить текстовый блок",
+         .Rule = SchemaAlways,
+         .Run = [this] { TBDelete(); }},
+        {.Id = S::TBReset,
+         .Name = "ActTBReset",
+         .Caption = "Восстановить",
+         .Hint = "Восстановить|Стиль текстового блока по умолчанию",
+         .Rule = SchemaAlways,
+         .Run = [this] { TBReset(); }},
+    };
 }
 
 // ---- tools and zoom --------------------------------------------------------------------------------------
@@ -298,7 +1020,7 @@ void TShemaActions::SelectAll()
         return;
     QPoint at = QCursor::pos();
     if (QToolBar* bar = m_form.ToolBar(QStringLiteral("ToolBarEdit")))
-        if (QWidget* button = bar->widgetForAction(Action(QStringLiteral("ActSelectAll"))))
+        if (QWidget* button = bar->widgetForAction(Action(S::SelectAll)))
             at = button->mapToGlobal(QPoint(button->width(), button->height()));
     const int choice = SelectAllChoice(at);
     if (choice < 0 || choice > 2)
@@ -357,8 +1079,8 @@ void TShemaActions::ToggleLabels(bool nodes, bool result)
 void TShemaActions::SetColouring(int tag)
 {
     Params().ColorPaint = std::uint8_t(tag);
-    const char* names[] = {"ActStandartColors", "ActLayerColors", "ActColorsFromP", "ActColorsPLF"};
-    Action(QString::fromLatin1(names[tag]))->setChecked(true);
+    const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
+    Action(ids[tag])->setChecked(true);
     m_coloursButton->setProperty("Image", ColouringImage(tag));
     m_coloursButton->setIcon(ShemaImage(ColouringImage(tag)));
     bool all = true;
@@ -386,7 +1108,7 @@ void TShemaActions::SetResultBits(unsigned bits)
 {
     m_form.ResultBits = bits;
     for (int bit = 0; bit < 10; ++bit)
-        Action(QString::fromLatin1(ResultActions[bit]))->setChecked(bits & (1u << bit));
+        ResultAction(bit)->setChecked(bits & (1u << bit));
     m_form.View().PartResultsShown = PartResultsShown(bits);
     m_form.View().UzelResultsShown = UzelResultsShown(bits);
     m_form.UpdateSchema(false);
@@ -398,9 +1120,9 @@ void TShemaActions::SetPipeKind(int kind)
     m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
     p.PipeIndex = kind;
-    Action(QStringLiteral("ActDevices"))->setChecked(kind != -1);
+    Action(S::Devices)->setChecked(kind != -1);
     p.DevVisible = kind != -1;
-    Action(QStringLiteral("ActPipe"))->setIcon(ShemaImage(PipeKindImage(kind)));
+    Action(S::Pipe)->setIcon(ShemaImage(PipeKindImage(kind)));
     RefreshResultsSubmenu();
     m_form.Repaint();
 }

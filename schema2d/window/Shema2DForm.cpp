@@ -227,7 +227,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     if (TMainForm* frame = ProgramFrame()) {
         setWindowIcon(frame->windowIcon());
         // The document is saved from here with the frame's own command.
-        if (QAction* save = frame->Action(QStringLiteral("actFileSave"))) {
+        if (QAction* save = frame->Action(TFrameAction::FileSave)) {
             QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
             menu->insertAction(menu->actions().value(0), save);
             QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));

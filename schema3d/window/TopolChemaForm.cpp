@@ -64,8 +64,33 @@ QScrollBar* Bar(Qt::Orientation orientation, const TScrollSpec3D& scroll, const 
     return bar;
 }
 
-const char* const kPipeActions[] = {"actPipeNone", "actPipeFire", "actPipeDrain", "actPipeAir", "actPipeGas"};
-const char* const kColorActions[] = {"actColorStandard", "actColorLayers", "actColorPLF", "actColorPressure"};
+using A = TTopologyAction;
+using C = TTopologyCommandState;
+
+TActionState EnableCheck(bool enabled, bool checked)
+{
+    TActionState state;
+    state.Enabled = enabled;
+    state.Checked = checked;
+    return state;
+}
+
+// The pipe choices by the pipe kind in Tag, -1 for none.
+TActionState PipeChosen(const C& c, int kind)
+{
+    return EnableCheck(true, c.Scene.PipeKind == kind);
+}
+
+TActionState PlaneShown(const C& c, int plane)
+{
+    return EnableCheck(true, c.Plane == TPlane3D(plane));
+}
+
+TActionState ColorModeChosen(const C& c, int mode)
+{
+    return EnableCheck(ColorModeEnabled3D(mode, c.Scene, c.LayerCount, c.PLFCount),
+                       c.Scene.ColorMode == mode);
+}
 
 // A window title shows "[*]" only doubled.
 QString TitleText(const QString& caption)
@@ -122,23 +147,179 @@ const TScene3DState& TTopolChemaForm::State() const
 
 // ---- controls --------------------------------------------------------------------------
 
-QAction* TTopolChemaForm::AddAction(const QString& name, const QString& caption, const QString& keys,
-                                    const QString& icon, bool checkable, const std::function<void()>& run)
+std::vector<TTopologyActionRow> TTopolChemaForm::ActionTable()
 {
-    auto* a = new QAction(Topology3DIcon(icon), caption, this);
-    a->setObjectName(name);
-    a->setCheckable(checkable);
-    if (!keys.isEmpty())
-        a->setShortcut(QKeySequence(keys));
-    a->setToolTip(keys.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, keys));
-    // Checks follow the state, not the click.
-    connect(a, &QAction::triggered, this, [this, run] {
-        run();
-        UpdateCommands();
-    });
-    addAction(a);
-    m_actions.insert(name, a);
-    return a;
+    auto toggle = [this](bool TScene3DState::*field) { return [this, field] { Toggle(field); }; };
+    auto pipe = [this](int kind) { SetPipeKind(kind); };
+    auto colour = [this](int mode) { SetColorMode(mode); };
+    auto plane = [this](int plane) { SetPlane(plane); };
+    return {
+        {.Id = A::PlaneXY,
+         .Name = "actPlaneXY",
+         .Caption = "Плоскость XY",
+         .Checkable = true,
+         .Tag = int(TPlane3D::XY),
+         .Icon = "xy",
+         .Rule = PlaneShown,
+         .Run = plane},
+        {.Id = A::PlaneYZ,
+         .Name = "actPlaneYZ",
+         .Caption = "Плоскость YZ",
+         .Checkable = true,
+         .Tag = int(TPlane3D::YZ),
+         .Icon = "yz",
+         .Rule = PlaneShown,
+         .Run = plane},
+        {.Id = A::PlaneXZ,
+         .Name = "actPlaneXZ",
+         .Caption = "Плоскость XZ",
+         .Checkable = true,
+         .Tag = int(TPlane3D::XZ),
+         .Icon = "xz",
+         .Rule = PlaneShown,
+         .Run = plane},
+        {.Id = A::PipeNone,
+         .Name = "actPipeNone",
+         .Caption = "Не показывать",
+         .Keys = "Ctrl+0",
+         .Checkable = true,
+         .Tag = -1,
+         .Icon = "pipe-none",
+         .Rule = PipeChosen,
+         .Run = pipe},
+        {.Id = A::PipeFire,
+         .Name = "actPipeFire",
+         .Caption = "Пожарно-оросительный трубопровод",
+         .Keys = "Ctrl+1",
+         .Checkable = true,
+         .Tag = 0,
+         .Icon = "pipe0",
+         .Rule = PipeChosen,
+         .Run = pipe},
+        {.Id = A::PipeDrain,
+         .Name = "actPipeDrain",
+         .Caption = "Водоотлив",
+         .Keys = "Ctrl+2",
+         .Checkable = true,
+         .Tag = 1,
+         .Icon = "pipe1",
+         .Rule = PipeChosen,
+         .Run = pipe},
+        {.Id = A::PipeAir,
+         .Name = "actPipeAir",
+         .Caption = "Воздухопровод",
+         .Keys = "Ctrl+3",
+         .Checkable = true,
+         .Tag = 2,
+         .Icon = "pipe2",
+         .Rule = PipeChosen,
+         .Run = pipe},
+        {.Id = A::PipeGas,
+         .Name = "actPipeGas",
+         .Caption = "Дегазационный трубопровод",
+         .Keys = "Ctrl+4",
+         .Checkable = true,
+         .Tag = 3,
+         .Icon = "pipe3",
+         .Rule = PipeChosen,
+         .Run = pipe},
+        {.Id = A::ShowDevices,
+         .Name = "actShowDevices",
+         .Caption = "Показывать оборудование",
+         .Keys = "Ctrl+D",
+         .Checkable = true,
+         .Icon = "devices",
+         .Rule = [](const C& c,
+                    int) { return EnableCheck(PipeTogglesEnabled3D(c.Scene), c.Scene.ShowDevices); },
+         .Run = toggle(&TScene3DState::ShowDevices)},
+        {.Id = A::OnlyPipes,
+         .Name = "actOnlyPipes",
+         .Caption = "Только трубы",
+         .Checkable = true,
+         .Icon = "onlypipes",
+         .Rule = [](const C& c,
+                    int) { return EnableCheck(PipeTogglesEnabled3D(c.Scene), c.Scene.OnlyPipes); },
+         .Run = toggle(&TScene3DState::OnlyPipes)},
+        {.Id = A::Volumetric,
+         .Name = "actVolumetric",
+         .Caption = "Объемные элементы",
+         .Keys = "Ctrl+W",
+         .Checkable = true,
+         .Icon = "volume",
+         .Rule = [](const C& c, int) { return EnableCheck(true, c.Scene.Volumetric); },
+         .Run = toggle(&TScene3DState::Volumetric)},
+        {.Id = A::UzelNums,
+         .Name = "actUzelNums",
+         .Caption = "Номера узлов",
+         .Checkable = true,
+         .Icon = "uzelnums",
+         .Rule = [](const C& c,
+                    int) { return EnableCheck(NumberTogglesEnabled3D(c.Scene), c.Scene.ShowUzelNums); },
+         .Run = toggle(&TScene3DState::ShowUzelNums)},
+        {.Id = A::BranchNums,
+         .Name = "actBranchNums",
+         .Caption = "Номера выработок",
+         .Checkable = true,
+         .Icon = "branchnums",
+         .Rule = [](const C& c,
+                    int) { return EnableCheck(NumberTogglesEnabled3D(c.Scene), c.Scene.ShowBranchNums); },
+         .Run = toggle(&TScene3DState::ShowBranchNums)},
+        {.Id = A::ColorStandard,
+         .Name = "actColorStandard",
+         .Caption = "&Стандартная",
+         .Keys = "Ctrl+Shift+S",
+         .Checkable = true,
+         .Tag = 0,
+         .Rule = ColorModeChosen,
+         .Run = colour},
+        {.Id = A::ColorLayers,
+         .Name = "actColorLayers",
+         .Caption = "По &пластам",
+         .Keys = "Ctrl+Shift+L",
+         .Checkable = true,
+         .Tag = 1,
+         .Rule = ColorModeChosen,
+         .Run = colour},
+        {.Id = A::ColorPLF,
+         .Name = "actColorPLF",
+         .Caption = "По по&зициям ПЛА",
+         .Checkable = true,
+         .Tag = 2,
+         .Rule = ColorModeChosen,
+         .Run = colour},
+        {.Id = A::ColorPressure,
+         .Name = "actColorPressure",
+         .Caption = "По &давлению",
+         .Keys = "Ctrl+Shift+P",
+         .Checkable = true,
+         .Tag = 3,
+         .Rule = ColorModeChosen,
+         .Run = colour},
+        {.Id = A::ShowGrid,
+         .Name = "actShowGrid",
+         .Caption = "Координатная сетка",
+         .Keys = "Ctrl+G",
+         .Checkable = true,
+         .Icon = "grid",
+         .Rule = [](const C& c, int) { return EnableCheck(true, c.Scene.ShowGrid); },
+         .Run = toggle(&TScene3DState::ShowGrid)},
+        {.Id = A::ShowUzels,
+         .Name = "actShowUzels",
+         .Caption = "Показывать узлы",
+         .Keys = "Ctrl+U",
+         .Checkable = true,
+         .Icon = "uzels",
+         .Rule = [](const C& c, int) { return EnableCheck(true, c.Scene.ShowUzels); },
+         .Run = toggle(&TScene3DState::ShowUzels)},
+        {.Id = A::Info,
+         .Name = "actInfo",
+         .Caption = "Информация",
+         .Keys = "Ctrl+I",
+         .Checkable = true,
+         .Icon = "info",
+         .Rule = [](const C& c, int) { return EnableCheck(true, c.InfoShown); },
+         .Run = [this] { SetInfoShown(!InfoShown()); }},
+    };
 }
 
 void TTopolChemaForm::CreateControls()
@@ -147,76 +328,40 @@ void TTopolChemaForm::CreateControls()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Commands.
-    AddAction(QStringLiteral("actPlaneXY"), QStringLiteral("Плоскость XY"), {}, QStringLiteral("xy"), true,
-              [this] { SetPlane(int(TPlane3D::XY)); });
-    AddAction(QStringLiteral("actPlaneYZ"), QStringLiteral("Плоскость YZ"), {}, QStringLiteral("yz"), true,
-              [this] { SetPlane(int(TPlane3D::YZ)); });
-    AddAction(QStringLiteral("actPlaneXZ"), QStringLiteral("Плоскость XZ"), {}, QStringLiteral("xz"), true,
-              [this] { SetPlane(int(TPlane3D::XZ)); });
-    const QString pipeCaptions[] = {QStringLiteral("Не показывать"),
-                                    QStringLiteral("Пожарно-оросительный трубопровод"),
-                                    QStringLiteral("Водоотлив"), QStringLiteral("Воздухопровод"),
-                                    QStringLiteral("Дегазационный трубопровод")};
-    const QString pipeIcons[] = {QStringLiteral("pipe-none"), QStringLiteral("pipe0"),
-                                 QStringLiteral("pipe1"), QStringLiteral("pipe2"), QStringLiteral("pipe3")};
-    for (int k = 0; k < 5; ++k)
-        AddAction(QString::fromLatin1(kPipeActions[k]), pipeCaptions[k], QStringLiteral("Ctrl+%1").arg(k),
-                  pipeIcons[k], true, [this, k] { SetPipeKind(k - 1); });
-    AddAction(QStringLiteral("actShowDevices"), QStringLiteral("Показывать оборудование"),
-              QStringLiteral("Ctrl+D"), QStringLiteral("devices"), true,
-              [this] { Toggle(&TScene3DState::ShowDevices); });
-    AddAction(QStringLiteral("actOnlyPipes"), QStringLiteral("Только трубы"), {}, QStringLiteral("onlypipes"),
-              true, [this] { Toggle(&TScene3DState::OnlyPipes); });
-    AddAction(QStringLiteral("actVolumetric"), QStringLiteral("Объемные элементы"), QStringLiteral("Ctrl+W"),
-              QStringLiteral("volume"), true, [this] { Toggle(&TScene3DState::Volumetric); });
-    AddAction(QStringLiteral("actUzelNums"), QStringLiteral("Номера узлов"), {}, QStringLiteral("uzelnums"),
-              true, [this] { Toggle(&TScene3DState::ShowUzelNums); });
-    AddAction(QStringLiteral("actBranchNums"), QStringLiteral("Номера выработок"), {},
-              QStringLiteral("branchnums"), true, [this] { Toggle(&TScene3DState::ShowBranchNums); });
-    const QString colorCaptions[] = {QStringLiteral("&Стандартная"), QStringLiteral("По &пластам"),
-                                     QStringLiteral("По по&зициям ПЛА"), QStringLiteral("По &давлению")};
-    const QString colorKeys[] = {QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"), QString(),
-                                 QStringLiteral("Ctrl+Shift+P")};
-    for (int m = 0; m < 4; ++m)
-        AddAction(QString::fromLatin1(kColorActions[m]), colorCaptions[m], colorKeys[m], {}, true,
-                  [this, m] { SetColorMode(m); });
-    AddAction(QStringLiteral("actShowGrid"), QStringLiteral("Координатная сетка"), QStringLiteral("Ctrl+G"),
-              QStringLiteral("grid"), true, [this] { Toggle(&TScene3DState::ShowGrid); });
-    AddAction(QStringLiteral("actShowUzels"), QStringLiteral("Показывать узлы"), QStringLiteral("Ctrl+U"),
-              QStringLiteral("uzels"), true, [this] { Toggle(&TScene3DState::ShowUzels); });
-    AddAction(QStringLiteral("actInfo"), QStringLiteral("Информация"), QStringLiteral("Ctrl+I"),
-              QStringLiteral("info"), true, [this] { SetInfoShown(!InfoShown()); });
+    // Commands; their checks follow the state, not the click.
+    TActionLook look;
+    look.Icon = Topology3DIcon;
+    look.KeysInToolTip = true;
+    m_actions.Create(ActionTable(), *this, *this, look, [this] { UpdateCommands(); });
 
     // The tool bar.
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (const char* name : {"actPlaneXY", "actPlaneYZ", "actPlaneXZ"})
-        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    for (A id : {A::PlaneXY, A::PlaneYZ, A::PlaneXZ})
+        m_toolBar->addAction(Action(id));
     m_toolBar->addSeparator();
 
     m_pipeMenu = new QMenu(this);
     m_pipeMenu->setObjectName(QStringLiteral("PipeMenu"));
     // The degassing pipe keeps its key but has no item.
-    for (int k = 0; k < 4; ++k)
-        m_pipeMenu->addAction(Action(QString::fromLatin1(kPipeActions[k])));
+    for (A id : {A::PipeNone, A::PipeFire, A::PipeDrain, A::PipeAir})
+        m_pipeMenu->addAction(Action(id));
     m_pipeButton = new QToolButton(m_toolBar);
     m_pipeButton->setObjectName(QStringLiteral("PipeButton"));
     m_pipeButton->setMenu(m_pipeMenu);
     m_pipeButton->setPopupMode(QToolButton::InstantPopup);
     m_pipeButton->setToolTip(QStringLiteral("Трубопровод"));
     m_toolBar->addWidget(m_pipeButton);
-    for (const char* name :
-         {"actOnlyPipes", "actShowDevices", "actVolumetric", "actUzelNums", "actBranchNums"})
-        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    for (A id : {A::OnlyPipes, A::ShowDevices, A::Volumetric, A::UzelNums, A::BranchNums})
+        m_toolBar->addAction(Action(id));
     m_toolBar->addSeparator();
 
     m_colorMenu = new QMenu(this);
     m_colorMenu->setObjectName(QStringLiteral("ColorMenu"));
-    for (const char* name : kColorActions)
-        m_colorMenu->addAction(Action(QString::fromLatin1(name)));
+    for (A id : {A::ColorStandard, A::ColorLayers, A::ColorPLF, A::ColorPressure})
+        m_colorMenu->addAction(Action(id));
     m_colorButton = new QToolButton(m_toolBar);
     m_colorButton->setObjectName(QStringLiteral("ColorButton"));
     m_colorButton->setMenu(m_colorMenu);
@@ -241,8 +386,8 @@ void TTopolChemaForm::CreateControls()
     m_layersButton = layerButton(QStringLiteral("Layers"), QStringLiteral("Пласты"), m_layersMenu, false);
     m_plfButton = layerButton(QStringLiteral("PLF"), QStringLiteral("Позиции ПЛА"), m_plfMenu, true);
     m_toolBar->addSeparator();
-    for (const char* name : {"actShowGrid", "actShowUzels", "actInfo"})
-        m_toolBar->addAction(Action(QString::fromLatin1(name)));
+    for (A id : {A::ShowGrid, A::ShowUzels, A::Info})
+        m_toolBar->addAction(Action(id));
     m_toolBar->addSeparator();
 
     m_centreButton = new QToolButton(m_toolBar);
@@ -363,11 +508,6 @@ void TTopolChemaForm::CreateControls()
     ViewRotated();
     UpdateCommands();
     RebuildLayerMenus();
-}
-
-QAction* TTopolChemaForm::Action(const QString& name) const
-{
-    return m_actions.value(name);
 }
 
 bool TTopolChemaForm::InfoShown() const
@@ -615,39 +755,25 @@ void TTopolChemaForm::SetAutoZoom(bool down)
     }
 }
 
+TTopologyCommandState TTopolChemaForm::CommandState() const
+{
+    TTopologyCommandState c;
+    c.Scene = State();
+    const TGLViewState& v = m_glCtrl->View();
+    c.Plane = PlaneOf3D(v.RotX(), v.RotY());
+    c.InfoShown = InfoShown();
+    c.LayerCount = m_child ? m_child->Mine().Layers().Count() : 0;
+    c.PLFCount = m_child ? m_child->Mine().PLFPositions().Count() : 0;
+    return c;
+}
+
 void TTopolChemaForm::UpdateCommands()
 {
-    const TScene3DState& s = State();
-    const TGLViewState& v = m_glCtrl->View();
-    const TPlane3D plane = PlaneOf3D(v.RotX(), v.RotY());
-    Action(QStringLiteral("actPlaneXY"))->setChecked(plane == TPlane3D::XY);
-    Action(QStringLiteral("actPlaneYZ"))->setChecked(plane == TPlane3D::YZ);
-    Action(QStringLiteral("actPlaneXZ"))->setChecked(plane == TPlane3D::XZ);
-    for (int k = 0; k < 5; ++k) {
-        QAction* a = Action(QString::fromLatin1(kPipeActions[k]));
-        a->setChecked(s.PipeKind == k - 1);
-        if (s.PipeKind == k - 1)
-            m_pipeButton->setIcon(a->icon());
-    }
-    const bool pipe = PipeTogglesEnabled3D(s);
-    const bool numbers = NumberTogglesEnabled3D(s);
-    auto set = [this](const char* name, bool checked, bool enabled) {
-        QAction* a = Action(QString::fromLatin1(name));
-        a->setChecked(checked);
-        a->setEnabled(enabled);
-    };
-    set("actShowDevices", s.ShowDevices, pipe);
-    set("actOnlyPipes", s.OnlyPipes, pipe);
-    set("actVolumetric", s.Volumetric, true);
-    set("actUzelNums", s.ShowUzelNums, numbers);
-    set("actBranchNums", s.ShowBranchNums, numbers);
-    set("actShowGrid", s.ShowGrid, true);
-    set("actShowUzels", s.ShowUzels, true);
-    set("actInfo", InfoShown(), true);
-    const int layers = m_child ? m_child->Mine().Layers().Count() : 0;
-    const int plfs = m_child ? m_child->Mine().PLFPositions().Count() : 0;
-    for (int m = 0; m < 4; ++m)
-        set(kColorActions[m], s.ColorMode == m, ColorModeEnabled3D(m, s, layers, plfs));
+    const TTopologyCommandState c = CommandState();
+    m_actions.Update(c);
+    // The pipe button shows the pipe chosen.
+    if (c.Scene.PipeKind >= -1 && c.Scene.PipeKind <= 3)
+        m_pipeButton->setIcon(Action(A(int(A::PipeNone) + c.Scene.PipeKind + 1))->icon());
 }
 
 // ---- scroll bars ------------------------------------------------------------------------
@@ -672,7 +798,7 @@ void TTopolChemaForm::ViewRotated()
     m_settingBars = false;
     m_xAngleBox->setText(AngleText3D(v.RotX()));
     m_zAngleBox->setText(AngleText3D(v.RotY()));
-    if (!m_actions.isEmpty())
+    if (m_actions.Created())
         UpdateCommands();
 }
 

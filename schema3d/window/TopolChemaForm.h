@@ -3,8 +3,10 @@
 // scroll bars, seam and plan-position menus and an information panel. A
 // left click picks a working or a node and moves the document's grid rows
 // to it. Other windows reach it only through TopologyWindows.h.
+#include "app/common/ActionRows.h"
 #include "model/document/DocumentState.h"
 #include "model/scene3d/Scene3DRules.h"
+#include "model/scene3d/TopologyRules.h"
 
 #include <QHash>
 #include <QPointer>
@@ -26,6 +28,41 @@ class TChildForm;
 class TMineObject;
 class TOpenGLCtrl;
 class TScene3DRenderer;
+
+// In the order of the window's commands.
+enum class TTopologyAction {
+    PlaneXY,
+    PlaneYZ,
+    PlaneXZ,
+    PipeNone,
+    PipeFire,
+    PipeDrain,
+    PipeAir,
+    PipeGas,
+    ShowDevices,
+    OnlyPipes,
+    Volumetric,
+    UzelNums,
+    BranchNums,
+    ColorStandard,
+    ColorLayers,
+    ColorPLF,
+    ColorPressure,
+    ShowGrid,
+    ShowUzels,
+    Info,
+    Count
+};
+
+// What the command rules read of the window, gathered once per update.
+struct TTopologyCommandState {
+    TScene3DState Scene;
+    TPlane3D Plane = TPlane3D::None;
+    bool InfoShown = false;
+    int LayerCount = 0;
+    int PLFCount = 0;
+};
+using TTopologyActionRow = TActionRow<TTopologyAction, TTopologyCommandState>;
 
 class TTopolChemaForm : public QWidget, private IDocumentObserver {
     Q_OBJECT
@@ -76,8 +113,7 @@ public:
     // One item per seam (plan position), and the buttons' enabling.
     void RebuildLayerMenus();
 
-    // Commands by object name ("actPlaneXY"), null for an unknown one.
-    QAction* Action(const QString& name) const;
+    QAction* Action(TTopologyAction id) const { return m_actions.Action(id); }
     QToolButton* PipeButton() const { return m_pipeButton; }
     QToolButton* ColorButton() const { return m_colorButton; }
     QToolButton* LayersButton() const { return m_layersButton; }
@@ -115,8 +151,9 @@ protected:
 
 private:
     void CreateControls();
-    QAction* AddAction(const QString& name, const QString& caption, const QString& keys, const QString& icon,
-                       bool checkable, const std::function<void()>& run);
+    // The rows of the window's commands, in the order of TTopologyAction.
+    std::vector<TTopologyActionRow> ActionTable();
+    TTopologyCommandState CommandState() const;
     void Activated();
     void SetPipeKind(int kind);
     void SetColorMode(int mode);
@@ -148,7 +185,7 @@ private:
     bool m_closing = false;
     bool m_maxSizeApplied = false;
 
-    QHash<QString, QAction*> m_actions;
+    TActionSet<TTopologyAction, TTopologyCommandState> m_actions;
     QToolBar* m_toolBar = nullptr;
     QToolButton* m_pipeButton = nullptr;
     QToolButton* m_colorButton = nullptr;

@@ -42,7 +42,7 @@ TEST_F(SchemaLegend, ShowsTheLegendToLookAt)
         EXPECT_FALSE(f.BtnAuto()->isVisible());
         f.BtnOK()->click();
     });
-    QAction* legend = Form().Actions().Action(QStringLiteral("ActLegend"));
+    QAction* legend = Form().Actions().Action(TSchemaAction::Legend);
     legend->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(LegendFlags(LegendSymbols), none);

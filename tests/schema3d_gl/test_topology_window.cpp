@@ -29,6 +29,8 @@
 
 namespace {
 
+using T = TTopologyAction;
+
 // Four nodes, three workings apart from each other, one seam.
 void SmallMine(TDocumentState& doc)
 {
@@ -83,7 +85,7 @@ TEST_F(TopologyWindow, TheFramesCommandOpensTheActiveDocumentsWindow)
     TChildForm* d = NewDocument();
     frame->ActivateDocument(d);
     frame->UpdateActions();
-    QAction* f8 = frame->Action(QStringLiteral("actTopologyChema"));
+    QAction* f8 = frame->Action(TFrameAction::TopologyChema);
     ASSERT_TRUE(f8);
     EXPECT_EQ(f8->shortcut(), QKeySequence(QStringLiteral("F8")));
     f8->trigger();
@@ -95,31 +97,31 @@ TEST_F(TopologyWindow, CommandsHaveTheirKeys)
 {
     TTopolChemaForm* w = Open(NewDocument());
     ASSERT_TRUE(w);
-    const std::pair<const char*, const char*> keys[] = {{"actPipeNone", "Ctrl+0"},
-                                                        {"actPipeFire", "Ctrl+1"},
-                                                        {"actPipeDrain", "Ctrl+2"},
-                                                        {"actPipeAir", "Ctrl+3"},
-                                                        {"actPipeGas", "Ctrl+4"},
-                                                        {"actShowDevices", "Ctrl+D"},
-                                                        {"actVolumetric", "Ctrl+W"},
-                                                        {"actColorStandard", "Ctrl+Shift+S"},
-                                                        {"actColorLayers", "Ctrl+Shift+L"},
-                                                        {"actColorPressure", "Ctrl+Shift+P"},
-                                                        {"actShowGrid", "Ctrl+G"},
-                                                        {"actShowUzels", "Ctrl+U"},
-                                                        {"actInfo", "Ctrl+I"},
-                                                        {"actOnlyPipes", ""},
-                                                        {"actColorPLF", ""},
-                                                        {"actUzelNums", ""},
-                                                        {"actBranchNums", ""},
-                                                        {"actPlaneXY", ""}};
-    for (auto [name, key] : keys) {
-        QAction* a = w->Action(QString::fromLatin1(name));
-        ASSERT_TRUE(a) << name;
-        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << name;
+    const std::pair<TTopologyAction, const char*> keys[] = {{T::PipeNone, "Ctrl+0"},
+                                                            {T::PipeFire, "Ctrl+1"},
+                                                            {T::PipeDrain, "Ctrl+2"},
+                                                            {T::PipeAir, "Ctrl+3"},
+                                                            {T::PipeGas, "Ctrl+4"},
+                                                            {T::ShowDevices, "Ctrl+D"},
+                                                            {T::Volumetric, "Ctrl+W"},
+                                                            {T::ColorStandard, "Ctrl+Shift+S"},
+                                                            {T::ColorLayers, "Ctrl+Shift+L"},
+                                                            {T::ColorPressure, "Ctrl+Shift+P"},
+                                                            {T::ShowGrid, "Ctrl+G"},
+                                                            {T::ShowUzels, "Ctrl+U"},
+                                                            {T::Info, "Ctrl+I"},
+                                                            {T::OnlyPipes, ""},
+                                                            {T::ColorPLF, ""},
+                                                            {T::UzelNums, ""},
+                                                            {T::BranchNums, ""},
+                                                            {T::PlaneXY, ""}};
+    for (auto [id, key] : keys) {
+        QAction* a = w->Action(id);
+        ASSERT_TRUE(a) << int(id);
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(key))) << a->objectName().toStdString();
     }
     // The degassing pipe has no item, but its key works.
-    EXPECT_FALSE(w->PipeButton()->menu()->actions().contains(w->Action(QStringLiteral("actPipeGas"))));
+    EXPECT_FALSE(w->PipeButton()->menu()->actions().contains(w->Action(T::PipeGas)));
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::keyClick(w, Qt::Key_4, Qt::ControlModifier);
@@ -132,56 +134,55 @@ TEST_F(TopologyWindow, ChecksAndEnablingFollowTheState)
 {
     TTopolChemaForm* w = Open(NewDocument());
     ASSERT_TRUE(w);
-    auto a = [w](const char* name) { return w->Action(QString::fromLatin1(name)); };
+    auto a = [w](TTopologyAction id) { return w->Action(id); };
     // New window: no pipe, volumetric.
-    EXPECT_TRUE(a("actPipeNone")->isChecked());
-    EXPECT_FALSE(a("actShowDevices")->isEnabled());
-    EXPECT_FALSE(a("actOnlyPipes")->isEnabled());
-    EXPECT_FALSE(a("actUzelNums")->isEnabled());
-    EXPECT_TRUE(a("actVolumetric")->isChecked());
-    a("actPipeDrain")->trigger();
-    EXPECT_TRUE(a("actPipeDrain")->isChecked());
-    EXPECT_FALSE(a("actPipeNone")->isChecked());
-    EXPECT_TRUE(a("actShowDevices")->isEnabled());
-    EXPECT_TRUE(a("actUzelNums")->isEnabled());
-    EXPECT_EQ(w->PipeButton()->icon().cacheKey(), a("actPipeDrain")->icon().cacheKey());
+    EXPECT_TRUE(a(T::PipeNone)->isChecked());
+    EXPECT_FALSE(a(T::ShowDevices)->isEnabled());
+    EXPECT_FALSE(a(T::OnlyPipes)->isEnabled());
+    EXPECT_FALSE(a(T::UzelNums)->isEnabled());
+    EXPECT_TRUE(a(T::Volumetric)->isChecked());
+    a(T::PipeDrain)->trigger();
+    EXPECT_TRUE(a(T::PipeDrain)->isChecked());
+    EXPECT_FALSE(a(T::PipeNone)->isChecked());
+    EXPECT_TRUE(a(T::ShowDevices)->isEnabled());
+    EXPECT_TRUE(a(T::UzelNums)->isEnabled());
+    EXPECT_EQ(w->PipeButton()->icon().cacheKey(), a(T::PipeDrain)->icon().cacheKey());
 
     // The same choice again changes nothing and builds nothing.
     w->GLCtrl().grabFramebuffer();
     const int builds = w->Scene()->BuildCount();
-    a("actPipeDrain")->trigger();
-    a("actColorStandard")->trigger();
+    a(T::PipeDrain)->trigger();
+    a(T::ColorStandard)->trigger();
     w->GLCtrl().grabFramebuffer();
     EXPECT_EQ(w->Scene()->BuildCount(), builds);
-    EXPECT_TRUE(a("actPipeDrain")->isChecked());
+    EXPECT_TRUE(a(T::PipeDrain)->isChecked());
 
-    a("actColorPressure")->trigger();
+    a(T::ColorPressure)->trigger();
     EXPECT_EQ(w->State().ColorMode, 3);
     EXPECT_EQ(w->State().PipeKind, 0);
-    EXPECT_TRUE(a("actPipeFire")->isChecked());
-    EXPECT_TRUE(a("actColorPressure")->isChecked());
+    EXPECT_TRUE(a(T::PipeFire)->isChecked());
+    EXPECT_TRUE(a(T::ColorPressure)->isChecked());
 
     // The demo mine has seams and plan positions.
-    EXPECT_TRUE(a("actColorLayers")->isEnabled());
-    EXPECT_TRUE(a("actColorPLF")->isEnabled());
+    EXPECT_TRUE(a(T::ColorLayers)->isEnabled());
+    EXPECT_TRUE(a(T::ColorPLF)->isEnabled());
 
-    for (const char* name :
-         {"actShowGrid", "actShowUzels", "actVolumetric", "actOnlyPipes", "actShowDevices"}) {
-        const bool before = a(name)->isChecked();
-        a(name)->trigger();
-        EXPECT_NE(a(name)->isChecked(), before) << name;
+    for (TTopologyAction id : {T::ShowGrid, T::ShowUzels, T::Volumetric, T::OnlyPipes, T::ShowDevices}) {
+        const bool before = a(id)->isChecked();
+        a(id)->trigger();
+        EXPECT_NE(a(id)->isChecked(), before) << a(id)->objectName().toStdString();
     }
-    a("actInfo")->trigger();
+    a(T::Info)->trigger();
     EXPECT_FALSE(w->InfoPanel()->isVisible());
-    EXPECT_FALSE(a("actInfo")->isChecked());
+    EXPECT_FALSE(a(T::Info)->isChecked());
 
-    a("actPlaneYZ")->trigger();
+    a(T::PlaneYZ)->trigger();
     EXPECT_EQ(w->GLCtrl().View().RotY(), 90);
-    EXPECT_TRUE(a("actPlaneYZ")->isChecked());
-    EXPECT_FALSE(a("actPlaneXY")->isChecked());
-    a("actPlaneXY")->trigger();
+    EXPECT_TRUE(a(T::PlaneYZ)->isChecked());
+    EXPECT_FALSE(a(T::PlaneXY)->isChecked());
+    a(T::PlaneXY)->trigger();
     EXPECT_EQ(w->GLCtrl().View().RotX(), 90);
-    EXPECT_TRUE(a("actPlaneXY")->isChecked());
+    EXPECT_TRUE(a(T::PlaneXY)->isChecked());
 }
 
 TEST_F(TopologyWindow, ColourModesNeedSeamsOrPositions)
@@ -191,8 +192,8 @@ TEST_F(TopologyWindow, ColourModesNeedSeamsOrPositions)
         d.Mine().Layers().Clear();
     }));
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->Action(QStringLiteral("actColorLayers"))->isEnabled());
-    EXPECT_FALSE(w->Action(QStringLiteral("actColorPLF"))->isEnabled());
+    EXPECT_FALSE(w->Action(T::ColorLayers)->isEnabled());
+    EXPECT_FALSE(w->Action(T::ColorPLF)->isEnabled());
     EXPECT_FALSE(w->LayersButton()->isEnabled());
     EXPECT_FALSE(w->PLFButton()->isEnabled());
 }
@@ -430,8 +431,8 @@ TEST_F(TopologyPicking, CtrlOnASecondNodeSelectsTheFirst)
 
 TEST_F(TopologyPicking, ARealClickOnANodeShownPicksIt)
 {
-    w->Action(QStringLiteral("actShowUzels"))->trigger();
-    w->Action(QStringLiteral("actVolumetric"))->trigger();
+    w->Action(T::ShowUzels)->trigger();
+    w->Action(T::Volumetric)->trigger();
     w->GLCtrl().grabFramebuffer();
     QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, Screen(*N(4)));
     EXPECT_EQ(w->State().PickedNode, 5);
@@ -456,10 +457,10 @@ TEST_F(TopologyWindow, ASecondDocumentsWindowFollowsTheLastActivated)
 {
     TTopolChemaForm* first = Open(NewDocument());
     ASSERT_TRUE(first);
-    first->Action(QStringLiteral("actPipeAir"))->trigger();
-    first->Action(QStringLiteral("actShowGrid"))->trigger();
-    first->Action(QStringLiteral("actShowUzels"))->trigger();
-    first->Action(QStringLiteral("actUzelNums"))->trigger();
+    first->Action(T::PipeAir)->trigger();
+    first->Action(T::ShowGrid)->trigger();
+    first->Action(T::ShowUzels)->trigger();
+    first->Action(T::UzelNums)->trigger();
     first->GLCtrl().View().SetView(5, 6, 20, 30, 1.7, true);
     SetLastTopologyWindow(first);
     TTopolChemaForm* second = Open(NewDocument(SmallMine));
@@ -481,10 +482,10 @@ TEST_F(TopologyWindow, ADestroyedWindowLeavesItsSettingsForTheNext)
     TChildForm* d = NewDocument();
     TTopolChemaForm* w = Open(d);
     ASSERT_TRUE(w);
-    w->Action(QStringLiteral("actPipeFire"))->trigger();
-    w->Action(QStringLiteral("actOnlyPipes"))->trigger();
-    w->Action(QStringLiteral("actShowUzels"))->trigger();
-    w->Action(QStringLiteral("actInfo"))->trigger();
+    w->Action(T::PipeFire)->trigger();
+    w->Action(T::OnlyPipes)->trigger();
+    w->Action(T::ShowUzels)->trigger();
+    w->Action(T::Info)->trigger();
     w->GLCtrl().View().SetRotation(-30, 45, true);
     const QRect bounds = w->geometry();
     CloseTopology(d);
@@ -602,7 +603,7 @@ TEST_F(TopologyWindow, ChangingDoubleBufferingWarnsAndClosesTheWindowsOnOk)
         box->setChecked(!box->isChecked());
         form.findChild<QAbstractButton*>(QStringLiteral("OkButton"))->click();
     });
-    frame->Action(QStringLiteral("actParams"))->trigger();
+    frame->Action(TFrameAction::Params)->trigger();
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_TRUE(messages.Asked[0].Text.startsWith(QStringLiteral("При изменении этого параметра")));
     EXPECT_TRUE(TopologyWindows().isEmpty());
@@ -617,8 +618,8 @@ TEST_F(TopologyWindow, Screenshot)
     TChildForm* d = NewDocument();
     TTopolChemaForm* w = Open(d);
     ASSERT_TRUE(w);
-    w->Action(QStringLiteral("actPipeFire"))->trigger();
-    w->Action(QStringLiteral("actShowUzels"))->trigger();
+    w->Action(T::PipeFire)->trigger();
+    w->Action(T::ShowUzels)->trigger();
     w->GLCtrl().View().SetRotation(35, 30, true);
     w->PickName(3, false);
     QTest::qWait(100);
@@ -628,10 +629,10 @@ TEST_F(TopologyWindow, Screenshot)
     QTest::qWait(100);
     menu->grab().save(QDir(folder).filePath("topology_seams_menu.png"));
     menu->hide();
-    if (!w->Action(QStringLiteral("actUzelNums"))->isEnabled())
-        w->Action(QStringLiteral("actVolumetric"))->trigger();
-    w->Action(QStringLiteral("actUzelNums"))->trigger();
-    w->Action(QStringLiteral("actBranchNums"))->trigger();
+    if (!w->Action(T::UzelNums)->isEnabled())
+        w->Action(T::Volumetric)->trigger();
+    w->Action(T::UzelNums)->trigger();
+    w->Action(T::BranchNums)->trigger();
     w->GLCtrl().View().SetZoom(1.2, true); // numbers grow with the zoom
     QTest::qWait(100);
     EXPECT_TRUE(w->State().ShowUzelNums);

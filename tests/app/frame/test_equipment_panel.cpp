@@ -136,7 +136,7 @@ TEST_F(EquipmentPanel, DeviceListFilterAndPopup)
               (QStringList{"actAddDevice", "actEditDevice", "actDelDevice", "-", "actEditPipe", "actAllDevices"}));
     Panel().PreparePopup(Frame->PLFBox());
     EXPECT_EQ(Names(Panel().PopupMenu()), (QStringList{"actEditLayers", "actEditPLF"}));
-    EXPECT_EQ(Frame->Action(QStringLiteral("actEditLayers"))->text(), QStringLiteral("&Пласты..."));
+    EXPECT_EQ(Frame->Action(TFrameAction::EditLayers)->text(), QStringLiteral("&Пласты..."));
 
     // The rows follow the current working: a freed one is never reached.
     delete w;

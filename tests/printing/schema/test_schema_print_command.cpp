@@ -47,12 +47,12 @@ TEST_F(SchemaPrintCommand, OpensThePrintDialogWithTheWindowsExtents)
         EXPECT_GT(f.Layout().Visible.Width, 0);
         f.reject();
     });
-    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
+    Form().Actions().Action(TSchemaAction::PrintShema)->trigger();
     EXPECT_TRUE(shown);
 
     // Without a printer the dialog is not shown.
     printer.HidePdfPrinter = true;
-    Form().Actions().Action(QStringLiteral("ActPrintShema"))->trigger();
+    Form().Actions().Action(TSchemaAction::PrintShema)->trigger();
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, NoPrinterText());
 }

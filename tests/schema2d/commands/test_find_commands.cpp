@@ -232,7 +232,7 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
     TDevice* gate = Mine().DeviceLists(0)[2];
     Form().PipeKind = Form().View().PipeKind = 1;
     params.Params.DevVisible = false;
-    QAction* devices = Form().Actions().Action(QStringLiteral("ActDevices"));
+    QAction* devices = Form().Actions().Action(TSchemaAction::Devices);
     ASSERT_TRUE(devices);
     devices->setChecked(false);
     Find(gate);

@@ -29,6 +29,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <map>
+#include <set>
+
 namespace {
 
 struct TFakeSchemaPrinting : ISchemaPrinting {
@@ -70,6 +73,8 @@ struct TRecordingEditors : IEditors {
     QStringList Calls;
 };
 
+using S = TSchemaAction;
+
 class ShemaActions : public TShema2DFixture {
 protected:
     void SetUp() override
@@ -85,17 +90,12 @@ protected:
         QApplication::processEvents();
     }
     TShemaActions& Actions() { return Form().Actions(); }
-    QAction* Act(const char* name)
-    {
-        QAction* a = Actions().Action(QString::fromLatin1(name));
-        EXPECT_TRUE(a) << name;
-        return a;
-    }
+    QAction* Act(TSchemaAction id) { return Actions().Action(id); }
     // Triggered after the rules ran, as the user finds the action.
-    void Fire(const char* name)
+    void Fire(TSchemaAction id)
     {
         Actions().UpdateActions();
-        Act(name)->trigger();
+        Act(id)->trigger();
         Actions().UpdateActions();
     }
     static QStringList Items(const QMenu* menu)
@@ -208,11 +208,10 @@ TEST_F(ShemaActions, MenusAndContextMenusInOrder)
 
 TEST_F(ShemaActions, ResultValuesWithoutResults)
 {
-    Fire("ActNo");
-    Fire("ActAll");
+    Fire(S::No);
+    Fire(S::All);
     QStringList checked;
-    for (const char* n :
-         {"ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ", "ActH", "ActH1H2", "ActManometer", "ActZ"})
+    for (TSchemaAction n : {S::Q, S::V, S::R, S::Hydro100i, S::DP, S::DZ, S::H, S::H1H2, S::Manometer, S::Z})
         if (Act(n)->isChecked())
             checked << QString::fromUtf8(Act(n)->text().toUtf8());
     EXPECT_EQ(checked, (QStringList{"Манометр, м", "Высотная отметка, м"}));
@@ -220,41 +219,41 @@ TEST_F(ShemaActions, ResultValuesWithoutResults)
     EXPECT_FALSE(Form().View().PartResultsShown);
     EXPECT_TRUE(Form().View().UzelResultsShown);
     // Tags 30-37 stay disabled, and the results submenu with them.
-    EXPECT_FALSE(Act("ActQ")->isEnabled());
-    EXPECT_FALSE(Act("ActH1H2")->isEnabled());
+    EXPECT_FALSE(Act(S::Q)->isEnabled());
+    EXPECT_FALSE(Act(S::H1H2)->isEnabled());
     EXPECT_FALSE(Actions().ResultsSubmenu()->isEnabled());
-    Fire("ActNo");
+    Fire(S::No);
     EXPECT_EQ(Form().ResultBits, 0u);
-    EXPECT_FALSE(Act("ActManometer")->isChecked());
+    EXPECT_FALSE(Act(S::Manometer)->isChecked());
     EXPECT_FALSE(Form().View().UzelResultsShown);
 }
 
 TEST_F(ShemaActions, WorkingAndDeviceInformation)
 {
     P().VisibleObjects = TParams2D::VisibleUzelNumbers;
-    Fire("ActBrNum");
+    Fire(S::BrNum);
     EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
     EXPECT_EQ(P().BranchInfo, 0);
-    EXPECT_TRUE(Act("ActBrNum")->isChecked());
-    Fire("ActLen");
+    EXPECT_TRUE(Act(S::BrNum)->isChecked());
+    Fire(S::Len);
     EXPECT_EQ(P().BranchInfo, 1);
-    EXPECT_TRUE(Act("ActLen")->isChecked());
-    EXPECT_FALSE(Act("ActBrNum")->isChecked());
-    Fire("ActLen");
+    EXPECT_TRUE(Act(S::Len)->isChecked());
+    EXPECT_FALSE(Act(S::BrNum)->isChecked());
+    Fire(S::Len);
     EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
-    EXPECT_FALSE(Act("ActLen")->isChecked());
-    Fire("ActBrNum");
-    Fire("ActBrNum");
+    EXPECT_FALSE(Act(S::Len)->isChecked());
+    Fire(S::BrNum);
+    Fire(S::BrNum);
     EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
 
-    Fire("ActDevNums");
+    Fire(S::DevNums);
     EXPECT_EQ(P().DevInfo, 1);
-    EXPECT_TRUE(Act("ActDevNums")->isChecked());
-    Fire("ActDevNums");
+    EXPECT_TRUE(Act(S::DevNums)->isChecked());
+    Fire(S::DevNums);
     EXPECT_EQ(P().DevInfo, 0);
-    Fire("ActUzelsNum");
+    Fire(S::UzelsNum);
     EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleUzelNumbers);
-    Fire("ActComment");
+    Fire(S::Comment);
     EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleComments);
 }
 
@@ -262,86 +261,86 @@ TEST_F(ShemaActions, ViewTogglesFollowTheSettings)
 {
     // Checked exactly while workings are lines.
     EXPECT_TRUE(P().ThickBranch);
-    EXPECT_FALSE(Act("ActThickBranch")->isChecked());
-    Fire("ActThickBranch");
+    EXPECT_FALSE(Act(S::ThickBranch)->isChecked());
+    Fire(S::ThickBranch);
     EXPECT_FALSE(P().ThickBranch);
-    EXPECT_TRUE(Act("ActThickBranch")->isChecked());
-    const std::pair<const char*, bool TParams2D::*> toggles[] = {
-        {"ActGrid", &TParams2D::GridVisible},
-        {"ActBranchNapr", &TParams2D::BranchArrowVisible},
-        {"ActTextBlocksVisible", &TParams2D::TextBlockVisible},
-        {"ActAirNapr", &TParams2D::QArrow},
-        {"ActOnlyDuct", &TParams2D::OnlyDuct},
+    EXPECT_TRUE(Act(S::ThickBranch)->isChecked());
+    const std::pair<TSchemaAction, bool TParams2D::*> toggles[] = {
+        {S::Grid, &TParams2D::GridVisible},
+        {S::BranchNapr, &TParams2D::BranchArrowVisible},
+        {S::TextBlocksVisible, &TParams2D::TextBlockVisible},
+        {S::AirNapr, &TParams2D::QArrow},
+        {S::OnlyDuct, &TParams2D::OnlyDuct},
     };
-    for (auto [name, field] : toggles) {
+    for (auto [id, field] : toggles) {
         const bool before = P().*field;
-        Fire(name);
-        EXPECT_EQ(P().*field, !before) << name;
-        EXPECT_EQ(Act(name)->isChecked(), P().*field) << name;
+        Fire(id);
+        EXPECT_EQ(P().*field, !before) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Act(id)->isChecked(), P().*field) << Act(id)->objectName().toStdString();
     }
     // Settings changed elsewhere show on the next update.
     P().GridVisible = !P().GridVisible;
     P().ThickBranch = !P().ThickBranch;
     Actions().UpdateActions();
-    EXPECT_EQ(Act("ActGrid")->isChecked(), P().GridVisible);
-    EXPECT_EQ(Act("ActThickBranch")->isChecked(), !P().ThickBranch);
+    EXPECT_EQ(Act(S::Grid)->isChecked(), P().GridVisible);
+    EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
     // Toolbars and the info panel.
-    Fire("ActNoPanels");
+    Fire(S::NoPanels);
     for (const char* bar : {"ToolBarFile", "ToolBarMine"})
         EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << bar;
-    EXPECT_FALSE(Act("ActViewPanel")->isChecked());
-    Fire("ActEditPanel");
+    EXPECT_FALSE(Act(S::ViewPanel)->isChecked());
+    Fire(S::EditPanel);
     EXPECT_TRUE(Form().ToolBar("ToolBarEdit")->isVisibleTo(&Form()));
-    Fire("ActAllPanels");
-    EXPECT_TRUE(Act("ActMinePanel")->isChecked());
-    EXPECT_FALSE(Act("ActAllPanels")->isChecked());
+    Fire(S::AllPanels);
+    EXPECT_TRUE(Act(S::MinePanel)->isChecked());
+    EXPECT_FALSE(Act(S::AllPanels)->isChecked());
     const bool info = Form().InfoPanel()->isVisibleTo(&Form());
-    Fire("ActInfoWindow");
+    Fire(S::InfoWindow);
     EXPECT_EQ(Form().InfoPanel()->isVisibleTo(&Form()), !info);
     EXPECT_EQ(P().InfoPanelVisible, !info);
-    EXPECT_EQ(Act("ActInfoWindow")->isChecked(), !info);
+    EXPECT_EQ(Act(S::InfoWindow)->isChecked(), !info);
 }
 
 TEST_F(ShemaActions, PipeKindAndDevices)
 {
-    Fire("ActNonePipe");
+    Fire(S::NonePipe);
     EXPECT_EQ(Form().PipeKind, -1);
     EXPECT_EQ(P().PipeIndex, -1);
     EXPECT_FALSE(P().DevVisible);
-    EXPECT_FALSE(Act("ActDevices")->isChecked());
-    EXPECT_FALSE(Act("ActDevices")->isEnabled());
-    EXPECT_EQ(Act("ActPipe")->property("Image").toInt(), 19);
-    EXPECT_FALSE(Act("ActDevNums")->isEnabled());
-    const std::pair<const char*, int> kinds[] = {
-        {"ActWaterPipe", 17}, {"ActAirPipe", 18}, {"ActDegazPipe", 50}, {"ActFirePipe", 16}};
-    for (auto [name, image] : kinds) {
-        Fire(name);
-        EXPECT_TRUE(Act(name)->isChecked()) << name;
-        EXPECT_TRUE(Act("ActDevices")->isChecked()) << name;
-        EXPECT_TRUE(Act("ActDevices")->isEnabled()) << name;
-        EXPECT_TRUE(P().DevVisible) << name;
-        EXPECT_EQ(Form().View().PipeKind, P().PipeIndex) << name;
-        EXPECT_EQ(Act("ActPipe")->property("Image").toInt(), image) << name;
+    EXPECT_FALSE(Act(S::Devices)->isChecked());
+    EXPECT_FALSE(Act(S::Devices)->isEnabled());
+    EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), 19);
+    EXPECT_FALSE(Act(S::DevNums)->isEnabled());
+    const std::pair<TSchemaAction, int> kinds[] = {
+        {S::WaterPipe, 17}, {S::AirPipe, 18}, {S::DegazPipe, 50}, {S::FirePipe, 16}};
+    for (auto [id, image] : kinds) {
+        Fire(id);
+        EXPECT_TRUE(Act(id)->isChecked()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(S::Devices)->isChecked()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(S::Devices)->isEnabled()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(P().DevVisible) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().View().PipeKind, P().PipeIndex) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), image) << Act(id)->objectName().toStdString();
     }
 }
 
 TEST_F(ShemaActions, ColouringByWhatTheMineHas)
 {
-    Fire("ActLayerColors");
+    Fire(S::LayerColors);
     EXPECT_EQ(P().ColorPaint, 1);
-    EXPECT_TRUE(Act("ActLayerColors")->isChecked());
-    EXPECT_FALSE(Act("ActStandartColors")->isChecked());
+    EXPECT_TRUE(Act(S::LayerColors)->isChecked());
+    EXPECT_FALSE(Act(S::StandartColors)->isChecked());
     // The sample mine has seams but no plan positions, and never results.
-    EXPECT_TRUE(Act("ActLayerColors")->isEnabled());
-    EXPECT_FALSE(Act("ActColorsPLF")->isEnabled());
-    EXPECT_FALSE(Act("ActColorsFromP")->isEnabled());
+    EXPECT_TRUE(Act(S::LayerColors)->isEnabled());
+    EXPECT_FALSE(Act(S::ColorsPLF)->isEnabled());
+    EXPECT_FALSE(Act(S::ColorsFromP)->isEnabled());
     EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 0);
-    Fire("ActStandartColors");
+    Fire(S::StandartColors);
     EXPECT_EQ(P().ColorPaint, 0);
     EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 45);
     // The menu item shows the export's key; only the export owns it.
-    EXPECT_TRUE(Act("ActStandartColors")->text().endsWith(QStringLiteral("\tCtrl+Shift+S")));
-    EXPECT_TRUE(Act("ActStandartColors")->shortcut().isEmpty());
+    EXPECT_TRUE(Act(S::StandartColors)->text().endsWith(QStringLiteral("\tCtrl+Shift+S")));
+    EXPECT_TRUE(Act(S::StandartColors)->shortcut().isEmpty());
 }
 
 TEST_F(ShemaActions, CtrlShiftSRunsTheExport)
@@ -380,7 +379,7 @@ TEST_F(ShemaActions, CtrlShiftSRunsTheExport)
             whole = w;
             return true;
         };
-        Fire("ActSavePicture");
+        Fire(S::SavePicture);
         EXPECT_EQ(kind, c.kind) << c.file;
         if (c.kind >= 0) {
             EXPECT_EQ(whole.Right, RoundInt(Form().View().ShemaWidth() + Form().View().LabelOverhangX()));
@@ -395,40 +394,40 @@ TEST_F(ShemaActions, ZoomCommands)
     const double start = Form().View().Zoom();
     const TPoint scroll{Form().View().ScrollX(), Form().View().ScrollY()};
     ASSERT_GT(scroll.X, 0);
-    Fire("ActPageScale");
+    Fire(S::PageScale);
     EXPECT_EQ(Form().View().ScrollX(), 0);
     EXPECT_EQ(Form().View().ScrollY(), 0);
     EXPECT_LT(Form().View().Zoom(), start);
     EXPECT_FALSE(Form().BScrollBar()->isVisible() && Form().RScrollBar()->isVisible());
-    Fire("ActPreviousScale");
+    Fire(S::PreviousScale);
     EXPECT_DOUBLE_EQ(Form().View().Zoom(), start);
     EXPECT_EQ(Form().View().ScrollX(), scroll.X);
     EXPECT_EQ(Form().View().ScrollY(), scroll.Y);
-    Fire("ActPreviousScale");
-    Fire("ActPreviousScale");
+    Fire(S::PreviousScale);
+    Fire(S::PreviousScale);
     EXPECT_DOUBLE_EQ(Form().View().Zoom(), start);
 
     // Only workings selected: nothing happens.
     Form().ClearSelection(true, true);
     doc->Mine().Branches()[2]->SetSelected(true);
     const double zoom = Form().View().Zoom();
-    Fire("ActSelectionScale");
+    Fire(S::SelectionScale);
     EXPECT_DOUBLE_EQ(Form().View().Zoom(), zoom);
     doc->Mine().Uzels()[0]->SetSelected(true);
     doc->Mine().Uzels()[1]->SetSelected(true);
-    Fire("ActSelectionScale");
+    Fire(S::SelectionScale);
     EXPECT_NE(Form().View().Zoom(), zoom);
     EXPECT_DOUBLE_EQ(Form().View().PrevZoom(), zoom);
 
-    Fire("ActIncScaleAuto");
+    Fire(S::IncScaleAuto);
     EXPECT_GT(Form().View().Zoom(), Form().View().PrevZoom());
-    const std::pair<const char*, int> tools[] = {
-        {"ActMove", 1}, {"ActIncScale", 2}, {"ActDecScale", 3}, {"ActArrow", 0}};
-    for (auto [name, tool] : tools) {
-        Fire(name);
-        EXPECT_EQ(Form().Tool, tool) << name;
-        EXPECT_EQ(Form().PrevTool, tool) << name;
-        EXPECT_TRUE(Act(name)->isChecked()) << name;
+    const std::pair<TSchemaAction, int> tools[] = {
+        {S::Move, 1}, {S::IncScale, 2}, {S::DecScale, 3}, {S::Arrow, 0}};
+    for (auto [id, tool] : tools) {
+        Fire(id);
+        EXPECT_EQ(Form().Tool, tool) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().PrevTool, tool) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(id)->isChecked()) << Act(id)->objectName().toStdString();
     }
 }
 
@@ -436,54 +435,54 @@ TEST_F(ShemaActions, CurrentObjectsSwitchCaptions)
 {
     Form().ClearSelection(true, true);
     Actions().UpdateActions();
-    EXPECT_FALSE(Act("ActShowHideNumBr")->isEnabled());
-    EXPECT_FALSE(Act("ActBranchUzProperties")->isEnabled());
-    EXPECT_FALSE(Act("ActEditPipe")->isEnabled());
+    EXPECT_FALSE(Act(S::ShowHideNumBr)->isEnabled());
+    EXPECT_FALSE(Act(S::BranchUzProperties)->isEnabled());
+    EXPECT_FALSE(Act(S::EditPipe)->isEnabled());
     P().VisibleObjects |= TParams2D::VisibleBranchInfo;
     ClickWorking();
     TBranch* w = Form().CurrentBranch();
     ASSERT_TRUE(w);
     Actions().UpdateActions();
-    EXPECT_TRUE(Act("ActShowHideNumBr")->isEnabled());
-    EXPECT_EQ(Act("ActShowHideNumBr")->text(), QStringLiteral("Убрать номер ветви"));
-    EXPECT_EQ(Act("ActShowHideNumBr")->toolTip(), QStringLiteral("Убрать номер ветви"));
-    EXPECT_TRUE(Act("ActEditPipe")->isEnabled());
-    Fire("ActShowHideNumBr");
+    EXPECT_TRUE(Act(S::ShowHideNumBr)->isEnabled());
+    EXPECT_EQ(Act(S::ShowHideNumBr)->text(), QStringLiteral("Убрать номер ветви"));
+    EXPECT_EQ(Act(S::ShowHideNumBr)->toolTip(), QStringLiteral("Убрать номер ветви"));
+    EXPECT_TRUE(Act(S::EditPipe)->isEnabled());
+    Fire(S::ShowHideNumBr);
     EXPECT_TRUE(w->LabelHidden());
-    EXPECT_EQ(Act("ActShowHideNumBr")->text(), QStringLiteral("Показать номер ветви"));
-    EXPECT_FALSE(Act("ActShowHideNumBr")->isChecked());
+    EXPECT_EQ(Act(S::ShowHideNumBr)->text(), QStringLiteral("Показать номер ветви"));
+    EXPECT_FALSE(Act(S::ShowHideNumBr)->isChecked());
     // A working's result needs a value shown.
-    EXPECT_FALSE(Act("ActShowHideResBr")->isEnabled());
-    Fire("ActAll");
-    EXPECT_TRUE(Act("ActShowHideResBr")->isEnabled());
+    EXPECT_FALSE(Act(S::ShowHideResBr)->isEnabled());
+    Fire(S::All);
+    EXPECT_TRUE(Act(S::ShowHideResBr)->isEnabled());
     const bool shown = w->ResultShown();
-    Fire("ActShowHideResBr");
+    Fire(S::ShowHideResBr);
     EXPECT_EQ(w->ResultShown(), !shown);
-    EXPECT_EQ(Act("ActShowHideResBr")->text(), shown ? QStringLiteral("Показать результат в ветви")
-                                                     : QStringLiteral("Убрать результат в ветви"));
+    EXPECT_EQ(Act(S::ShowHideResBr)->text(), shown ? QStringLiteral("Показать результат в ветви")
+                                                   : QStringLiteral("Убрать результат в ветви"));
 
     ClickNode();
     TUzel* u = Form().CurrentUzel();
     ASSERT_TRUE(u);
-    Fire("ActShowHideNumUz");
+    Fire(S::ShowHideNumUz);
     EXPECT_TRUE(u->LabelHidden());
-    EXPECT_EQ(Act("ActShowHideNumUz")->text(), QStringLiteral("Показать номер узла"));
+    EXPECT_EQ(Act(S::ShowHideNumUz)->text(), QStringLiteral("Показать номер узла"));
     const bool nodeShown = u->ResultShown();
-    Fire("ActShowHideResUz");
+    Fire(S::ShowHideResUz);
     EXPECT_EQ(u->ResultShown(), !nodeShown);
-    EXPECT_EQ(Act("ActShowHideResUz")->text(), nodeShown ? QStringLiteral("Показать результат в узле")
-                                                         : QStringLiteral("Убрать результат в узле"));
+    EXPECT_EQ(Act(S::ShowHideResUz)->text(), nodeShown ? QStringLiteral("Показать результат в узле")
+                                                       : QStringLiteral("Убрать результат в узле"));
 
     // Z-order: a working selected and the editor mode on.
-    EXPECT_FALSE(Act("ActFront")->isEnabled());
+    EXPECT_FALSE(Act(S::Front)->isEnabled());
     ClickWorking();
-    Fire("ActEditor");
-    EXPECT_TRUE(Act("ActFront")->isEnabled());
-    EXPECT_TRUE(Act("ActTextBlock")->isEnabled());
-    Fire("ActTextBlock");
+    Fire(S::Editor);
+    EXPECT_TRUE(Act(S::Front)->isEnabled());
+    EXPECT_TRUE(Act(S::TextBlock)->isEnabled());
+    Fire(S::TextBlock);
     EXPECT_EQ(Form().Tool, 4);
-    EXPECT_TRUE(Act("ActTextBlock")->isChecked());
-    EXPECT_FALSE(Act("ActArrow")->isChecked());
+    EXPECT_TRUE(Act(S::TextBlock)->isChecked());
+    EXPECT_FALSE(Act(S::Arrow)->isChecked());
 }
 
 TEST_F(ShemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
@@ -493,7 +492,7 @@ TEST_F(ShemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
     ASSERT_TRUE(u);
     u->SetMovedOnSchema(true);
     u->SetX2D(u->GetX2D() + 300);
-    Fire("ActUpdateUzel");
+    Fire(S::UpdateUzel);
     EXPECT_FALSE(u->MovedOnSchema());
     // Where the plan coordinates put it, after the schema settled.
     const TMine& mine = doc->Mine();
@@ -509,16 +508,16 @@ TEST_F(ShemaActions, ResultsDropDownOpensAgainAfterAPick)
     ASSERT_TRUE(button->isVisible());
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QRect item = menu->actionGeometry(Act("ActManometer"));
+    const QRect item = menu->actionGeometry(Act(S::Manometer));
     QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
-    EXPECT_TRUE(Act("ActManometer")->isChecked());
+    EXPECT_TRUE(Act(S::Manometer)->isChecked());
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
     menu->close();
     // The pipe list closes for good.
     QMenu* pipes = Actions().PipeMenu();
     pipes->popup(Actions().PipeButton()->mapToGlobal(QPoint(0, 20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pipes));
-    QTest::mouseClick(pipes, Qt::LeftButton, {}, pipes->actionGeometry(Act("ActAirPipe")).center());
+    QTest::mouseClick(pipes, Qt::LeftButton, {}, pipes->actionGeometry(Act(S::AirPipe)).center());
     QTest::qWait(50);
     EXPECT_EQ(Form().PipeKind, 2);
     EXPECT_FALSE(pipes->isVisible());
@@ -535,7 +534,7 @@ TEST_F(ShemaActions, SelectAllByChoice)
     for (const TCase& c : cases) {
         Form().ClearSelection(true, true);
         Actions().SelectAllChoice = [&](const QPoint&) { return c.choice; };
-        Fire("ActSelectAll");
+        Fire(S::SelectAll);
         EXPECT_EQ(mine.Selection().CountClass<TBranch>(), c.workings) << c.choice;
         EXPECT_EQ(mine.Selection().UzelCount(), c.nodes) << c.choice;
         EXPECT_EQ(Form().CurrentBranch() != nullptr, c.workings > 0) << c.choice;
@@ -560,7 +559,7 @@ TEST_F(ShemaActions, RestoreDialogAndItsChoices)
         d.Item(0)->setChecked(true);
         d.BtnCancel()->click();
     });
-    Fire("ActRefresh");
+    Fire(S::Refresh);
     EXPECT_TRUE(u->MovedOnSchema());
     EXPECT_EQ(u->GetX2D(), moved);
 
@@ -569,18 +568,18 @@ TEST_F(ShemaActions, RestoreDialogAndItsChoices)
     w->SetNumberLabelOffset({40, 40});
     w->SetLabelAuto(false);
     Actions().RestoreChoice = [] { return 2; };
-    Fire("ActRefresh");
+    Fire(S::Refresh);
     EXPECT_NE(w->NumberLabelOffset().X, 40);
     EXPECT_TRUE(u->MovedOnSchema());
     // "Порядок ветвей" keeps the node where it is.
     Actions().RestoreChoice = [] { return 1; };
-    Fire("ActRefresh");
+    Fire(S::Refresh);
     EXPECT_TRUE(u->MovedOnSchema());
     EXPECT_EQ(doc->BusyCount(), 0);
     EXPECT_EQ(Form().View().VisibleBranches().size(), 40u);
     // "Все данные": back on the plan.
     Actions().RestoreChoice = [] { return 0; };
-    Fire("ActRefresh");
+    Fire(S::Refresh);
     EXPECT_FALSE(u->MovedOnSchema());
 }
 
@@ -592,13 +591,13 @@ TEST_F(ShemaActions, TextBlockCommands)
     block->Measure();
     Form().UpdateSchema(false);
     Form().ShemaBox()->repaint();
-    Fire("ActEditor");
+    Fire(S::Editor);
     Click(Where([](const TSchemaHit& h) { return h.TextBlock != nullptr; }));
     ASSERT_EQ(Form().CurrentTextBlock(), block);
 
     // Reset takes the current style again.
     block->SetFrameColor(0x123456);
-    Fire("ActTBReset");
+    Fire(S::TBReset);
     EXPECT_NE(block->FrameColor(), TColor(0x123456));
 
     // The editor: OK measures and repaints.
@@ -607,12 +606,12 @@ TEST_F(ShemaActions, TextBlockCommands)
         ++edits;
         return true;
     };
-    Fire("ActTBProp");
+    Fire(S::TBProp);
     EXPECT_EQ(edits, 1);
 
     // No keeps the block; Yes frees it and forgets it.
     messages.Answers = {TMessageAnswer::No};
-    Fire("ActTBDelete");
+    Fire(S::TBDelete);
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Удалить текстовый блок \"Насосная\"?"));
     EXPECT_EQ(messages.Asked[0].Caption, ProgramCaption());
@@ -620,7 +619,7 @@ TEST_F(ShemaActions, TextBlockCommands)
     EXPECT_EQ(messages.Asked[0].Buttons, TMessageButtons::YesNo);
     EXPECT_EQ(list.IndexOf(block), 0);
     messages.Answers = {TMessageAnswer::Yes};
-    Fire("ActTBDelete");
+    Fire(S::TBDelete);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(Form().CurrentTextBlock(), nullptr);
     // The next click on that spot reaches nothing freed.
@@ -630,7 +629,7 @@ TEST_F(ShemaActions, TextBlockCommands)
 
 TEST_F(ShemaActions, PrintHandOffAndLegend)
 {
-    Fire("ActPrintShema");
+    Fire(S::PrintShema);
     ASSERT_EQ(printing.Prints, 1);
     const TSchemaPrintExtents& e = printing.Extents;
     EXPECT_NEAR(e.Whole.Width + e.Whole.LabelOverhangX,
@@ -639,31 +638,31 @@ TEST_F(ShemaActions, PrintHandOffAndLegend)
     EXPECT_DOUBLE_EQ(e.Whole.Origin.X, Form().View().Extents().ExtMinX);
     EXPECT_EQ(e.VisibleWidth,
               Form().ShemaBox()->width() - (Form().RScrollBar()->isVisible() ? Form().View().VBarWidth : 0));
-    Fire("ActLegend");
+    Fire(S::Legend);
     EXPECT_EQ(printing.Legends, 1);
 }
 
 TEST_F(ShemaActions, EditorsForTheCurrentObjects)
 {
     Form().ClearSelection(true, true);
-    for (const char* name : {"ActBranchUzProperties", "ActEditPipe", "ActDevProp"})
-        Act(name)->trigger();
+    for (TSchemaAction id : {S::BranchUzProperties, S::EditPipe, S::DevProp})
+        Act(id)->trigger();
     EXPECT_TRUE(editors.Calls.isEmpty());
     ClickNode();
     const int node = Form().CurrentUzel()->Number();
-    Fire("ActBranchUzProperties");
+    Fire(S::BranchUzProperties);
     ClickWorking();
     const int working = Form().CurrentBranch()->Number();
-    Fire("ActBranchUzProperties");
-    Fire("ActEditPipe");
-    Fire("ActDevicesWindow");
+    Fire(S::BranchUzProperties);
+    Fire(S::EditPipe);
+    Fire(S::DevicesWindow);
     // A selected device: its editor, and the equipment of the selection.
     Click(Where([](const TSchemaHit& h) { return h.Device && !h.Node; }));
     TDevice* device = Form().CurrentDevice();
     ASSERT_TRUE(device);
     ASSERT_TRUE(device->Selected());
-    Fire("ActDevProp");
-    Fire("ActDevicesWindow");
+    Fire(S::DevProp);
+    Fire(S::DevicesWindow);
     EXPECT_EQ(editors.Calls,
               (QStringList{QStringLiteral("ShowUzelProps %1").arg(node),
                            QStringLiteral("ShowBranchProps %1").arg(working), "EditPipe",
@@ -673,10 +672,10 @@ TEST_F(ShemaActions, EditorsForTheCurrentObjects)
 
 TEST_F(ShemaActions, LongHintsInTheFirstPanel)
 {
-    QStatusTipEvent tip(Act("ActSavePicture")->statusTip());
+    QStatusTipEvent tip(Act(S::SavePicture)->statusTip());
     QApplication::sendEvent(&Form(), &tip);
     EXPECT_EQ(Form().StatusText(0), QStringLiteral("Экспорт схемы в графический файл"));
-    EXPECT_EQ(Act("ActSavePicture")->toolTip(), QStringLiteral("Экспорт"));
+    EXPECT_EQ(Act(S::SavePicture)->toolTip(), QStringLiteral("Экспорт"));
 }
 
 TEST_F(ShemaActions, ActivationMakesTheLastSelectedWorkingCurrent)
@@ -718,7 +717,7 @@ TEST_F(ShemaActions, Screenshot)
     if (folder.isEmpty())
         GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
     Form().resize(1100, 760);
-    Fire("ActEditor");
+    Fire(S::Editor);
     ClickWorking();
     QTest::qWait(100);
     EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_commands.png"))));
@@ -731,6 +730,360 @@ TEST_F(ShemaActions, Screenshot)
         QTest::qWait(50);
         EXPECT_TRUE(menu->grab().save(QDir(folder).filePath(QString::fromLatin1(file))));
         menu->close();
+    }
+}
+
+TEST_F(ShemaActions, TableCaptionsKeysTagsAndCategories)
+{
+    struct TRow {
+        const char* name;
+        const char* caption;
+        const char* key;
+        int tag;
+    } expected[] = {
+        {"ActSavePicture", "Экспорт...", "Ctrl+Shift+S", 15},
+        {"ActPrintShema", "Печать...", "Ctrl+P", 11},
+        {"ActRefresh", "Восстановить...", "F5", 0},
+        {"ActOptions", "Настройки...", "Ctrl+O", 0},
+        {"ActFind", "Найти...", "Ctrl+F", 0},
+        {"ActArrow", "Манипулирование", "F3", 17},
+        {"ActMove", "Перенос", "F4", 13},
+        {"ActIncScale", "Увеличить", "", 9},
+        {"ActDecScale", "Уменьшить", "", 7},
+        {"ActIncScaleAuto", "Увеличить", "", 9},
+        {"ActDecScaleAuto", "Уменьшить", "", 7},
+        {"ActPageScale", "Схема целиком", "", 8},
+        {"ActPreviousScale", "Предыдущий", "", 8},
+        {"ActSelectionScale", "По выделению", "", 8},
+        {"ActTextBlock", "Текстовый блок", "", 18},
+        {"ActUpdateUzel", "Восстановить", "", 0},
+        {"ActEditor", "Редактор", "F2", 10},
+        {"ActSelectAll", "Выделить все", "", 15},
+        {"ActShowHideNumUz", "Показать/убрать номер узла", "", 12},
+        {"ActShowHideResUz", "Показать/убрать результат в узле", "", 15},
+        {"ActShowHideNumBr", "Показать/убрать номер ветви", "", 11},
+        {"ActShowHideResBr", "Показать/убрать результат в ветви", "", 10},
+        {"ActShowHideDevRes", "Показать/убрать результат в устройстве", "", 16},
+        {"ActFront", "Перенести на передний план", "Ctrl+C", 100},
+        {"ActBack", "Перенести на задний план", "Ctrl+B", 101},
+        {"ActForward", "Перенести на позицию вперед", "Ctrl+Shift+C", 102},
+        {"ActBackvard", "Перенести на позицию назад", "Ctrl+Shift+B", 103},
+        {"ActStandartColors", "Стандартная", "", 0},
+        {"ActLayerColors", "По пластам", "Ctrl+Shift+L", 1},
+        {"ActColorsFromP", "По давлениям", "Ctrl+Shift+H", 2},
+        {"ActColorsPLF", "По позициям ПЛА", "Ctrl+Shift+P", 3},
+        {"ActBranchNapr", "Направление ветви", "Ctrl+N", 11},
+        {"ActThickBranch", "Толстая ветвь", "F6", 0},
+        {"ActGrid", "Cетка", "F8", -1},
+        {"ActTextBlocksVisible", "Текстовые блоки", "", -1},
+        {"ActShemaPanel", "Панель \"Схема\"", "", 0},
+        {"ActEditPanel", "Панель \"Правка\"", "", 1},
+        {"ActViewPanel", "Панель \"Вид\"", "", 2},
+        {"ActScalePanel", "Панель \"Масштабирование\"", "", 3},
+        {"ActWindowPanel", "Панель \"Окно\"", "", 4},
+        {"ActMinePanel", "Панель \"Шахта\"", "", 5},
+        {"ActNoPanels", "Убрать все панели", "", 6},
+        {"ActAllPanels", "Показать все панели", "", 7},
+        {"ActUzelsNum", "Номера узлов", "Ctrl+U", 0},
+        {"ActBrNum", "Номера ветвей", "Ctrl+R", 1},
+        {"ActLen", "Длины ветвей", "", 2},
+        {"ActAngle", "Углы наклона ветвей", "", 3},
+        {"ActComment", "Комментарии", "Ctrl+D", 6},
+        {"ActDevNums", "Номера устройств", "", 42},
+        {"ActDevModels", "Модели устройств", "", 43},
+        {"ActDevParams", "Параметры устройств", "", 44},
+        {"ActDevPPZ", "Номера ППЗ устройств", "", 45},
+        {"ActResults", "Результаты расчета", "", 0},
+        {"ActQ", "Расход, м3/ч", "", 30},
+        {"ActV", "Скорость, м/с", "", 31},
+        {"ActR", "Сопротивление, с2/м5", "", 32},
+        {"Act100i", "Гидравлический уклон, м вод.ст", "", 33},
+        {"ActDP", "Перепад давлений, м", "", 34},
+        {"ActDZ", "Перепад высот, м", "", 35},
+        {"ActH", "Потери напора, м", "", 36},
+        {"ActH1H2", "Давление в узлах, м", "", 37},
+        {"ActManometer", "Манометр, м", "", 38},
+        {"ActZ", "Высотная отметка, м", "", 39},
+        {"ActNo", "Скрыть все", "", 38},
+        {"ActAll", "Показать все", "", 40},
+        {"ActPipe", "Трубопровод", "", 0},
+        {"ActFirePipe", "Пожаро-оросительный трубопровод", "", 0},
+        {"ActWaterPipe", "Водоотливный трубопровод", "", 1},
+        {"ActAirPipe", "Воздухопровод", "", 2},
+        {"ActDegazPipe", "Дегазационный трубопровод", "", 3},
+        {"ActNonePipe", "Не показывать", "", -1},
+        {"ActDevices", "Устройства", "Ctrl+M", 19},
+        {"ActOnlyDuct", "Только трубы", "", 19},
+        {"ActQArrow", "Направление воды", "Ctrl+Q", 40},
+        {"ActAirNapr", "Направление движения воздуха", "", 0},
+        {"ActBranchUzProperties", "Свойства...", "Ctrl+J", 4},
+        {"ActToMainWindow", "Главное окно", "F7", -1},
+        {"ActInfoWindow", "Панель информации", "Ctrl+I", 14},
+        {"ActLegend", "Легенда", "", 0},
+        {"ActMap", "Карта", "Ctrl+K", 6},
+        {"ActDevicesWindow", "Оборудование...", "", 5},
+        {"ActEditPipe", "Трубопровод...", "", 8},
+        {"ActDevProp", "Изменить...", "", 0},
+        {"ActHelpTechno", "Справка по технологичсекой схеме", "", 0},
+        {"ActTBProp", "Свойства...", "", 0},
+        {"ActTBDelete", "Удалить", "", 0},
+        {"ActTBReset", "Восстановить", "", 0},
+    };
+    ASSERT_EQ(size_t(TSchemaAction::Count), std::size(expected));
+    std::vector<const TSchemaActionRow*> table;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const TSchemaActionRow& row = Actions().Row(TSchemaAction(i));
+        table.push_back(&row);
+        EXPECT_STREQ(row.Name, expected[i].name);
+        EXPECT_EQ(QString::fromUtf8(row.Caption), QString::fromUtf8(expected[i].caption)) << row.Name;
+        EXPECT_STREQ(row.Keys, expected[i].key) << row.Name;
+        EXPECT_EQ(row.Tag, expected[i].tag) << row.Name;
+        // Every hint has its short and its long text.
+        EXPECT_EQ(QString::fromUtf8(row.Hint).count(u'|'), 1) << row.Name;
+    }
+    // Only the export owns Ctrl+Shift+S; the standard colouring shows it.
+    EXPECT_STREQ(Actions().Row(TSchemaAction::StandartColors).ShownKey, "Ctrl+Shift+S");
+
+    const std::map<QString, std::set<QString>> categories = {
+        {QStringLiteral("Работа со схемой"),
+         {"ActArrow", "ActMove", "ActIncScale", "ActDecScale", "ActIncScaleAuto", "ActDecScaleAuto",
+          "ActPageScale", "ActPreviousScale", "ActSelectionScale", "ActTextBlock", "ActUpdateUzel"}},
+        {QStringLiteral("Правка"),
+         {"ActEditor", "ActSelectAll", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
+          "ActShowHideResBr", "ActShowHideDevRes", "ActFront", "ActBack", "ActForward", "ActBackvard"}},
+        {QStringLiteral("Вид"), {"ActBranchNapr", "ActThickBranch", "ActGrid", "ActTextBlocksVisible"}},
+        {QStringLiteral("Вид/Цветовая подсветка"),
+         {"ActStandartColors", "ActLayerColors", "ActColorsFromP", "ActColorsPLF"}},
+        {QStringLiteral("Вид/Панели инстр"),
+         {"ActShemaPanel", "ActEditPanel", "ActViewPanel", "ActScalePanel", "ActWindowPanel", "ActMinePanel",
+          "ActNoPanels", "ActAllPanels"}},
+        {QStringLiteral("Шахта/Инфо о ветви"),
+         {"ActUzelsNum", "ActBrNum", "ActLen", "ActAngle", "ActComment"}},
+        {QStringLiteral("Шахта/Инфо об устройствах"),
+         {"ActDevNums", "ActDevModels", "ActDevParams", "ActDevPPZ"}},
+        {QStringLiteral("Шахта/Результаты"),
+         {"ActResults", "ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ", "ActH", "ActH1H2",
+          "ActManometer", "ActZ", "ActNo", "ActAll"}},
+        {QStringLiteral("Шахта/Трубопровод"),
+         {"ActPipe", "ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "ActNonePipe"}},
+        {QStringLiteral("Шахта"),
+         {"ActDevices", "ActOnlyDuct", "ActQArrow", "ActAirNapr", "ActBranchUzProperties"}},
+        {QStringLiteral("Схема"), {"ActSavePicture", "ActPrintShema", "ActRefresh", "ActOptions", "ActFind"}},
+        {QStringLiteral("Окно"),
+         {"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "ActDevicesWindow", "ActEditPipe"}},
+    };
+    for (const TSchemaActionRow* r : table) {
+        const TSchemaActionRow& row = *r;
+        const QString category = QString::fromUtf8(row.Category);
+        if (category.isEmpty())
+            continue;
+        ASSERT_TRUE(categories.count(category)) << row.Name;
+        EXPECT_TRUE(categories.at(category).count(QString::fromLatin1(row.Name))) << row.Name;
+    }
+
+    // The checkable ones check themselves before their effect runs; a menu
+    // shows their check mark.
+    std::set<QString> self;
+    for (const TSchemaActionRow* row : table)
+        if (row->Checkable)
+            self.insert(QString::fromLatin1(row->Name));
+    const std::set<QString> expectedSelf = {"ActArrow",
+                                            "ActMove",
+                                            "ActIncScale",
+                                            "ActDecScale",
+                                            "ActTextBlock",
+                                            "ActEditor",
+                                            "ActShowHideNumUz",
+                                            "ActShowHideResUz",
+                                            "ActShowHideNumBr",
+                                            "ActShowHideResBr",
+                                            "ActShowHideDevRes",
+                                            "ActStandartColors",
+                                            "ActLayerColors",
+                                            "ActColorsFromP",
+                                            "ActColorsPLF",
+                                            "ActBranchNapr",
+                                            "ActThickBranch",
+                                            "ActGrid",
+                                            "ActTextBlocksVisible",
+                                            "ActShemaPanel",
+                                            "ActEditPanel",
+                                            "ActViewPanel",
+                                            "ActScalePanel",
+                                            "ActWindowPanel",
+                                            "ActMinePanel",
+                                            "ActUzelsNum",
+                                            "ActBrNum",
+                                            "ActLen",
+                                            "ActAngle",
+                                            "ActComment",
+                                            "ActDevNums",
+                                            "ActDevModels",
+                                            "ActDevParams",
+                                            "ActDevPPZ",
+                                            "ActQ",
+                                            "ActV",
+                                            "ActR",
+                                            "Act100i",
+                                            "ActDP",
+                                            "ActDZ",
+                                            "ActH",
+                                            "ActH1H2",
+                                            "ActManometer",
+                                            "ActZ",
+                                            "ActFirePipe",
+                                            "ActWaterPipe",
+                                            "ActAirPipe",
+                                            "ActDegazPipe",
+                                            "ActNonePipe",
+                                            "ActDevices",
+                                            "ActOnlyDuct",
+                                            "ActQArrow",
+                                            "ActAirNapr",
+                                            "ActInfoWindow",
+                                            "ActMap"};
+    EXPECT_EQ(self, expectedSelf);
+}
+
+TEST_F(ShemaActions, RulesEnableCheckAndCaption)
+{
+    using S = TSchemaCommandState;
+    using A = TSchemaAction;
+    struct TCase {
+        const char* what;
+        TSchemaAction action;
+        std::function<void(S&)> set;
+        bool enabled;
+        int checked; // -1: the rule leaves the check mark
+        const char* caption; // "": the caption stays
+    } cases[] = {
+        {"no working", A::ShowHideResBr, [](S&) {}, false, 0, "Показать результат в ветви"},
+        {"working, no values shown", A::ShowHideResBr, [](S& s) { s.HasWorking = true; }, false, 0,
+         "Показать результат в ветви"},
+        {"working with its result", A::ShowHideResBr,
+         [](S& s) { s.HasWorking = s.UzelResultsShown = s.WorkingResultShown = true; }, true, 1,
+         "Убрать результат в ветви"},
+        {"working numbers off", A::ShowHideNumBr,
+         [](S& s) {
+             s.HasWorking = true;
+             s.VisibleObjects = 1;
+         },
+         false, 1, "Убрать номер ветви"},
+        {"working number hidden", A::ShowHideNumBr,
+         [](S& s) {
+             s.HasWorking = s.WorkingLabelHidden = true;
+             s.VisibleObjects = 2;
+         },
+         true, 0, "Показать номер ветви"},
+        {"node number shown", A::ShowHideNumUz, [](S& s) { s.HasNode = true; }, true, 1, "Убрать номер узла"},
+        {"node numbers off", A::ShowHideNumUz,
+         [](S& s) {
+             s.HasNode = true;
+             s.VisibleObjects = 0;
+         },
+         false, 1, "Убрать номер узла"},
+        {"node without values", A::ShowHideResUz, [](S& s) { s.HasNode = true; }, false, 0,
+         "Показать результат в узле"},
+        {"node result shown", A::ShowHideResUz,
+         [](S& s) { s.HasNode = s.UzelResultsShown = s.NodeResultShown = true; }, true, 1,
+         "Убрать результат в узле"},
+        {"device without results", A::ShowHideDevRes, [](S& s) { s.HasDevice = s.UzelResultsShown = true; },
+         false, 1, "Убрать результат в устройстве"},
+        {"device label hidden", A::ShowHideDevRes,
+         [](S& s) { s.HasDevice = s.UzelResultsShown = s.HasResults = s.DeviceLabelHidden = true; }, true, 0,
+         "Показать результат в устройстве"},
+        {"lengths shown", A::Len,
+         [](S& s) {
+             s.VisibleObjects = 3;
+             s.BranchInfo = 1;
+         },
+         true, 1, ""},
+        {"numbers while lengths", A::BrNum,
+         [](S& s) {
+             s.VisibleObjects = 3;
+             s.BranchInfo = 1;
+         },
+         true, 0, ""},
+        {"lengths while info off", A::Len, [](S& s) { s.BranchInfo = 1; }, true, 0, ""},
+        {"properties, nothing current", A::BranchUzProperties, [](S&) {}, false, -1, ""},
+        {"properties of a node", A::BranchUzProperties, [](S& s) { s.HasNode = true; }, true, -1, ""},
+        {"pipe editor needs a working", A::EditPipe, [](S& s) { s.HasNode = true; }, false, -1, ""},
+        {"fit ignores the working", A::PageScale, [](S&) {}, true, -1, ""},
+        {"map open", A::Map, [](S& s) { s.MapShown = true; }, true, 1, ""},
+        {"zoom tool", A::IncScale, [](S& s) { s.Tool = 2; }, true, 1, ""},
+        {"arrow off while panning", A::Arrow, [](S& s) { s.Tool = 1; }, true, 0, ""},
+        {"pan tool", A::Move, [](S& s) { s.Tool = 1; }, true, 1, ""},
+        {"zoom-out tool", A::DecScale, [](S& s) { s.Tool = 3; }, true, 1, ""},
+        {"text block without editor", A::TextBlock, [](S& s) { s.Tool = 4; }, false, 1, ""},
+        {"text block in editor", A::TextBlock, [](S& s) { s.Editor = true; }, true, 0, ""},
+        {"info panel hidden", A::InfoWindow, [](S& s) { s.InfoPanelVisible = false; }, true, 0, ""},
+        {"devices without pipe", A::Devices, [](S& s) { s.PipeKind = -1; }, false, -1, ""},
+        {"only pipes on degassing", A::OnlyDuct, [](S& s) { s.PipeKind = 3; }, true, 0, ""},
+        {"only pipes as the settings have it", A::OnlyDuct, [](S& s) { s.OnlyDuct = true; }, true, 1, ""},
+        {"grid as the settings have it", A::Grid, [](S& s) { s.Grid = true; }, true, 1, ""},
+        {"thick workings unchecked", A::ThickBranch, [](S&) {}, true, 0, ""},
+        {"node numbers as the settings have it", A::UzelsNum, [](S& s) { s.UzelNumbers = true; }, true, 1,
+         ""},
+        {"water direction without results", A::QArrow, [](S&) {}, false, -1, ""},
+        {"device numbers", A::DevNums, [](S& s) { s.DevInfo = 1; }, true, 1, ""},
+        {"device numbers, devices off", A::DevNums,
+         [](S& s) {
+             s.DevInfo = 1;
+             s.DevicesChecked = false;
+         },
+         false, 0, ""},
+        {"flow without results", A::Q, [](S&) {}, false, 0, ""},
+        {"node pressure without results", A::H1H2, [](S&) {}, false, 0, ""},
+        {"flow with results", A::Q, [](S& s) { s.HasResults = true; }, true, -1, ""},
+        {"flow on degassing", A::Q,
+         [](S& s) {
+             s.HasResults = true;
+             s.PipeKind = 3;
+         },
+         false, 0, ""},
+        {"manometer always", A::Manometer, [](S&) {}, true, -1, ""},
+        {"show all always", A::All, [](S&) {}, true, -1, ""},
+        {"seam colouring without seams", A::LayerColors, [](S& s) { s.ColorPaint = 1; }, false, 0, ""},
+        {"seam colouring", A::LayerColors,
+         [](S& s) {
+             s.ColorPaint = 1;
+             s.MineHasSeams = true;
+         },
+         true, 1, ""},
+        {"plan colouring without positions", A::ColorsPLF, [](S& s) { s.MineHasSeams = true; }, false, 0, ""},
+        {"plan colouring", A::ColorsPLF,
+         [](S& s) {
+             s.MineHasPLF = true;
+             s.ColorPaint = 3;
+         },
+         true, 1, ""},
+        {"pressure colouring never", A::ColorsFromP, [](S& s) { s.ColorPaint = 2; }, false, 0, ""},
+        {"standard colouring", A::StandartColors, [](S&) {}, true, 1, ""},
+        {"pipe kind drainage", A::WaterPipe, [](S& s) { s.PipeKind = 1; }, true, 1, ""},
+        {"no pipe", A::NonePipe, [](S& s) { s.PipeKind = -1; }, true, 1, ""},
+        {"fire pipe while none", A::FirePipe, [](S& s) { s.PipeKind = -1; }, true, 0, ""},
+        {"toolbar hidden", A::ViewPanel, [](S& s) { s.ToolBarVisible[2] = false; }, true, 0, ""},
+        {"toolbar shown", A::MinePanel, [](S&) {}, true, 1, ""},
+        {"all panels never checked", A::AllPanels, [](S&) {}, true, 0, ""},
+        {"z-order needs the editor", A::Front, [](S& s) { s.HasDocument = s.SelectionHasWorking = true; },
+         false, -1, ""},
+        {"z-order", A::Backvard, [](S& s) { s.HasDocument = s.SelectionHasWorking = s.Editor = true; }, true,
+         -1, ""},
+        {"z-order without a working", A::Back, [](S& s) { s.HasDocument = s.Editor = true; }, false, -1, ""},
+        {"editor keeps its own check", A::Editor, [](S&) {}, true, -1, ""},
+        {"export not captioned by Tag 15", A::SavePicture, [](S& s) { s.HasNode = true; }, true, -1, ""},
+    };
+    for (const TCase& c : cases) {
+        S s;
+        c.set(s);
+        const TSchemaActionRow& row = Actions().Row(c.action);
+        const TActionState u = row.Rule(s, row.Tag);
+        EXPECT_EQ(u.Enabled, c.enabled) << c.what;
+        EXPECT_EQ(u.Checked.has_value(), c.checked >= 0) << c.what;
+        if (c.checked >= 0 && u.Checked) {
+            EXPECT_EQ(*u.Checked, c.checked == 1) << c.what;
+        }
+        EXPECT_EQ(u.Text.value_or(QString()), QString::fromUtf8(c.caption)) << c.what;
     }
 }
 

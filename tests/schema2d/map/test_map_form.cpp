@@ -87,7 +87,7 @@ TEST_F(MapWindow, TheMapCommandOpensChecksAndClosesIt)
 {
     Open(QStringLiteral("Карта.tnv"), 20);
     F7();
-    QAction* map = Form().Actions().Action(QStringLiteral("ActMap"));
+    QAction* map = Form().Actions().Action(TSchemaAction::Map);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
     map->trigger();

@@ -73,7 +73,7 @@ protected:
     void F7()
     {
         frame->UpdateActions();
-        QAction* action = frame->Action(QStringLiteral("actTechnoChema"));
+        QAction* action = frame->Action(TFrameAction::TechnoChema);
         ASSERT_TRUE(action && action->isEnabled());
         action->trigger();
         QApplication::processEvents();

@@ -41,7 +41,7 @@ TEST(TopologyOffscreen, AnOpenGLFailureGoesToTheErrorBoxAndMakesNoWindow)
     frame->UpdateActions();
 
     library.TopologySchema(*frame, *doc);
-    frame->Action(QStringLiteral("actTopologyChema"))->trigger();
+    frame->Action(TFrameAction::TopologyChema)->trigger();
     ASSERT_EQ(messages.Asked.size(), 2);
     for (const TAskedMessage& m : messages.Asked) {
         EXPECT_EQ(m.Caption, ProgramCaption());
