@@ -83,7 +83,6 @@ private:
     IMessageService& Messages() const;
 
     // The effects that are more than a line.
-    void SetTool(int tool, int cursor, bool keepPrevious);
     void ToggleLabels(bool nodes, bool result);
     void SetColouring(int tag);
     void SetResultBit(int bit, bool on);

@@ -71,16 +71,12 @@ void TShemaActions::ConnectEffects()
     auto redraw = [&f] { f.UpdateSchema(false); };
 
     // Tools and zoom.
-    Connect("ActArrow", [this](bool) { SetTool(0, 0, false); });
-    Connect("ActMove", [this](bool) { SetTool(1, 11, false); });
-    Connect("ActIncScale", [this](bool) { SetTool(2, 12, false); });
-    Connect("ActDecScale", [this](bool) { SetTool(3, 13, false); });
-    Connect("ActTextBlock", [this, &f](bool checked) {
-        if (checked)
-            SetTool(4, 26, true);
-        else
-            SetTool(f.PrevTool, 0, true);
-    });
+    Connect("ActArrow", [&f](bool) { f.SelectTool(TShemaToolKind::Arrow); });
+    Connect("ActMove", [&f](bool) { f.SelectTool(TShemaToolKind::Pan); });
+    Connect("ActIncScale", [&f](bool) { f.SelectTool(TShemaToolKind::ZoomIn); });
+    Connect("ActDecScale", [&f](bool) { f.SelectTool(TShemaToolKind::ZoomOut); });
+    Connect("ActTextBlock",
+            [&f](bool checked) { f.SelectTool(checked ? TShemaToolKind::TextBlock : f.PreviousToolKind()); });
     for (bool in : {true, false})
         Connect(in ? "ActIncScaleAuto" : "ActDecScaleAuto", [&f, in](bool) {
             f.View().ZoomStepAt(in, f.View().VisibleCentre());
@@ -238,14 +234,6 @@ void TShemaActions::ConnectEffects()
 
 // ---- tools and zoom --------------------------------------------------------------------------------------
 
-void TShemaActions::SetTool(int tool, int cursor, bool keepPrevious)
-{
-    m_form.Tool = tool;
-    if (!keepPrevious)
-        m_form.PrevTool = tool;
-    m_form.SetBoxCursor(cursor);
-}
-
 void TShemaActions::PageScale()
 {
     if (!m_form.View().Document())
@@ -307,8 +295,8 @@ void TShemaActions::SelectAll()
         m_form.ClearSelection(false, true);
     TSchemaCurrent current{m_form.CurrentUzel(), m_form.CurrentBranch(), m_form.CurrentDevice()};
     SelectAllOnSchema(doc->Mine(), m_form.View().VisibleBranches(), choice, current);
-    m_form.m_currentBranch = current.Branch ? current.Branch->WeakRef() : TMineObjectRef{};
-    m_form.m_currentUzel = current.Uzel ? current.Uzel->WeakRef() : TMineObjectRef{};
+    m_form.Current().Branch = current.Branch ? current.Branch->WeakRef() : TMineObjectRef{};
+    m_form.Current().Uzel = current.Uzel ? current.Uzel->WeakRef() : TMineObjectRef{};
     m_form.Repaint();
 }
 
@@ -567,8 +555,8 @@ void TShemaActions::TBDelete()
     if (index < 0)
         return;
     // Forgotten before it is freed: the next click must not reach it.
-    m_form.m_currentTextBlock = nullptr;
-    m_form.m_buttonDown = false;
+    m_form.Current().TextBlock = nullptr;
+    m_form.EndGesture();
     if (list.OwnsObjects()) {
         list.Delete(index);
     } else {

@@ -422,12 +422,14 @@ TEST_F(ShemaActions, ZoomCommands)
 
     Fire("ActIncScaleAuto");
     EXPECT_GT(Form().View().Zoom(), Form().View().PrevZoom());
-    const std::pair<const char*, int> tools[] = {
-        {"ActMove", 1}, {"ActIncScale", 2}, {"ActDecScale", 3}, {"ActArrow", 0}};
+    const std::pair<const char*, TShemaToolKind> tools[] = {{"ActMove", TShemaToolKind::Pan},
+                                                            {"ActIncScale", TShemaToolKind::ZoomIn},
+                                                            {"ActDecScale", TShemaToolKind::ZoomOut},
+                                                            {"ActArrow", TShemaToolKind::Arrow}};
     for (auto [name, tool] : tools) {
         Fire(name);
-        EXPECT_EQ(Form().Tool, tool) << name;
-        EXPECT_EQ(Form().PrevTool, tool) << name;
+        EXPECT_EQ(Form().ToolKind(), tool) << name;
+        EXPECT_EQ(Form().PreviousToolKind(), tool) << name;
         EXPECT_TRUE(Act(name)->isChecked()) << name;
     }
 }
@@ -481,7 +483,7 @@ TEST_F(ShemaActions, CurrentObjectsSwitchCaptions)
     EXPECT_TRUE(Act("ActFront")->isEnabled());
     EXPECT_TRUE(Act("ActTextBlock")->isEnabled());
     Fire("ActTextBlock");
-    EXPECT_EQ(Form().Tool, 4);
+    EXPECT_EQ(Form().ToolKind(), TShemaToolKind::TextBlock);
     EXPECT_TRUE(Act("ActTextBlock")->isChecked());
     EXPECT_FALSE(Act("ActArrow")->isChecked());
 }
