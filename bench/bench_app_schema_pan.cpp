@@ -50,7 +50,7 @@ struct TPanScene {
         FillSampleMine(doc->State(), int(workings));
         doc->RefreshAfterLoad();
         QApplication::processEvents();
-        ShowShema2D(doc, true, TShema2DServices{&Messages});
+        ShowShema2D(doc, true, Schema.Services());
         Shema2DForm->resize(1200, 900);
         QApplication::processEvents();
     }

@@ -62,9 +62,8 @@ public:
         analysis.Messages = &messages;
         analysis.SaveFileName = ChooseSaveFileName;
         analysis.ShowHelp = [](int context) { ShowHelp(context); };
-        analysis.ShowSchema = [this, &messages](IShellDocument& document) {
-            ShowShema2D(dynamic_cast<TChildForm*>(&document), true,
-                        TShema2DServices{&messages, &m_libraries, m_printing.get()});
+        analysis.ShowSchema = [this](IShellDocument& document) {
+            ShowShema2D(dynamic_cast<TChildForm*>(&document), true, m_schema->Services());
         };
         analysis.ShowDeviceOnSchema = [](TDevice* device) { ShowDeviceOnShema(device); };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));

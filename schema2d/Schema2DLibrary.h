@@ -6,7 +6,11 @@
 
 class TSchema2DLibrary : public ISchemaWindows {
 public:
-    explicit TSchema2DLibrary(TShema2DServices services = {}) : m_services(services) { }
+    // Without a commands maker the window gets the schema's own commands.
+    explicit TSchema2DLibrary(TShema2DServices services = {});
+
+    // What the schema window is made with.
+    const TShema2DServices& Services() const { return m_services; }
 
     void TechnoSchema(TMainForm& frame, IFrameDocument& document) override;
     bool SchemaWindowActive() const override;

@@ -27,7 +27,11 @@ void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
         return;
     const TProfile textBlockBefore = Colors2D->TextBlock;
     const bool bottomBefore = Params2D->NumBranchesBottom;
-    if (ShowOptionsDialog(services, &form) != mrOk)
+    TOptionsServices withSchema = services;
+    // A preview shows on this window unless the caller takes it.
+    if (!withSchema.UpdateSchema)
+        withSchema.UpdateSchema = [&form] { form.UpdateSchema(true); };
+    if (ShowOptionsDialog(withSchema, &form) != mrOk)
         return;
 
     form.LabelCm()->setText(Params2D->Units == 0 ? QStringLiteral("pix") : QStringLiteral("см"));

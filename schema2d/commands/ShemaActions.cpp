@@ -88,6 +88,7 @@ TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
     BuildMenus();
     BuildToolBars();
     BuildContextMenus();
+    connect(&form, &TShema2DForm::Activated, this, &TShemaActions::FormActivate);
     // The window's keys and clicks: the rules follow each of them.
     qApp->installEventFilter(this);
 }
@@ -359,7 +360,7 @@ TSchemaCommandState TShemaActions::State() const
             mine.Selection().OtherCount() > 0 && mine.Selection().CountClass<TBranch>() > 0;
     }
     s.Editor = m_form.ActEditor()->isChecked();
-    s.Tool = m_form.Tool;
+    s.Tool = int(m_form.ToolKind());
     s.PipeKind = m_form.PipeKind;
     s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
@@ -461,7 +462,7 @@ void TShemaActions::FormActivate()
             if (auto* w = dynamic_cast<TBranch*>(o))
                 last = w;
         if (last)
-            m_form.m_currentBranch = last->WeakRef();
+            m_form.Current().Branch = last->WeakRef();
     }
     if (!m_form.CurrentBranch())
         m_form.ShowObjectInfo(nullptr);

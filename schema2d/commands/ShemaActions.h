@@ -185,7 +185,6 @@ private:
     QAction* ResultAction(int bit) const { return Action(TSchemaAction(int(TSchemaAction::Q) + bit)); }
 
     // The effects that are more than a line.
-    void SetTool(int tool, int cursor, bool keepPrevious);
     void ToggleLabels(bool nodes, bool result);
     void SetColouring(int tag);
     void SetResultBit(int bit, bool on);

@@ -177,7 +177,7 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 17,
          .Category = cWork,
          .Rule = SchemaByTag,
-         .Run = [this] { SetTool(0, 0, false); }},
+         .Run = [&f] { f.SelectTool(TShemaToolKind::Arrow); }},
         {.Id = S::Move,
          .Name = "ActMove",
          .Caption = "Перенос",
@@ -187,7 +187,7 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 13,
          .Category = cWork,
          .Rule = SchemaByTag,
-         .Run = [this] { SetTool(1, 11, false); }},
+         .Run = [&f] { f.SelectTool(TShemaToolKind::Pan); }},
         {.Id = S::IncScale,
          .Name = "ActIncScale",
          .Caption = "Увеличить",
@@ -196,7 +196,7 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 9,
          .Category = cWork,
          .Rule = SchemaByTag,
-         .Run = [this] { SetTool(2, 12, false); }},
+         .Run = [&f] { f.SelectTool(TShemaToolKind::ZoomIn); }},
         {.Id = S::DecScale,
          .Name = "ActDecScale",
          .Caption = "Уменьшить",
@@ -205,7 +205,7 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 7,
          .Category = cWork,
          .Rule = SchemaByTag,
-         .Run = [this] { SetTool(3, 13, false); }},
+         .Run = [&f] { f.SelectTool(TShemaToolKind::ZoomOut); }},
         {.Id = S::IncScaleAuto,
          .Name = "ActIncScaleAuto",
          .Caption = "Увеличить",
@@ -255,11 +255,8 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Category = cWork,
          .Rule = SchemaByTag,
          .Run =
-             [this, &f](int, bool checked) {
-                 if (checked)
-                     SetTool(4, 26, true);
-                 else
-                     SetTool(f.PrevTool, 0, true);
+             [&f](int, bool checked) {
+                 f.SelectTool(checked ? TShemaToolKind::TextBlock : f.PreviousToolKind());
              }},
         {.Id = S::UpdateUzel,
          .Name = "ActUpdateUzel",
@@ -960,14 +957,6 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
 
 // ---- tools and zoom --------------------------------------------------------------------------------------
 
-void TShemaActions::SetTool(int tool, int cursor, bool keepPrevious)
-{
-    m_form.Tool = tool;
-    if (!keepPrevious)
-        m_form.PrevTool = tool;
-    m_form.SetBoxCursor(cursor);
-}
-
 void TShemaActions::PageScale()
 {
     if (!m_form.View().Document())
@@ -1029,8 +1018,8 @@ void TShemaActions::SelectAll()
         m_form.ClearSelection(false, true);
     TSchemaCurrent current{m_form.CurrentUzel(), m_form.CurrentBranch(), m_form.CurrentDevice()};
     SelectAllOnSchema(doc->Mine(), m_form.View().VisibleBranches(), choice, current);
-    m_form.m_currentBranch = current.Branch ? current.Branch->WeakRef() : TMineObjectRef{};
-    m_form.m_currentUzel = current.Uzel ? current.Uzel->WeakRef() : TMineObjectRef{};
+    m_form.Current().Branch = current.Branch ? current.Branch->WeakRef() : TMineObjectRef{};
+    m_form.Current().Uzel = current.Uzel ? current.Uzel->WeakRef() : TMineObjectRef{};
     m_form.Repaint();
 }
 
@@ -1289,8 +1278,8 @@ void TShemaActions::TBDelete()
     if (index < 0)
         return;
     // Forgotten before it is freed: the next click must not reach it.
-    m_form.m_currentTextBlock = nullptr;
-    m_form.m_buttonDown = false;
+    m_form.Current().TextBlock = nullptr;
+    m_form.EndGesture();
     if (list.OwnsObjects()) {
         list.Delete(index);
     } else {

@@ -12,7 +12,6 @@
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
 #include "schema2d/dialogs/ModalResult.h"
-#include "schema2d/window/Shema2DForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -541,8 +540,6 @@ void TOptionsForm::UpdateSchema()
 {
     if (m_services.UpdateSchema)
         m_services.UpdateSchema();
-    else
-        UpdateShema2D(true);
 }
 
 void TOptionsForm::Edited()

@@ -32,7 +32,7 @@ struct TOptionsServices {
     // to write; empty when cancelled. Qt's file dialog when empty.
     std::function<QString(QWidget* parent, bool save, const QString& filter, const QString& folder)>
         ChooseFile;
-    // The schema shows the previewed colours; UpdateShema2D(true) when empty.
+    // The schema shows the previewed colours; none follows when empty.
     std::function<void()> UpdateSchema;
 };
 

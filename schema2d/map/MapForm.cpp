@@ -1,8 +1,9 @@
 #include "schema2d/map/MapForm.h"
 
 #include "app/common/Help.h"
-#include "schema2d/window/Shema2DForm.h"
-#include "schema2d/window/ShemaCursors.h"
+#include "model/schema/SchemaView.h"
+#include "schema2d/map/ShemaMapHost.h"
+#include "schema2d/tools/ShemaCursors.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -23,7 +24,8 @@ TKeptMapState& KeptMapState()
     return kept;
 }
 
-TMapForm::TMapForm(TShema2DForm& form) : QWidget(&form, Qt::Tool | Qt::WindowStaysOnTopHint), m_form(form)
+TMapForm::TMapForm(IShemaMapHost& host)
+    : QWidget(&host.MapOwner(), Qt::Tool | Qt::WindowStaysOnTopHint), m_host(host)
 {
     setObjectName(QStringLiteral("MapForm"));
     setWindowTitle(QStringLiteral("Карта"));
@@ -37,7 +39,7 @@ TMapForm::TMapForm(TShema2DForm& form) : QWidget(&form, Qt::Tool | Qt::WindowSta
     if (kept.FirstCreation || !kept.Bounds.isValid()) {
         resize(DesignedWidth, DesignedHeight);
         // Right and bottom edges on the schema window's.
-        const QRect schema = form.frameGeometry();
+        const QRect schema = host.MapOwner().frameGeometry();
         move(schema.right() + 1 - width(), schema.bottom() + 1 - height());
     } else {
         setGeometry(kept.Bounds);
@@ -63,7 +65,7 @@ void TMapForm::Leave()
 void TMapForm::UpdateMap()
 {
     ++m_updates;
-    m_input = MapViewInput(m_form.View());
+    m_input = MapViewInput(m_host.View());
     m_geometry.ComputeMapExtent(m_input, width(), height());
     m_geometry.ComputeMapViewport(m_input);
     Repaint();
@@ -73,7 +75,7 @@ void TMapForm::Repaint()
 {
     if (m_picture.Width() != width() || m_picture.Height() != height())
         m_picture.SetSize(width(), height());
-    m_picture.PaintMap(m_form.View().Document(), m_geometry, m_input, m_form.PipeKind);
+    m_picture.PaintMap(m_host.View().Document(), m_geometry, m_input, m_host.MapPipeKind());
     update();
 }
 
@@ -135,10 +137,10 @@ void TMapForm::ScrollSchema(const TPoint& origin)
     // The frame where the pointer put it, then the schema follows with one
     // redraw, which brings the map to the scroll the bars took.
     Repaint();
-    TSchemaView& view = m_form.View();
+    TSchemaView& view = m_host.View();
     view.SetScrollX(origin.X);
     view.SetScrollY(origin.Y);
-    m_form.ScrollTo(origin.X, origin.Y);
+    m_host.ScrollTo(origin.X, origin.Y);
 }
 
 void TMapForm::ShowCursor(int number)
@@ -154,17 +156,17 @@ void TMapForm::ShowCursor(int number)
 
 // ---- the entry points -------------------------------------------------------------------------
 
-void ShowMapForm(TShema2DForm& form)
+void ShowMapForm(IShemaMapHost& host)
 {
     const bool first = !MapForm && KeptMapState().FirstCreation;
     if (!MapForm)
-        MapForm = new TMapForm(form);
+        MapForm = new TMapForm(host);
     MapForm->show();
     MapForm->raise();
     if (first) {
         // The frame is known once shown: its corner, not the client's, on
         // the schema window's.
-        const QRect schema = form.frameGeometry(), map = MapForm->frameGeometry();
+        const QRect schema = host.MapOwner().frameGeometry(), map = MapForm->frameGeometry();
         MapForm->move(schema.right() + 1 - map.width(), schema.bottom() + 1 - map.height());
     }
     UpdateMapForm();

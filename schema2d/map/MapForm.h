@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
-class TShema2DForm;
+class IShemaMapHost;
 
 class TMapForm : public QWidget {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     static constexpr int DesignedWidth = 240;
     static constexpr int DesignedHeight = 180;
 
-    explicit TMapForm(TShema2DForm& form);
+    explicit TMapForm(IShemaMapHost& host);
     ~TMapForm() override;
 
     // Extent, viewport and picture anew from the schema window.
@@ -48,7 +48,7 @@ private:
     void ScrollSchema(const TPoint& origin);
     void ShowCursor(int number);
 
-    TShema2DForm& m_form;
+    IShemaMapHost& m_host;
     TMapGeometry m_geometry;
     TMapPicture m_picture;
     TMapViewInput m_input;
@@ -66,7 +66,7 @@ TKeptMapState& KeptMapState();
 // The one map window, or null.
 extern TMapForm* MapForm;
 // Creates the map when there is none and shows it.
-void ShowMapForm(TShema2DForm& form);
+void ShowMapForm(IShemaMapHost& host);
 void CloseMapForm();
 bool MapFormShown();
 // Extent, viewport and picture anew; nothing while there is no map.

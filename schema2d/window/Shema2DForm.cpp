@@ -22,9 +22,8 @@
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
 #include "model/symbols/FireEnginePicture.h"
-#include "schema2d/commands/ShemaActions.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/ShemaCursors.h"
+#include "schema2d/tools/ShemaCursors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -136,8 +135,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         e->accept();
-        if (e->button() == Qt::LeftButton)
-            m_form.ShemaBoxDblClick();
+        m_form.ShemaBoxDoubleClick(e);
     }
     void wheelEvent(QWheelEvent* e) override
     {
@@ -222,7 +220,8 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     m_view.SetPrevZoom(m_view.LastZoom());
     m_view.HBarHeight = m_bBar->sizeHint().height();
     m_view.VBarWidth = m_rBar->sizeHint().width();
-    m_actions = new TShemaActions(*this);
+    if (m_services.MakeCommands)
+        m_actions = m_services.MakeCommands(*this);
 
     if (TMainForm* frame = ProgramFrame()) {
         setWindowIcon(frame->windowIcon());
@@ -486,7 +485,7 @@ void TShema2DForm::SetChildForm(TChildForm* document)
     const bool changed = document != m_child;
     if (changed) {
         // Text blocks are not model objects: the old document's must go.
-        m_currentTextBlock = nullptr;
+        m_current.TextBlock = nullptr;
         m_observation.Reset();
         if (m_child) {
             KeptShemaState().ScrollX = m_view.ScrollX();
@@ -532,7 +531,7 @@ void TShema2DForm::SetChildForm(TChildForm* document)
 
 void TShema2DForm::DetachDocument()
 {
-    m_currentTextBlock = nullptr;
+    m_current.TextBlock = nullptr;
     disconnect(m_childGone);
     m_observation.Reset();
     if (m_child)
@@ -973,7 +972,7 @@ bool TShema2DForm::event(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowActivate:
         RefreshForDocument();
-        m_actions->FormActivate();
+        Q_EMIT Activated();
         break;
     default:
         break;
@@ -1006,7 +1005,7 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
     }
     if (key == Qt::Key_Escape) {
         // A drag ends visually.
-        DropDragOffsets();
+        m_tools.Escape();
         Repaint();
     }
     m_heldKey = key;

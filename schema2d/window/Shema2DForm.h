@@ -13,10 +13,13 @@
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
 #include "model/schema/SchemaWindowState.h"
+#include "schema2d/map/ShemaMapHost.h"
+#include "schema2d/tools/ShemaToolBox.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class IMessageService;
@@ -31,6 +34,7 @@ class QToolBar;
 class QToolButton;
 class ISchemaPrinting;
 class TShemaActions;
+class TShema2DForm;
 class TBranch;
 class TChildForm;
 class TDevice;
@@ -50,18 +54,16 @@ struct TShema2DServices {
     const TLibraries* Libraries = nullptr;
     // The schema's print dialog and legend; nothing happens without them.
     ISchemaPrinting* Printing = nullptr;
+    // The window's commands (menus, toolbars, context menus), made once its
+    // frames exist and owned by it; the schema library gives its own.
+    std::function<TShemaActions*(TShema2DForm&)> MakeCommands = nullptr;
 };
 
-// The label the context menu of labels restores (set by the label tool).
-struct TShemaLabelTarget {
-    TUzel* NumberUzel = nullptr;
-    TUzel* ResultUzel = nullptr;
-    TDevice* Device = nullptr;
-    TBranch* Working = nullptr;
-    TWaterPipePart* Part = nullptr;
-};
-
-class TShema2DForm : public QMainWindow, public IDocumentObserver, public ILegendSchema {
+class TShema2DForm : public QMainWindow,
+                     public IDocumentObserver,
+                     public ILegendSchema,
+                     public IShemaToolHost,
+                     public IShemaMapHost {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 88;
@@ -82,22 +84,22 @@ public:
     // ---- drawing --------------------------------------------------------------------
     // Rulers, schema and overview map; repaints are coalesced into the next
     // paint of each box.
-    void RedrawAll();
+    void RedrawAll() override;
     // The schema alone.
-    void Repaint();
+    void Repaint() override;
     void BuildVisibleBranches();
     void ShowMineSummary();
     void BuildLayerMenus();
     // Extents and bars anew (unless KeepExtents), then RedrawAll.
-    void UpdateSchema(bool keepExtents);
+    void UpdateSchema(bool keepExtents) override;
 
     // ---- scrolling and zoom ---------------------------------------------------------------
-    TSchemaView& View() { return m_view; }
+    TSchemaView& View() override { return m_view; }
     // The back buffer, rulers, hint and the three paint entries.
-    TSchemaPaint& Paint() { return m_paint; }
-    void UpdateScrollBars();
+    TSchemaPaint& Paint() override { return m_paint; }
+    void UpdateScrollBars() override;
     void ScrollBarScroll(bool horizontal, int position);
-    void ScrollTo(int x, int y);
+    void ScrollTo(int x, int y) override;
     // A typed or chosen zoom-box text: zooms about the visible centre, or
     // says why not and restores the text.
     bool ApplyZoomText(const QString& text);
@@ -110,7 +112,7 @@ public:
     // ---- status and info ---------------------------------------------------------------
     void HoverUpdate(int screenX, int screenY, const QString& defaultText, const TDevice* device,
                      const TBranch* working, const TUzel* node);
-    void ShowObjectInfo(TMineObject* object);
+    void ShowObjectInfo(TMineObject* object) override;
     QString StatusText(int panel) const;
 
     // ---- labels, keys, docking ----------------------------------------------------------
@@ -129,6 +131,7 @@ public:
     unsigned ResultBits = 0;
     // The printed legend's choice follows the pipe the schema shows.
     int LegendPipeKind() const override { return PipeKind; }
+    int MapPipeKind() const override { return PipeKind; }
     int PipeKind = 0;
     bool AllShown = true;
 
@@ -161,25 +164,29 @@ public:
     int RepaintCount() const { return m_repaints; }
 
     // ---- the mouse tools (ShemaMouse.cpp) ----------------------------------------------------
-    // 0 arrow, 1 pan, 2 zoom in, 3 zoom out, 4 new text block.
-    int Tool = 0;
-    int PrevTool = 0;
+    // The tool buttons' choice; see TShemaToolBox::Select.
+    void SelectTool(TShemaToolKind kind);
+    TShemaToolKind ToolKind() const { return m_tools.Kind(); }
+    TShemaToolKind PreviousToolKind() const { return m_tools.PreviousKind(); }
+    const TShemaToolBox& Tools() const { return m_tools; }
+    // The gesture under way ends where it is (its object is going).
+    void EndGesture() { m_tools.Reset(); }
     TUzel* CurrentUzel() const;
     TBranch* CurrentBranch() const;
     TDevice* CurrentDevice() const;
-    TTextBlock2D* CurrentTextBlock() const { return m_currentTextBlock; }
-    void ClearSelection(bool clearInfo, bool clearCurrentBranch);
+    TTextBlock2D* CurrentTextBlock() const { return m_current.TextBlock; }
+    TShemaCurrentObjects& Current() override { return m_current; }
+    void ClearSelection(bool clearInfo, bool clearCurrentBranch) override;
     // What lies under a paint-box point, as the last paint left it.
-    bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit);
+    bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit) override;
     void ShemaBoxMouseDown(QMouseEvent* event);
     void ShemaBoxMouseMove(QMouseEvent* event);
     void ShemaBoxMouseUp(QMouseEvent* event);
+    void ShemaBoxDoubleClick(QMouseEvent* event);
     // Opens the pipe editor on the current working.
     void ShemaBoxDblClick();
     // The schema cursor number the paint box shows; 0 the default.
     int BoxCursor() const { return m_boxCursor; }
-    double DragDX = 0;
-    double DragDY = 0;
 
     // ---- IDocumentObserver --------------------------------------------------------------------
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
@@ -189,6 +196,10 @@ public:
     // already) or a working's ends.
     void UzelCoordsChanged(TUzel* node, bool x, bool y) override;
     void BranchChanged(TBranch* working) override;
+
+Q_SIGNALS:
+    // The window became the active one; the commands follow.
+    void Activated();
 
 protected:
     // The control bar's popup menu: the panel commands.
@@ -201,7 +212,6 @@ protected:
 
 private:
     friend class TShemaBox;
-    friend class TShemaActions;
     friend class TShemaZoomBox;
 
     void CreateFrames();
@@ -225,36 +235,28 @@ private:
     // Alt and Escape of the whole window, before its controls.
     bool PreviewKey(QObject* watched, QEvent* event);
 
-    void SetBoxCursor(int number);
-    void FollowGrids(TUzel* node, TBranch* working);
-    void DragDeviceTo(const QPoint& point);
-    void PlaceTextBlock(const QPoint& point);
-    void FollowProperties(TUzel* node, TBranch* working);
-    void RebindPipeEditor(TBranch* working);
-    void DragBand(const QPoint& point, const QPoint& step);
-    // Escape: the nodes and the label being dragged go back; the release
-    // then moves nothing.
-    void DropDragOffsets();
+    // ---- IShemaToolHost: the rest --------------------------------------------------------------
+    bool EditorMode() const override;
+    TSchemaDrawContext& SelectionContext() override;
+    void SetLabelTarget(const TShemaLabelTarget& target) override { LabelTarget = target; }
+    void Hover(const QPoint& point, const TSchemaHit& hit) override;
+    QPoint BandLimits() const override;
+    void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) override;
+    void SetToolCursor(int number) override;
+    void PopupContextMenu(TShemaContextMenu menu, const QPoint& point) override;
+    void FollowGrids(TUzel* node, TBranch* working) override;
+    void RebindPipeEditor(TBranch* working) override;
+    void EditCurrentWorking() override { ShemaBoxDblClick(); }
+    TShemaEditEnd EditTextBlock(const QPoint& point, TTextBlock2D& block) override;
+    void StopBlinking() override;
+    void ReturnToPreviousTool() override { m_tools.ReturnToPrevious(); }
+    // ---- IShemaMapHost: the rest
+    QWidget& MapOwner() override { return *this; }
 
-    // Gesture state of the mouse tools.
-    TMineObjectRef m_currentUzel;
-    TMineObjectRef m_currentBranch;
-    TMineObjectRef m_currentDevice;
-    TTextBlock2D* m_currentTextBlock = nullptr;
-    TMineObjectRef m_labelUzel, m_labelResultUzel, m_labelDevice, m_labelBranch, m_labelPart;
-    QPoint m_labelDrag;
-    bool m_buttonDown = false;
-    bool m_captured = false;
-    bool m_panning = false;
-    bool m_rubber = false;
-    bool m_zoomIn = false;
-    bool m_zoomOut = false;
-    bool m_leftArrowPress = false;
-    bool m_deviceMoved = false;
-    QPoint m_last;
-    QPoint m_press;
-    QPoint m_zoomStart;
-    TFloatPoint m_rubberStart;
+    void FollowProperties(TUzel* node, TBranch* working);
+
+    TShemaCurrentObjects m_current;
+    TShemaToolBox m_tools{*this};
     int m_boxCursor = 0;
     // Where the rulers draw the mouse line, in paint-box pixels.
     QPoint m_rulerMouse{-1, -1};

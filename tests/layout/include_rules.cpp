@@ -1,7 +1,7 @@
 // Maps every project include of a tree to the folder it names and fails on
 // one that points up or sideways against the layering of the libraries:
 // model <- app <- {editors, schema2d, schema3d} <- printing <- program, and
-// inside model/ and app/ the folder tables below.
+// inside model/, app/ and schema2d/ the folder tables below.
 //   include_rules ROOT      prints each offending include, exits 1 if any
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +48,16 @@ const TRules AppRules = {
     {"grids", {"common", "dialogs", "model"}},
     {"frame", {"common", "dde", "dialogs", "grids", "model"}},
     {"document", {"common", "dialogs", "grids", "frame", "model"}},
+};
+
+// Folders of schema2d/ and the folders of it each may include: the tools at
+// the bottom, the commands on top. The files at its top assemble the library.
+const TRules Schema2DRules = {
+    {"tools", {}},
+    {"dialogs", {}},
+    {"map", {"tools"}},
+    {"window", {"tools", "map", "dialogs"}},
+    {"commands", {"tools", "map", "dialogs", "window"}},
 };
 
 // The libraries above app/ and the libraries each may include.
@@ -102,6 +112,19 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
             return "app/" + f + " may not include model/" + sub(to);
         }
         return "the shell includes only itself and the model";
+    }
+    if (lib == "schema2d" && toLib == lib) {
+        const std::string f = sub(from), t = sub(to);
+        if (f.empty())
+            return {};
+        auto rule = Schema2DRules.find(f);
+        if (rule == Schema2DRules.end())
+            return "schema2d/" + f + " is not a folder of the schema";
+        if (t.empty())
+            return "schema2d/" + f + " may not include the top of schema2d";
+        if (t != f && !rule->second.count(t))
+            return "schema2d/" + f + " may not include schema2d/" + t;
+        return {};
     }
     if (auto rule = LibraryRules.find(lib); rule != LibraryRules.end()) {
         if (toLib == lib || rule->second.count(toLib))

@@ -421,12 +421,14 @@ TEST_F(ShemaActions, ZoomCommands)
 
     Fire(S::IncScaleAuto);
     EXPECT_GT(Form().View().Zoom(), Form().View().PrevZoom());
-    const std::pair<TSchemaAction, int> tools[] = {
-        {S::Move, 1}, {S::IncScale, 2}, {S::DecScale, 3}, {S::Arrow, 0}};
+    const std::pair<TSchemaAction, TShemaToolKind> tools[] = {{S::Move, TShemaToolKind::Pan},
+                                                              {S::IncScale, TShemaToolKind::ZoomIn},
+                                                              {S::DecScale, TShemaToolKind::ZoomOut},
+                                                              {S::Arrow, TShemaToolKind::Arrow}};
     for (auto [id, tool] : tools) {
         Fire(id);
-        EXPECT_EQ(Form().Tool, tool) << Act(id)->objectName().toStdString();
-        EXPECT_EQ(Form().PrevTool, tool) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().ToolKind(), tool) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().PreviousToolKind(), tool) << Act(id)->objectName().toStdString();
         EXPECT_TRUE(Act(id)->isChecked()) << Act(id)->objectName().toStdString();
     }
 }
@@ -480,7 +482,7 @@ TEST_F(ShemaActions, CurrentObjectsSwitchCaptions)
     EXPECT_TRUE(Act(S::Front)->isEnabled());
     EXPECT_TRUE(Act(S::TextBlock)->isEnabled());
     Fire(S::TextBlock);
-    EXPECT_EQ(Form().Tool, 4);
+    EXPECT_EQ(Form().ToolKind(), TShemaToolKind::TextBlock);
     EXPECT_TRUE(Act(S::TextBlock)->isChecked());
     EXPECT_FALSE(Act(S::Arrow)->isChecked());
 }

@@ -8,7 +8,7 @@
 #include "model/schema/MapPaint.h"
 #include "schema2d/commands/ShemaActions.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/ShemaCursors.h"
+#include "schema2d/tools/ShemaCursors.h"
 
 #include <QAction>
 #include <QDir>

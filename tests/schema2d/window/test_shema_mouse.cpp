@@ -40,11 +40,11 @@ TEST_F(ShemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
         SCOPED_TRACE(onWorking ? "unselected working" : "empty space");
         const QPoint p = onWorking ? OnWorking() : Empty();
         Press(Qt::RightButton, {}, p);
-        EXPECT_EQ(Form().Tool, 1);
+        EXPECT_EQ(Form().ToolKind(), TShemaToolKind::Pan);
         EXPECT_EQ(Form().BoxCursor(), 11);
         Move(p + QPoint(15, 10), Qt::RightButton);
         Release(Qt::RightButton, {}, p + QPoint(15, 10));
-        EXPECT_EQ(Form().Tool, 0);
+        EXPECT_EQ(Form().ToolKind(), TShemaToolKind::Arrow);
         EXPECT_EQ(Form().BoxCursor(), 0);
     }
     // A selected working opens its menu instead.
@@ -53,7 +53,7 @@ TEST_F(ShemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
     ASSERT_TRUE(At(w).Branch->Selected());
     Press(Qt::RightButton, {}, w);
     QMenu* menu = Form().ContextMenu(QStringLiteral("ContextMenuBranch"));
-    EXPECT_EQ(Form().Tool, 0);
+    EXPECT_EQ(Form().ToolKind(), TShemaToolKind::Arrow);
     EXPECT_TRUE(menu->isVisible());
     menu->close();
     Release(Qt::RightButton, {}, w);
@@ -113,7 +113,7 @@ TEST_F(ShemaMouseOnMine, SelectedNodesMoveOnlyInTheEditorAndOnRelease)
 TEST_F(ShemaMouseOnMine, SmallZoomBoxIsOneStepIn)
 {
     const double z0 = Form().View().Zoom();
-    Form().Tool = Form().PrevTool = 2;
+    Form().SelectTool(TShemaToolKind::ZoomIn);
     const QPoint p(300, 300);
     Press(Qt::LeftButton, {}, p);
     Move(p + QPoint(8, 8), Qt::LeftButton);
@@ -121,7 +121,7 @@ TEST_F(ShemaMouseOnMine, SmallZoomBoxIsOneStepIn)
     const double z1 = Form().View().Zoom();
     EXPECT_GT(z1, z0);
     EXPECT_LT(z1, z0 * 3);
-    EXPECT_EQ(Form().Tool, 2);
+    EXPECT_EQ(Form().ToolKind(), TShemaToolKind::ZoomIn);
 }
 
 TEST_F(ShemaMouseOnMine, RubberBandSelectsWorkingsWithTheirEnds)

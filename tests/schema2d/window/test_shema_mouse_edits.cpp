@@ -139,8 +139,8 @@ TEST_F(ShemaMouseEdits, TextBlockToolPlacesABlockOnlyOnOk)
 {
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
-        Form().PrevTool = 0;
-        Form().Tool = 4;
+        Form().SelectTool(TShemaToolKind::Arrow);
+        Form().SelectTool(TShemaToolKind::TextBlock);
         doc->State().SetModified(false);
         const int before = Mine().TextBlocks().Count();
         const QPoint at = Empty();
@@ -154,7 +154,7 @@ TEST_F(ShemaMouseEdits, TextBlockToolPlacesABlockOnlyOnOk)
         });
         Press(Qt::LeftButton, {}, at);
         Release(Qt::LeftButton, {}, at);
-        EXPECT_EQ(Form().Tool, 0);
+        EXPECT_EQ(Form().ToolKind(), TShemaToolKind::Arrow);
         EXPECT_EQ(Form().BoxCursor(), 0);
         EXPECT_EQ(Mine().TextBlocks().Count(), before + (ok ? 1 : 0));
         EXPECT_EQ(Modified(), ok);
@@ -340,7 +340,8 @@ TEST_F(ShemaMouseEdits, EscapeTakesTheDragBack)
     Press(Qt::LeftButton, {}, n);
     Move(n + QPoint(20, 40), Qt::LeftButton);
     QTest::keyClick(Box(), Qt::Key_Escape);
-    EXPECT_EQ(Form().DragDX, 0);
+    EXPECT_EQ(Form().Tools().Arrow().DragDX(), 0);
+    EXPECT_EQ(Form().Paint().Context.DragDX, 0);
     Release(Qt::LeftButton, {}, n + QPoint(20, 40));
     EXPECT_EQ(node->GetX2D(), x0);
     EXPECT_EQ(node->GetY2D(), y0);

@@ -1,4 +1,4 @@
-#include "schema2d/window/ShemaCursors.h"
+#include "schema2d/tools/ShemaCursors.h"
 
 #include <QHash>
 #include <QPainter>

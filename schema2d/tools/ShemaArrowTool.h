@@ -1,0 +1,52 @@
+#pragma once
+// The arrow: clicks select nodes, workings and devices (Shift adds, Ctrl
+// draws a band); in the editor mode a press also takes what it hit for a
+// drag: the selected nodes, a device along its working, a label, a text
+// block (moved, or turned by a corner handle). The release puts it there.
+#include "model/geometry/FloatGeom.h"
+#include "schema2d/tools/ShemaTool.h"
+
+class TShemaArrowTool : public TShemaTool {
+public:
+    using TShemaTool::TShemaTool;
+
+    void Press(const TShemaMouse& mouse) override;
+    void Move(const TShemaMouse& mouse) override;
+    void Release(const TShemaMouse& mouse) override;
+    void Activate() override { m_gesture = {}; }
+    void Deactivate() override;
+    int Cursor() const override { return 0; }
+
+    // Escape: the nodes and the label being dragged go back; the gesture
+    // goes on from there and its release moves nothing.
+    void DropDrag();
+    // The selected nodes' offset so far, in box pixels.
+    double DragDX() const { return m_gesture.DragDX; }
+    double DragDY() const { return m_gesture.DragDY; }
+
+private:
+    struct TGesture {
+        bool Down = false;
+        // The press may drag: not with Shift on what it deselected.
+        bool Drags = false;
+        bool Band = false;
+        bool DeviceMoved = false;
+        QPoint Last;
+        QPoint Press;
+        TFloatPoint BandStart;
+        QPoint LabelDrag;
+        double DragDX = 0;
+        double DragDY = 0;
+    };
+
+    void HoverOver(const QPoint& point);
+    void DragBand(const QPoint& point, const QPoint& step);
+    void SpanBand(const QPoint& point);
+    void DragDeviceTo(TDevice& device, const QPoint& point);
+    void ReleaseBand(const TShemaMouse& mouse);
+    void PutLabel(double dx, double dy);
+    // The drag offsets of the paint context back to none.
+    void ClearPaintDrag();
+
+    TGesture m_gesture;
+};
