@@ -86,10 +86,10 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         // The offsets are in the scale the document's points are laid out in.
         services.PixelsPerMetre = [child] { return child->State().PixPerMetre(); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
-        services.RedrawSchema = [] { UpdateShema2D(true); };
+        services.RedrawSchema = [child] { child->State().NotifyViewsChanged(vcSchema); };
         if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); })) {
             child->NotifyFrame();
-            child->Repaint3DWindows();
+            child->State().NotifyViewsChanged(vc3D);
         }
     };
     hooks.Statistics = [](TMainForm& frame, IFrameDocument& document) {

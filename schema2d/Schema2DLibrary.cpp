@@ -25,11 +25,6 @@ bool TSchema2DLibrary::SchemaWindowActive() const
     return Shema2DForm && QApplication::activeWindow() == Shema2DForm;
 }
 
-void TSchema2DLibrary::SchemaChanged(TChildForm&)
-{
-    UpdateShema2D(false);
-}
-
 void TSchema2DLibrary::ShowOnSchema(TChildForm& document, TMineObject& object, int kind)
 {
     ShowShema2D(&document, true, m_services);

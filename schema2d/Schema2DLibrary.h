@@ -14,7 +14,6 @@ public:
 
     void TechnoSchema(TMainForm& frame, IFrameDocument& document) override;
     bool SchemaWindowActive() const override;
-    void SchemaChanged(TChildForm& document) override;
     void ShowOnSchema(TChildForm& document, TMineObject& object, int kind) override;
     void DocumentActivated(TChildForm& document) override;
     void DocumentClosing(TChildForm& document, bool last) override;

@@ -31,11 +31,6 @@ void TScene3DLibrary::SettingsApplied(TMainForm&)
     RepaintTopology(nullptr);
 }
 
-void TScene3DLibrary::Repaint3D(TChildForm& document)
-{
-    RepaintTopology(&document);
-}
-
 int TScene3DLibrary::WindowCount() const
 {
     return int(TopologyWindows().size());

@@ -10,7 +10,6 @@ public:
     // The document's window, or a new one; OpenGL errors go to the error box.
     void TopologySchema(TMainForm& frame, IFrameDocument& document) override;
     void SettingsApplied(TMainForm& frame) override;
-    void Repaint3D(TChildForm& document) override;
     int WindowCount() const override;
     void CloseWindows() override;
     void DocumentClosing(TChildForm& document, bool last) override;

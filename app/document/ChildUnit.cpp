@@ -62,6 +62,21 @@ public:
         m_form.setWindowTitle(TitleText(title));
         m_form.NotifyFrame();
     }
+    // The window's grids and the frame's equipment panel follow the
+    // commands' changes.
+    void ViewsChanged(unsigned changes) override
+    {
+        for (IChildGrid* grid : {m_form.m_uzelGrid.get(), m_form.m_branchGrid.get()}) {
+            if (!grid)
+                continue;
+            if (changes & vcGridRows)
+                grid->ListChanged();
+            if (changes & vcGrids)
+                grid->Repaint();
+        }
+        if (changes & vcEquipment)
+            m_form.RefreshEquipmentPanel();
+    }
 
 private:
     TChildForm& m_form;
@@ -392,18 +407,6 @@ void TChildForm::ShowOnSchema(TMineObject* object, int kind)
 {
     if (object && m_services.Libraries.Schema)
         m_services.Libraries.Schema->ShowOnSchema(*this, *object, kind);
-}
-
-void TChildForm::Repaint3DWindows()
-{
-    if (m_services.Libraries.Scene3D)
-        m_services.Libraries.Scene3D->Repaint3D(*this);
-}
-
-void TChildForm::SchemaChanged()
-{
-    if (m_services.Libraries.Schema)
-        m_services.Libraries.Schema->SchemaChanged(*this);
 }
 
 bool TChildForm::GotoHydroBranch(TBranch* working, bool showPage)

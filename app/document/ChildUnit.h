@@ -116,10 +116,6 @@ public:
     // Its working and result rows, then the device editor.
     void GotoDevice(TDevice* device);
     void ShowOnSchema(TMineObject* object, int kind);
-    // After an editor's change: the document's 3D windows redraw, the schema
-    // updates.
-    void Repaint3DWindows();
-    void SchemaChanged();
     // The editors library, null when not connected.
     IEditors* Editors() const { return m_services.Libraries.Editors; }
     IPrinting* Printing() const { return m_services.Libraries.Printing; }

@@ -115,7 +115,7 @@ void ShowPasted(TGridDocument& doc, TClipboardFormat format)
         grid->Refresh();
         grid->setFocus();
     }
-    doc.State().NotifyViewsChanged(vcSchema | vc3D);
+    doc.State().NotifyViewsChanged(vcSchemaExtents | vc3D);
     FollowCurrentRows(doc);
 }
 
@@ -173,7 +173,7 @@ void CutSelection(TGridDocument& doc)
         CollectCopied<TUzel>(doc, grid, cut);
         for (int i = cut.Count() - 1; i >= 0; --i)
             delete cut[i];
-        doc.State().NotifyViewsChanged(vcSchema);
+        doc.State().NotifyViewsChanged(vcSchemaExtents);
     } else {
         TInfoBranchList cut(&mine);
         CollectCopied<TBranch>(doc, grid, cut);
@@ -183,7 +183,7 @@ void CutSelection(TGridDocument& doc)
         for (int i = cut.Count() - 1; i >= 0; --i)
             FreeWorking(doc, cut[i], !selected);
         if (selected)
-            doc.State().NotifyViewsChanged(vcSchema);
+            doc.State().NotifyViewsChanged(vcSchemaExtents);
     }
     RefreshGrids(doc);
     FollowCurrentRows(doc);
@@ -358,7 +358,7 @@ void DeleteUzel(TGridDocument& doc)
     grid->UpdateRowCount(true);
     if (n > 0 && doc.BranchGrid)
         doc.BranchGrid->UpdateRowCount(true);
-    doc.State().NotifyViewsChanged(vcSchema);
+    doc.State().NotifyViewsChanged(vcSchemaExtents);
 }
 
 void ToggleSurfaceUzel(TGridDocument& doc)

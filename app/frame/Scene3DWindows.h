@@ -13,8 +13,6 @@ public:
     virtual void TopologySchema(TMainForm& frame, IFrameDocument& document) { }
     // After the settings dialog's OK: the open 3D windows repaint.
     virtual void SettingsApplied(TMainForm& frame) { }
-    // An editor changed the document's model: its 3D windows redraw.
-    virtual void Repaint3D(TChildForm& document) { }
     // For the settings dialog: how many 3D windows are open, and closing
     // them all (a change of double buffering takes a new context).
     virtual int WindowCount() const { return 0; }

@@ -19,7 +19,4 @@ public:
     // The schema shown for the document, the object (kind 1 node, 2
     // working, 3 device) centred and blinking.
     virtual void ShowOnSchema(TChildForm& document, TMineObject& object, int kind) { }
-    // An editor changed the document's model: the schema shows it again,
-    // keeping its extents.
-    virtual void SchemaChanged(TChildForm& document) { }
 };

@@ -6,6 +6,7 @@
 #include "editors/EditorsLibrary.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
@@ -23,9 +24,10 @@ TDevice* ChosenDevice(TMainForm& frame)
     return panel ? panel->DeviceAt(panel->DevBox()->currentRow()) : nullptr;
 }
 
-void RefillDevices(TChildForm& child)
+// `changes`: what else the command changed (TViewChange bits).
+void RefillDevices(TChildForm& child, unsigned changes = 0)
 {
-    child.ShowBranchDevices(child.GetCurrentBranch());
+    child.State().NotifyViewsChanged(vcEquipment | changes);
 }
 
 } // namespace
@@ -70,9 +72,7 @@ void TEditorsLibrary::DeleteDevice(TMainForm& frame, IFrameDocument& document)
     if (!child->Messages().AskYesNo(QStringLiteral("Подтверждение"), DeleteDeviceQuestion(*device)))
         return;
     delete device;
-    RefillDevices(*child);
-    child->Repaint3DWindows();
-    child->SchemaChanged();
+    RefillDevices(*child, vc3D | vcSchemaExtents);
 }
 
 void TEditorsLibrary::ShowDeviceEditor(TChildForm& document, TDevice& device)

@@ -10,6 +10,7 @@
 #include "editors/devices/DevicePositionStrip.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
@@ -704,8 +705,8 @@ void TEditDeviceForm::Notify()
 {
     if (!m_document)
         return;
-    m_document->Repaint3DWindows();
-    m_document->SchemaChanged();
+    // The devices' symbols move, the drawing keeps its extents.
+    m_document->State().NotifyViewsChanged(vc3D | vcSchema);
 }
 
 void TEditDeviceForm::ApplyDevice()

@@ -12,6 +12,7 @@
 #include "model/canvas/GridCells.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/DeviceKinds.h"
@@ -348,7 +349,7 @@ void TAllDevForm::PrepareForDocument()
     }
     FilterBranches();
     ToggleSelectAll(*m_shownBranches);
-    m_document.BranchGridPart().Repaint();
+    m_document.State().NotifyViewsChanged(vcGrids);
     m_sortCompare = TDevSort::Number;
     FilterRefresh(false);
     if (s.DeviceRow >= 1 && s.DeviceRow < m_devGrid->RowCount())
@@ -371,7 +372,7 @@ void TAllDevForm::PrepareForDevices(const std::vector<TDevice*>& devices)
         if (d->Branch())
             d->Branch()->SetSelected(true);
     }
-    m_document.BranchGridPart().Repaint();
+    m_document.State().NotifyViewsChanged(vcGrids);
     FilterRefresh(true);
 }
 
@@ -697,7 +698,7 @@ void TAllDevForm::GridResized(TAllDevGrid& grid)
 void TAllDevForm::BranchMarksChanged()
 {
     m_branchGrid->Repaint();
-    m_document.BranchGridPart().Repaint();
+    m_document.State().NotifyViewsChanged(vcGrids);
     FilterDevices();
     UpdateDevGrid(false);
 }
@@ -763,12 +764,12 @@ TBranch* TAllDevForm::CommandBranch() const
     return m_shownDevices->IsEmpty() ? m_document.GetCurrentBranch() : nullptr;
 }
 
-void TAllDevForm::DevicesEdited(TBranch*)
+void TAllDevForm::DevicesEdited(TBranch*, unsigned changes)
 {
     UpdateDevGrid(false);
     UpdateButtons();
     // The frame's panel lists the devices of the document's current working.
-    m_document.ShowBranchDevices(m_document.GetCurrentBranch());
+    m_document.State().NotifyViewsChanged(vcEquipment | changes);
 }
 
 void TAllDevForm::AddClick()
@@ -816,9 +817,7 @@ void TAllDevForm::DeleteClick()
     TBranch* working = device->Branch();
     m_shownDevices->Remove(device);
     delete device;
-    DevicesEdited(working);
-    m_document.Repaint3DWindows();
-    m_document.SchemaChanged();
+    DevicesEdited(working, vc3D | vcSchemaExtents);
 }
 
 void TAllDevForm::Jump(const std::function<void(TChildForm&, TDevice&)>& jump)
@@ -855,8 +854,7 @@ void TAllDevForm::MassActionClick(TMassAction action)
         return;
     ApplyMassAction(m_document.Mine(), action);
     FilterRefresh(false);
-    m_document.Repaint3DWindows();
-    m_document.SchemaChanged();
+    m_document.State().NotifyViewsChanged(vc3D | vcSchemaExtents);
 }
 
 TDevicePrintout TAllDevForm::BuildPrintout() const

@@ -166,7 +166,8 @@ private:
     // The working the commands act on.
     TBranch* CommandBranch() const;
     // After a device was added, edited or deleted.
-    void DevicesEdited(TBranch* working);
+    // `changes`: what else the edit changed (TViewChange bits).
+    void DevicesEdited(TBranch* working, unsigned changes = 0);
     // Hidden, the hourglass, then `jump`, and the window closes.
     void Jump(const std::function<void(TChildForm&, TDevice&)>& jump);
     const TColumnInfo* BranchColumnRecord(int col) const;

@@ -9,6 +9,7 @@
 #include "model/base/Utils.h"
 #include "model/canvas/Canvas.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -385,9 +386,7 @@ bool TAutoSetWallThickForm::Apply()
         return false;
     }
     ApplyWallGroups(m_groups);
-    m_document.BranchGridPart().Repaint();
-    m_document.Repaint3DWindows();
-    m_document.SchemaChanged();
+    m_document.State().NotifyViewsChanged(vcGrids | vc3D | vcSchema);
     m_groups = BuildWallGroups(m_document.Mine());
     m_table->Reload();
     return true;

@@ -4,6 +4,7 @@
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
 #include "app/document/ChildUnit.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/DiamColors.h"
 #include "model/mine/Mine.h"
 #include "model/operations/DiamColorList.h"
@@ -181,9 +182,7 @@ void TfrmEditDiamColors::ChooseColor()
     colors.SetDiameterColor(colors.Item(row).Diameter(), colour);
     SelectionChanged();
     m_list->viewport()->update();
-    m_document.Repaint3DWindows();
-    m_document.SchemaChanged();
-    m_document.BranchGridPart().Repaint();
+    m_document.State().NotifyViewsChanged(vc3D | vcSchema | vcGrids);
 }
 
 void TfrmEditDiamColors::done(int result)

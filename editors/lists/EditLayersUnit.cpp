@@ -6,6 +6,7 @@
 #include "app/common/SelectColorUnit.h"
 #include "app/document/ChildUnit.h"
 #include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 
@@ -185,11 +186,10 @@ void TEditLayersForm::UpdateButtons()
     m_list->viewport()->update();
 }
 
-void TEditLayersForm::RepaintColouredGrid()
+unsigned TEditLayersForm::ColouredGridChange() const
 {
     const int mode = m_document.BranchColorMode();
-    if (mode == 1 || mode == 2)
-        m_document.BranchGridPart().Repaint();
+    return mode == 1 || mode == 2 ? vcGrids : 0u;
 }
 
 void TEditLayersForm::AddOrRename(bool rename)
@@ -247,9 +247,7 @@ void TEditLayersForm::DeleteItem()
     delete item;
     delete m_list->takeItem(row);
     UpdateButtons();
-    RepaintColouredGrid();
-    m_document.Repaint3DWindows();
-    m_document.SchemaChanged();
+    m_document.State().NotifyViewsChanged(ColouredGridChange() | vc3D | vcSchema);
 }
 
 void TEditLayersForm::ChooseColor()
@@ -262,7 +260,7 @@ void TEditLayersForm::ChooseColor()
         return;
     item->SetColor(colour);
     UpdateButtons();
-    RepaintColouredGrid();
+    m_document.State().NotifyViewsChanged(ColouredGridChange());
 }
 
 int ShowLayersDialog(TChildForm& document, int page, TListDialogServices services)

@@ -49,7 +49,8 @@ private:
     TMineObjectList& ActiveList() const;
     void FillList();
     void UpdateButtons();
-    void RepaintColouredGrid();
+    // The working grid shows the seams' or positions' colours.
+    unsigned ColouredGridChange() const;
 
     TChildForm& m_document;
     TListDialogServices m_services;

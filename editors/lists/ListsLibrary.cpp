@@ -6,6 +6,7 @@
 #include "editors/lists/AutoSetWallThickUnit.h"
 #include "editors/lists/DiamColorsUnit.h"
 #include "editors/lists/EditLayersUnit.h"
+#include "model/document/DocumentState.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void EditLayersOn(IFrameDocument& document, int page)
         return;
     ShowLayersDialog(*child, page);
     // The panel's seam and position boxes and the devices shown name them.
-    child->RefreshEquipmentPanel();
+    child->State().NotifyViewsChanged(vcEquipment);
 }
 
 } // namespace

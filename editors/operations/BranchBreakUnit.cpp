@@ -9,6 +9,7 @@
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/Pipe.h"
@@ -507,8 +508,8 @@ bool TBranchBreakForm::Apply()
         return false;
     // The plan names the freed working.
     m_strip->SetPlan(nullptr);
-    m_document.NodeGrid().ListChanged();
-    m_document.BranchGridPart().ListChanged();
+    // New nodes and workings: rows and extents again.
+    m_document.State().NotifyViewsChanged(vcGridRows | vcSchemaExtents);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/document/ChildUnit.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 #include "model/mine/MineErrors.h"
@@ -73,10 +74,7 @@ bool ShowRenumberDevicesDialog(TChildForm& document)
         document.Messages().Error(ProgramCaption(), e.Message());
         return false;
     }
-    document.RefreshEquipmentPanel();
-    document.BranchGridPart().Repaint();
-    document.Repaint3DWindows();
-    document.SchemaChanged();
+    document.State().NotifyViewsChanged(vcEquipment | vcGrids | vc3D | vcSchemaExtents);
     return true;
 }
 

@@ -491,10 +491,8 @@ bool ApplyTransform(TChildForm& document, bool wholeMine, const TTransformParams
     TMine& mine = document.Mine();
     if (!TransformNodes(mine, TransformTargets(mine, wholeMine, document.GetCurrentUzel()), params))
         return false;
-    document.NodeGrid().Repaint();
-    document.BranchGridPart().Repaint();
     document.SetModified(true);
-    document.State().NotifyViewsChanged(vcSchema | vc3D);
+    document.State().NotifyViewsChanged(vcGrids | vcSchemaExtents | vc3D);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DiamColors.h"
 #include "model/mine/Mine.h"
@@ -342,10 +343,7 @@ void TEditPipeForm::BuildControls()
     };
     m_partsBox->DragStarted = [this] { m_partsGroup->setFocus(); };
     m_partsBox->Dragged = [this](int end, double position) { Drag(end, position); };
-    m_partsBox->DragEnded = [this] {
-        if (Document())
-            Document()->SchemaChanged();
-    };
+    m_partsBox->DragEnded = [this] { Tell(vcSchema); };
 }
 
 // ---- binding -----------------------------------------------------------------------------
@@ -465,7 +463,7 @@ void TEditPipeForm::PipesBoxClick()
         return;
     FillDeviceList();
     ShowPipeParams();
-    RepaintViews();
+    Tell(vcSchema | vc3D);
     m_partsBox->update();
 }
 
@@ -482,7 +480,7 @@ void TEditPipeForm::PipeChecked(int row)
         m_filling = false;
     }
     PipesBoxClick();
-    RepaintGrid();
+    Tell(vcGrids);
 }
 
 void TEditPipeForm::ShowPipeParams()
@@ -573,7 +571,7 @@ void TEditPipeForm::FillDeviceList()
     QStringList lines;
     const int kind = PipeDeviceFilterKind(m_filterBox->currentIndex());
     if (Document()) {
-        Document()->ShowBranchDevices(Document()->GetCurrentBranch());
+        Tell(vcEquipment);
         if (branch)
             Document()->FillPipeDeviceList(*branch, kind, true, lines, PipeIndex());
     }
@@ -599,8 +597,7 @@ void TEditPipeForm::LocationChosen(int index)
         return;
     SetPipeLocation(*pipe, index);
     ShowPipeParams();
-    RepaintGrid();
-    RepaintViews();
+    Tell(vcGrids | vcSchema | vc3D);
     m_partsBox->update();
 }
 
@@ -638,9 +635,8 @@ bool TEditPipeForm::CommitEdit(QLineEdit* edit)
     }
     m_refusedEdit = nullptr;
     ShowPipeParams();
-    RepaintGrid();
-    if (field == TPipeField::Length || field == TPipeField::Diameter)
-        RepaintViews();
+    const bool drawn = field == TPipeField::Length || field == TPipeField::Diameter;
+    Tell(vcGrids | (drawn ? vcSchema | vc3D : 0u));
     m_partsBox->update();
     return true;
 }
@@ -742,7 +738,7 @@ void TEditPipeForm::OldPipesClick()
 {
     if (TPipe* pipe = SelectedPipe()) {
         pipe->SetOldPipes(m_oldPipes->isChecked());
-        RepaintGrid();
+        Tell(vcGrids);
     }
 }
 
@@ -751,7 +747,7 @@ void TEditPipeForm::ResistanceClick()
     if (TPipe* pipe = SelectedPipe()) {
         pipe->SetResistanceMode(m_fixed->isChecked() ? 1 : 0);
         ShowPipeParams();
-        RepaintGrid();
+        Tell(vcGrids);
     }
 }
 
@@ -759,9 +755,8 @@ void TEditPipeForm::ProjectedClick()
 {
     if (TPipe* pipe = SelectedPipe()) {
         pipe->SetProjected(m_projected->isChecked());
-        RepaintGrid();
+        Tell(vcGrids | vcSchema | vc3D);
         m_partsBox->update();
-        RepaintViews();
     }
 }
 
@@ -809,8 +804,7 @@ void TEditPipeForm::ColorClick()
         return;
     pipe->Branch()->Mine()->DiamColors().SetDiameterColor(pipe->Diameter(), colour);
     RefreshSwatch();
-    RepaintViews();
-    RepaintGrid();
+    Tell(vcGrids | vcSchema | vc3D);
     m_partsBox->update();
 }
 
@@ -842,7 +836,7 @@ void TEditPipeForm::GasDeleteClick()
     m_pipesBox->setCurrentRow(m_pipesBox->count() - 1);
     m_filling = false;
     PipesBoxClick();
-    RepaintGrid();
+    Tell(vcGrids);
 }
 
 // ---- devices -------------------------------------------------------------------------------
@@ -914,7 +908,7 @@ void TEditPipeForm::DeleteDeviceClick()
     delete kept.As<TDevice>();
     m_deviceList->setCurrentRow(-1);
     FillDeviceList();
-    RepaintViews();
+    Tell(vcSchema | vc3D);
     m_partsBox->update();
 }
 
@@ -961,22 +955,14 @@ void TEditPipeForm::Drag(int end, double position)
         return;
     pipe->SetExtent(end, position);
     ShowPipeParams();
-    RepaintGrid();
+    Tell(vcGrids);
     m_partsBox->update();
 }
 
 // ---- the document -------------------------------------------------------------------------
 
-void TEditPipeForm::RepaintGrid()
+void TEditPipeForm::Tell(unsigned changes)
 {
     if (Document())
-        Document()->BranchGridPart().Repaint();
-}
-
-void TEditPipeForm::RepaintViews()
-{
-    if (Document()) {
-        Document()->Repaint3DWindows();
-        Document()->SchemaChanged();
-    }
+        Document()->State().NotifyViewsChanged(changes);
 }

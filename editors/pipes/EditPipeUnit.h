@@ -151,9 +151,9 @@ private:
     void OffsetChanged(int value);
     void LayoutStrip();
     void Drag(int end, double position);
-    // After a change of the model: what the document shows of it.
-    void RepaintGrid();
-    void RepaintViews();
+    // After a change of the model: the document's views that show it
+    // (TViewChange bits).
+    void Tell(unsigned changes);
     void RefreshSwatch();
     QChar Separator() const;
 

@@ -20,8 +20,17 @@ class TUzel;
 
 // What of the model the views show changed, or-ed together.
 enum TViewChange : unsigned {
-    vcSchema = 1u << 0, // the 2D schema redraws, keeping its extents
+    vcSchema = 1u << 0, // the 2D schema and its map redraw, keeping its extents
     vc3D = 1u << 1, // the 3D windows repaint
+    // The geometry changed: the 2D schema measures its extents and scroll
+    // range again, then redraws.
+    vcSchemaExtents = 1u << 2,
+    vcGrids = 1u << 3, // the node and working grids repaint
+    // Objects came or went: the grids take their rows again from their lists.
+    vcGridRows = 1u << 4,
+    // The equipment panel refills: seams, plan positions, the current
+    // working's devices.
+    vcEquipment = 1u << 5,
 };
 
 // A window that follows a document: the document window, its grids, the 2D

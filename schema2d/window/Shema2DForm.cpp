@@ -1077,8 +1077,8 @@ void TShema2DForm::BranchOnSchemaChanged(bool add, TBranch* working, bool redraw
 
 void TShema2DForm::ViewsChanged(unsigned changes)
 {
-    if (changes & vcSchema)
-        UpdateSchema(false);
+    if (changes & (vcSchema | vcSchemaExtents))
+        UpdateSchema(!(changes & vcSchemaExtents));
 }
 
 void TShema2DForm::FileNameChanged(const QString& title)

@@ -652,8 +652,7 @@ void TTopolChemaForm::PickName(std::uint32_t name, bool ctrl)
             SelectBranch(hit.Index);
         }
         // The selection marks in the grids.
-        m_child->NodeGrid().Repaint();
-        m_child->BranchGridPart().Repaint();
+        m_child->State().NotifyViewsChanged(vcGrids);
     }
     RefreshView();
 }

@@ -524,7 +524,7 @@ TEST_F(TopologyWindow, EntryPointsReachTheDocumentsWindowsOrAll)
     const int ba = builds(wa), bb = builds(wb);
     // A burst of edits rebuilds once.
     for (int i = 0; i < 5; ++i)
-        a->Repaint3DWindows();
+        a->State().NotifyViewsChanged(vc3D);
     EXPECT_EQ(builds(wa), ba + 1);
     EXPECT_EQ(builds(wb), bb);
     RepaintTopology(nullptr);

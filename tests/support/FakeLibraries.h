@@ -65,7 +65,6 @@ private:
         {
             Record(QStringLiteral("ShowOnSchema %1").arg(kind), d);
         }
-        void SchemaChanged(TChildForm& d) override { Record(QStringLiteral("SchemaChanged"), d); }
     };
 
     class TScene3D : public TFollower<IScene3DWindows> {
@@ -76,7 +75,6 @@ private:
             Record(QStringLiteral("TopologySchema"), d);
         }
         void SettingsApplied(TMainForm&) override { Record(QStringLiteral("SettingsApplied")); }
-        void Repaint3D(TChildForm& d) override { Record(QStringLiteral("Repaint3D"), d); }
     };
 
     class TEditors : public TFollower<IEditors> {

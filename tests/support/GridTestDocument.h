@@ -33,7 +33,8 @@ public:
     TBranchGrid* BGrid = nullptr;
     QStringList Actions;   // frame actions the grids and commands ran
     QStringList Events;    // notifications of the document
-    int SchemaUpdates = 0; // notifications redrawing the 2D schema
+    int SchemaUpdates = 0; // notifications redrawing the 2D schema as it is
+    int SchemaRemeasures = 0; // notifications measuring its extents again
     int Redraws = 0;       // schema list changes asking for a redraw
     std::function<void(const QString&)> OnAction;
     // The frame whose equipment panel shows this document, when there is one.
@@ -50,10 +51,12 @@ public:
         }
         void ViewsChanged(unsigned changes) override
         {
-            if (changes & vcSchema)
+            if (changes & vcSchemaExtents)
+                ++m_d.SchemaRemeasures;
+            else if (changes & vcSchema)
                 ++m_d.SchemaUpdates;
             if (changes & vc3D)
-                m_d.Events << QStringLiteral("Repaint3D");
+                m_d.Events << QStringLiteral("Views3D");
         }
         void UzelCoordsChanged(TUzel* u, bool x, bool y) override
         {

@@ -89,7 +89,9 @@ TEST_F(EditCommands, CutCaptionsAndOneUpdateOfTheViews)
     EXPECT_EQ(Numbers(mine.Branches()), (std::vector<int>{3}));
     EXPECT_EQ(Numbers(doc->Doc.SchemaBranches()), (std::vector<int>{3}));
     EXPECT_EQ(doc->Redraws, 0);
-    EXPECT_EQ(doc->SchemaUpdates, 1);
+    // Objects went: the schema measures itself again.
+    EXPECT_EQ(doc->SchemaRemeasures, 1);
+    EXPECT_EQ(doc->SchemaUpdates, 0);
     EXPECT_EQ(removals, 1);
     EXPECT_EQ(doc->BGrid->RowCount(), 2);
     EXPECT_EQ(ClipboardPasteFormat(), TClipboardFormat::Branches);
@@ -164,7 +166,7 @@ TEST_F(EditCommands, CutAndPasteKeepTheShownWorkingsOnTheCurrentNode)
     EXPECT_EQ(D->UGrid->CurrentObject(), Mine().Uzels().Last());
     EXPECT_EQ(Numbers(D->Incident), (std::vector<int>{1, 2}));
     EXPECT_TRUE(D->Events.contains("EquipmentPanel"));
-    EXPECT_TRUE(D->Events.contains("Repaint3D"));
+    EXPECT_TRUE(D->Events.contains("Views3D"));
 }
 
 TEST_F(EditCommands, NewNodeTakesTheFirstNumberFreeAmongNodesAndDevices)

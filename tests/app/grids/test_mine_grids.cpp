@@ -312,7 +312,9 @@ TEST_F(MineGrids, ClicksSelectNodesAndWorkings)
     Click(b, 3, 1, Qt::ControlModifier);
     EXPECT_EQ(selectedNumbers(false), (std::vector<int>{2, 3}));
     EXPECT_TRUE(D->Events.contains("Devices 3"));
+    // A click redraws the schema keeping its extents.
     EXPECT_GT(D->SchemaUpdates, 0);
+    EXPECT_EQ(D->SchemaRemeasures, 0);
 
     // While a schema moves the row, the selection stays.
     SchemaSyncing = 1;

@@ -5,6 +5,7 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/ViewChangeRecorder.h"
 
 #include "app/common/Application.h"
 #include "app/dialogs/FreeNumUnit.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -54,6 +56,7 @@ protected:
     TEditorsLibrary Editors;
     std::unique_ptr<TMainForm> Frame;
     TChildForm* Doc = nullptr;
+    std::unique_ptr<TViewChangeRecorder> Views;
     QStringList Errors;
     // What the free-number stub was asked: autoPick per call.
     QList<bool> FreeAsked;
@@ -107,6 +110,7 @@ protected:
         gas->SetNumber(2);
         Doc->RefreshAfterLoad();
         Libraries.Calls.clear();
+        Views = std::make_unique<TViewChangeRecorder>(Doc->State());
         LastDeviceKindIndex() = 0;
     }
     void TearDown() override
@@ -135,6 +139,12 @@ protected:
         return form;
     }
     QStringList Calls(const QString& prefix) const { return Libraries.Calls.filter(prefix); }
+    // How many notifications so far told all of `bits`.
+    int Told(unsigned bits) const
+    {
+        return int(std::count_if(Views->Heard.begin(), Views->Heard.end(),
+                                 [bits](unsigned c) { return (c & bits) == bits; }));
+    }
     static QString PageCaption(const TEditDeviceForm& f) { return f.CurrentPage()->Caption(); }
     // Types into a position edit and commits it with Enter.
     static void Type(TEditDeviceForm& f, int tag, const QString& text)

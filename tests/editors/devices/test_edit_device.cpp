@@ -1,4 +1,5 @@
 #include "tests/editors/devices/DeviceEditorFixture.h"
+#include "tests/support/SchemaRangeProbe.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -118,8 +119,8 @@ TEST_F(DeviceEditor, TheApplyWritesOnceAndRemembersTheKind)
     EXPECT_EQ(added->Number(), 7);
     EXPECT_EQ(added->PPZNumber(), QStringLiteral("П-3"));
     EXPECT_DOUBLE_EQ(added->Position(), 0.25);
-    EXPECT_EQ(Calls("Scene3D.Repaint3D").size(), 1);
-    EXPECT_EQ(Calls("Schema.SchemaChanged").size(), 1);
+    // One apply: the 3D windows and the schema redraw, its extents kept.
+    EXPECT_EQ(Views->Heard, (std::vector<unsigned>{vc3D | vcSchema}));
     EXPECT_EQ(LastDeviceKindIndex(), 2);
     // The next add without a hint starts on the gate.
     EXPECT_EQ(Form(W(1))->KindBox()->currentText(), QStringLiteral("Задвижка"));
@@ -247,7 +248,8 @@ TEST_F(DeviceEditor, PreviousAndNextApplyAndStepAlongThePipe)
     EXPECT_EQ(f->Device(), c);
     f->NeighbourClick(-1); // clamped to the list
     EXPECT_EQ(f->Device(), c);
-    EXPECT_EQ(Calls("Scene3D.Repaint3D").size(), 4); // one per apply
+    EXPECT_EQ(Told(vc3D | vcSchema), 4); // one per apply
+    EXPECT_EQ(Told(vcSchemaExtents), 0);
 }
 
 TEST_F(DeviceEditor, TheStripReadsTypedPositions)
@@ -518,4 +520,23 @@ TEST_F(DeviceEditor, Screenshot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
     QTest::qWait(100);
     a->grab().save(QDir(folder).filePath("device_editor_add.png"));
+}
+
+TEST_F(DeviceEditor, AnApplyRedrawsTheSchemaKeepingItsExtents)
+{
+    TSchemaRangeProbe schema(*Doc);
+    ASSERT_TRUE(schema.Arm());
+    TDevice* added = nullptr;
+    OnModal<TEditDeviceForm>([](TEditDeviceForm& f) {
+        f.KindBox()->setCurrentIndex(2);
+        Q_EMIT f.KindBox()->activated(2);
+        Type(f, 0, QStringLiteral("12,5м"));
+        f.NumberEdit()->setFocus();
+        QTest::keyClick(f.NumberEdit(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(EditDevice(W(2), added, 0, W(2)->Pipes()[0], Doc));
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(schema.Remeasured());
+    Doc->State().NotifyViewsChanged(vcSchemaExtents);
+    EXPECT_TRUE(schema.Remeasured());
 }

@@ -6,6 +6,8 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/SchemaRangeProbe.h"
+#include "tests/support/ViewChangeRecorder.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
@@ -64,6 +66,7 @@ protected:
     TEditorsLibrary Editors;
     std::unique_ptr<TMainForm> Frame;
     TChildForm* Doc = nullptr;
+    std::unique_ptr<TViewChangeRecorder> Views;
     QList<TEditCall> Edits;
     QList<TDevicePrintout> Printed;
     // What the recorded device dialog does on adding.
@@ -122,6 +125,7 @@ protected:
         reducer->SetModel(QStringLiteral("РД-2"));
         Doc->RefreshAfterLoad();
         Libraries.Calls.clear();
+        Views = std::make_unique<TViewChangeRecorder>(Doc->State());
     }
     void TearDown() override
     {
@@ -578,7 +582,8 @@ TEST_F(AllDevForm, AddEditDelete)
     EXPECT_EQ(form->ShownDevices().Count(), 8);
     EXPECT_EQ(W(1)->Pipes()[pkFire]->Devices().Count(), 2);
     EXPECT_EQ(Frame->DevBox()->count(), panelBefore - 1);
-    EXPECT_TRUE(Libraries.Calls.contains("Schema.SchemaChanged"));
+    // A device went: the panel, the 3D windows and the schema's extents.
+    EXPECT_EQ(Views->Heard.back(), unsigned(vcEquipment | vc3D | vcSchemaExtents));
 }
 
 TEST_F(AllDevForm, Jumps)
@@ -770,4 +775,16 @@ TEST_F(AllDevForm, Screenshot)
         EXPECT_TRUE(
             form->grab().save(QDir(folder).filePath(QStringLiteral("all_devices_%1.png").arg(kindIndex))));
     }
+}
+
+TEST_F(AllDevForm, DeletingMeasuresTheSchemaAgain)
+{
+    TSchemaRangeProbe schema(*Doc);
+    auto form = Open();
+    form->DevGrid()->SetRow(1);
+    ASSERT_NE(form->CurrentDevice(), nullptr);
+    ASSERT_TRUE(schema.Arm());
+    Messages.Answers = {TMessageAnswer::Yes};
+    form->DeleteButton()->click();
+    EXPECT_TRUE(schema.Remeasured());
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A real document window in a real frame for the seam, diameter colour and
-// wall dialogs: scripted boxes, input and palette, the schema and 3D calls
+// wall dialogs: scripted boxes, input and palette, what the views heard
 // recorded, the working grid's repaints counted.
 #include "tests/support/FakeInputService.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/SchemaRangeProbe.h"
+#include "tests/support/ViewChangeRecorder.h"
 
 #include "app/common/Application.h"
 #include "app/document/ChildUnit.h"
@@ -57,6 +59,8 @@ private:
     int& m_repaints;
 };
 
+using THeard = std::vector<unsigned>;
+
 class ListsFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,6 +88,7 @@ protected:
         frame = std::make_unique<TMainForm>(std::move(hooks));
         doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
         ASSERT_TRUE(doc);
+        views = std::make_unique<TViewChangeRecorder>(doc->State());
     }
     void TearDown() override
     {
@@ -142,16 +147,9 @@ protected:
         };
         return s;
     }
-    // Calls of the schema and the 3D windows since the last look.
-    QStringList ViewCalls()
-    {
-        QStringList views;
-        for (const QString& c : fakes.Calls)
-            if (c == QLatin1String("Schema.SchemaChanged") || c == QLatin1String("Scene3D.Repaint3D"))
-                views << c;
-        fakes.Calls.clear();
-        return views;
-    }
+    // What the document's views heard since the last look (TViewChange
+    // bits, one entry per notification).
+    THeard ViewCalls() { return views->Take(); }
 
     TConfig config{TConfigEnvironment{}};
     TFakeMessageService messages;
@@ -160,6 +158,7 @@ protected:
     TEditorsLibrary editors;
     std::unique_ptr<TMainForm> frame;
     TChildForm* doc = nullptr;
+    std::unique_ptr<TViewChangeRecorder> views;
     int gridRepaints = 0;
     QStringList errors;
     struct TPaletteCall {

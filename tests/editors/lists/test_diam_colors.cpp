@@ -93,8 +93,7 @@ TEST_F(DiamColors, ColourRecoloursEveryPipeOfTheDiameter)
         for (int n : {1, 3, 5})
             EXPECT_EQ(Mine().FindBranch(n)->Pipes().Water(pkFire)->Color(), now) << n;
         EXPECT_EQ(Mine().Modified(), c.Choice.has_value());
-        EXPECT_EQ(ViewCalls(),
-                  c.Choice ? (QStringList{"Scene3D.Repaint3D", "Schema.SchemaChanged"}) : QStringList());
+        EXPECT_EQ(ViewCalls(), c.Choice ? (THeard{vc3D | vcSchema | vcGrids}) : THeard());
         EXPECT_EQ(gridRepaints > 0, c.Choice.has_value());
         const QImage glyph = form->ColorButton()->icon().pixmap(form->ColorButton()->iconSize()).toImage();
         EXPECT_EQ(glyph.pixelColor(glyph.width() / 2, glyph.height() / 2), ColorToQColor(now));
@@ -146,3 +145,17 @@ TEST_F(DiamColors, Screenshot)
 }
 
 } // namespace
+
+TEST_F(DiamColors, AColourRedrawsTheSchemaKeepingItsExtents)
+{
+    TSchemaRangeProbe schema(*doc);
+    auto form = Form();
+    form->List()->setCurrentIndex(form->List()->model()->index(0, 0));
+    paletteAnswers = {TColor(0x00336699)};
+    ASSERT_TRUE(schema.Arm());
+    QTest::mouseClick(form->ColorButton(), Qt::LeftButton);
+    ASSERT_EQ(paletteAsked.size(), 1u);
+    EXPECT_FALSE(schema.Remeasured());
+    doc->State().NotifyViewsChanged(vcSchemaExtents);
+    EXPECT_TRUE(schema.Remeasured());
+}

@@ -169,7 +169,7 @@ TEST_F(LayersDialog, RenameSetsTheNameAndTheLine)
     EXPECT_EQ(SeamNames(), (QStringList{QStringLiteral("Пласт k5"), QStringLiteral("Пласт m3 верхний")}));
     EXPECT_EQ(Lines(form->List()), SeamNames());
     EXPECT_TRUE(Mine().Modified());
-    EXPECT_TRUE(ViewCalls().isEmpty());
+    EXPECT_TRUE(ViewCalls().empty());
 }
 
 TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
@@ -214,8 +214,8 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
         const int left = (c.Page == 0 ? seams : positions) - (yes ? 1 : 0);
         EXPECT_EQ(form->List()->count(), left);
         EXPECT_EQ((c.Page == 0 ? Mine().Layers().Count() : Mine().PLFPositions().Count()), left);
-        EXPECT_EQ(ViewCalls(),
-                  yes ? (QStringList{"Scene3D.Repaint3D", "Schema.SchemaChanged"}) : QStringList());
+        const unsigned grid = c.ColorMode == 1 || c.ColorMode == 2 ? unsigned(vcGrids) : 0u;
+        EXPECT_EQ(ViewCalls(), yes ? (THeard{grid | vc3D | vcSchema}) : THeard());
         EXPECT_GE(gridRepaints, yes && c.ColorMode ? 1 : 0);
         if (yes && !c.ColorMode) {
             EXPECT_EQ(gridRepaints, 0);
@@ -269,8 +269,9 @@ TEST_F(LayersDialog, ColourFromThePaletteBelowTheButton)
         EXPECT_EQ(seam->Color(), c.Choice.value_or(before));
         EXPECT_EQ(Mine().Modified(), c.Choice.has_value());
         EXPECT_EQ(gridRepaints > 0, c.Choice && c.ColorMode != 0);
-        // The views keep their picture until they repaint for another reason.
-        EXPECT_TRUE(ViewCalls().isEmpty());
+        // The schema and the 3D windows keep their picture until they
+        // repaint for another reason; a coloured grid repaints.
+        EXPECT_EQ(ViewCalls(), c.Choice && c.ColorMode != 0 ? THeard{vcGrids} : THeard());
     }
 }
 
@@ -344,3 +345,17 @@ TEST_F(LayersDialog, Screenshot)
 }
 
 } // namespace
+
+TEST_F(LayersDialog, DeletingRedrawsTheSchemaKeepingItsExtents)
+{
+    TSchemaRangeProbe schema(*doc);
+    auto form = Form(0);
+    form->List()->setCurrentRow(0);
+    messages.Answers = {TMessageAnswer::Yes};
+    ASSERT_TRUE(schema.Arm());
+    QTest::mouseClick(form->DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(SeamNames(), QStringList{QStringLiteral("Пласт m3")});
+    EXPECT_FALSE(schema.Remeasured());
+    doc->State().NotifyViewsChanged(vcSchemaExtents);
+    EXPECT_TRUE(schema.Remeasured());
+}

@@ -73,7 +73,7 @@ TEST_F(WallDialog, NoLaidFirePipeShowsOneEmptyRowAndSetDoesNothing)
     ViewCalls();
     QTest::mouseClick(form->ApplyButton(), Qt::LeftButton);
     EXPECT_FALSE(Mine().Modified());
-    EXPECT_TRUE(ViewCalls().isEmpty());
+    EXPECT_TRUE(ViewCalls().empty());
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(WallDialog, SetAssignsWallsThenDiametersAndMergesGroups)
     EXPECT_EQ(Mine().DiamColors().IndexOfDiameter(100), -1);
     EXPECT_TRUE(doc->Modified());
     // The views once at the end.
-    EXPECT_EQ(ViewCalls(), (QStringList{"Scene3D.Repaint3D", "Schema.SchemaChanged"}));
+    EXPECT_EQ(ViewCalls(), (THeard{vcGrids | vc3D | vcSchema}));
     EXPECT_EQ(gridRepaints, 1);
     ASSERT_EQ(t->RowCount(), 3);
     EXPECT_EQ(Row(t, 1), (QStringList{"", "3", "150", "5", "150", "5"}));
@@ -200,7 +200,7 @@ TEST_F(WallDialog, WallOfHalfTheDiameterIsRefusedOnItsGroup)
     EXPECT_EQ(t->Row(), 2);
     EXPECT_FALSE(Mine().Modified());
     EXPECT_EQ(Mine().FindBranch(1)->Pipes().Water(pkFire)->Wall(), 5);
-    EXPECT_TRUE(ViewCalls().isEmpty());
+    EXPECT_TRUE(ViewCalls().empty());
 }
 
 TEST_F(WallDialog, FrameCommandOpensTheDialog)
@@ -234,3 +234,17 @@ TEST_F(WallDialog, Screenshot)
 }
 
 } // namespace
+
+TEST_F(WallDialog, ApplyRedrawsTheSchemaKeepingItsExtents)
+{
+    AddWorkings({{150, 5, true}, {100, 4, true}});
+    TSchemaRangeProbe schema(*doc);
+    auto form = Form();
+    ASSERT_TRUE(schema.Arm());
+    ViewCalls();
+    QTest::mouseClick(form->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(ViewCalls(), (THeard{vcGrids | vc3D | vcSchema}));
+    EXPECT_FALSE(schema.Remeasured());
+    doc->State().NotifyViewsChanged(vcSchemaExtents);
+    EXPECT_TRUE(schema.Remeasured());
+}

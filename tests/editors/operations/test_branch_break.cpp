@@ -6,6 +6,7 @@
 #include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
+#include "tests/support/SchemaRangeProbe.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
@@ -30,9 +31,11 @@
 
 namespace {
 
-// Records the schema list calls of a document.
+// Records the schema list calls of a document and the views' changes.
 struct SchemaCalls : IDocumentObserver {
     QStringList Calls;
+    unsigned Views = 0;
+    void ViewsChanged(unsigned changes) override { Views |= changes; }
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override
     {
         Calls << QStringLiteral("%1%2%3")
@@ -313,6 +316,7 @@ TEST_F(BranchBreak, OkSplitsAndCancelChangesNothing)
     }
     EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7}));
     EXPECT_TRUE(schema.Calls.isEmpty());
+    EXPECT_EQ(schema.Views, 0u);
 
     auto form = Form();
     form->UzNumBox()->setCurrentIndex(0);
@@ -322,6 +326,8 @@ TEST_F(BranchBreak, OkSplitsAndCancelChangesNothing)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7, 1}));
     EXPECT_EQ(schema.Calls, (QStringList{"+7", "+1", "-7 redraw"}));
+    // New nodes and workings: the grids' rows and the schema's extents again.
+    EXPECT_EQ(schema.Views, unsigned(vcGridRows | vcSchemaExtents));
     EXPECT_EQ(doc->State().SchemaBranches().Count(), 3);
     EXPECT_EQ(doc->BranchCount(), 3);
     EXPECT_EQ(doc->NodeCount(), 4);
@@ -428,4 +434,16 @@ TEST_F(BranchBreak, Screenshot)
     QTest::mouseMove(strip, QPoint(strip->XOf(0.6), 60));
     QTest::qWait(100);
     form->grab().save(QDir(folder).filePath("branch_break.png"));
+}
+
+TEST_F(BranchBreak, TheSplitMeasuresTheSchemaAgain)
+{
+    TSchemaRangeProbe probe(*doc);
+    ASSERT_TRUE(probe.Arm());
+    auto form = Form();
+    form->UzNumBox()->setCurrentIndex(0);
+    form->UzelCountEdit()->setValue(1);
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7, 1}));
+    EXPECT_TRUE(probe.Remeasured());
 }

@@ -5,6 +5,8 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/SchemaRangeProbe.h"
+#include "tests/support/ViewChangeRecorder.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
@@ -119,6 +121,7 @@ TEST_F(RenumDev, ModesAndOk)
         for (TMineObject* o : mine.DeviceLists(pkFire))
             devices.push_back(static_cast<TDevice*>(o));
         doc->SetModified(false);
+        TViewChangeRecorder views(doc->State());
         OnModal<TfrmRenumDev>([&](TfrmRenumDev& form) {
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Перенумеровать устройства"));
             EXPECT_EQ(form.FillFreeButton()->text(), QStringLiteral("Заполнить свободные номера"));
@@ -136,6 +139,10 @@ TEST_F(RenumDev, ModesAndOk)
         EXPECT_EQ((std::vector<int>{devices[2]->Number(), devices[0]->Number(), devices[1]->Number()}),
                   c.expected);
         EXPECT_EQ(doc->FrameState().Modified, !c.cancel);
+        // Once, at the end: the panel, the grid, the 3D windows, the schema.
+        EXPECT_EQ(views.Heard, c.cancel
+                                   ? std::vector<unsigned>()
+                                   : std::vector<unsigned>{vcEquipment | vcGrids | vc3D | vcSchemaExtents});
         for (TDevice* d : devices)
             delete d;
     }
@@ -153,4 +160,17 @@ TEST_F(RenumDev, Screenshot)
     form.AfterUzelsButton()->setChecked(true);
     QTest::qWait(50);
     form.grab().save(QDir(folder).filePath("renum_devices.png"));
+}
+
+TEST_F(RenumDev, TheSchemaMeasuresItsExtentsAgain)
+{
+    Add(w3, pkFire, 0.5, 4);
+    TSchemaRangeProbe schema(*doc);
+    ASSERT_TRUE(schema.Arm());
+    OnModal<TfrmRenumDev>([](TfrmRenumDev& form) {
+        form.AfterUzelsButton()->click();
+        form.OkButton()->click();
+    });
+    Run();
+    EXPECT_TRUE(schema.Remeasured());
 }

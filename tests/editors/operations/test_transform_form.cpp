@@ -6,6 +6,7 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/SchemaRangeProbe.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
@@ -407,7 +408,8 @@ TEST_F(Transform, TheFramesCommandRunsOnOkAndNotOnCancel)
     EXPECT_TRUE(doc->Modified());
     EXPECT_EQ(views.ModifiedTold, 1);
     EXPECT_EQ(views.Views, 1);
-    EXPECT_EQ(views.Changes, unsigned(vcSchema | vc3D));
+    // The nodes moved: the schema measures itself again, the grids repaint.
+    EXPECT_EQ(views.Changes, unsigned(vcGrids | vcSchemaExtents | vc3D));
 }
 
 TEST_F(Transform, SelectedNodesOrTheCurrentOneOrNothing)
@@ -504,3 +506,19 @@ TEST_F(Transform, Screenshot)
 }
 
 } // namespace
+
+TEST_F(Transform, TheSchemaMeasuresItsExtentsAgain)
+{
+    TSchemaRangeProbe schema(*doc);
+    ASSERT_TRUE(schema.Arm());
+    OnModal<TTransForm>([](TTransForm& f) {
+        f.Pages()->setCurrentIndex(TTransForm::MoveScalePage);
+        f.WholeMineButton()->click();
+        f.ShiftEdit(0)->setText(QStringLiteral("10"));
+        f.OkButton()->click();
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actTransform"))->trigger();
+    EXPECT_EQ(Node(1)->GetX(), 15);
+    EXPECT_TRUE(schema.Remeasured());
+}

@@ -84,6 +84,7 @@ protected:
         services.DiamColors = [this](TChildForm&) { ++colourEditorCalls; };
         SetPipeEditorServices(services);
         fakes.Calls.clear();
+        views->Take();
         errors.clear();
     }
     void TearDown() override
@@ -94,6 +95,8 @@ protected:
     }
 
     TBranch* W(int number) { return Mine().FindBranch(number); }
+    // The pipe editor's changes redraw the schema keeping its extents.
+    bool SchemaRedrawnAsItWas() const { return (views->All() & (vcSchema | vcSchemaExtents)) == vcSchema; }
     TWaterPipe* Fire(int number) { return W(number)->Pipes().Water(pkFire); }
 
     // The editor shown on the working, active, with the pipe selected.
@@ -108,6 +111,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         form->PipesBox()->setCurrentRow(pipe);
         fakes.Calls.clear();
+        views->Take();
         gridRepaints = 0;
         return form;
     }

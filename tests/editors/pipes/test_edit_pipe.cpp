@@ -127,7 +127,7 @@ TEST_F(PipeEditor, LocationGoesThroughTheExtentAndKeepsTheDevices)
         EXPECT_DOUBLE_EQ(Fire(c.working)->Begin(), c.begin);
         EXPECT_DOUBLE_EQ(Fire(c.working)->End(), c.end);
         EXPECT_EQ(form->LengthEdit()->isEnabled(), c.lengthEnabled);
-        EXPECT_TRUE(fakes.Calls.contains("Schema.SchemaChanged"));
+        EXPECT_TRUE(SchemaRedrawnAsItWas());
     }
     // The devices hold the ends: [0.3, 1] cut from the begin stops at the pump.
     Fire(1)->SetExtent(1, 0.1);
@@ -282,7 +282,7 @@ TEST_F(PipeEditor, EnablingFollowsTheKindTheModesAndTheDiameterType)
     EXPECT_DOUBLE_EQ(Fire(2)->FixedResistance(), 0.75);
     form->ProjectedBox()->click();
     EXPECT_TRUE(Fire(2)->Projected());
-    EXPECT_TRUE(fakes.Calls.contains("Scene3D.Repaint3D"));
+    EXPECT_TRUE(views->All() & vc3D);
 
     // A gas pipe.
     form = Open(4, 3);
@@ -457,7 +457,7 @@ TEST_F(PipeEditor, ColourButtonRecoloursTheDiameter)
     ASSERT_EQ(paletteAsked.size(), 1u);
     EXPECT_EQ(paletteAsked[0].Start, before);
     EXPECT_EQ(Fire(2)->Color(), TColor(0x00336699));
-    EXPECT_TRUE(fakes.Calls.contains("Schema.SchemaChanged"));
+    EXPECT_TRUE(SchemaRedrawnAsItWas());
     form->ColorsButton()->click();
     EXPECT_EQ(colourEditorCalls, 1);
 }
@@ -558,7 +558,7 @@ TEST_F(PipeEditor, DraggingTheMarkerStopsAtTheDevices)
         QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(x, marker.center().y()));
         EXPECT_FALSE(box->Dragging());
         EXPECT_NEAR(c.end_ == 1 ? Fire(1)->Begin() : Fire(1)->End(), c.want, 0.01);
-        EXPECT_TRUE(fakes.Calls.contains("Schema.SchemaChanged"));
+        EXPECT_TRUE(SchemaRedrawnAsItWas());
     }
 }
 
@@ -595,3 +595,16 @@ TEST_F(PipeEditor, Screenshot)
 }
 
 } // namespace
+
+TEST_F(PipeEditor, ChangesRedrawTheSchemaKeepingItsExtents)
+{
+    TSchemaRangeProbe schema(*doc);
+    TEditPipeForm* form = Open(1);
+    ASSERT_TRUE(schema.Arm());
+    Q_EMIT form->LocationBox()->activated(plFromBegin);
+    form->ProjectedBox()->click();
+    EXPECT_TRUE(SchemaRedrawnAsItWas());
+    EXPECT_FALSE(schema.Remeasured());
+    doc->State().NotifyViewsChanged(vcSchemaExtents);
+    EXPECT_TRUE(schema.Remeasured());
+}

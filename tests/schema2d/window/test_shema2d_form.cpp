@@ -7,6 +7,7 @@
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
+#include "tests/support/SchemaRangeProbe.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
@@ -393,6 +394,30 @@ TEST_F(Shema2DWindow, AltShowsPickBoxesUntilReleased)
     QApplication::processEvents();
     Form().ShemaBox()->repaint();
     EXPECT_GT(Form().RepaintCount(), repaints);
+}
+
+TEST_F(Shema2DWindow, AGridClickKeepsTheExtentsNodeEditsMeasureThemAgain)
+{
+    TChildForm* child = Open(QStringLiteral("extents.tnv"));
+    ASSERT_TRUE(child);
+    F7();
+    TSchemaRangeProbe schema(*child);
+    ASSERT_TRUE(schema.Arm());
+    child->BranchGridPart().SetCurrentRow(2);
+    child->BranchGridPart().GridClick();
+    EXPECT_FALSE(schema.Remeasured());
+
+    child->NodeGrid().SetCurrentRow(2);
+    messages.Answers = {TMessageAnswer::Yes};
+    child->DeleteNode();
+    EXPECT_TRUE(schema.Remeasured());
+
+    // Coordinates typed into the node grid.
+    ASSERT_TRUE(schema.Arm());
+    TUzel* node = child->Mine().Uzels()[1];
+    node->SetX(node->GetX() + 1);
+    child->State().NotifyUzelCoordsChanged(node, true, false);
+    EXPECT_TRUE(schema.Remeasured());
 }
 
 // A picture of the window on a sample mine for a person to look at: written
