@@ -173,7 +173,8 @@ void TShema2DForm::PlaceTextBlock(const QPoint& point)
     m_leftArrowPress = false;
     const QPointer<TChildForm> child(ChildForm());
     const QPointer<TShema2DForm> alive(this);
-    const int result = EditTextBlock(ShemaBox()->mapToGlobal(point), *block, this, m_services.Messages);
+    const int result = EditTextBlock(ShemaBox()->mapToGlobal(point), *block, this, m_services.Messages,
+                                     &m_paint.BackBuffer.Canvas());
     if (!child) // the mine and its block list went while the editor was open
         (void)block.release();
     if (!alive)
