@@ -99,13 +99,18 @@ TBenchMine& Mine()
     return *m;
 }
 
-// The workings the view's index offers for the sheet the view is on.
-int WorkingsOnSheet(TBenchMine& m)
+// The workings the view's index offers for a sheet seen through Port.
+int WorkingsOnSheet(TBenchMine& m, const TSchemaViewport& Port)
 {
     std::vector<TBranch*> workings;
     std::vector<TUzel*> nodes;
     const TPrinterMetrics& p = m.Layout.Printer;
-    m.View.Query(TFloatRect{0, 0, double(p.PhysicalWidth), double(p.PhysicalHeight)}, 0, workings, nodes);
+    TSchemaQuery q;
+    q.Screen = TFloatRect{0, 0, double(p.PhysicalWidth), double(p.PhysicalHeight)};
+    q.Zoom = Port.Zoom;
+    q.Offset = {Port.ScreenOffsetX, Port.ScreenOffsetY};
+    q.LabelScale = Port.LabelScale;
+    m.View.Index().Query(q, workings, nodes);
     return int(workings.size());
 }
 
@@ -149,9 +154,9 @@ void BM_PrintSheets(benchmark::State& State)
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);
         TSchemaPrintHooks hooks;
         drawn = sheets = 0;
-        hooks.Sheet = [&](int, int) {
+        hooks.SheetViewport = [&](const TSchemaViewport& Port) {
             ++sheets;
-            drawn += WorkingsOnSheet(m);
+            drawn += WorkingsOnSheet(m, Port);
         };
         const auto t0 = TClock::now();
         PrintSchema(printer, m.Paint, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);

@@ -234,7 +234,11 @@ void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, doub
         copy.Assign(*b);
         copy.m_selected = b->m_selected;
         copy.m_dragOffset = b->m_dragOffset;
+        // Measuring leaves the canvas's font as drawing found it: what is
+        // drawn next (a page number) takes the font the last drawing left.
+        const TFont font = Canvas.Font;
         copy.Measure(Canvas);
+        Canvas.Font = font;
         copy.Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
     }
 }
