@@ -99,55 +99,46 @@ TBenchMine& Mine()
     return *m;
 }
 
-// The workings the view's index offers for the sheet the view is on.
-int WorkingsOnSheet(TBenchMine& m)
+// The workings the view's index offers for a sheet seen through Port.
+int WorkingsOnSheet(TBenchMine& m, const TSchemaViewport& Port)
 {
     std::vector<TBranch*> workings;
     std::vector<TUzel*> nodes;
     const TPrinterMetrics& p = m.Layout.Printer;
-    m.View.Query(TFloatRect{0, 0, double(p.PhysicalWidth), double(p.PhysicalHeight)}, 0, workings, nodes);
+    TSchemaQuery q;
+    q.Screen = TFloatRect{0, 0, double(p.PhysicalWidth), double(p.PhysicalHeight)};
+    q.Zoom = Port.Zoom;
+    q.Offset = {Port.ScreenOffsetX, Port.ScreenOffsetY};
+    q.LabelScale = Port.LabelScale;
+    m.View.Index().Query(q, workings, nodes);
     return int(workings.size());
 }
 
 double BareSeconds(TBenchMine& m, const QString& file)
 {
-    // The job's zoom and positions, collected by a first run.
-    std::vector<std::pair<int, int>> positions;
-    double zoom = 0;
+    // The job's viewports, collected by a first run.
+    std::vector<TSchemaViewport> ports;
     {
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);
         TSchemaPrintHooks hooks;
-        hooks.Sheet = [&](int, int) {
-            positions.push_back({m.View.ScrollX(), m.View.ScrollY()});
-            zoom = m.View.Zoom();
-        };
+        hooks.SheetViewport = [&](const TSchemaViewport& Port) { ports.push_back(Port); };
         PrintSchema(printer, m.Paint, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);
     }
-    const double keepZoom = m.View.Zoom();
-    const int keepX = m.View.ScrollX(), keepY = m.View.ScrollY();
-    m.View.Printing = true;
-    m.View.SetZoom(zoom);
     const TPrinterMetrics& p = m.Layout.Printer;
     const auto t0 = TClock::now();
     {
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);
         printer.BeginDoc();
-        for (size_t i = 0; i < positions.size(); ++i) {
-            m.View.SetScrollX(positions[i].first);
-            m.View.SetScrollY(positions[i].second);
+        for (size_t i = 0; i < ports.size(); ++i) {
             m.Paint.PrintToCanvas(printer.Canvas(),
                                   TFloatRect{0, 0, double(p.PhysicalWidth), double(p.PhysicalHeight)}, false,
-                                  Dpi);
-            if (i + 1 < positions.size())
+                                  Dpi, ports[i], false);
+            if (i + 1 < ports.size())
                 printer.NewPage();
         }
         printer.EndDoc();
     }
-    const double s = std::chrono::duration<double>(TClock::now() - t0).count();
-    m.View.Printing = false;
-    m.View.SetZoom(keepZoom);
-    m.View.ScrollTo(keepX, keepY);
-    return s;
+    return std::chrono::duration<double>(TClock::now() - t0).count();
 }
 
 void BM_PrintSheets(benchmark::State& State)
@@ -163,9 +154,9 @@ void BM_PrintSheets(benchmark::State& State)
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);
         TSchemaPrintHooks hooks;
         drawn = sheets = 0;
-        hooks.Sheet = [&](int, int) {
+        hooks.SheetViewport = [&](const TSchemaViewport& Port) {
             ++sheets;
-            drawn += WorkingsOnSheet(m);
+            drawn += WorkingsOnSheet(m, Port);
         };
         const auto t0 = TClock::now();
         PrintSchema(printer, m.Paint, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);

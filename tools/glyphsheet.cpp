@@ -97,12 +97,11 @@ int main(int argc, char** argv)
         // Text blocks at 0, 30 and 90 degrees, selected, with their handles.
         TMine mine;
         TTextBlock2DList blocks(&mine, true);
-        blocks.SetCanvas(&c);
         blocks.SetZoom(1);
         const double angles[] = {0, 30, 90};
         for (int i = 0; i < 3; ++i) {
             auto* b = new TTextBlock2D(&blocks, TPoint{labelW + 20 + i * 130, y + 40},
-                                       QStringLiteral("Насосная\r\nстанция №2"));
+                                       QStringLiteral("Насосная\r\nстанция №2"), &c);
             blocks.Add(b);
             b->Font().Name = QStringLiteral("Arial");
             b->Font().Color = clBlack;
@@ -110,11 +109,10 @@ int main(int argc, char** argv)
             b->SetFrameColor(clBlue);
             b->SetTransparent(false);
             b->SetNoFrame(false);
-            b->Measure();
+            b->Measure(c);
             b->SetAngle(angles[i]);
         }
-        blocks.DrawAll(false, false, true, TRect{});
-        blocks.SetCanvas(nullptr);
+        blocks.DrawAll(c, false, false, true, TRect{});
     }
     const QImage out = img.scaled(img.width() * magnify, img.height() * magnify,
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);

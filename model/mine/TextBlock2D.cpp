@@ -9,19 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
-TTextBlock2D::TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text)
+TTextBlock2D::TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text, TCanvas* Canvas)
     : m_list(List)
 {
     if (!List)
         throw EMineError(
             QStringLiteral("constructor TTextBlock2D.Create: параметр aOwner не должен быть равен nil"));
     ApplyProfile();
-    m_selected = List->Canvas() != nullptr;
+    m_selected = Canvas != nullptr;
     SetText(Text);
     m_x = Point.X;
     m_y = Point.Y;
-    if (!Text.isEmpty())
-        Measure();
+    if (Canvas && !Text.isEmpty())
+        Measure(*Canvas);
 }
 
 TTextBlock2D::~TTextBlock2D()
@@ -56,13 +56,14 @@ std::vector<TTextBlockLine> TTextBlock2D::SplitLines(const QString& Text)
     return lines;
 }
 
-void TTextBlock2D::SetText(const QString& Value)
+void TTextBlock2D::SetText(const QString& Value, TCanvas* Canvas)
 {
     if (Value == m_text)
         return;
     m_text = Value;
     m_lines = SplitLines(Value);
-    Measure();
+    if (Canvas)
+        Measure(*Canvas);
 }
 
 void TTextBlock2D::SetAngle(double Value)
@@ -73,18 +74,20 @@ void TTextBlock2D::SetAngle(double Value)
     ComputeCorners();
 }
 
-void TTextBlock2D::SetFontName(const QString& Name)
+void TTextBlock2D::SetFontName(const QString& Name, TCanvas* Canvas)
 {
     if (!Name.isEmpty())
         m_font.Name = Name;
-    Measure();
+    if (Canvas)
+        Measure(*Canvas);
 }
 
-void TTextBlock2D::ResetStyle()
+void TTextBlock2D::ResetStyle(TCanvas* Canvas)
 {
     ApplyProfile();
     m_angle = 0;
-    Measure();
+    if (Canvas)
+        Measure(*Canvas);
 }
 
 void TTextBlock2D::Assign(const TTextBlock2D& Source)
@@ -135,11 +138,11 @@ void TTextBlock2D::SaveToStream(TByteWriter& Stream) const
     Stream.WriteU32(m_font.Color);
 }
 
-void TTextBlock2D::LoadFromStream(TByteReader& Stream)
+void TTextBlock2D::LoadFromStream(TByteReader& Stream, TCanvas* Canvas)
 {
     m_x = Stream.ReadI32();
     m_y = Stream.ReadI32();
-    SetText(Stream.ReadStreamString());
+    SetText(Stream.ReadStreamString(), Canvas);
     m_backColor = Stream.ReadU32();
     m_frameColor = Stream.ReadU32();
     m_transparent = Stream.ReadBool();
@@ -149,7 +152,8 @@ void TTextBlock2D::LoadFromStream(TByteReader& Stream)
     m_font.Size = Stream.ReadI32();
     m_font.Style = Stream.ReadU8();
     m_font.Color = Stream.ReadU32();
-    Measure();
+    if (Canvas)
+        Measure(*Canvas);
 }
 
 // ---- TTextBlock2DList ----------------------------------------------------------
@@ -167,14 +171,10 @@ TTextBlock2DList::~TTextBlock2DList()
     Clear();
 }
 
-void TTextBlock2DList::SetCanvas(TCanvas* Canvas)
+void TTextBlock2DList::MeasureAll(TCanvas& Canvas)
 {
-    if (Canvas == m_canvas)
-        return;
-    m_canvas = Canvas;
-    if (m_canvas)
-        for (TTextBlock2D* b : m_items)
-            b->Measure();
+    for (TTextBlock2D* b : m_items)
+        b->Measure(Canvas);
 }
 
 TTextBlock2D* TTextBlock2DList::GetItem(int Index) const

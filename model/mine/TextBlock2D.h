@@ -28,7 +28,9 @@ class TTextBlock2D {
 public:
     // Throws EMineError when List is null. Does not join List (the caller
     // adds it). Colours, flags and font from the current text-block profile.
-    TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text);
+    // Made on a canvas (a shown schema's) it starts selected and, with a
+    // text, measured on it.
+    TTextBlock2D(TTextBlock2DList* List, const TPoint& Point, const QString& Text, TCanvas* Canvas = nullptr);
     ~TTextBlock2D();
     TTextBlock2D(const TTextBlock2D&) = delete;
     TTextBlock2D& operator=(const TTextBlock2D&) = delete;
@@ -44,8 +46,9 @@ public:
     int Height() const { return m_height; }
 
     const QString& Text() const { return m_text; }
-    // Splits into Lines and measures; an equal text does nothing.
-    void SetText(const QString& Value);
+    // Splits into Lines and, given a canvas, measures on it; an equal text
+    // does nothing.
+    void SetText(const QString& Value, TCanvas* Canvas = nullptr);
     const std::vector<TTextBlockLine>& Lines() const { return m_lines; }
 
     TColor BackColor() const { return m_backColor; }
@@ -75,18 +78,18 @@ public:
 
     const TProfileFont& Font() const { return m_font; }
     TProfileFont& Font() { return m_font; }
-    // A non-empty name becomes the font's; measures in any case.
-    void SetFontName(const QString& Name);
-    // Colours, flags and font from the current profile again, angle 0.
-    void ResetStyle();
+    // A non-empty name becomes the font's; measures on Canvas in any case.
+    void SetFontName(const QString& Name, TCanvas* Canvas = nullptr);
+    // Colours, flags and font from the current profile again, angle 0;
+    // measured on Canvas when given.
+    void ResetStyle(TCanvas* Canvas = nullptr);
     // Everything but the selection, the drag state and the list.
     void Assign(const TTextBlock2D& Source);
     // X and Y move by the rounded distances, the centre by the exact ones.
     void MoveBy(double DX, double DY);
 
-    // Re-measures with the list's canvas (whose font it sets); without one
-    // nothing changes.
-    void Measure();
+    // Re-measures on Canvas (whose font it sets).
+    void Measure(TCanvas& Canvas);
     // Text and frame corners around the centre, turned by the angle, and
     // the line origins; angles go through the whole-degree tables.
     void ComputeCorners();
@@ -113,7 +116,8 @@ public:
     void Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, bool NoClip, bool Monochrome);
 
     void SaveToStream(TByteWriter& Stream) const;
-    void LoadFromStream(TByteReader& Stream);
+    // Measured on Canvas when given.
+    void LoadFromStream(TByteReader& Stream, TCanvas* Canvas = nullptr);
 
     // Lines of a text: split at each CR, dropping it and the character after
     // it; an empty text is one empty line.
@@ -160,9 +164,8 @@ public:
 
     TMine* Mine() const { return m_mine; }
     bool OwnsObjects() const { return m_ownsObjects; }
-    TCanvas* Canvas() const { return m_canvas; }
-    // An equal canvas does nothing; a new one re-measures every block.
-    void SetCanvas(TCanvas* Canvas);
+    // Every block measured on Canvas: a shown schema's blocks on its buffer.
+    void MeasureAll(TCanvas& Canvas);
     double Zoom() const { return m_zoom; }
     void SetZoom(double Value) { m_zoom = Value; }
     const TFloatPoint& Origin() const { return m_origin; }
@@ -178,13 +181,17 @@ public:
     // Takes the block out; an owning list frees it.
     void Delete(int Index);
     void Clear();
-    // Every block in list order on the list's canvas; nothing without one.
-    void DrawAll(bool Printing, bool Monochrome, bool NoClip, const TRect& ClipRect);
+    // Every block in list order on Canvas, as measured and placed.
+    void DrawAll(TCanvas& Canvas, bool Printing, bool Monochrome, bool NoClip, const TRect& ClipRect);
+    // Every block in list order on a canvas of its own (an export's, a
+    // printer's): measured on it and placed by Origin and Zoom, while the
+    // blocks themselves keep their measures and the list its placing.
+    void DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, double Zoom, bool Printing, bool Monochrome,
+                  bool NoClip, const TRect& ClipRect) const;
 
 private:
     TMine* m_mine = nullptr;
     bool m_ownsObjects = false;
-    TCanvas* m_canvas = nullptr;
     double m_zoom = 0;
     TFloatPoint m_origin;
     std::vector<TTextBlock2D*> m_items;

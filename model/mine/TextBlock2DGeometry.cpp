@@ -41,11 +41,8 @@ TFloatRect BoxOf(const std::array<TFloatPoint, 4>& P)
 
 } // namespace
 
-void TTextBlock2D::Measure()
+void TTextBlock2D::Measure(TCanvas& c)
 {
-    if (!m_list || !m_list->Canvas())
-        return;
-    TCanvas& c = *m_list->Canvas();
     c.Font.Name = m_font.Name;
     c.Font.Style = m_font.Style;
     c.Font.Color = m_font.Color;
@@ -218,10 +215,30 @@ void TTextBlock2D::Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, b
     FloatEllipse(Canvas, c.X - 2, c.Y - 2, c.X + 3, c.Y + 3);
 }
 
-void TTextBlock2DList::DrawAll(bool Printing, bool Monochrome, bool NoClip, const TRect& ClipRect)
+void TTextBlock2DList::DrawAll(TCanvas& Canvas, bool Printing, bool Monochrome, bool NoClip,
+                               const TRect& ClipRect)
 {
-    if (!m_canvas)
-        return;
     for (TTextBlock2D* b : m_items)
-        b->Draw(*m_canvas, Printing, ClipRect, NoClip, Monochrome);
+        b->Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
+}
+
+void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, double Zoom, bool Printing,
+                                bool Monochrome, bool NoClip, const TRect& ClipRect) const
+{
+    // Each block through a copy in a list placed for this canvas.
+    TTextBlock2DList placed(m_mine, false);
+    placed.m_zoom = Zoom;
+    placed.m_origin = Origin;
+    for (const TTextBlock2D* b : m_items) {
+        TTextBlock2D copy(&placed, TPoint{b->m_x, b->m_y}, QString());
+        copy.Assign(*b);
+        copy.m_selected = b->m_selected;
+        copy.m_dragOffset = b->m_dragOffset;
+        // Measuring leaves the canvas's font as drawing found it: what is
+        // drawn next (a page number) takes the font the last drawing left.
+        const TFont font = Canvas.Font;
+        copy.Measure(Canvas);
+        Canvas.Font = font;
+        copy.Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
+    }
 }

@@ -90,82 +90,24 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
 
 namespace {
 
-// Everything the job changes, taken before and put back on every way out.
-class TPrintStateGuard {
+// Begin and End of the hooks pair up on every way out.
+class THookScope {
 public:
-    TPrintStateGuard(TSchemaPaint& Paint, const TSchemaPrintHooks& Hooks)
-        : m_paint(Paint), m_view(*Paint.View), m_hooks(Hooks),
-          m_blocks(m_view.Document()->Mine().TextBlocks())
+    explicit THookScope(const TSchemaPrintHooks& Hooks) : m_hooks(Hooks)
     {
-        if (!Params2D) {
-            m_ownParams = std::make_unique<TParams2D>();
-            Params2D = m_ownParams.get();
-        }
-        TParams2D& p = *Params2D;
-        m_limits = {p.MaxLimScale, p.MinLimScale, p.MaxLabelScale, p.MinLabelScale};
-        m_zoom = m_view.Zoom();
-        m_prevZoom = m_view.PrevZoom();
-        m_lastZoom = m_view.LastZoom();
-        m_screenZoom = m_view.ScreenZoom();
-        m_objScale = m_view.ObjScale();
-        m_labelScale = m_view.LabelScale();
-        m_textScale = m_view.TextScale();
-        m_lead = m_view.LeadMargin();
-        m_trail = m_view.TrailMargin();
-        m_minExtent = m_view.MinExtent();
-        m_scrollX = m_view.ScrollX();
-        m_scrollY = m_view.ScrollY();
-        m_printing = m_view.Printing;
-        m_ratio = m_view.PrinterDpiRatio;
-        m_mono = m_paint.Context.ShemaMonochrome;
-        m_canvas = m_blocks.Canvas();
         if (m_hooks.Begin)
             m_hooks.Begin();
     }
-
-    ~TPrintStateGuard()
+    ~THookScope()
     {
-        TParams2D& p = *Params2D;
-        p.MaxLimScale = m_limits[0];
-        p.MinLimScale = m_limits[1];
-        p.MaxLabelScale = m_limits[2];
-        p.MinLabelScale = m_limits[3];
-        m_view.Printing = m_printing;
-        m_view.PrinterDpiRatio = m_ratio;
-        m_paint.Context.ShemaMonochrome = m_mono;
-        m_view.SetScreenZoom(m_screenZoom);
-        m_view.SetZoom(m_zoom);
-        m_view.RestoreScales(m_objScale, m_labelScale, m_textScale);
-        m_view.SetLeadMargin(m_lead);
-        m_view.SetTrailMargin(m_trail);
-        m_view.SetMinExtent(m_minExtent);
-        m_view.SetScrollX(m_scrollX);
-        m_view.SetScrollY(m_scrollY);
-        m_view.SetPrevZoom(m_prevZoom);
-        m_view.SetLastZoom(m_lastZoom);
-        m_blocks.SetCanvas(m_canvas);
-        if (m_ownParams)
-            Params2D = nullptr;
         if (m_hooks.End)
             m_hooks.End();
     }
+    THookScope(const THookScope&) = delete;
+    THookScope& operator=(const THookScope&) = delete;
 
 private:
-    TSchemaPaint& m_paint;
-    TSchemaView& m_view;
     const TSchemaPrintHooks& m_hooks;
-    TTextBlock2DList& m_blocks;
-    std::unique_ptr<TParams2D> m_ownParams;
-    std::array<double, 4> m_limits{};
-    double m_zoom = 1, m_prevZoom = 1, m_lastZoom = 1, m_screenZoom = 1;
-    double m_objScale = 1, m_labelScale = 1, m_textScale = 1;
-    double m_lead = 0, m_trail = 0;
-    TFloatPoint m_minExtent;
-    int m_scrollX = 0, m_scrollY = 0;
-    bool m_printing = false;
-    double m_ratio = 1;
-    bool m_mono = false;
-    TCanvas* m_canvas = nullptr;
 };
 
 // How much of the spare lies on the sheet at Index of Count: none while the
@@ -205,29 +147,30 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
     const bool stamp = L.Legend && L.PrintsStamp();
 
     Printer.SetTitle(QString::fromUtf8(SchemaPrintTitle));
-    TPrintStateGuard guard(Paint, Hooks);
-    view.Printing = true;
-    view.PrinterDpiRatio = 1 / stp;
-    Paint.Context.ShemaMonochrome = L.BlackWhite;
+    THookScope scope(Hooks);
+    // The job looks through a viewport of its own: the window's stays as it
+    // is whatever happens here.
+    TSchemaViewport port = view.Viewport();
+    port.Printing = true;
+    port.PrinterDpiRatio = 1 / stp;
 
-    const double zoom = view.Zoom();
-    const double scrollX = view.ScrollX(), scrollY = view.ScrollY();
-    view.SetScreenZoom(L.AreaMode == amVisible ? zoom * L.Scale : L.Scale);
-    TParams2D& params = *Params2D;
-    params.MaxLimScale /= stp;
-    params.MinLimScale /= stp;
-    params.MaxLabelScale /= stp;
-    params.MinLabelScale /= stp;
+    const double zoom = port.Zoom;
+    const double scrollX = port.ScrollX, scrollY = port.ScrollY;
+    port.ScreenZoom = L.AreaMode == amVisible ? zoom * L.Scale : L.Scale;
+    port.Limits.MaxLim /= stp;
+    port.Limits.MinLim /= stp;
+    port.Limits.MaxLabel /= stp;
+    port.Limits.MinLabel /= stp;
 
     double originX = 0, originY = 0, spareX = 0, spareY = 0;
     if (L.AreaMode == amVisible) {
-        view.SetZoom(zoom * L.Scale / stp);
+        view.ZoomViewport(port, zoom * L.Scale / stp);
         originX = scrollX * L.Scale / stp;
         originY = scrollY * L.Scale / stp;
         spareX = L.PageCols * pw - L.Visible.Width * L.Scale / stp;
         spareY = L.PageRows * ph - L.Visible.Height * L.Scale / stp;
     } else {
-        view.SetZoom(L.Scale / stp);
+        view.ZoomViewport(port, L.Scale / stp);
         if (L.AreaMode == amSelected) {
             originX = L.Selection.X * L.Scale / stp;
             originY = L.Selection.Y * L.Scale / stp;
@@ -258,7 +201,6 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
     if (!Printer.BeginDoc())
         return;
     TCanvas& canvas = Printer.Canvas();
-    view.Document()->Mine().TextBlocks().SetCanvas(&canvas);
     const int total = L.SelectedCount() * std::max(1, L.Copies);
     int done = 0;
     for (int copy = 0; copy < std::max(1, L.Copies); ++copy)
@@ -269,17 +211,19 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
                 if (Printer.Aborted())
                     return;
                 ++done;
-                view.SetScrollX(RoundInt(originX + pw * l - f));
-                view.SetScrollY(RoundInt(originY + ph * k - d));
+                TSchemaView::ScrollViewport(port, RoundInt(originX + pw * l - f),
+                                            RoundInt(originY + ph * k - d));
                 if (Hooks.Sheet)
                     Hooks.Sheet(done, total);
-                TPoint block{view.ScrollX(), view.ScrollY()};
+                if (Hooks.SheetViewport)
+                    Hooks.SheetViewport(port);
+                TPoint block{port.ScrollX, port.ScrollY};
                 if (L.AreaMode != amWhole)
                     block = {RoundInt(pw * l - f - LegendStripCm * px), RoundInt(ph * k - d)};
 
                 const TFloatRect sheet{0, 0, double(physW), double(physH)};
                 if (L.AreaMode != amVisible || k * double(L.UsableHeight()) < printedHeight)
-                    Paint.PrintToCanvas(canvas, sheet, onlySelected, dpi);
+                    Paint.PrintToCanvas(canvas, sheet, onlySelected, dpi, port, L.BlackWhite);
                 if (L.AreaMode == amVisible) {
                     const double a = SpareOn(spareX, l, L.PageCols, pw);
                     const double w = SpareOn(spareY, k, L.PageRows, ph);

@@ -3,8 +3,8 @@
 // sheet the schema is moved onto the sheet and drawn through the schema's
 // print entry, the passport block goes on the first column, the title block
 // wherever it falls, the margins are whitened, the cut line and the page
-// number drawn. The view's zoom, scroll, scales, margins and limits are
-// changed for the job and restored on every way out.
+// number drawn. The job draws through a copy of the view's viewport with
+// limits of its own: the view, the paint and the settings stay as they were.
 #include "model/base/Types.h"
 #include "model/canvas/Canvas.h"
 #include "model/printing/SheetBlocks.h"
@@ -18,6 +18,7 @@ class TDocumentState;
 class TMine;
 class TSchemaPaint;
 class TSchemaPrintLayout;
+struct TSchemaViewport;
 struct TPrinterMetrics;
 
 // The printer a job runs on; one sheet at a time.
@@ -38,8 +39,10 @@ public:
 // on every way out.
 struct TSchemaPrintHooks {
     std::function<void()> Begin;
-    // Sheet Number (from 1) of Total is about to be drawn; the view is on it.
+    // Sheet Number (from 1) of Total is about to be drawn.
     std::function<void(int Number, int Total)> Sheet;
+    // The viewport that sheet is drawn through.
+    std::function<void(const TSchemaViewport& Port)> SheetViewport;
     std::function<void()> End;
 };
 
@@ -61,7 +64,7 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout);
 
 // Prints the selected sheets. Paint's view must hold a document. Legend
 // carries the passport and legend table; its printer sizes are set here.
-// Exceptions pass on after the saved state is back.
+// Exceptions pass on after End.
 void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
                  const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
 

@@ -113,7 +113,7 @@ QString TextBlockStyleQuestion()
 }
 
 void ApplyTextBlockStyle(TTextBlock2DList& Blocks, const TProfile& Before, const TProfile& Now,
-                         bool AllValues)
+                         bool AllValues, TCanvas* Canvas)
 {
     const bool nameChanged = Before.Font.Name != Now.Font.Name;
     for (int i = 0; i < Blocks.Count(); ++i) {
@@ -150,8 +150,8 @@ void ApplyTextBlockStyle(TTextBlock2DList& Blocks, const TProfile& Before, const
         }
         // SetFontName measures the block in any case.
         if (nameChanged)
-            b.SetFontName(Now.Font.Name);
-        else if (touched)
-            b.Measure();
+            b.SetFontName(Now.Font.Name, Canvas);
+        else if (touched && Canvas)
+            b.Measure(*Canvas);
     }
 }

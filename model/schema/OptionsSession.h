@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class TCanvas;
 class TTextBlock2DList;
 
 class TOptionsSession {
@@ -76,7 +77,7 @@ QString TextBlockStyleQuestion();
 
 // Every block takes what changed between Before and Now: with AllValues
 // each changed value (a transparency turned off brings the new colour
-// along), else only a changed font name. Blocks are re-measured when
-// anything reached them.
+// along), else only a changed font name. Blocks are re-measured on Canvas
+// (when given) when anything reached them.
 void ApplyTextBlockStyle(TTextBlock2DList& Blocks, const TProfile& Before, const TProfile& Now,
-                         bool AllValues);
+                         bool AllValues, TCanvas* Canvas = nullptr);

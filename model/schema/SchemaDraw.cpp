@@ -94,16 +94,21 @@ int& TSchemaDrawMarks::Countdown(const TUzel* Node)
 
 void TSchemaDrawContext::FollowView(TSchemaView& View)
 {
+    FollowView(View, View.Viewport());
+}
+
+void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Port)
+{
     Doc = View.Document();
     VisibleBranches = &View.VisibleBranches();
     Index = &View.Index();
-    Zoom = View.Zoom();
-    OffsetX = View.ScreenOffsetX();
-    OffsetY = View.ScreenOffsetY();
-    ObjScale = View.ObjScale();
-    LabelScale = View.LabelScale();
-    TextScale = View.TextScale();
-    DetailsShown = View.DetailsShown();
+    Zoom = Port.Zoom;
+    OffsetX = Port.ScreenOffsetX;
+    OffsetY = Port.ScreenOffsetY;
+    ObjScale = Port.ObjScale;
+    LabelScale = Port.LabelScale;
+    TextScale = Port.TextScale;
+    DetailsShown = Port.DetailsShown;
     PipeKind = View.PipeKind;
     PartResultsShown = View.PartResultsShown;
     UzelResultsShown = View.UzelResultsShown;

@@ -20,6 +20,7 @@ class TGraphic;
 class TParams2D;
 class TSchemaIndex;
 class TSchemaView;
+struct TSchemaViewport;
 class TUzel;
 class TWaterPipePart;
 
@@ -133,8 +134,10 @@ struct TSchemaDrawContext {
     const TGraphic* FireEngineSelected = nullptr;
 
     // Mapping, scales, details, pipe kind, result flags, the visible list
-    // and the index from the view; AllShown from the view's mine.
+    // and the index from the view (the mapping and scales from Port when
+    // given); AllShown from the view's mine.
     void FollowView(TSchemaView& View);
+    void FollowView(TSchemaView& View, const TSchemaViewport& Port);
 };
 
 // The Result profile's colour lightened by 30 in each channel.

@@ -87,28 +87,6 @@ QString ExportEstimateText(int Width, int Height, int BitsPerPixel)
 
 namespace {
 
-// The view as the export found it, put back however the export ends.
-class TViewKeeper {
-public:
-    explicit TViewKeeper(TSchemaView& view)
-        : m_view(view), m_zoom(view.Zoom()), m_prevZoom(view.PrevZoom()), m_scrollX(view.ScrollX()),
-          m_scrollY(view.ScrollY())
-    {
-    }
-    ~TViewKeeper()
-    {
-        m_view.SetZoom(m_zoom);
-        m_view.SetPrevZoom(m_prevZoom);
-        m_view.SetScrollX(m_scrollX);
-        m_view.SetScrollY(m_scrollY);
-    }
-
-private:
-    TSchemaView& m_view;
-    double m_zoom, m_prevZoom;
-    int m_scrollX, m_scrollY;
-};
-
 // The file's own failures become the export's message; others (libjpeg's)
 // pass as they come. The old file stays in either case.
 template<class TSave> void Write(TSave save)
@@ -130,13 +108,11 @@ void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice,
     TMetafileCanvas canvas(size.cx, size.cy);
     std::exception_ptr failure;
     {
-        TSchemaView& view = *paint.View;
-        TViewKeeper keep(view);
-        view.SetZoom(choice.Scale);
-        view.SetScrollX(0);
-        view.SetScrollY(0);
+        TSchemaViewport port = paint.View->Viewport();
+        paint.View->ZoomViewport(port, choice.Scale);
+        TSchemaView::ScrollViewport(port, 0, 0);
         try {
-            paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(size.cx), double(size.cy)});
+            paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(size.cx), double(size.cy)}, port);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -268,19 +244,20 @@ private:
     bool m_stopped = false;
 };
 
-void SetExportView(TSchemaView& view, const TImageExportChoice& choice)
+// The view's viewport as the export draws it.
+TSchemaViewport ExportViewport(const TSchemaView& view, const TImageExportChoice& choice)
 {
+    TSchemaViewport port = view.Viewport();
     if (choice.WholeArea()) {
-        view.SetZoom(choice.Scale);
-        view.SetScrollX(0);
-        view.SetScrollY(0);
+        view.ZoomViewport(port, choice.Scale);
+        TSchemaView::ScrollViewport(port, 0, 0);
     } else {
-        const int sx = RoundInt(view.ScrollX() * choice.Scale);
-        const int sy = RoundInt(view.ScrollY() * choice.Scale);
-        view.SetZoom(view.Zoom() * choice.Scale);
-        view.SetScrollX(sx);
-        view.SetScrollY(sy);
+        const int sx = RoundInt(port.ScrollX * choice.Scale);
+        const int sy = RoundInt(port.ScrollY * choice.Scale);
+        view.ZoomViewport(port, port.Zoom * choice.Scale);
+        TSchemaView::ScrollViewport(port, sx, sy);
     }
+    return port;
 }
 
 // About 32 MB of rows a band.
@@ -297,6 +274,13 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, T
 
 void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp,
                       const std::function<void(TExportBands&)>& Consume)
+{
+    PaintExportBands(Paint, Paint.View ? Paint.View->Viewport() : TSchemaViewport{}, Size, BandRows, BottomUp,
+                     Consume);
+}
+
+void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Size, int BandRows,
+                      bool BottomUp, const std::function<void(TExportBands&)>& Consume)
 {
     if (Size.cx <= 0 || Size.cy <= 0 || !ImageBufferFits(Size.cx, Size.cy))
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
@@ -328,7 +312,7 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
             // across into rows nobody reads.
             const QRect band(0, top, Size.cx, rows);
             static_cast<TPainterBackend&>(canvas.Backend()).SetBand(&band);
-            Paint.PaintBandToCanvas(canvas, whole, top, top + rows);
+            Paint.PaintBandToCanvas(canvas, whole, top, top + rows, Port);
             canvas.End();
             pipe.Painted(k);
         }
@@ -364,17 +348,15 @@ void ExportWhiteImage(const TImageExportChoice& choice, TSize size, const QStrin
 void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
                         const QString& fileName, int bandRows)
 {
-    TSchemaView& view = *paint.View;
-    TViewKeeper keep(view);
-    SetExportView(view, choice);
-    if (!std::isfinite(view.Zoom()) || view.Zoom() <= 0) {
+    const TSchemaViewport port = ExportViewport(*paint.View, choice);
+    if (!std::isfinite(port.Zoom) || port.Zoom <= 0) {
         ExportWhiteImage(choice, size, fileName);
         return;
     }
     if (choice.Kind == ikJpeg) {
         // JPEG rows go top-down, one at a time, as each band is ready.
         Write([&] {
-            PaintExportBands(paint, size, bandRows, false, [&](TExportBands& bands) {
+            PaintExportBands(paint, port, size, bandRows, false, [&](TExportBands& bands) {
                 SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
                     const QImage* image = nullptr;
                     int top = 0, rows = 0;
@@ -394,7 +376,7 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, T
         return;
     }
     Write([&] {
-        PaintExportBands(paint, size, bandRows, true, [&](TExportBands& bands) {
+        PaintExportBands(paint, port, size, bandRows, true, [&](TExportBands& bands) {
             SaveWholeFileStreamed(fileName, [&](TByteSink& sink) {
                 TBitmapFileWriter writer(sink, size.cx, size.cy, choice.BitsPerPixel);
                 const QImage* image = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Writing the 2D schema as an image file, without the window: the sizes and
-// texts the export dialog shows, and the export run itself (view set for the
-// export, picture painted, view restored, file written whole).
+// texts the export dialog shows, and the export run itself (a copy of the
+// view's viewport set for the export, picture painted, file written whole).
 #include "model/base/Types.h"
 #include "model/canvas/Canvas.h"
 #include "model/canvas/JpegFile.h"
@@ -15,6 +15,7 @@
 
 class TDocumentState;
 class TSchemaPaint;
+struct TSchemaViewport;
 
 enum TImageKind : std::uint8_t { ikBitmap = 0, ikJpeg = 1, ikMetafile = 2 };
 
@@ -80,9 +81,12 @@ public:
 // with the memory message when the bands cannot be had.
 void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp,
                       const std::function<void(TExportBands&)>& Consume);
+// The same through Port instead of the view's viewport.
+void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Size, int BandRows,
+                      bool BottomUp, const std::function<void(TExportBands&)>& Consume);
 
-// The whole export: the view's zoom, previous zoom and scroll origin are
-// set for the export and restored afterwards, also on failure. Throws
+// The whole export through a copy of the view's viewport at the export's
+// zoom and scroll: the view stays as it is, also on failure. Throws
 // EImageExportError for an image too large to make or a file that cannot be
 // written (the old file stays); other errors (libjpeg's) as they come.
 // Bitmaps and JPEG are painted BandRows rows at a time (0: about 32 MB).

@@ -31,23 +31,6 @@ private:
     TCanvas& m_canvas;
 };
 
-// Gives a text-block list another canvas for one drawing and the old one
-// back afterwards, also when drawing fails.
-class TTextCanvasGuard {
-public:
-    TTextCanvasGuard(TTextBlock2DList& List, TCanvas* Canvas) : m_list(List), m_saved(List.Canvas())
-    {
-        m_list.SetCanvas(Canvas);
-    }
-    ~TTextCanvasGuard() { m_list.SetCanvas(m_saved); }
-    TTextCanvasGuard(const TTextCanvasGuard&) = delete;
-    TTextCanvasGuard& operator=(const TTextCanvasGuard&) = delete;
-
-private:
-    TTextBlock2DList& m_list;
-    TCanvas* m_saved;
-};
-
 // What DrawSchema leaves in the context comes back as it was, also when
 // drawing fails: the drag offsets (the foreign entries draw without the
 // gesture's) and the marks (a failed drawing would leave its own, dead
@@ -126,15 +109,7 @@ TSchemaPaint::TSchemaPaint()
                                      QStringLiteral("MS Sans Serif"));
 }
 
-TSchemaPaint::~TSchemaPaint()
-{
-    // The back buffer dies with us: its text blocks must not keep its canvas.
-    if (HasDocument()) {
-        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
-        if (list.Canvas() == &BackBuffer.Canvas())
-            list.SetCanvas(nullptr);
-    }
-}
+TSchemaPaint::~TSchemaPaint() = default;
 
 const TParams2D& TSchemaPaint::Params() const
 {
@@ -160,20 +135,25 @@ void TSchemaPaint::PrepareContext()
     Context.DrawAll = DrawAll;
 }
 
+TSchemaDrawContext TSchemaPaint::ContextFor(const TSchemaViewport& Port) const
+{
+    TSchemaDrawContext context = Context;
+    context.FollowView(*View, Port);
+    context.ThinPen = ThinPen;
+    context.MediumPen = MediumPen;
+    context.DrawAll = DrawAll;
+    return context;
+}
+
 void TSchemaPaint::SetBufferSizes(int Width, int Height, int TopWidth, int TopHeight, int LeftWidth,
                                   int LeftHeight)
 {
-    TCanvas* old = &BackBuffer.Canvas();
-    TTextBlock2DList* list = HasDocument() ? &View->Document()->Mine().TextBlocks() : nullptr;
-    const bool textOnBuffer = list && list->Canvas() == old;
-    if (textOnBuffer)
-        list->SetCanvas(nullptr);
     BackBuffer.SetSize(Width, Height);
     TopRulerBuffer.SetSize(TopWidth, TopHeight);
     LeftRulerBuffer.SetSize(LeftWidth, LeftHeight);
     m_hint->SetCanvas(&BackBuffer.Canvas());
-    if (textOnBuffer)
-        list->SetCanvas(&BackBuffer.Canvas());
+    if (HasDocument())
+        View->Document()->Mine().TextBlocks().MeasureAll(BackBuffer.Canvas());
     DirtyRect = FloatRect(0, 0, BackBuffer.Width(), BackBuffer.Height());
     m_rulerExtents.clear();
 }
@@ -253,11 +233,8 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
         schema();
     }
 
-    if (params.TextBlockVisible) {
-        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
-        list.SetCanvas(&canvas);
-        list.DrawAll(false, false, false, FloatRectToRect(visible));
-    }
+    if (params.TextBlockVisible)
+        View->Document()->Mine().TextBlocks().DrawAll(canvas, false, false, false, FloatRectToRect(visible));
 
     DrawSchemaGrid(canvas, FloatRect(0, 0, View->ClientWidth, View->ClientHeight), GridStepX, GridStepY);
 
@@ -270,22 +247,40 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
 
 // ---- image export and printing -------------------------------------------------------------
 
+TSchemaViewport TSchemaPaint::ViewViewport() const
+{
+    return View ? View->Viewport() : TSchemaViewport{};
+}
+
 void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
 {
-    PaintExport(Canvas, Rect, nullptr);
+    PaintExport(Canvas, Rect, nullptr, ViewViewport());
+}
+
+void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, const TSchemaViewport& Port)
+{
+    PaintExport(Canvas, Rect, nullptr, Port);
 }
 
 void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom)
 {
-    const int band[2] = {Top, Bottom};
-    PaintExport(Canvas, Rect, band);
+    PaintBandToCanvas(Canvas, Rect, Top, Bottom, ViewViewport());
 }
 
-void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band)
+void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom,
+                                     const TSchemaViewport& Port)
 {
-    if (!HasDocument() || !Usable(View->Zoom()))
+    const int band[2] = {Top, Bottom};
+    PaintExport(Canvas, Rect, band, Port);
+}
+
+void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band,
+                               const TSchemaViewport& At)
+{
+    if (!HasDocument() || !Usable(At.Zoom))
         return;
-    View->UpdateViewScales();
+    TSchemaViewport port = At;
+    TSchemaView::ScaleViewport(port);
     ThinPen = MediumPen = GridPen = 1;
     DrawAll = true;
 
@@ -299,34 +294,33 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
     if (!Band || fill.Top < fill.Bottom)
         Canvas.FillRect(fill);
 
-    PrepareContext();
-    {
-        TContextGuard context(Context);
-        struct TCullScope {
-            TSchemaDrawContext& Context;
-            ~TCullScope() { Context.CullToRect = false; }
-        } cull{Context};
-        if (Band) {
-            Context.CullToRect = true;
-            Context.CullRect = TFloatRect{Rect.Left, double(Band[0]), Rect.Right, double(Band[1])};
-        }
-        DrawSchema(Canvas, Context, 0, Rect, false, 0);
+    TSchemaDrawContext context = ContextFor(port);
+    if (Band) {
+        context.CullToRect = true;
+        context.CullRect = TFloatRect{Rect.Left, double(Band[0]), Rect.Right, double(Band[1])};
     }
+    DrawSchema(Canvas, context, 0, Rect, false, 0);
     if (Band)
-        DrawSchemaGridRows(Canvas, Rect, GridStepX, GridStepY, Band[0], Band[1]);
+        DrawGrid(Canvas, Rect, GridStepX, GridStepY, Band[0], Band[1], port);
     else
-        DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
+        DrawGrid(Canvas, Rect, GridStepX, GridStepY, std::numeric_limits<int>::min(),
+                 std::numeric_limits<int>::max(), port);
 
-    if (Params().TextBlockVisible) {
-        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
-        TTextCanvasGuard text(list, &Canvas);
-        list.DrawAll(false, false, true, FloatRectToRect(VisibleClientRect()));
-    }
+    if (Params().TextBlockVisible)
+        View->Document()->Mine().TextBlocks().DrawOnto(Canvas, {port.ScreenOffsetX, port.ScreenOffsetY},
+                                                       port.Zoom, false, false, true,
+                                                       FloatRectToRect(VisibleClientRect()));
 }
 
 void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi)
 {
-    if (!HasDocument() || !Usable(View->Zoom()))
+    PrintToCanvas(Canvas, Rect, OnlySelected, PrinterDpi, ViewViewport(), Context.ShemaMonochrome);
+}
+
+void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi,
+                                 const TSchemaViewport& Port, bool Monochrome)
+{
+    if (!HasDocument() || !Usable(Port.Zoom))
         return;
     DrawAll = false;
     const double d = std::max(0, PrinterDpi);
@@ -335,19 +329,16 @@ void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool O
     MediumPen = RoundInt(d / 101.6);
     GridPen = RoundInt(d / 317.5);
 
-    PrepareContext();
-    {
-        TContextGuard context(Context);
-        DrawSchema(Canvas, Context, 0, Rect, OnlySelected, 0);
-    }
-    DrawSchemaGrid(Canvas, Rect, GridStepX, GridStepY);
+    TSchemaDrawContext context = ContextFor(Port);
+    context.ShemaMonochrome = Monochrome;
+    DrawSchema(Canvas, context, 0, Rect, OnlySelected, 0);
+    DrawGrid(Canvas, Rect, GridStepX, GridStepY, std::numeric_limits<int>::min(),
+             std::numeric_limits<int>::max(), Port);
 
-    if (Params().TextBlockVisible) {
-        // The print job normally gave the list this canvas already.
-        TTextBlock2DList& list = View->Document()->Mine().TextBlocks();
-        TTextCanvasGuard text(list, &Canvas);
-        list.DrawAll(true, Context.ShemaMonochrome, false, FloatRectToRect(Rect));
-    }
+    if (Params().TextBlockVisible)
+        View->Document()->Mine().TextBlocks().DrawOnto(Canvas, {Port.ScreenOffsetX, Port.ScreenOffsetY},
+                                                       Port.Zoom, true, Monochrome, false,
+                                                       FloatRectToRect(Rect));
 }
 
 // ---- around the network -----------------------------------------------------------------------
@@ -397,9 +388,15 @@ void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, doubl
 void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY,
                                       int Top, int Bottom)
 {
+    DrawGrid(Canvas, Rect, StepX, StepY, Top, Bottom, ViewViewport());
+}
+
+void TSchemaPaint::DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top,
+                            int Bottom, const TSchemaViewport& Port)
+{
     if (!HasDocument() || !Context.ActGrid || !Usable(StepX) || !Usable(StepY))
         return;
-    const double z = View->Zoom();
+    const double z = Port.Zoom;
     if (!Usable(z))
         return;
     const TDocumentState& doc = *View->Document();
@@ -420,7 +417,7 @@ void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, d
         FloatMoveTo(Canvas, X + Rect.Left, lineTop);
         FloatLineTo(Canvas, X + Rect.Left, lineBottom);
     };
-    const double x0 = doc.SchemaOffsetX() * z + View->ScreenOffsetX();
+    const double x0 = doc.SchemaOffsetX() * z + Port.ScreenOffsetX;
     Walk(x0, StepX * z, 0, width, -1, vertical);
     Walk(x0, StepX * z, 0, width, +1, vertical);
 
@@ -431,7 +428,7 @@ void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, d
         FloatMoveTo(Canvas, Rect.Left, Y + Rect.Top);
         FloatLineTo(Canvas, Rect.Right, Y + Rect.Top);
     };
-    const double y0 = doc.SchemaOffsetY() * z + View->ScreenOffsetY();
+    const double y0 = doc.SchemaOffsetY() * z + Port.ScreenOffsetY;
     Walk(y0, StepY * z, 0, height, -1, horizontal);
     Walk(y0, StepY * z, 0, height, +1, horizontal);
     Canvas.Pen.Width = 1;

@@ -19,7 +19,7 @@
 //   pixels per metre.
 // - On a resize of the panel around the paint box, after the scroll bars are
 //   updated: SetBufferSizes (the whole box becomes DirtyRect; the text blocks
-//   and the hint move to the new buffer's canvas), then
+//   are measured on the new buffer, the hint moves to its canvas), then
 //   Hint().SetBounds(HintBounds()).
 // - A repaint: set DirtyRect, then update() the paint box with it, so that
 //   the requests of one event coalesce. The paint event calls RepaintRect
@@ -30,9 +30,8 @@
 //   TopRulerBuffer (LeftRulerBuffer) drawn at (0, 0).
 // - The hint: Hint().SetText / SetPosition / Show / Hide, then a repaint of
 //   its old and new rectangles.
-// - View must outlive this object (or be null when it goes): the destructor
-//   takes the back buffer's canvas from the text blocks of View's document;
-//   the window does the same for its other open documents.
+// - On attaching a document: its text blocks measured on the back buffer
+//   (TTextBlock2DList::MeasureAll).
 #include "model/base/Types.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/geometry/FloatGeom.h"
@@ -48,6 +47,7 @@ class TColors2D;
 class THint;
 class TParams2D;
 class TSchemaView;
+struct TSchemaViewport;
 
 class TSchemaPaint {
 public:
@@ -70,8 +70,9 @@ public:
     TBitmap BackBuffer;
     TBitmap TopRulerBuffer;
     TBitmap LeftRulerBuffer;
-    // Resizes the three bitmaps, gives the text blocks and the hint the back
-    // buffer's new canvas and makes the whole box dirty.
+    // Resizes the three bitmaps, measures the text blocks on the back
+    // buffer's new canvas, gives the hint that canvas and makes the whole box
+    // dirty.
     void SetBufferSizes(int Width, int Height, int TopWidth, int TopHeight, int LeftWidth, int LeftHeight);
 
     // Paint-box pixels that the next Repaint redraws; painting keeps it.
@@ -106,19 +107,29 @@ public:
     // rubber band, zoom box, hint.
     void Repaint();
     void RepaintRect(const TFloatRect& Clip);
-    // Image export at the zoom and scroll the caller set: the scales are
-    // recomputed, Rect filled with the background, every working drawn, then
-    // the grid and every text block over it.
+    // The foreign entries draw through a viewport: the view's as it is, or
+    // Port, a copy the caller set (zoom, scroll, limits); the view, the
+    // context and the text blocks stay as they are (the blocks are measured
+    // on Canvas in copies). They set the pens and DrawAll.
+    // Image export: the scales are recomputed, Rect filled with the
+    // background, every working drawn, then the grid and every text block
+    // over it.
     void PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect);
+    void PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, const TSchemaViewport& Port);
     // The rows Top..Bottom-1 of what PaintToCanvas would paint into Rect,
     // pixel for pixel, on a canvas of the whole picture's size: only what
     // reaches those rows is drawn, and rows outside them are left in any
     // state (pieces reaching across are drawn whole).
     void PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom);
+    void PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom,
+                           const TSchemaViewport& Port);
     // Schema sheets: pens of 0.1 mm, 0.25 mm and 0.08 mm at PrinterDpi
     // (horizontal pixels per inch), workings outside Rect skipped; schema,
-    // grid, text blocks in printing mode clipped to Rect.
+    // grid, text blocks in printing mode clipped to Rect; black and white
+    // with Monochrome (else as the context says).
     void PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi);
+    void PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi,
+                       const TSchemaViewport& Port, bool Monochrome);
 
     // (0, 0, client width less the vertical bar when shown, client height
     // less the horizontal bar when shown).
@@ -155,7 +166,14 @@ public:
 
 private:
     // Both export entries; Band is null or the rows {Top, Bottom}.
-    void PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band);
+    void PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band, const TSchemaViewport& Port);
+    // The grid rows through Port.
+    void DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top, int Bottom,
+                  const TSchemaViewport& Port);
+    // The view's viewport, or an empty one without a view.
+    TSchemaViewport ViewViewport() const;
+    // A copy of Context following the view through Port.
+    TSchemaDrawContext ContextFor(const TSchemaViewport& Port) const;
     // The ruler in Buffer with the mouse line at Mouse (x, or y when Vertical).
     void PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse);
     bool HasDocument() const;

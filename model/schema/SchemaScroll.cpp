@@ -47,12 +47,14 @@ int LastPosition(const TScrollBarState& Bar)
 
 double TSchemaView::ContentWidth() const
 {
-    return m_shemaWidth * m_zoom + m_labelOverhangX * m_labelScale + m_leadMargin + m_trailMargin;
+    return m_shemaWidth * m_port.Zoom + m_labelOverhangX * m_port.LabelScale + m_port.LeadMargin +
+           m_port.TrailMargin;
 }
 
 double TSchemaView::ContentHeight() const
 {
-    return m_shemaHeight * m_zoom + m_labelOverhangY * m_labelScale + m_leadMargin + m_trailMargin;
+    return m_shemaHeight * m_port.Zoom + m_labelOverhangY * m_port.LabelScale + m_port.LeadMargin +
+           m_port.TrailMargin;
 }
 
 void TSchemaView::UpdateScrollBars()
@@ -71,16 +73,16 @@ void TSchemaView::UpdateScrollBars()
         vShown = cth > h;
     }
     if (hShown) {
-        ShowBar(m_hBar, ClientWidth - (vShown ? VBarWidth : 0), tw, m_zoom);
-        m_hBar.Position = std::clamp(m_scrollX, 0, LastPosition(m_hBar));
+        ShowBar(m_hBar, ClientWidth - (vShown ? VBarWidth : 0), tw, m_port.Zoom);
+        m_hBar.Position = std::clamp(m_port.ScrollX, 0, LastPosition(m_hBar));
         SetScrollX(m_hBar.Position);
     } else {
         HideBar(m_hBar);
         SetScrollX(0);
     }
     if (vShown) {
-        ShowBar(m_vBar, ClientHeight - (hShown ? HBarHeight : 0), th, m_zoom);
-        m_vBar.Position = std::clamp(m_scrollY, 0, LastPosition(m_vBar));
+        ShowBar(m_vBar, ClientHeight - (hShown ? HBarHeight : 0), th, m_port.Zoom);
+        m_vBar.Position = std::clamp(m_port.ScrollY, 0, LastPosition(m_vBar));
         SetScrollY(m_vBar.Position);
     } else {
         HideBar(m_vBar);
@@ -119,7 +121,7 @@ void TSchemaView::CentreOn(const TFloatPoint& P)
     UpdateScrollBars();
     if (!m_hBar.Visible && !m_vBar.Visible)
         return;
-    KeptScroll = TPoint{m_scrollX, m_scrollY};
+    KeptScroll = TPoint{m_port.ScrollX, m_port.ScrollY};
     const TFloatPoint c = VisibleCentre();
     ScrollTo(Pixels(P.X - c.X), Pixels(P.Y - c.Y));
 }
@@ -127,17 +129,17 @@ void TSchemaView::CentreOn(const TFloatPoint& P)
 void TSchemaView::ZoomAt(const TFloatPoint& S, double Z)
 {
     SetZoom(Z);
-    if (!(m_prevZoom > 0))
+    if (!(m_port.PrevZoom > 0))
         return; // no zoom before: nothing to keep under the point
     TFloatPoint p;
-    p.X = (m_scrollX + S.X - m_leadMargin) / m_prevZoom * m_zoom + m_leadMargin;
-    p.Y = (m_scrollY + S.Y - m_leadMargin) / m_prevZoom * m_zoom + m_leadMargin;
+    p.X = (m_port.ScrollX + S.X - m_port.LeadMargin) / m_port.PrevZoom * m_port.Zoom + m_port.LeadMargin;
+    p.Y = (m_port.ScrollY + S.Y - m_port.LeadMargin) / m_port.PrevZoom * m_port.Zoom + m_port.LeadMargin;
     CentreOn(p);
 }
 
 void TSchemaView::ZoomStepAt(bool In, const TFloatPoint& S)
 {
-    ZoomAt(S, ZoomSteps[NextZoomIndex(In, m_zoom)]);
+    ZoomAt(S, ZoomSteps[NextZoomIndex(In, m_port.Zoom)]);
 }
 
 void TSchemaView::ZoomToRect(const TFloatRect& R)
@@ -145,16 +147,16 @@ void TSchemaView::ZoomToRect(const TFloatRect& R)
     const double vw = ClientWidth - VBarWidth;
     const double vh = ClientHeight - HBarHeight;
     const double rw = R.Right - R.Left, rh = R.Bottom - R.Top;
-    const double before = m_zoom;
+    const double before = m_port.Zoom;
     const double zx = vw / rw, zy = vh / rh;
     if (std::isnan(zx) || std::isnan(zy))
         return; // an empty or damaged rectangle: nothing to fit
     SetZoom(std::min(zx, zy));
     if (zx < zy)
-        SetZoom(vw / (vw + 6 * m_objScale) * m_zoom);
+        SetZoom(vw / (vw + 6 * m_port.ObjScale) * m_port.Zoom);
     else
-        SetZoom(vh / (vh + 6 * m_objScale) * m_zoom);
-    m_prevZoom = before;
+        SetZoom(vh / (vh + 6 * m_port.ObjScale) * m_port.Zoom);
+    m_port.PrevZoom = before;
     const double cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
-    CentreOn({cx * m_zoom + m_leadMargin, cy * m_zoom + m_leadMargin});
+    CentreOn({cx * m_port.Zoom + m_port.LeadMargin, cy * m_port.Zoom + m_port.LeadMargin});
 }

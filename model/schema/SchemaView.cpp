@@ -86,11 +86,16 @@ struct TBox {
 
 } // namespace
 
+TScaleLimits TScaleLimits::Of(const TParams2D& P)
+{
+    return {P.MinLimScale, P.MaxLimScale, P.MinLabelScale, P.MaxLabelScale, P.MinFontScale, P.MaxFontScale};
+}
+
 TSchemaView::TSchemaView()
 {
     SetLeadMargin(40);
     SetTrailMargin(40);
-    m_prevZoom = m_lastZoom;
+    m_port.PrevZoom = m_port.LastZoom;
 }
 
 TSchemaView::~TSchemaView() = default;
@@ -107,7 +112,7 @@ void TSchemaView::SetDocument(TDocumentState* Doc)
         m_index.Clear();
         return;
     }
-    SetZoom(m_lastZoom);
+    SetZoom(m_port.LastZoom);
     BuildVisibleBranches();
     RecalcExtents();
     TellTextBlocks(true, true);
@@ -128,101 +133,174 @@ void TSchemaView::TellTextBlocks(bool Origin, bool Zoom)
         return;
     TTextBlock2DList& blocks = m_doc->Mine().TextBlocks();
     if (Origin)
-        blocks.SetOrigin({m_screenOffsetX, m_screenOffsetY});
+        blocks.SetOrigin({m_port.ScreenOffsetX, m_port.ScreenOffsetY});
     if (Zoom)
-        blocks.SetZoom(m_zoom);
+        blocks.SetZoom(m_port.Zoom);
+}
+
+void TSchemaView::Tell(TEvent Event)
+{
+    switch (Event) {
+    case TEvent::Margins:
+        if (OnMarginsChanged)
+            OnMarginsChanged();
+        break;
+    case TEvent::Zoom:
+        if (OnZoomChanged)
+            OnZoomChanged();
+        break;
+    case TEvent::ZoomBox:
+        if (OnZoomBoxMark)
+            OnZoomBoxMark();
+        break;
+    case TEvent::ZoomShown:
+        if (OnZoomShown)
+            OnZoomShown(m_port.Zoom);
+        break;
+    case TEvent::TextOrigin:
+        TellTextBlocks(true, false);
+        break;
+    case TEvent::TextZoom:
+        TellTextBlocks(false, true);
+        break;
+    }
 }
 
 // ---- zoom -------------------------------------------------------------------------------
 
-void TSchemaView::SetZoom(double Z)
+template<class TTell> void TSchemaView::ZoomOn(TSchemaViewport& P, double Z, TTell&& Tell) const
 {
     if (std::isnan(Z))
-        Z = m_zoom;
-    if (Z != m_zoom) {
-        if (!Printing)
+        Z = P.Zoom;
+    if (Z != P.Zoom) {
+        if (!P.Printing)
             Z = Limit(Z, 0.01, 30);
-        m_prevZoom = m_zoom;
-        m_zoom = Z;
-        if (!Printing)
-            m_screenZoom = Z;
-        UpdateViewScales();
-        UpdateMargins();
-        if (OnZoomChanged)
-            OnZoomChanged();
-        if (!Printing && OnZoomBoxMark)
-            OnZoomBoxMark();
-        m_detailsShown = m_zoom > 0.15;
+        P.PrevZoom = P.Zoom;
+        P.Zoom = Z;
+        if (!P.Printing)
+            P.ScreenZoom = Z;
+        ScaleViewport(P);
+        MarginsOn(P, Tell);
+        Tell(TEvent::Zoom);
+        if (!P.Printing)
+            Tell(TEvent::ZoomBox);
+        P.DetailsShown = P.Zoom > 0.15;
     } else {
-        m_prevZoom = Z;
+        P.PrevZoom = Z;
     }
-    SetMinExtent(CalcMinExtents(m_zoom, m_labelScale));
-    if (OnZoomShown)
-        OnZoomShown(m_zoom);
-    m_lastZoom = m_zoom;
-    TellTextBlocks(false, true);
+    MinExtentOn(P, MinExtentsFor(P, P.Zoom, P.LabelScale), Tell);
+    Tell(TEvent::ZoomShown);
+    P.LastZoom = P.Zoom;
+    Tell(TEvent::TextZoom);
+}
+
+void TSchemaView::SetZoom(double Z)
+{
+    m_port.Limits = TScaleLimits::Of(SchemaParams());
+    ZoomOn(m_port, Z, [this](TEvent E) { Tell(E); });
+}
+
+void TSchemaView::ZoomViewport(TSchemaViewport& Port, double Z) const
+{
+    ZoomOn(Port, Z, [](TEvent) {});
+}
+
+TSchemaViewport TSchemaView::Viewport() const
+{
+    TSchemaViewport port = m_port;
+    port.Limits = TScaleLimits::Of(SchemaParams());
+    return port;
+}
+
+void TSchemaView::ScaleViewport(TSchemaViewport& P)
+{
+    const TScaleLimits& l = P.Limits;
+    // Checked from the top first, so that crossed limits give the upper one.
+    auto scale = [](double Z, double Min, double Max) { return Z > Max ? Max : (Z < Min ? Min : Z); };
+    P.ObjScale = scale(P.Zoom, l.MinLim, l.MaxLim);
+    P.LabelScale = scale(P.Zoom, l.MinLabel, l.MaxLabel);
+    P.TextScale = scale(P.ScreenZoom, l.MinFont, l.MaxFont);
 }
 
 void TSchemaView::UpdateViewScales()
 {
-    const TParams2D& p = SchemaParams();
-    // Checked from the top first, so that crossed limits give the upper one.
-    auto scale = [](double Z, double Min, double Max) { return Z > Max ? Max : (Z < Min ? Min : Z); };
-    m_objScale = scale(m_zoom, p.MinLimScale, p.MaxLimScale);
-    m_labelScale = scale(m_zoom, p.MinLabelScale, p.MaxLabelScale);
-    m_textScale = scale(m_screenZoom, p.MinFontScale, p.MaxFontScale);
+    m_port.Limits = TScaleLimits::Of(SchemaParams());
+    ScaleViewport(m_port);
+}
+
+template<class TTell> void TSchemaView::MarginsOn(TSchemaViewport& P, TTell&& Tell) const
+{
+    const double m = 3 * P.ObjScale + 40 * (P.Printing ? P.PrinterDpiRatio : 1.0);
+    LeadMarginOn(P, m, Tell);
+    P.TrailMargin = m;
+    Tell(TEvent::Margins);
 }
 
 void TSchemaView::UpdateMargins()
 {
-    const double m = 3 * m_objScale + 40 * (Printing ? PrinterDpiRatio : 1.0);
-    SetLeadMargin(m);
-    SetTrailMargin(m);
-    if (OnMarginsChanged)
-        OnMarginsChanged();
+    MarginsOn(m_port, [this](TEvent E) { Tell(E); });
 }
 
 // ---- offsets ----------------------------------------------------------------------------
 
-void TSchemaView::UpdateScreenOffsets(bool X, bool Y)
+template<class TTell> void TSchemaView::OffsetsOn(TSchemaViewport& P, bool X, bool Y, TTell&& Tell)
 {
     if (X)
-        m_screenOffsetX = m_leadMargin - m_minExtent.X - m_scrollX;
+        P.ScreenOffsetX = P.LeadMargin - P.MinExtent.X - P.ScrollX;
     if (Y)
-        m_screenOffsetY = m_leadMargin - m_minExtent.Y - m_scrollY;
-    TellTextBlocks(true, false);
+        P.ScreenOffsetY = P.LeadMargin - P.MinExtent.Y - P.ScrollY;
+    Tell(TEvent::TextOrigin);
+}
+
+template<class TTell> void TSchemaView::LeadMarginOn(TSchemaViewport& P, double M, TTell&& Tell)
+{
+    if (M == P.LeadMargin)
+        return;
+    P.LeadMargin = M;
+    OffsetsOn(P, true, true, Tell);
+}
+
+template<class TTell> void TSchemaView::ScrollOn(TSchemaViewport& P, bool X, int N, TTell&& Tell)
+{
+    int& scroll = X ? P.ScrollX : P.ScrollY;
+    if (N == scroll)
+        return;
+    scroll = N;
+    OffsetsOn(P, X, !X, Tell);
+}
+
+template<class TTell> void TSchemaView::MinExtentOn(TSchemaViewport& P, const TFloatPoint& E, TTell&& Tell)
+{
+    if (E == P.MinExtent)
+        return;
+    P.MinExtent = E;
+    OffsetsOn(P, true, true, Tell);
+}
+
+void TSchemaView::ScrollViewport(TSchemaViewport& Port, int X, int Y)
+{
+    ScrollOn(Port, true, X, [](TEvent) {});
+    ScrollOn(Port, false, Y, [](TEvent) {});
 }
 
 void TSchemaView::SetLeadMargin(double M)
 {
-    if (M == m_leadMargin)
-        return;
-    m_leadMargin = M;
-    UpdateScreenOffsets(true, true);
+    LeadMarginOn(m_port, M, [this](TEvent E) { Tell(E); });
 }
 
 void TSchemaView::SetScrollX(int N)
 {
-    if (N == m_scrollX)
-        return;
-    m_scrollX = N;
-    UpdateScreenOffsets(true, false);
+    ScrollOn(m_port, true, N, [this](TEvent E) { Tell(E); });
 }
 
 void TSchemaView::SetScrollY(int N)
 {
-    if (N == m_scrollY)
-        return;
-    m_scrollY = N;
-    UpdateScreenOffsets(false, true);
+    ScrollOn(m_port, false, N, [this](TEvent E) { Tell(E); });
 }
 
 void TSchemaView::SetMinExtent(const TFloatPoint& P)
 {
-    if (P == m_minExtent)
-        return;
-    m_minExtent = P;
-    UpdateScreenOffsets(true, true);
+    MinExtentOn(m_port, P, [this](TEvent E) { Tell(E); });
 }
 
 TFloatPoint TSchemaView::UzelScreenPoint(const TUzel* Node) const
@@ -293,7 +371,7 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
     e.ExtMinY = box.T;
     e.ExtMaxX = box.R;
     e.ExtMaxY = box.B;
-    if (!m_detailsShown)
+    if (!m_port.DetailsShown)
         return e;
 
     TBox labels = box;
@@ -356,7 +434,7 @@ void TSchemaView::RecalcExtents()
         NormaliseSchema(*m_doc, dX, dY);
         m_index.Shift(dX, dY);
     }
-    SetMinExtent(CalcMinExtents(m_zoom, m_labelScale));
+    SetMinExtent(CalcMinExtents(m_port.Zoom, m_port.LabelScale));
     m_shemaWidth = m_ext.ExtMaxX - m_ext.ExtMinX;
     m_shemaHeight = m_ext.ExtMaxY - m_ext.ExtMinY;
     m_labelOverhangX = m_ext.LabelLeft + m_ext.LabelRight;
@@ -365,7 +443,12 @@ void TSchemaView::RecalcExtents()
 
 TFloatPoint TSchemaView::CalcMinExtents(double Z, double S) const
 {
-    if (!m_doc || Z == S || !m_detailsShown)
+    return MinExtentsFor(m_port, Z, S);
+}
+
+TFloatPoint TSchemaView::MinExtentsFor(const TSchemaViewport& Port, double Z, double S) const
+{
+    if (!m_doc || Z == S || !Port.DetailsShown)
         return {0, 0};
     const TParams2D& params = SchemaParams();
     double cx = kNoExtent, cy = kNoExtent;
@@ -484,9 +567,9 @@ void TSchemaView::Query(const TFloatRect& Screen, double Pad, std::vector<TBranc
 {
     TSchemaQuery q;
     q.Screen = Screen;
-    q.Zoom = m_zoom;
-    q.Offset = {m_screenOffsetX, m_screenOffsetY};
-    q.LabelScale = m_labelScale;
+    q.Zoom = m_port.Zoom;
+    q.Offset = {m_port.ScreenOffsetX, m_port.ScreenOffsetY};
+    q.LabelScale = m_port.LabelScale;
     q.Pad = Pad;
     m_index.Query(q, Workings, Nodes);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The view state of the 2D schema, without a window: zoom and the three
-// scales that follow it, margins, scroll origins and screen offsets, the
-// extents of the drawing with its labels, the visible workings and their
-// spatial index. The schema window owns one, bound to the document it
-// shows; it gives the paint box and bar sizes and listens through the
-// callbacks.
+// The view state of the 2D schema, without a window: the viewport (zoom and
+// the three scales that follow it, margins, scroll origins and screen
+// offsets, limits) and, bound to the document, the extents of the drawing
+// with its labels, the visible workings and their spatial index. The schema
+// window owns one, bound to the document it shows; it gives the paint box and
+// bar sizes and listens through the callbacks.
 //
 // Screen mapping: screen x = X2D × Zoom + ScreenOffsetX, the same for y;
 // a label's centre = its anchor + offset × LabelScale.
@@ -17,6 +17,7 @@
 
 class TBranch;
 class TDocumentState;
+class TParams2D;
 class TUzel;
 
 // Extents of one CalcExtents run: the box of the objects' 2D points and how
@@ -36,6 +37,44 @@ struct TScrollBarState {
     int SmallChange = 1;
     int Position = 0;
     friend bool operator==(const TScrollBarState&, const TScrollBarState&) = default;
+};
+
+// The bounds the view clamps its scales to: the symbols', the labels' and
+// the texts'. The screen follows the settings; a print divides the first
+// four by its screen-to-printer ratio in a copy of its own.
+struct TScaleLimits {
+    double MinLim = 0.8, MaxLim = 1.5;
+    double MinLabel = 0.8, MaxLabel = 1.5;
+    double MinFont = 0.8, MaxFont = 1.5;
+    static TScaleLimits Of(const TParams2D& Params);
+    friend bool operator==(const TScaleLimits&, const TScaleLimits&) = default;
+};
+
+// Where the view looks and at what scale: a plain value. The schema window
+// keeps one in its view; print and export draw through copies of it, so
+// that however they end the window's stays as it was.
+struct TSchemaViewport {
+    double Zoom = 0;
+    double PrevZoom = 1;
+    double LastZoom = 1;
+    double ScreenZoom = 1;
+    bool DetailsShown = false;
+    double ObjScale = 1;
+    double LabelScale = 1;
+    double TextScale = 1;
+    double LeadMargin = 0;
+    double TrailMargin = 0;
+    int ScrollX = 0;
+    int ScrollY = 0;
+    TFloatPoint MinExtent;
+    double ScreenOffsetX = 0;
+    double ScreenOffsetY = 0;
+    // Schema sheets print: no zoom clamping, text scale from the screen zoom,
+    // margins in printer pixels.
+    bool Printing = false;
+    double PrinterDpiRatio = 1;
+    TScaleLimits Limits;
+    friend bool operator==(const TSchemaViewport&, const TSchemaViewport&) = default;
 };
 
 class TSchemaView {
@@ -69,10 +108,14 @@ public:
     // Pipe-part values and node values are shown (result bits).
     bool PartResultsShown = false;
     bool UzelResultsShown = false;
-    // Schema sheets print: no zoom clamping, text scale from the screen zoom,
-    // margins in printer pixels.
-    bool Printing = false;
-    double PrinterDpiRatio = 1;
+    // The viewport's printing mode and ratio (see TSchemaViewport).
+    bool Printing() const { return m_port.Printing; }
+    void SetPrinting(bool On, double PrinterDpiRatio = 1)
+    {
+        m_port.Printing = On;
+        m_port.PrinterDpiRatio = PrinterDpiRatio;
+    }
+    double PrinterDpiRatio() const { return m_port.PrinterDpiRatio; }
 
     // ---- listeners ------------------------------------------------------------------
     std::function<void()> OnZoomChanged; // margins are already updated
@@ -81,47 +124,49 @@ public:
     std::function<void()> OnMarginsChanged; // overview map
 
     // ---- zoom and scales --------------------------------------------------------------
-    double Zoom() const { return m_zoom; }
-    double PrevZoom() const { return m_prevZoom; }
-    void SetPrevZoom(double Z) { m_prevZoom = Z; }
-    double LastZoom() const { return m_lastZoom; }
-    void SetLastZoom(double Z) { m_lastZoom = Z; }
-    double ScreenZoom() const { return m_screenZoom; }
-    bool DetailsShown() const { return m_detailsShown; }
-    double ObjScale() const { return m_objScale; }
-    double LabelScale() const { return m_labelScale; }
-    double TextScale() const { return m_textScale; }
+    double Zoom() const { return m_port.Zoom; }
+    double PrevZoom() const { return m_port.PrevZoom; }
+    void SetPrevZoom(double Z) { m_port.PrevZoom = Z; }
+    double LastZoom() const { return m_port.LastZoom; }
+    void SetLastZoom(double Z) { m_port.LastZoom = Z; }
+    double ScreenZoom() const { return m_port.ScreenZoom; }
+    bool DetailsShown() const { return m_port.DetailsShown; }
+    double ObjScale() const { return m_port.ObjScale; }
+    double LabelScale() const { return m_port.LabelScale; }
+    double TextScale() const { return m_port.TextScale; }
     // Clamped to 0.01..30 on screen; a NaN is refused.
     void SetZoom(double Z);
-    // Schema sheets print at a screen zoom of their own; the job sets it and
-    // the scales back afterwards.
-    void SetScreenZoom(double Z) { m_screenZoom = Z; }
-    void RestoreScales(double Obj, double Label, double Text)
-    {
-        m_objScale = Obj;
-        m_labelScale = Label;
-        m_textScale = Text;
-    }
+    // The scales from the zoom within the settings' limits.
     void UpdateViewScales();
     void UpdateMargins();
 
+    // ---- viewports of their own (print, export) -----------------------------------------
+    // A copy of the viewport, its limits the settings' of now.
+    TSchemaViewport Viewport() const;
+    // What SetZoom, UpdateViewScales and SetScrollX/Y do to the view, done to
+    // Port with this view's extents and within Port's limits: the view
+    // itself stays as it is and no listener hears of it.
+    void ZoomViewport(TSchemaViewport& Port, double Z) const;
+    static void ScaleViewport(TSchemaViewport& Port);
+    static void ScrollViewport(TSchemaViewport& Port, int X, int Y);
+
     // ---- margins, scrolling, offsets ----------------------------------------------------
-    double LeadMargin() const { return m_leadMargin; }
-    double TrailMargin() const { return m_trailMargin; }
-    int ScrollX() const { return m_scrollX; }
-    int ScrollY() const { return m_scrollY; }
-    const TFloatPoint& MinExtent() const { return m_minExtent; }
-    double ScreenOffsetX() const { return m_screenOffsetX; }
-    double ScreenOffsetY() const { return m_screenOffsetY; }
+    double LeadMargin() const { return m_port.LeadMargin; }
+    double TrailMargin() const { return m_port.TrailMargin; }
+    int ScrollX() const { return m_port.ScrollX; }
+    int ScrollY() const { return m_port.ScrollY; }
+    const TFloatPoint& MinExtent() const { return m_port.MinExtent; }
+    double ScreenOffsetX() const { return m_port.ScreenOffsetX; }
+    double ScreenOffsetY() const { return m_port.ScreenOffsetY; }
     void SetLeadMargin(double M);
-    void SetTrailMargin(double M) { m_trailMargin = M; }
+    void SetTrailMargin(double M) { m_port.TrailMargin = M; }
     void SetScrollX(int N);
     void SetScrollY(int N);
     void SetMinExtent(const TFloatPoint& P);
 
     TFloatPoint ScreenPoint(double X2D, double Y2D) const
     {
-        return {X2D * m_zoom + m_screenOffsetX, Y2D * m_zoom + m_screenOffsetY};
+        return {X2D * m_port.Zoom + m_port.ScreenOffsetX, Y2D * m_port.Zoom + m_port.ScreenOffsetY};
     }
     TFloatPoint UzelScreenPoint(const TUzel* Node) const;
 
@@ -182,25 +227,22 @@ public:
     void ZoomToRect(const TFloatRect& R);
 
 private:
-    void UpdateScreenOffsets(bool X, bool Y);
+    // What the arithmetic tells the listeners of the view (none for a copy).
+    enum class TEvent { Margins, Zoom, ZoomBox, ZoomShown, TextOrigin, TextZoom };
+    template<class TTell> void ZoomOn(TSchemaViewport& Port, double Z, TTell&& Tell) const;
+    template<class TTell> void MarginsOn(TSchemaViewport& Port, TTell&& Tell) const;
+    template<class TTell> static void LeadMarginOn(TSchemaViewport& Port, double M, TTell&& Tell);
+    template<class TTell> static void ScrollOn(TSchemaViewport& Port, bool X, int N, TTell&& Tell);
+    template<class TTell> static void MinExtentOn(TSchemaViewport& Port, const TFloatPoint& P, TTell&& Tell);
+    template<class TTell> static void OffsetsOn(TSchemaViewport& Port, bool X, bool Y, TTell&& Tell);
+    TFloatPoint MinExtentsFor(const TSchemaViewport& Port, double Z, double S) const;
+    void Tell(TEvent Event);
     void TellTextBlocks(bool Origin, bool Zoom);
 
     TDocumentState* m_doc = nullptr;
-    double m_zoom = 0;
-    double m_prevZoom = 1;
-    double m_lastZoom = 1;
-    double m_screenZoom = 1;
-    bool m_detailsShown = false;
-    double m_objScale = 1;
-    double m_labelScale = 1;
-    double m_textScale = 1;
-    double m_leadMargin = 0;
-    double m_trailMargin = 0;
-    int m_scrollX = 0;
-    int m_scrollY = 0;
-    TFloatPoint m_minExtent;
-    double m_screenOffsetX = 0;
-    double m_screenOffsetY = 0;
+    TSchemaViewport m_port;
+    // The document-bound part: extents, their extreme objects, the visible
+    // workings and their index, the bars.
     TSchemaExtents m_ext;
     double m_shemaWidth = 0;
     double m_shemaHeight = 0;

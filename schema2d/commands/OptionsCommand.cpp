@@ -47,7 +47,8 @@ void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
                 IMessageService& messages = services.Messages ? *services.Messages : ProgramMessages();
                 all = messages.AskYesNo(ProgramCaption(), TextBlockStyleQuestion());
             }
-            ApplyTextBlockStyle(mine.TextBlocks(), textBlockBefore, now, all);
+            ApplyTextBlockStyle(mine.TextBlocks(), textBlockBefore, now, all,
+                                &form.Paint().BackBuffer.Canvas());
         }
         if (Params2D->NumBranchesBottom != bottomBefore) {
             ResetLabelOffsets(mine, true);

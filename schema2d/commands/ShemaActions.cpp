@@ -82,7 +82,8 @@ TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
     };
     EditCurrentTextBlock = [this](const QPoint& at) {
         TTextBlock2D* block = m_form.CurrentTextBlock();
-        return block && EditTextBlock(at, *block, &m_form, &Messages()) == mrOk;
+        return block &&
+               EditTextBlock(at, *block, &m_form, &Messages(), &m_form.Paint().BackBuffer.Canvas()) == mrOk;
     };
     CreateActions();
     BuildMenus();

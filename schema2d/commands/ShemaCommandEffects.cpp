@@ -1259,7 +1259,7 @@ void TShemaActions::TBProp()
         return;
     // The editor may have been closed with the window's document gone.
     if ((block = m_form.CurrentTextBlock())) {
-        block->Measure();
+        block->Measure(m_form.Paint().BackBuffer.Canvas());
         m_form.Repaint();
     }
 }
@@ -1298,7 +1298,7 @@ void TShemaActions::TBReset()
     if (!block)
         return;
     block->ResetStyle();
-    block->Measure();
+    block->Measure(m_form.Paint().BackBuffer.Canvas());
     m_form.View().RecalcExtents();
     m_form.UpdateScrollBars();
     m_form.Repaint();

@@ -75,8 +75,9 @@ void TAngleEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-TEditTextBlockForm::TEditTextBlockForm(TTextBlock2D& block, IMessageService* messages, QWidget* parent)
-    : QDialog(parent), m_block(block),
+TEditTextBlockForm::TEditTextBlockForm(TTextBlock2D& block, IMessageService* messages, QWidget* parent,
+                                       TCanvas* canvas)
+    : QDialog(parent), m_block(block), m_canvas(canvas),
       m_copy(std::make_unique<TTextBlock2D>(block.List(), TPoint{block.X(), block.Y()}, QString())),
       m_messages(messages ? messages : &ProgramMessages())
 {
@@ -170,7 +171,7 @@ TEditTextBlockForm::TEditTextBlockForm(TTextBlock2D& block, IMessageService* mes
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
-        m_copy->ResetStyle();
+        m_copy->ResetStyle(m_canvas);
         FillControls();
     });
 
@@ -271,7 +272,8 @@ bool TEditTextBlockForm::Apply()
     c.Font().Size = size;
     c.SetText(text);
     // The size and style change the measured box even when the text stays.
-    c.Measure();
+    if (m_canvas)
+        c.Measure(*m_canvas);
     m_block.Assign(c);
     return true;
 }
@@ -314,9 +316,10 @@ void TEditTextBlockForm::showEvent(QShowEvent* event)
     Place();
 }
 
-int EditTextBlock(const QPoint& screenPoint, TTextBlock2D& block, QWidget* parent, IMessageService* messages)
+int EditTextBlock(const QPoint& screenPoint, TTextBlock2D& block, QWidget* parent, IMessageService* messages,
+                  TCanvas* canvas)
 {
-    TEditTextBlockForm form(block, messages, parent);
+    TEditTextBlockForm form(block, messages, parent, canvas);
     form.PlaceAt(screenPoint);
     return form.exec();
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TCanvas;
 class TTextBlock2D;
 
 // Takes digits, the minus sign, the decimal separator, Backspace and Enter;
@@ -34,9 +35,10 @@ public:
     static constexpr int SwatchMargin = 2;
     static constexpr int SizeList[14] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 18, 20};
 
-    // messages: the program's boxes when null.
+    // messages: the program's boxes when null. The block is measured on
+    // canvas (the schema's) when given.
     explicit TEditTextBlockForm(TTextBlock2D& block, IMessageService* messages = nullptr,
-                                QWidget* parent = nullptr);
+                                QWidget* parent = nullptr, TCanvas* canvas = nullptr);
     ~TEditTextBlockForm() override;
 
     // The working copy the controls edit.
@@ -85,6 +87,7 @@ private:
     void Refuse(QWidget* field, const QString& text);
 
     TTextBlock2D& m_block;
+    TCanvas* m_canvas = nullptr;
     std::optional<QPoint> m_placeAt;
     std::unique_ptr<TTextBlock2D> m_copy;
     IMessageService* m_messages = nullptr;
@@ -106,6 +109,6 @@ private:
 
 // Shows the editor modally at the screen point (kept inside the work area of
 // the screen there); on OK the block takes the edited values. Returns the
-// modal result (mrOk, mrCancel).
+// modal result (mrOk, mrCancel). The block is measured on canvas when given.
 int EditTextBlock(const QPoint& screenPoint, TTextBlock2D& block, QWidget* parent = nullptr,
-                  IMessageService* messages = nullptr);
+                  IMessageService* messages = nullptr, TCanvas* canvas = nullptr);

@@ -251,12 +251,6 @@ TShema2DForm::~TShema2DForm()
     // The index holds raw workings: off it before their document may go.
     m_observation.Reset();
     m_view.SetDocument(nullptr);
-    if (TMainForm* frame = ProgramFrame())
-        for (IFrameDocument* d : frame->DocumentWindows())
-            if (auto* child = dynamic_cast<TChildForm*>(d))
-                child->Mine().TextBlocks().SetCanvas(nullptr);
-    if (m_child)
-        m_child->Mine().TextBlocks().SetCanvas(nullptr);
     if (Shema2DForm == this)
         Shema2DForm = nullptr;
 }
@@ -490,9 +484,6 @@ void TShema2DForm::SetChildForm(TChildForm* document)
         if (m_child) {
             KeptShemaState().ScrollX = m_view.ScrollX();
             KeptShemaState().ScrollY = m_view.ScrollY();
-            // The back buffer's canvas is made anew on resizes: only the
-            // shown document may hold it.
-            m_child->Mine().TextBlocks().SetCanvas(nullptr);
             m_view.SetDocument(nullptr);
         }
         m_child = document;
@@ -507,7 +498,8 @@ void TShema2DForm::SetChildForm(TChildForm* document)
             Repaint();
         });
     }
-    document->Mine().TextBlocks().SetCanvas(&m_paint.BackBuffer.Canvas());
+    if (changed)
+        document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
     m_view.SetDocument(&document->State());
     RefreshForDocument();
     UpdateScrollBars();
@@ -534,8 +526,6 @@ void TShema2DForm::DetachDocument()
     m_current.TextBlock = nullptr;
     disconnect(m_childGone);
     m_observation.Reset();
-    if (m_child)
-        m_child->Mine().TextBlocks().SetCanvas(nullptr);
     m_view.SetDocument(nullptr);
     m_child = nullptr;
 }
@@ -782,7 +772,7 @@ void TShema2DForm::ScrollTo(int x, int y)
 void TShema2DForm::ShowZoom(double zoom)
 {
     SetStatusText(1, ZoomPanelText(zoom));
-    if (m_zoomBox && !m_view.Printing)
+    if (m_zoomBox && !m_view.Printing())
         m_zoomBox->setEditText(ZoomBoxText(zoom));
 }
 

@@ -224,7 +224,8 @@ TShemaEditEnd TShema2DForm::EditTextBlock(const QPoint& point, TTextBlock2D& blo
 {
     const QPointer<TChildForm> child(ChildForm());
     const QPointer<TShema2DForm> alive(this);
-    const int result = ::EditTextBlock(ShemaBox()->mapToGlobal(point), block, this, m_services.Messages);
+    const int result = ::EditTextBlock(ShemaBox()->mapToGlobal(point), block, this, m_services.Messages,
+                                       &m_paint.BackBuffer.Canvas());
     return {!alive.isNull(), !child.isNull(), result == mrOk};
 }
 

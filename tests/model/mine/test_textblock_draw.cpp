@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,14 +25,13 @@ protected:
     {
         InitScreenMetrics(96, 96);
         canvas.Recorder().Measure = Metric;
-        list.SetCanvas(&canvas);
         list.SetZoom(1);
     }
 
     // Joins the list, which frees it.
     TTextBlock2D* Block(const QString& Text = QStringLiteral("XX"))
     {
-        auto* b = new TTextBlock2D(&list, TPoint{10, 20}, Text);
+        auto* b = new TTextBlock2D(&list, TPoint{10, 20}, Text, &canvas);
         list.Add(b);
         b->Font().Name = QStringLiteral("Arial");
         b->Font().Size = 8;
@@ -40,7 +40,7 @@ protected:
         b->SetFrameColor(clBlue);
         b->SetTransparent(false);
         b->SetNoFrame(false);
-        b->Measure();
+        b->Measure(canvas);
         return b;
     }
 
@@ -152,14 +152,44 @@ TEST_F(TextBlockDraw, SmallZoomedFontsAreNotDrawn)
         b->Draw(canvas, false, EmptyRect, true, false);
         EXPECT_EQ(!canvas.Calls().empty(), drawn) << size;
     }
-    // DrawAll draws every block, and nothing without a canvas.
+    // DrawAll draws every block as placed.
     canvas.Clear();
-    list.DrawAll(false, false, true, EmptyRect);
+    list.DrawAll(canvas, false, false, true, EmptyRect);
     EXPECT_EQ(canvas.CallsOf(QStringLiteral("TextOut")).size(), 1u);
-    list.SetCanvas(nullptr);
-    canvas.Clear();
-    list.DrawAll(false, false, true, EmptyRect);
-    EXPECT_TRUE(canvas.Calls().empty());
+}
+
+// A foreign canvas gets the blocks measured on it and placed by its own
+// mapping; the blocks keep the measures and the list the placing they had.
+TEST_F(TextBlockDraw, DrawOntoMeasuresOnItsCanvasAndKeepsTheBlocks)
+{
+    TTextBlock2D* b = Block();
+    b->SetSelected(true);
+    const int width = b->Width();
+    const TFloatPoint centre = b->Centre();
+    TRecordingCanvas wide;
+    wide.Recorder().Measure = [](const TFont&, const QString& s) { return TSize{int(s.size()) * 20, 30}; };
+    wide.Clear();
+    list.DrawOnto(wide, TFloatPoint{100, 50}, 2, false, false, true, EmptyRect);
+    const auto texts = wide.CallsOf(QStringLiteral("TextOut"));
+    ASSERT_EQ(texts.size(), 1u);
+    // The text's top left corner (10, 20), zoomed 2 and moved by the origin
+    // (the corners go through the degree tables: a pixel either way).
+    EXPECT_NEAR(texts[0].Args[0], 100 + 2 * 10, 1);
+    EXPECT_NEAR(texts[0].Args[1], 50 + 2 * 20, 1);
+    // The frame fits the wider measure: 40 pixels of text and 5 of margin
+    // each side from x = 10 reach 55, zoomed 2 and moved: 210.
+    const auto frame = wide.CallsOf(QStringLiteral("Polygon"));
+    ASSERT_EQ(frame.size(), 1u);
+    int right = 0;
+    for (size_t i = 0; i < frame[0].Args.size(); i += 2)
+        right = std::max(right, frame[0].Args[i]);
+    EXPECT_NEAR(right, 100 + 2 * 55, 1);
+    // Handles of a selected block, as on the screen.
+    EXPECT_FALSE(wide.CallsOf(QStringLiteral("Ellipse")).empty());
+    EXPECT_EQ(b->Width(), width);
+    EXPECT_EQ(b->Centre(), centre);
+    EXPECT_EQ(list.Zoom(), 1);
+    EXPECT_EQ(list.Origin(), TFloatPoint{});
 }
 
 TEST_F(TextBlockDraw, AnglesAndRotationByDrag)
@@ -211,13 +241,11 @@ TEST_F(TextBlockDraw, EmptyOrUnmeasuredBlocksAndBadStoredAnglesStayFinite)
         w.WriteU32(0);
         for (bool withCanvas : {true, false}) {
             TTextBlock2DList other(&mine, true);
-            if (withCanvas)
-                other.SetCanvas(&canvas);
             other.SetZoom(1);
             auto* b = new TTextBlock2D(&other, TPoint{0, 0}, QString());
             other.Add(b);
             TByteReader r(w.Data());
-            b->LoadFromStream(r);
+            b->LoadFromStream(r, withCanvas ? &canvas : nullptr);
             b->ComputeCorners();
             b->RotateByDrag(TPoint{5, 9}, TPoint{9, 5});
             for (const TFloatPoint& p : b->FrameCorners())

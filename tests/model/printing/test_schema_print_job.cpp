@@ -108,7 +108,6 @@ struct TJobFixture {
     TSchemaPaint Paint;
     TPasport Passport;
     TSchemaPrintLayout Layout;
-    TRecordingCanvas ScreenBlocks;
 
     TJobFixture()
     {
@@ -118,7 +117,6 @@ struct TJobFixture {
             AddUzelAt(Doc, n++, i * 200, (i % 2) * 300);
         for (int i = 1; i < 6; ++i)
             AddBranch(Doc, i, i, i + 1);
-        Doc.Mine().TextBlocks().SetCanvas(&ScreenBlocks);
         View.SetDocument(&Doc);
         View.ClientWidth = 800;
         View.ClientHeight = 600;
@@ -156,32 +154,39 @@ struct TJobFixture {
         PrintSchema(Printer, Paint, Layout, LegendInputFor(Doc.Mine(), Layout), Hooks);
     }
 
+    // What the window shows through: its viewport, the settings' limits,
+    // the text blocks' placing and measures, the paint's monochrome flag.
     struct TSaved {
-        double Zoom, ScreenZoom, ObjScale, LabelScale, Lead, Trail;
-        int ScrollX, ScrollY;
+        TSchemaViewport Port;
         double MaxLim, MinLim, MaxLabel, MinLabel;
-        TCanvas* Blocks;
-        bool Printing, Mono;
+        double BlocksZoom;
+        TFloatPoint BlocksOrigin, BlockCentre;
+        int BlockWidth;
+        bool Mono;
         friend bool operator==(const TSaved&, const TSaved&) = default;
     };
     TSaved State()
     {
         const TParams2D& p = Params.Params;
-        return {View.Zoom(),
-                View.ScreenZoom(),
-                View.ObjScale(),
-                View.LabelScale(),
-                View.LeadMargin(),
-                View.TrailMargin(),
-                View.ScrollX(),
-                View.ScrollY(),
+        const TTextBlock2DList& blocks = Doc.Mine().TextBlocks();
+        const TTextBlock2D* block = blocks.Count() ? blocks[0] : nullptr;
+        return {View.Viewport(),
                 p.MaxLimScale,
                 p.MinLimScale,
                 p.MaxLabelScale,
                 p.MinLabelScale,
-                Doc.Mine().TextBlocks().Canvas(),
-                View.Printing,
+                blocks.Zoom(),
+                blocks.Origin(),
+                block ? block->Centre() : TFloatPoint{},
+                block ? block->Width() : 0,
                 Paint.Context.ShemaMonochrome};
+    }
+    // The window's screen picture, painted anew.
+    QImage Screen()
+    {
+        Paint.DirtyRect = FloatRect(0, 0, 800, 600);
+        Paint.Repaint();
+        return Paint.BackBuffer.Image().copy();
     }
 };
 
@@ -250,21 +255,26 @@ TEST(SchemaPrintJob, StateComesBackAfterTheJobAndAfterAFailure)
     f.Grid();
     const auto before = f.State();
     int begins = 0, ends = 0;
-    bool monoDuring = false, printingDuring = false;
+    bool printingDuring = false, keptDuring = true;
     TSchemaPrintHooks hooks;
     hooks.Begin = [&] { ++begins; };
     hooks.End = [&] { ++ends; };
     f.Layout.BlackWhite = true;
 
     TRecordingPrinter printer;
-    hooks.Sheet = [&](int, int) {
-        monoDuring = f.Paint.Context.ShemaMonochrome;
-        printingDuring = f.View.Printing;
-    };
+    // The sheets are drawn through a printing viewport of the job's own;
+    // the window's is never touched, not even for the job's time.
+    hooks.SheetViewport = [&](const TSchemaViewport& Port) { printingDuring = Port.Printing; };
+    hooks.Sheet = [&](int, int) { keptDuring = keptDuring && f.State() == before; };
     f.Print(printer, hooks);
-    EXPECT_TRUE(monoDuring);
     EXPECT_TRUE(printingDuring);
+    EXPECT_TRUE(keptDuring);
     EXPECT_TRUE(f.State() == before);
+    // Black and white reached the drawing: every line is black.
+    const auto lines = printer.Recording.CallsOf(QStringLiteral("LineTo"));
+    ASSERT_FALSE(lines.empty());
+    for (const TRecordedCall& c : lines)
+        EXPECT_EQ(c.Pen.Color, clBlack);
 
     TThrowingPrinter thrower;
     hooks.Sheet = [&](int Number, int) { thrower.Throwing.Thrower().Armed = Number == 2; };
@@ -280,6 +290,60 @@ TEST(SchemaPrintJob, StateComesBackAfterTheJobAndAfterAFailure)
         f.Print(again);
         EXPECT_TRUE(f.State() == before) << mode;
     }
+}
+
+// A printer failing at the first line or fill of an armed sheet: inside
+// the schema, or at the frame of a sheet without lines.
+class TFailingBackend : public TThrowingBackend {
+public:
+    void FillRect(const TCanvas& C, const TRect& R) override
+    {
+        if (Armed)
+            throw std::runtime_error("the printer failed");
+        TRecordingBackend::FillRect(C, R);
+    }
+};
+
+class TFailingPrinter : public TRecordingPrinter {
+public:
+    TCanvas Failing{std::make_unique<TFailingBackend>(), 254};
+    TCanvas& Canvas() override { return Failing; }
+    void Arm(bool On) { static_cast<TFailingBackend&>(Failing.Backend()).Armed = On; }
+};
+
+// Finished, failed half-way or aborted, in every area mode: the window's
+// viewport, the settings, the text blocks and the screen picture are as
+// before, to the pixel.
+TEST(SchemaPrintJob, TheWindowsViewAndPictureStayWhateverTheJobDoes)
+{
+    TJobFixture f;
+    auto* block = new TTextBlock2D(&f.Doc.Mine().TextBlocks(), TPoint{300, 120}, QStringLiteral("Насосная"));
+    f.Doc.Mine().TextBlocks().Add(block);
+    f.Paint.SetBufferSizes(800, 600, 800, 20, 20, 600);
+    f.Grid();
+    f.Layout.Visible = {800, 600, 0, 0, 0, 0};
+    f.Layout.Selection = {100, 50, 0, 0};
+    const auto before = f.State();
+    const QImage screen = f.Screen();
+    enum TEnd { Finished, Thrown, Aborted };
+    for (int mode : {amWhole, amVisible, amSelected})
+        for (TEnd end : {Finished, Thrown, Aborted}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " end " << int(end));
+            f.Layout.SetAreaMode(mode);
+            f.Layout.BlackWhite = end != Finished;
+            TFailingPrinter printer;
+            TSchemaPrintHooks hooks;
+            hooks.Sheet = [&](int, int) {
+                printer.Arm(end == Thrown);
+                printer.AbortFlag = end == Aborted;
+            };
+            if (end == Thrown)
+                EXPECT_THROW(f.Print(printer, hooks), std::runtime_error);
+            else
+                f.Print(printer, hooks);
+            EXPECT_TRUE(f.State() == before);
+            EXPECT_TRUE(f.Screen() == screen);
+        }
 }
 
 TEST(SchemaPrintJob, AnAbortedJobStopsWithoutEndDoc)

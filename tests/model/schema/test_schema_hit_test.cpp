@@ -33,10 +33,8 @@ protected:
         Ctx.Marks = &Marks;
         Ctx.Colors = &Colours;
         Ctx.ThinPen = 1;
-        Doc.Mine().TextBlocks().SetCanvas(&Canvas);
         Doc.Mine().TextBlocks().SetZoom(1);
     }
-    ~SchemaHitTest() override { Doc.Mine().TextBlocks().SetCanvas(nullptr); }
     TParams2D& P() { return Scoped.Params; }
 
     TUzel* Node(int N, double X, double Y, double Z = 0)
@@ -57,7 +55,7 @@ protected:
     }
     TTextBlock2D* Block(int X, int Y, const char* Text)
     {
-        auto* b = new TTextBlock2D(&Doc.Mine().TextBlocks(), TPoint{X, Y}, QString::fromUtf8(Text));
+        auto* b = new TTextBlock2D(&Doc.Mine().TextBlocks(), TPoint{X, Y}, QString::fromUtf8(Text), &Canvas);
         Doc.Mine().TextBlocks().Add(b);
         b->SetSelected(false);
         return b;

@@ -122,6 +122,13 @@ struct SchemaExportRun : ::testing::Test {
         paint.SetBufferSizes(400, 300, 400, 20, 20, 300);
     }
     QString File(const char* Name) const { return dir.filePath(QString::fromUtf8(Name)); }
+    // The window's screen picture, painted anew.
+    QImage Screen()
+    {
+        paint.DirtyRect = FloatRect(0, 0, 400, 300);
+        paint.Repaint();
+        return paint.BackBuffer.Image().copy();
+    }
     void ExpectViewKept()
     {
         EXPECT_DOUBLE_EQ(view.Zoom(), 1.25);
@@ -290,6 +297,10 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         {ikBitmap, {600, 400}, File("old.bmp"), ExportWriteText, 16, 100000},
         {ikJpeg, {600, 400}, File("old.bmp"), ExportWriteText, 8, 1000},
     };
+    // Whatever fails, the window's whole viewport and its screen picture
+    // stay exactly as they were.
+    const TSchemaViewport kept = view.Viewport();
+    const QImage screen = Screen();
     for (const auto& c : cases) {
         TImageExportChoice choice;
         choice.Kind = c.Kind;
@@ -311,6 +322,8 @@ TEST_F(SchemaExportRun, FailuresKeepTheViewAndTheOldFile)
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, handler);
         ExpectViewKept();
+        EXPECT_TRUE(view.Viewport() == kept);
+        EXPECT_TRUE(Screen() == screen);
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
@@ -527,7 +540,14 @@ TEST_F(ScatteredMine, BandFailuresStopBothSidesAndKeepTheOldFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    // A fire engine's picture that fails while painting, for each kind.
+    // A fire engine's picture that fails while painting, for each kind:
+    // the view and the screen picture stay exactly as they were.
+    const TSchemaViewport kept = view.Viewport();
+    const double blocksZoom = doc.Mine().TextBlocks().Zoom();
+    const TFloatPoint blocksOrigin = doc.Mine().TextBlocks().Origin();
+    paint.DirtyRect = FloatRect(0, 0, 640, 480);
+    paint.Repaint();
+    const QImage screen = paint.BackBuffer.Image().copy();
     TFailingPicture failing;
     paint.Context.FireEngine = &failing;
     for (TImageKind kind : {ikBitmap, ikJpeg}) {
@@ -542,8 +562,14 @@ TEST_F(ScatteredMine, BandFailuresStopBothSidesAndKeepTheOldFile)
             EXPECT_STREQ(e.what(), "picture failed");
         }
         EXPECT_DOUBLE_EQ(view.Zoom(), 0.9);
+        EXPECT_TRUE(view.Viewport() == kept);
+        EXPECT_EQ(doc.Mine().TextBlocks().Zoom(), blocksZoom);
+        EXPECT_EQ(doc.Mine().TextBlocks().Origin(), blocksOrigin);
     }
     paint.Context.FireEngine = nullptr;
+    paint.DirtyRect = FloatRect(0, 0, 640, 480);
+    paint.Repaint();
+    EXPECT_TRUE(paint.BackBuffer.Image() == screen);
     EXPECT_EQ(ReadWholeFile(name), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.bmp")});
 }

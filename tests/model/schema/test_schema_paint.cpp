@@ -191,6 +191,10 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
     doc.SetSchemaOffset(2, float(100 + shift.Y));
     // Inside the block's top margin.
     const int gx = Sx(170), wy = Sy(100), by = Sy(40) - 2;
+    const TTextBlock2DList& list = doc.Mine().TextBlocks();
+    const double zoom = list.Zoom();
+    const TFloatPoint origin = list.Origin(), centre = block->Centre();
+    const int width = block->Width();
     for (const LayerCase& c :
          {LayerCase{"screen", 0, kGrid}, LayerCase{"export", 1, kText}, LayerCase{"print", 2, kText}}) {
         QImage image(400, 300, QImage::Format_RGB32);
@@ -211,8 +215,11 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
         // Over the working everywhere.
         EXPECT_EQ(At(image, gx - 40, wy), kGrid) << c.name;
     }
-    // The list draws on the back buffer again after the foreign entries.
-    EXPECT_EQ(doc.Mine().TextBlocks().Canvas(), &paint.BackBuffer.Canvas());
+    // The foreign entries leave the blocks measured and placed for the screen.
+    EXPECT_EQ(list.Zoom(), zoom);
+    EXPECT_EQ(list.Origin(), origin);
+    EXPECT_EQ(block->Centre(), centre);
+    EXPECT_EQ(block->Width(), width);
 }
 
 TEST_F(SchemaPaint, FrameLinesLieUnderTheFirePipeViewAndTheThinLines)

@@ -43,7 +43,7 @@ TEST_F(SchemaView, ZoomClampsOnScreenAndDetailsStartAbove015)
     };
     for (const TCase& c : cases) {
         TSchemaView v;
-        v.Printing = c.printing;
+        v.SetPrinting(c.printing);
         v.SetZoom(c.asked);
         EXPECT_DOUBLE_EQ(v.Zoom(), c.zoom) << c.asked;
         EXPECT_EQ(v.DetailsShown(), c.details) << c.asked;
@@ -88,8 +88,7 @@ TEST_F(SchemaView, ScalesAndMarginsFollowTheLimits)
     EXPECT_EQ(mapsTold, 3);
 
     // Printing: margins in printer pixels, text scale from the screen zoom.
-    view.Printing = true;
-    view.PrinterDpiRatio = 6.25;
+    view.SetPrinting(true, 6.25);
     view.SetZoom(10);
     EXPECT_DOUBLE_EQ(view.LeadMargin(), 3 * 1.5 + 40 * 6.25);
     EXPECT_DOUBLE_EQ(view.TextScale(), 1.5); // screen zoom 4

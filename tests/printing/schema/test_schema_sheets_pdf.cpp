@@ -182,7 +182,10 @@ TEST_F(SchemaSheetsPdf, EverythingIsBackAfterTheJobAndAfterAFailure)
     v.ScrollTo(15, 25);
     const double zoom = v.Zoom(), objScale = v.ObjScale(), lead = v.LeadMargin();
     const int x = v.ScrollX(), y = v.ScrollY();
-    TCanvas* blocks = v.Document()->Mine().TextBlocks().Canvas();
+    const TSchemaViewport port = v.Viewport();
+    const TTextBlock2DList& blocks = v.Document()->Mine().TextBlocks();
+    const double blocksZoom = blocks.Zoom();
+    const TFloatPoint blocksOrigin = blocks.Origin();
     const double maxLim = params.Params.MaxLimScale;
     layout.BlackWhite = true;
     auto check = [&] {
@@ -191,9 +194,11 @@ TEST_F(SchemaSheetsPdf, EverythingIsBackAfterTheJobAndAfterAFailure)
         EXPECT_EQ(v.LeadMargin(), lead);
         EXPECT_EQ(v.ScrollX(), x);
         EXPECT_EQ(v.ScrollY(), y);
-        EXPECT_FALSE(v.Printing);
+        EXPECT_FALSE(v.Printing());
+        EXPECT_TRUE(v.Viewport() == port);
         EXPECT_FALSE(Form().Paint().Context.ShemaMonochrome);
-        EXPECT_EQ(v.Document()->Mine().TextBlocks().Canvas(), blocks);
+        EXPECT_EQ(blocks.Zoom(), blocksZoom);
+        EXPECT_EQ(blocks.Origin(), blocksOrigin);
         EXPECT_EQ(params.Params.MaxLimScale, maxLim);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(ProgressForm(), nullptr);

@@ -588,9 +588,10 @@ TEST_F(ShemaActions, RestoreDialogAndItsChoices)
 TEST_F(ShemaActions, TextBlockCommands)
 {
     TTextBlock2DList& list = doc->Mine().TextBlocks();
-    auto* block = new TTextBlock2D(&list, TPoint{300, 150}, QStringLiteral("Насосная"));
+    TCanvas& canvas = Form().Paint().BackBuffer.Canvas();
+    auto* block = new TTextBlock2D(&list, TPoint{300, 150}, QStringLiteral("Насосная"), &canvas);
     list.Add(block);
-    block->Measure();
+    block->Measure(canvas);
     Form().UpdateSchema(false);
     Form().ShemaBox()->repaint();
     Fire(S::Editor);

@@ -204,17 +204,16 @@ TEST_F(TextBlockForm, OkMeasuresTheBlockAgain)
 {
     QImage image(400, 300, QImage::Format_RGB32);
     TImageCanvas canvas(image);
-    Mine.TextBlocks().SetCanvas(&canvas);
+    Mine.TextBlocks().MeasureAll(canvas);
     const int width = Block->Width();
     const int height = Block->Height();
     ASSERT_GT(width, 0);
-    TEditTextBlockForm form(*Block, &Messages);
+    TEditTextBlockForm form(*Block, &Messages, nullptr, &canvas);
     form.SizeBox()->setEditText(QStringLiteral("18"));
     ASSERT_TRUE(form.Apply());
     EXPECT_GT(Block->Width(), width * 3 / 2);
     EXPECT_GT(Block->Height(), height * 3 / 2);
     EXPECT_DOUBLE_EQ(Block->Centre().X, Block->X() + Block->Width() / 2.0);
-    Mine.TextBlocks().SetCanvas(nullptr);
 }
 
 TEST_F(TextBlockForm, BadInputKeepsTheDialogOpenOnTheField)

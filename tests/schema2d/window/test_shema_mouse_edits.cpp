@@ -122,10 +122,11 @@ protected:
     {
         const QPoint at = Empty();
         const double zoom = Form().View().Zoom();
-        auto* block = new TTextBlock2D(&Mine().TextBlocks(),
-                                       TPoint{int((at.x() - Form().View().ScreenOffsetX()) / zoom),
-                                              int((at.y() - Form().View().ScreenOffsetY()) / zoom)},
-                                       QStringLiteral("Насосная станция"));
+        auto* block =
+            new TTextBlock2D(&Mine().TextBlocks(),
+                             TPoint{int((at.x() - Form().View().ScreenOffsetX()) / zoom),
+                                    int((at.y() - Form().View().ScreenOffsetY()) / zoom)},
+                             QStringLiteral("Насосная станция"), &Form().Paint().BackBuffer.Canvas());
         Mine().TextBlocks().Add(block);
         block->SetSelected(false);
         Redraw();
