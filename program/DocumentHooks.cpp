@@ -6,12 +6,10 @@
 #include "app/dialogs/PropertyUnit.h"
 #include "app/dialogs/StatisticaUnit.h"
 #include "app/frame/MainUnit.h"
-#include "model/files/ImpExpKromvital.h"
 #include "model/document/DocumentState.h"
+#include "model/files/ImpExpKromvital.h"
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
-#include "schema2d/window/Shema2DForm.h"
-
 
 #include <memory>
 #include <stdexcept>
@@ -86,7 +84,10 @@ void InstallDocumentHooks(TFrameHooks& hooks, TDocumentHookServices services)
         // The offsets are in the scale the document's points are laid out in.
         services.PixelsPerMetre = [child] { return child->State().PixPerMetre(); };
         services.ShowHelp = [](int context) { ShowHelp(context); };
-        services.RedrawSchema = [] { UpdateShema2D(true); };
+        services.RedrawSchema = [shared] {
+            if (ISchemaWindows* schema = shared->Child.Libraries.Schema)
+                schema->RedrawSchema();
+        };
         if (GuardedCall([&] { return ShowMinePropertiesDialog(*child, &frame, std::move(services)); })) {
             child->NotifyFrame();
             child->Repaint3DWindows();

@@ -1,19 +1,27 @@
 #pragma once
 // The 2D schema library as the shell reaches it: the frame's schema command,
 // the documents' activation, closing and changes go to the one schema window.
-#include "app/frame/SchemaWindows.h"
+#include "app/ports/SchemaWindows.h"
 #include "schema2d/window/Shema2DForm.h"
 
 class TSchema2DLibrary : public ISchemaWindows {
 public:
     explicit TSchema2DLibrary(TShema2DServices services = {}) : m_services(services) { }
 
-    void TechnoSchema(TMainForm& frame, IFrameDocument& document) override;
+    void TechnoSchema(IFrameWindow& frame, IDocumentWindow& document) override;
     bool SchemaWindowActive() const override;
-    void SchemaChanged(TChildForm& document) override;
-    void ShowOnSchema(TChildForm& document, TMineObject& object, int kind) override;
-    void DocumentActivated(TChildForm& document) override;
-    void DocumentClosing(TChildForm& document, bool last) override;
+    void SchemaChanged(IDocumentWindow& document) override;
+    void ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind) override;
+    void DocumentActivated(IDocumentWindow& document) override;
+    void DocumentClosing(IDocumentWindow& document, bool last) override;
+    void ShowSchema(IDocumentWindow& document) override;
+    void ShowDeviceOnSchema(TDevice* device) override;
+    void RedrawSchema() override;
+    void CloseSchemaWindow() override;
+    // The unit's start-up step (cursors, pixels per metre, the fire-engine
+    // pictures) and its end.
+    static void StartUnit();
+    static void EndUnit();
 
 private:
     TShema2DServices m_services;

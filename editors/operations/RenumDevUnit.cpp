@@ -1,7 +1,6 @@
 #include "editors/operations/RenumDevUnit.h"
 
-#include "app/document/ChildParts.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/mine/Device.h"
@@ -53,14 +52,14 @@ TRenumberMode TfrmRenumDev::Mode() const
     return m_fillFree->isChecked() ? TRenumberMode::FillFree : TRenumberMode::AfterUzels;
 }
 
-bool ShowRenumberDevicesDialog(TChildForm& document)
+bool ShowRenumberDevicesDialog(IDocumentWindow& document)
 {
     TMine& mine = document.Mine();
     if (mine.DeviceLists(pkFire).Count() == 0) {
         document.Messages().Error(ProgramCaption(), QStringLiteral("Водопроводное оборудование отсутствует"));
         return false;
     }
-    TfrmRenumDev form(RenumberStart(mine), &document);
+    TfrmRenumDev form(RenumberStart(mine), document.DialogParent());
     if (form.exec() != QDialog::Accepted)
         return false;
     try {
@@ -74,14 +73,13 @@ bool ShowRenumberDevicesDialog(TChildForm& document)
         return false;
     }
     document.RefreshEquipmentPanel();
-    document.BranchGridPart().Repaint();
+    document.RepaintBranchGrid();
     document.Repaint3DWindows();
     document.SchemaChanged();
     return true;
 }
 
-void TEditorsLibrary::RenumDevices(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::RenumDevices(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        ShowRenumberDevicesDialog(*child);
+    ShowRenumberDevicesDialog(document);
 }

@@ -4,6 +4,7 @@
 // bars, the zoom box, the three-panel status bar and the info panel; the
 // menus, the six toolbars, the tool bar and the context menus are frames
 // that the schema commands and the mouse tools fill.
+#include "app/ports/PortPointer.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/ObjectLife.h"
@@ -19,6 +20,7 @@
 
 #include <memory>
 
+class IFrameWindow;
 class IMessageService;
 class QComboBox;
 class QDockWidget;
@@ -32,7 +34,7 @@ class QToolButton;
 class ISchemaPrinting;
 class TShemaActions;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class TMineObject;
 class TUzel;
@@ -50,6 +52,9 @@ struct TShema2DServices {
     const TLibraries* Libraries = nullptr;
     // The schema's print dialog and legend; nothing happens without them.
     ISchemaPrinting* Printing = nullptr;
+    // The frame of the documents shown (its actions, progress bar and
+    // documents); set from the first document shown.
+    IFrameWindow* Frame = nullptr;
 };
 
 // The label the context menu of labels restores (set by the label tool).
@@ -70,10 +75,12 @@ public:
     ~TShema2DForm() override;
 
     // ---- the document ---------------------------------------------------------------
-    TChildForm* ChildForm() const;
+    IDocumentWindow* ChildForm() const;
     const TShema2DServices& Services() const { return m_services; }
+    // Null once the frame is gone.
+    IFrameWindow* Frame() const { return m_frame; }
     // Null is ignored.
-    void SetChildForm(TChildForm* document);
+    void SetChildForm(IDocumentWindow* document);
     // Scale, grid step, caption, summary and layer menus of the document.
     void RefreshForDocument();
     // The document goes away: nothing of it is kept.
@@ -260,7 +267,8 @@ private:
     QPoint m_rulerMouse{-1, -1};
 
     TShema2DServices m_services;
-    QPointer<TChildForm> m_child;
+    TFramePointer m_frame;
+    TDocumentPointer m_child;
     TDocumentObservation m_observation;
     QMetaObject::Connection m_childGone;
     TSchemaView m_view;
@@ -306,9 +314,9 @@ extern TShema2DForm* Shema2DForm;
 TKeptShemaState& KeptShemaState();
 // Pixels per metre of the screen and the settings' scale, computed at start.
 double& ShemaPixPerMetre();
-void ShowShema2D(TChildForm* document, bool show, TShema2DServices services = {});
-void AttachShema2D(TChildForm* document);
-void CloseShema2DFor(TChildForm* document);
+void ShowShema2D(IDocumentWindow* document, bool show, TShema2DServices services = {});
+void AttachShema2D(IDocumentWindow* document);
+void CloseShema2DFor(IDocumentWindow* document);
 void UpdateShema2D(bool keepExtents);
 // The start-up step of the unit: cursors, pixels per metre, the fire-engine
 // pictures.
