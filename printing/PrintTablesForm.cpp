@@ -1,7 +1,7 @@
 #include "printing/PrintTablesForm.h"
 
 #include "app/common/Help.h"
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
 #include "model/mine/Device.h"
 #include "model/mine/DeviceKinds.h"
@@ -87,7 +87,7 @@ void TPrintTablesForm::ForgetChoices()
     Remembered() = TRememberedChoices();
 }
 
-TPrintTablesForm::TPrintTablesForm(IShellDocument& document, TPrintTablesServices services, QWidget* parent)
+TPrintTablesForm::TPrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("PrintTablesForm"));
@@ -250,7 +250,7 @@ void TPrintTablesForm::ChoosePrinter()
         m_services.Dialogs->ExecuteSetup(*m_services.Printer);
 }
 
-int ExecutePrintTablesForm(IShellDocument& document, TPrintTablesServices services, QWidget* parent)
+int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent)
 {
     TPrintTablesForm form(document, std::move(services), parent);
     return form.exec();

@@ -8,7 +8,7 @@
 
 class IMessageService;
 class IPrintDialogs;
-class IShellDocument;
+class IDocumentWindow;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -30,7 +30,7 @@ class TPrintTablesForm : public QDialog {
 public:
     static constexpr int HelpContext = 177;
 
-    TPrintTablesForm(IShellDocument& document, TPrintTablesServices services, QWidget* parent = nullptr);
+    TPrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent = nullptr);
     // Keeps the choices for the next opening in this run.
     ~TPrintTablesForm() override;
 
@@ -61,7 +61,7 @@ public:
 private:
     bool HasPrinter();
 
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     TPrintTablesServices m_services;
     QButtonGroup* m_uzels;
     QButtonGroup* m_branches;
@@ -79,7 +79,7 @@ private:
 };
 
 // Runs the dialog for the document; answers its modal result.
-int ExecutePrintTablesForm(IShellDocument& document, TPrintTablesServices services,
+int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices services,
                            QWidget* parent = nullptr);
 
 // Builds the report in a report window; with preview shows it modally,

@@ -1,9 +1,7 @@
 #include "printing/PrintingLibrary.h"
 
-#include "app/dialogs/ShellDocument.h"
-#include "app/frame/FrameDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
-#include "app/document/ChildUnit.h"
 #include "printing/LegendaUnit.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDevicesForm.h"
@@ -29,11 +27,8 @@ bool TPrintingLibrary::CanPrint()
     return true;
 }
 
-void TPrintingLibrary::Print(TMainForm& frame, IFrameDocument& document)
+void TPrintingLibrary::Print(IFrameWindow& frame, IDocumentWindow& document)
 {
-    auto* shell = dynamic_cast<IShellDocument*>(&document);
-    if (!shell)
-        return;
     TQtPrintDialogs dialogs(QApplication::activeWindow());
     TPrintTablesServices services;
     services.Messages = &m_messages;
@@ -41,20 +36,17 @@ void TPrintingLibrary::Print(TMainForm& frame, IFrameDocument& document)
     services.Printer = &m_printer;
     if (Dialogs)
         services.Dialogs = Dialogs;
-    ExecutePrintTablesForm(*shell, services, QApplication::activeWindow());
+    ExecutePrintTablesForm(document, services, QApplication::activeWindow());
 }
 
-void TPrintingLibrary::PrintDevices(IFrameDocument& document, const TDevicePrintout& printout)
+void TPrintingLibrary::PrintDevices(IDocumentWindow& document, const TDevicePrintout& printout)
 {
-    auto* shell = dynamic_cast<IShellDocument*>(&document);
-    if (!shell)
-        return;
     TQtPrintDialogs dialogs(QApplication::activeWindow());
     TPrintDevicesServices services;
     services.Messages = &m_messages;
     services.Dialogs = &dialogs;
     services.Printer = &m_printer;
-    TPrintDevicesForm form(shell->Mine(), shell->FileName(), printout, services,
+    TPrintDevicesForm form(document.Mine(), document.FileName(), printout, services,
                            QApplication::activeWindow());
     form.exec();
 }
@@ -67,7 +59,7 @@ void TPrintingLibrary::ShowLegend(TShema2DForm& form)
         [schema](TLegendSymbols& table) {
             if (!schema)
                 return;
-            TChildForm* child = schema->ChildForm();
+            IDocumentWindow* child = schema->ChildForm();
             AutoDetectLegend(child ? &child->Mine() : nullptr, schema.data(), table);
         },
         &form);

@@ -1,6 +1,6 @@
 #pragma once
 // Printing as the shell reaches it.
-#include "app/frame/Printing.h"
+#include "app/ports/Printing.h"
 #include "schema2d/commands/SchemaPrinting.h"
 
 class IMessageService;
@@ -12,9 +12,9 @@ class TPrintingLibrary : public IPrinting, public ISchemaPrinting {
 public:
     TPrintingLibrary(TPrinter& printer, IMessageService& messages);
     // The document report's "Печать" dialog.
-    void Print(TMainForm& frame, IFrameDocument& document) override;
+    void Print(IFrameWindow& frame, IDocumentWindow& document) override;
     // The equipment list's "Печать..." dialog.
-    void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) override;
+    void PrintDevices(IDocumentWindow& document, const TDevicePrintout& printout) override;
     // "Условные обозначения" to look at, ticked for the schema's document
     // by "А&вто".
     void ShowLegend(TShema2DForm& form) override;

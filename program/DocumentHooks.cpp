@@ -6,12 +6,10 @@
 #include "app/dialogs/PropertyUnit.h"
 #include "app/dialogs/StatisticaUnit.h"
 #include "app/frame/MainUnit.h"
-#include "model/files/ImpExpKromvital.h"
 #include "model/document/DocumentState.h"
+#include "model/files/ImpExpKromvital.h"
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
-#include "schema2d/window/Shema2DForm.h"
-
 
 #include <memory>
 #include <stdexcept>

@@ -14,12 +14,11 @@
 #include "model/canvas/FontSubstitutes.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
-#include "program/DocumentHooks.h"
-#include "program/ProgramRun.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
+#include "program/DocumentHooks.h"
+#include "program/ProgramRun.h"
 #include "schema2d/Schema2DLibrary.h"
-#include "schema2d/commands/FindCommands.h"
 #include "schema3d/OpenGLCtrl.h"
 #include "schema3d/Scene3DLibrary.h"
 
@@ -62,10 +61,8 @@ public:
         analysis.Messages = &messages;
         analysis.SaveFileName = ChooseSaveFileName;
         analysis.ShowHelp = [](int context) { ShowHelp(context); };
-        analysis.ShowSchema = [this](IShellDocument& document) {
-            ShowShema2D(dynamic_cast<TChildForm*>(&document), true, m_schema->Services());
-        };
-        analysis.ShowDeviceOnSchema = [](TDevice* device) { ShowDeviceOnShema(device); };
+        analysis.ShowSchema = [this](IDocumentWindow& document) { m_schema->ShowSchema(document); };
+        analysis.ShowDeviceOnSchema = [this](TDevice* device) { m_schema->ShowDeviceOnSchema(device); };
         m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
         m_analysis->setWindowFlag(Qt::Tool);
         AnalizeForm = m_analysis.get();
@@ -81,7 +78,7 @@ public:
         m_scene3d.FreeWindows();
         m_frame.reset();
         // After the frame, writing its bounds.
-        delete Shema2DForm;
+        m_schema->CloseSchemaWindow();
         AnalizeForm = nullptr;
         m_analysis.reset();
         FreeSelectColorDialog();
@@ -125,7 +122,9 @@ int main(int argc, char** argv)
         InitLegendSymbols();
         InitPasport();
     });
-    run.AddUnitSteps(TProgramRun::TUnit::Schema2D, [] { StartShema2DUnit(); }, [] { EndShema2DUnit(); });
+    run.AddUnitSteps(
+        TProgramRun::TUnit::Schema2D, [] { TSchema2DLibrary::StartUnit(); },
+        [] { TSchema2DLibrary::EndUnit(); });
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });

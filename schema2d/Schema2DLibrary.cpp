@@ -1,6 +1,6 @@
 #include "schema2d/Schema2DLibrary.h"
 
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Uzel.h"
@@ -15,9 +15,9 @@ TSchema2DLibrary::TSchema2DLibrary(TShema2DServices services) : m_services(std::
         m_services.MakeCommands = [](TShema2DForm& form) { return new TShemaActions(form); };
 }
 
-void TSchema2DLibrary::TechnoSchema(TMainForm&, IFrameDocument& document)
+void TSchema2DLibrary::TechnoSchema(IFrameWindow&, IDocumentWindow& document)
 {
-    ShowShema2D(dynamic_cast<TChildForm*>(&document), true, m_services);
+    ShowShema2D(&document, true, m_services);
 }
 
 bool TSchema2DLibrary::SchemaWindowActive() const
@@ -25,7 +25,7 @@ bool TSchema2DLibrary::SchemaWindowActive() const
     return Shema2DForm && QApplication::activeWindow() == Shema2DForm;
 }
 
-void TSchema2DLibrary::ShowOnSchema(TChildForm& document, TMineObject& object, int kind)
+void TSchema2DLibrary::ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind)
 {
     ShowShema2D(&document, true, m_services);
     if (kind == 1)
@@ -36,12 +36,42 @@ void TSchema2DLibrary::ShowOnSchema(TChildForm& document, TMineObject& object, i
         ShowDeviceOnShema(dynamic_cast<TDevice*>(&object));
 }
 
-void TSchema2DLibrary::DocumentActivated(TChildForm& document)
+void TSchema2DLibrary::DocumentActivated(IDocumentWindow& document)
 {
     AttachShema2D(&document);
 }
 
-void TSchema2DLibrary::DocumentClosing(TChildForm& document, bool)
+void TSchema2DLibrary::DocumentClosing(IDocumentWindow& document, bool)
 {
     CloseShema2DFor(&document);
+}
+
+void TSchema2DLibrary::ShowSchema(IDocumentWindow& document)
+{
+    ShowShema2D(&document, true, m_services);
+}
+
+void TSchema2DLibrary::ShowDeviceOnSchema(TDevice* device)
+{
+    ShowDeviceOnShema(device);
+}
+
+void TSchema2DLibrary::RedrawSchema()
+{
+    UpdateShema2D(true);
+}
+
+void TSchema2DLibrary::CloseSchemaWindow()
+{
+    delete Shema2DForm;
+}
+
+void TSchema2DLibrary::StartUnit()
+{
+    StartShema2DUnit();
+}
+
+void TSchema2DLibrary::EndUnit()
+{
+    EndShema2DUnit();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The 2D schema library as the shell reaches it: the frame's schema command,
 // the documents' activation, closing and changes go to the one schema window.
-#include "app/frame/SchemaWindows.h"
+#include "app/ports/SchemaWindows.h"
 #include "schema2d/window/Shema2DForm.h"
 
 class TSchema2DLibrary : public ISchemaWindows {
@@ -12,11 +12,19 @@ public:
     // What the schema window is made with.
     const TShema2DServices& Services() const { return m_services; }
 
-    void TechnoSchema(TMainForm& frame, IFrameDocument& document) override;
+    void TechnoSchema(IFrameWindow& frame, IDocumentWindow& document) override;
     bool SchemaWindowActive() const override;
-    void ShowOnSchema(TChildForm& document, TMineObject& object, int kind) override;
-    void DocumentActivated(TChildForm& document) override;
-    void DocumentClosing(TChildForm& document, bool last) override;
+    void ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind) override;
+    void DocumentActivated(IDocumentWindow& document) override;
+    void DocumentClosing(IDocumentWindow& document, bool last) override;
+    void ShowSchema(IDocumentWindow& document) override;
+    void ShowDeviceOnSchema(TDevice* device) override;
+    void RedrawSchema() override;
+    void CloseSchemaWindow() override;
+    // The unit's start-up step (cursors, pixels per metre, the fire-engine
+    // pictures) and its end.
+    static void StartUnit();
+    static void EndUnit();
 
 private:
     TShema2DServices m_services;

@@ -1,7 +1,7 @@
 #include "schema3d/Scene3DLibrary.h"
 
 #include "app/common/Application.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "schema3d/window/TopolChemaForm.h"
 #include "schema3d/window/TopologyWindows.h"
 
@@ -18,15 +18,12 @@ void TScene3DLibrary::FreeWindows()
         delete w;
 }
 
-void TScene3DLibrary::TopologySchema(TMainForm&, IFrameDocument& document)
+void TScene3DLibrary::TopologySchema(IFrameWindow&, IDocumentWindow& document)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    if (!child)
-        return;
-    GuardedCall([child] { return ShowTopology(child) != nullptr; });
+    GuardedCall([&document] { return ShowTopology(&document) != nullptr; });
 }
 
-void TScene3DLibrary::SettingsApplied(TMainForm&)
+void TScene3DLibrary::SettingsApplied(IFrameWindow&)
 {
     RepaintTopology(nullptr);
 }
@@ -41,7 +38,7 @@ void TScene3DLibrary::CloseWindows()
     CloseTopology(nullptr);
 }
 
-void TScene3DLibrary::DocumentClosing(TChildForm& document, bool)
+void TScene3DLibrary::DocumentClosing(IDocumentWindow& document, bool)
 {
     CloseTopology(&document);
 }

@@ -3,7 +3,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/dialogs/ImpExpResults.h"
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/Cp1251.h"
 #include "model/base/FileErrors.h"
 #include "model/base/ModelText.h"
@@ -117,7 +117,7 @@ TAnalizeForm::TAnalizeForm(TAnalizeServices services, QWidget* parent)
     resize(360, 240);
 }
 
-void TAnalizeForm::SetDocument(IShellDocument* document)
+void TAnalizeForm::SetDocument(IDocumentWindow* document)
 {
     if (document == m_document)
         return;

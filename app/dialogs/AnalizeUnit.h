@@ -11,7 +11,7 @@
 #include <functional>
 
 class IMessageService;
-class IShellDocument;
+class IDocumentWindow;
 class QPushButton;
 class TDevice;
 
@@ -22,7 +22,7 @@ struct TAnalizeServices {
                           const QString& defaultExt, int& filterIndex)>
         SaveFileName;
     // The 2D schema window shown for the document.
-    std::function<void(IShellDocument& document)> ShowSchema;
+    std::function<void(IDocumentWindow& document)> ShowSchema;
     // Centres the 2D schema on the device and lets it blink; nothing while
     // there is no schema window.
     std::function<void(TDevice* device)> ShowDeviceOnSchema;
@@ -53,10 +53,10 @@ public:
 
     explicit TAnalizeForm(TAnalizeServices services = {}, QWidget* parent = nullptr);
 
-    IShellDocument* Document() const { return m_document; }
+    IDocumentWindow* Document() const { return m_document; }
     // Binds another document and shows a copy of its messages; the same
     // document again changes nothing.
-    void SetDocument(IShellDocument* document);
+    void SetDocument(IDocumentWindow* document);
     // Takes the bound document's messages afresh (after its results went).
     void Refresh();
 
@@ -77,7 +77,7 @@ private:
     void ShowError(const QString& text);
 
     TAnalizeServices m_services;
-    IShellDocument* m_document = nullptr;
+    IDocumentWindow* m_document = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_toTable = nullptr;
     QPushButton* m_toSchema = nullptr;

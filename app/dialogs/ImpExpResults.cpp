@@ -1,6 +1,6 @@
 #include "app/dialogs/ImpExpResults.h"
 
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/files/ImpExpKromvital.h"
 #include "model/results/ResultExport.h"
 #include "model/results/ResultLists.h"
@@ -92,12 +92,12 @@ QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString&
     return dialog.selectedFiles().constFirst();
 }
 
-bool ExecuteExport(IShellDocument& document, QWidget* parent, TExportServices services)
+bool ExecuteExport(IDocumentWindow& document, QWidget* parent, TExportServices services)
 {
     if (!services.SaveFileName)
         services.SaveFileName = ChooseSaveFileName;
     if (!services.ExportMdf)
-        services.ExportMdf = [](IShellDocument& doc, const QString& path) {
+        services.ExportMdf = [](IDocumentWindow& doc, const QString& path) {
             ExportSiblingFile(doc.Mine(), path);
         };
     TResultLists& results = document.Results();

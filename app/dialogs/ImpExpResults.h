@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class IShellDocument;
+class IDocumentWindow;
 class QWidget;
 
 struct TExportServices {
@@ -17,7 +17,7 @@ struct TExportServices {
                           const QString& defaultExt, int& filterIndex)>
         SaveFileName;
     // The Kromvital export of the document's mine (ExportSiblingFile by default).
-    std::function<void(IShellDocument& document, const QString& path)> ExportMdf;
+    std::function<void(IDocumentWindow& document, const QString& path)> ExportMdf;
 };
 
 // "Кромвиталь 1.5 (*.mdf)|*.mdf", with "|Результаты расчета (*.txt)|*.txt"
@@ -30,7 +30,7 @@ int ExportPresetFilter(bool hasResults, int pageIndex);
 // the chosen filter's. Throws EResultExportError "Указано неизвестное
 // расширение файла" for any other extension, and the export's own errors;
 // the application's error box shows them. False when cancelled.
-bool ExecuteExport(IShellDocument& document, QWidget* parent, TExportServices services);
+bool ExecuteExport(IDocumentWindow& document, QWidget* parent, TExportServices services);
 
 // The program's save dialog for a filter of "description|pattern" pairs.
 QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& filter,

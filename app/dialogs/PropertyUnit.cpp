@@ -4,7 +4,7 @@
 #include "app/common/Help.h"
 #include "app/common/IntSpinEdit.h"
 #include "app/common/QtMessageService.h"
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/files/ModelFile.h"
 #include "model/mine/FormatVersions.h"
 #include "model/mine/Mine.h"
@@ -72,8 +72,7 @@ void TRemarkEdit::insertFromMimeData(const QMimeData* source)
         insertPlainText(WithoutRefused(source->text()));
 }
 
-TPropertyForm::TPropertyForm(IShellDocument& document, TPropertyFormServices services,
-                             QWidget* parent)
+TPropertyForm::TPropertyForm(IDocumentWindow& document, TPropertyFormServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services))
 {
     if (!m_services.Messages)
@@ -300,8 +299,7 @@ void TPropertyForm::done(int result)
     QDialog::done(result);
 }
 
-bool ShowMinePropertiesDialog(IShellDocument& document, QWidget* parent,
-                              TPropertyFormServices services)
+bool ShowMinePropertiesDialog(IDocumentWindow& document, QWidget* parent, TPropertyFormServices services)
 {
     document.ReadColumnWidths();
     TPropertyForm form(document, std::move(services), parent);

@@ -9,7 +9,7 @@
 #include <functional>
 
 class IMessageService;
-class IShellDocument;
+class IDocumentWindow;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -43,8 +43,7 @@ public:
     static constexpr int HelpContext = 38;
     static constexpr int ButtonsHelpContext = 27;
 
-    TPropertyForm(IShellDocument& document, TPropertyFormServices services,
-                  QWidget* parent = nullptr);
+    TPropertyForm(IDocumentWindow& document, TPropertyFormServices services, QWidget* parent = nullptr);
     ~TPropertyForm() override;
 
     QTabWidget* Pages() const { return m_pages; }
@@ -70,7 +69,7 @@ private:
     void FillColumnList(TColumnGroup group);
     void ShowNumberError(TIntSpinEdit* edit);
 
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     TPropertyFormServices m_services;
     QTabWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr;
@@ -88,5 +87,5 @@ private:
 };
 
 // Reads the grids' column widths back, shows the dialog; true on OK.
-bool ShowMinePropertiesDialog(IShellDocument& document, QWidget* parent = nullptr,
+bool ShowMinePropertiesDialog(IDocumentWindow& document, QWidget* parent = nullptr,
                               TPropertyFormServices services = {});

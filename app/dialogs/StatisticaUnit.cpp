@@ -1,6 +1,6 @@
 #include "app/dialogs/StatisticaUnit.h"
 
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/checks/MineStatistics.h"
 
 #include <QFontMetrics>
@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-TStatisticaForm::TStatisticaForm(IShellDocument& document, QWidget* parent)
+TStatisticaForm::TStatisticaForm(IDocumentWindow& document, QWidget* parent)
     : QDialog(parent), m_document(document)
 {
     setWindowTitle(QStringLiteral("Информация о шахте"));
@@ -101,7 +101,7 @@ void TStatisticaForm::FitToTexts()
         resize(wanted, height());
 }
 
-void ShowStatistics(IShellDocument& document, QWidget* parent)
+void ShowStatistics(IDocumentWindow& document, QWidget* parent)
 {
     TStatisticaForm form(document, parent);
     form.exec();

@@ -3,14 +3,14 @@
 // read-only two-column list, built anew each time the window shows.
 #include <QDialog>
 
-class IShellDocument;
+class IDocumentWindow;
 class QPushButton;
 class QTableWidget;
 
 class TStatisticaForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TStatisticaForm(IShellDocument& document, QWidget* parent = nullptr);
+    explicit TStatisticaForm(IDocumentWindow& document, QWidget* parent = nullptr);
 
     QTableWidget* List() const { return m_list; }
     QPushButton* OkButton() const { return m_ok; }
@@ -23,9 +23,9 @@ private:
     // Both columns as wide as their widest text, the window around them.
     void FitToTexts();
 
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     QTableWidget* m_list = nullptr;
     QPushButton* m_ok = nullptr;
 };
 
-void ShowStatistics(IShellDocument& document, QWidget* parent = nullptr);
+void ShowStatistics(IDocumentWindow& document, QWidget* parent = nullptr);

@@ -17,6 +17,8 @@
 #include "model/mine/Uzel.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
@@ -567,6 +569,77 @@ void TChildForm::ShowSelectionLength()
 TEquipmentPanel* TChildForm::Equipment() const
 {
     return m_frame ? m_frame->EquipmentPanel() : nullptr;
+}
+
+TDevice* TChildForm::ChosenDevice() const
+{
+    TEquipmentPanel* panel = Equipment();
+    return panel ? panel->DeviceAt(panel->DevBox()->currentRow()) : nullptr;
+}
+
+int TChildForm::ChosenDeviceKind() const
+{
+    TEquipmentPanel* panel = Equipment();
+    return panel && panel->DevTypeBox() ? panel->DevTypeBox()->currentIndex() : 0;
+}
+
+QStringList TChildForm::PanelChoices(bool layers, int& current) const
+{
+    QStringList items;
+    current = -1;
+    TEquipmentPanel* panel = Equipment();
+    const QComboBox* box = panel ? (layers ? panel->LayerBox() : panel->PLFBox()) : nullptr;
+    if (!box)
+        return items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    current = box->currentIndex();
+    return items;
+}
+
+IFrameWindow* TChildForm::FrameWindow() const
+{
+    return m_frame.data();
+}
+
+void TChildForm::RepaintNodeGrid()
+{
+    m_uzelGrid->Repaint();
+}
+
+void TChildForm::RepaintBranchGrid()
+{
+    m_branchGrid->Repaint();
+}
+
+void TChildForm::GridListsChanged()
+{
+    m_uzelGrid->ListChanged();
+    m_branchGrid->ListChanged();
+}
+
+void TChildForm::SetNodeGridRow(int row)
+{
+    m_uzelGrid->SetCurrentRow(row);
+}
+
+void TChildForm::SetBranchGridRow(int row)
+{
+    m_branchGrid->SetCurrentRow(row);
+}
+
+void TChildForm::BranchFreed(TBranch* working)
+{
+    while (m_incidentBranches->Extract(working)) { }
+}
+
+void TChildForm::MineEntered()
+{
+    // In mine order, as a file read enters them.
+    for (TMineObject* o : Mine().Branches())
+        SetBranchOnSchema(true, static_cast<TBranch*>(o), false);
+    RefreshAfterLoad();
+    ShowMineName();
 }
 
 bool TChildForm::PageHasRows() const

@@ -4,10 +4,10 @@
 // reads and writes the model file, asks before it closes, and is the place
 // through which the other windows reach the current document, node and
 // working.
-#include "app/dialogs/ShellDocument.h"
 #include "app/document/ChildParts.h"
 #include "app/frame/FrameDocument.h"
-#include "app/frame/Libraries.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/Libraries.h"
 #include "model/files/ExchangeDocument.h"
 
 #include <QPointer>
@@ -65,7 +65,7 @@ QString SavePresetName(const QString& fileName);
 QString ChooseModelSaveFile(QWidget* parent, const QString& filter, const QString& fileName,
                            int& filterIndex);
 
-class TChildForm : public QWidget, public IFrameDocument, public IExchangeDocument, public IShellDocument {
+class TChildForm : public QWidget, public IFrameDocument, public IExchangeDocument, public IDocumentWindow {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 15;
@@ -74,11 +74,11 @@ public:
     ~TChildForm() override;
 
     TMainForm* Frame() const;
-    TDocumentState& State() { return *m_state; }
+    TDocumentState& State() override { return *m_state; }
     const TDocumentState& State() const { return *m_state; }
     TMine& Mine() override;
     const TMine& Mine() const;
-    IMessageService& Messages();
+    IMessageService& Messages() override;
 
     // ---- pieces ------------------------------------------------------------------
     IChildGrid& NodeGrid() const { return *m_uzelGrid; }
@@ -106,19 +106,19 @@ public:
     void BranchGridClick();
 
     // ---- current objects -----------------------------------------------------------
-    TUzel* GetCurrentUzel() const;
+    TUzel* GetCurrentUzel() const override;
     // On the results page the working of the current result row.
-    TBranch* GetCurrentBranch() const;
-    bool GotoUzel(TUzel* node);
-    bool GotoBranch(TBranch* working, bool showPage);
+    TBranch* GetCurrentBranch() const override;
+    bool GotoUzel(TUzel* node) override;
+    bool GotoBranch(TBranch* working, bool showPage) override;
     bool GotoPLFPosition(TPLFPosition* position);
     bool GotoHydroBranch(TBranch* working, bool showPage);
     // Its working and result rows, then the device editor.
     void GotoDevice(TDevice* device);
-    void ShowOnSchema(TMineObject* object, int kind);
+    void ShowOnSchema(TMineObject* object, int kind) override;
     // The editors library, null when not connected.
     IEditors* Editors() const { return m_services.Libraries.Editors; }
-    IPrinting* Printing() const { return m_services.Libraries.Printing; }
+    IPrinting* Printing() const override { return m_services.Libraries.Printing; }
 
     // ---- state -----------------------------------------------------------------------
     void SetModified(bool value) override;
@@ -140,9 +140,9 @@ public:
     void ShowBranchInGrid(TBranch* working) override;
     // Of the last pipeline check.
     QString IsolatedDeviceNumbers() const;
-    QString Caption() const;
+    QString Caption() const override;
     // Checks raise this for their whole run.
-    int& BusyCounter() { return m_busyCount; }
+    int& BusyCounter() override { return m_busyCount; }
     int UzelSortKey() const { return m_uzelSortKey; }
     int BranchSortKey() const { return m_branchSortKey; }
     // The grids' unit keeps the keys (adding a node or working resets its
@@ -157,16 +157,19 @@ public:
     void ShowRowPosition(TDocumentGrid grid);
     void ShowSelectionLength();
     void FillLayerAndPLFCombos();
-    void ShowBranchDevices(TBranch* working);
+    void ShowBranchDevices(TBranch* working) override;
     void UpdateRightPanel();
     // Seams, plan positions, the current working's devices, panel enabling.
-    void RefreshEquipmentPanel();
+    void RefreshEquipmentPanel() override;
+    TDevice* ChosenDevice() const override;
+    int ChosenDeviceKind() const override;
+    QStringList PanelChoices(bool layers, int& current) const override;
 
     // Lines for the device and pipe editors.
-    void FillBranchList(QStringList& strings, bool clear, bool tabSeparated) const;
-    void FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const;
+    void FillBranchList(QStringList& strings, bool clear, bool tabSeparated) const override;
+    void FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const override;
     void FillPipeDeviceList(const TBranch& working, int kind, bool withNumber, QStringList& strings,
-                            int pipeIndex) const;
+                            int pipeIndex) const override;
 
     // ---- files -------------------------------------------------------------------------
     TOpenResult OpenFile(const QString& path) override;
@@ -177,12 +180,27 @@ public:
     bool QuerySave();
     bool CloseQuery() override;
     // Closing without questions (a file of unknown format, a failed import).
-    void ForceClose();
+    void ForceClose() override;
+
+    // ---- IDocumentWindow ----------------------------------------------------------------
+    QWidget* DialogParent() override { return this; }
+    IFrameWindow* FrameWindow() const override;
+    void RepaintNodeGrid() override;
+    void RepaintBranchGrid() override;
+    void GridListsChanged() override;
+    void SetNodeGridRow(int row) override;
+    void SetBranchGridRow(int row) override;
+    void BranchFreed(TBranch* working) override;
+    bool NodeGridActive() const override { return m_activeGrid == TDocumentGrid::Nodes; }
+    bool BranchGridListsAll() const override { return BranchFilter() == TBranchFilter::All; }
+    // Its workings onto the schema in mine order, then as after a read.
+    void MineEntered() override;
 
     // ---- the grids' unit ----------------------------------------------------------------
     // The document as the grids, their commands and the equipment panel see
     // it (ChildGrids.h), made with the first grid.
     TGridDocument* GridDocument() override { return m_gridDocument; }
+    IDocumentWindow* DocumentWindow() override { return this; }
     void SetGridDocument(TGridDocument* document) { m_gridDocument = document; }
 
     // ---- IFrameDocument ------------------------------------------------------------------
@@ -198,8 +216,8 @@ public:
     int BusyCount() const override { return m_busyCount; }
     bool HasFile() const override;
     QString FileName() const override;
-    int PageIndex() const;
-    bool HasResults() const;
+    int PageIndex() const override;
+    bool HasResults() const override;
     TDocumentGrid ActiveGrid() const { return m_activeGrid; }
     bool ActiveGridEditing() const;
     int ShownNodeCount() const;
@@ -213,7 +231,7 @@ public:
     bool BranchGridVisible() const;
     bool MessagePanelVisible() const;
     bool WashersGridVisible() const;
-    int BranchColorMode() const;
+    int BranchColorMode() const override;
     bool UseProjectedPipes() const;
 
     void ToggleEditorMode() override;

@@ -4,6 +4,7 @@
 // active document through it.
 #include <QString>
 
+class IDocumentWindow;
 class QWidget;
 class TGridDocument;
 
@@ -92,6 +93,9 @@ public:
     virtual QWidget* DocumentWidget() = 0;
     // What the equipment panel works on: the document's grids and mine.
     virtual TGridDocument* GridDocument() { return nullptr; }
+    // The document as the libraries see it; null: the library commands on
+    // it do nothing.
+    virtual IDocumentWindow* DocumentWindow() { return nullptr; }
 
     // What the status bar, the opening road and the action rules show of
     // the document, taken at once.

@@ -228,17 +228,20 @@ TActionState ProjectedPipes(const C& c, int)
 } // namespace
 
 template<class Library>
-void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&))
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(IFrameWindow&, IDocumentWindow&))
 {
     // As with an empty hook, a library not connected leaves even the
     // actions as they are.
     if (!library)
         return;
-    RunDocument([&](IFrameDocument& doc) { (library->*command)(*this, doc); });
+    RunDocument([&](IFrameDocument& doc) {
+        if (IDocumentWindow* window = doc.DocumentWindow())
+            (library->*command)(*this, *window);
+    });
 }
 
 template<class Library>
-void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&))
+void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(IFrameWindow&))
 {
     if (library)
         (library->*command)(*this);

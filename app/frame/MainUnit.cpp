@@ -8,6 +8,7 @@
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/ConfigForm.h"
 #include "app/frame/EquipmentPanel.h"
+#include "app/frame/FrameProgress.h"
 #include "app/frame/FrameStatusBar.h"
 
 #include <QAction>
@@ -260,6 +261,37 @@ bool TMainForm::CloseDocumentWindow(IFrameDocument* doc)
     const bool closed = sub->close();
     OnDocumentsChanged();
     return closed;
+}
+
+IProgress& TMainForm::FrameProgress()
+{
+    if (!m_progress)
+        m_progress = std::make_unique<TFrameProgress>(this);
+    return *m_progress;
+}
+
+IDocumentWindow* TMainForm::ActiveDocument() const
+{
+    IFrameDocument* doc = GetActiveChild();
+    return doc ? doc->DocumentWindow() : nullptr;
+}
+
+QList<IDocumentWindow*> TMainForm::Documents() const
+{
+    QList<IDocumentWindow*> windows;
+    for (IFrameDocument* doc : DocumentWindows())
+        if (IDocumentWindow* window = doc->DocumentWindow())
+            windows << window;
+    return windows;
+}
+
+IDocumentWindow* TMainForm::NewDocument()
+{
+    IFrameDocument* doc = NewDocumentWindow();
+    IDocumentWindow* window = doc ? doc->DocumentWindow() : nullptr;
+    if (window)
+        ActivateDocument(doc);
+    return window;
 }
 
 bool TMainForm::AnyDocumentBusy() const

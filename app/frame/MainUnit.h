@@ -3,9 +3,10 @@
 // menus, five toolbars, the equipment panel, the status bar with the
 // progress bar, and the actions through which every command is reached.
 #include "app/frame/FrameDocument.h"
-#include "app/frame/Libraries.h"
 #include "app/frame/MainActions.h"
 #include "app/frame/ToolbarLayout.h"
+#include "app/ports/FrameWindow.h"
+#include "app/ports/Libraries.h"
 
 #include <QHash>
 #include <QList>
@@ -30,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class TDdeServer;
 class TEquipmentPanel;
+class TFrameProgress;
 class TFrameStatusBar;
 class TMainForm;
 
@@ -66,7 +68,7 @@ struct TFrameHooks {
     TLibraries Libraries;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public IFrameWindow {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 14;
@@ -100,7 +102,7 @@ public:
     IFrameDocument* NewDocumentWindow();
     void ActivateDocument(IFrameDocument* doc);
     bool CloseDocumentWindow(IFrameDocument* doc);
-    bool AnyDocumentBusy() const;
+    bool AnyDocumentBusy() const override;
 
     // Opening: the one road of every entry. A path already open only brings
     // its window to the front; a file of unknown format ends the request.
@@ -117,7 +119,7 @@ public:
     void DocumentChanged(IFrameDocument* doc);
     // Enabling, visibility, checks and captions of all actions, now.
     void UpdateActions();
-    void ScheduleActionUpdate();
+    void ScheduleActionUpdate() override;
 
     // Status bar and the progress and status interface.
     TFrameStatusBar* StatusPanels() const { return m_status; }
@@ -154,6 +156,16 @@ public:
 
     QMenu* createPopupMenu() override;
 
+    // ---- IFrameWindow ------------------------------------------------------------
+    QWidget* FrameWidget() override { return this; }
+    QAction* FrameAction(TFrameAction id) const override { return Action(id); }
+    IProgress& FrameProgress() override;
+    IMessageService* MessageService() const override { return m_hooks.Messages; }
+    IDocumentWindow* ActiveDocument() const override;
+    QList<IDocumentWindow*> Documents() const override;
+    // Made and activated.
+    IDocumentWindow* NewDocument() override;
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -176,8 +188,8 @@ private:
     // A command of a library above the shell; as an empty hook while the
     // library is not connected.
     template<class Library>
-    void RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&, IFrameDocument&));
-    template<class Library> void RunLibraryCommand(Library* library, void (Library::*command)(TMainForm&));
+    void RunLibraryCommand(Library* library, void (Library::*command)(IFrameWindow&, IDocumentWindow&));
+    template<class Library> void RunLibraryCommand(Library* library, void (Library::*command)(IFrameWindow&));
     void RunDocument(const std::function<void(IFrameDocument&)>& command);
     IMessageService& Messages();
 
@@ -224,6 +236,7 @@ private:
     bool m_firstShown = false;
     bool m_destroying = false;
     QPointer<TDdeServer> m_ddeServer;
+    std::unique_ptr<TFrameProgress> m_progress;
 };
 
 // The settings store's "Interface" key as a layout store.

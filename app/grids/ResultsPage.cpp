@@ -1,6 +1,6 @@
 #include "app/grids/ResultsPage.h"
 
-#include "app/dialogs/ShellDocument.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/ModelText.h"
 #include "model/base/Utils.h"
 #include "model/canvas/GridCells.h"
@@ -81,7 +81,7 @@ QString LowerSortAction(int column)
 
 // ---- section rows -------------------------------------------------------------
 
-THydroBranchModel::THydroBranchModel(IShellDocument& document, QObject* parent)
+THydroBranchModel::THydroBranchModel(IDocumentWindow& document, QObject* parent)
     : QAbstractTableModel(parent), m_document(document)
 {
     MapColumns();
@@ -183,7 +183,7 @@ QVariant THydroBranchModel::headerData(int section, Qt::Orientation orientation,
 
 // ---- crane tables ------------------------------------------------------------------
 
-TCraneTableModel::TCraneTableModel(IShellDocument& document, TKind kind, QObject* parent)
+TCraneTableModel::TCraneTableModel(IDocumentWindow& document, TKind kind, QObject* parent)
     : QAbstractTableModel(parent), m_document(document), m_kind(kind)
 {
 }
@@ -338,7 +338,7 @@ void TResultCellDelegate::PaintCraneCell(QPainter& p, const QRect& rect, const Q
 
 // ---- the page --------------------------------------------------------------------------
 
-TResultsPage::TResultsPage(IShellDocument& document, TResultsPageServices services, QWidget* parent)
+TResultsPage::TResultsPage(IDocumentWindow& document, TResultsPageServices services, QWidget* parent)
     : QWidget(parent), m_document(document), m_services(std::move(services))
 {
     if (!m_services.DrawGlyph)

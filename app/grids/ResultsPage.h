@@ -15,7 +15,7 @@
 
 #include <functional>
 
-class IShellDocument;
+class IDocumentWindow;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -53,7 +53,7 @@ QString LowerSortAction(int column);
 // columns are the visible result records in array order.
 class THydroBranchModel : public QAbstractTableModel {
 public:
-    explicit THydroBranchModel(IShellDocument& document, QObject* parent = nullptr);
+    explicit THydroBranchModel(IDocumentWindow& document, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -72,7 +72,7 @@ public:
 private:
     void MapColumns();
 
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     std::vector<int> m_columns; // visible record indices
     bool m_showDims = true;
 };
@@ -81,7 +81,7 @@ private:
 class TCraneTableModel : public QAbstractTableModel {
 public:
     enum TKind { Washers, Lowers };
-    TCraneTableModel(IShellDocument& document, TKind kind, QObject* parent = nullptr);
+    TCraneTableModel(IDocumentWindow& document, TKind kind, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -94,7 +94,7 @@ public:
     void Reset();
 
 private:
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     TKind m_kind;
 };
 
@@ -135,8 +135,7 @@ public:
     static constexpr int WasherWidths[7] = {34, 57, 57, 63, 63, 66, 72};
     static constexpr int LowerWidths[3] = {36, 55, 66};
 
-    TResultsPage(IShellDocument& document, TResultsPageServices services = {},
-                 QWidget* parent = nullptr);
+    TResultsPage(IDocumentWindow& document, TResultsPageServices services = {}, QWidget* parent = nullptr);
     ~TResultsPage() override;
 
     QTableView* HydroBranchGrid() const { return m_hydroGrid; }
@@ -180,7 +179,7 @@ private:
     void ResultColumnMoved(int logical, int oldVisual, int newVisual);
     QTableView* MakeGrid(QAbstractTableModel* model, bool fixedColumn);
 
-    IShellDocument& m_document;
+    IDocumentWindow& m_document;
     TResultsPageServices m_services;
     THydroBranchModel* m_hydroModel = nullptr;
     TCraneTableModel* m_washersModel = nullptr;

@@ -1,12 +1,12 @@
 #include "editors/EditorsLibrary.h"
 
-#include "app/frame/MainUnit.h"
+#include "app/ports/FrameWindow.h"
 #include "editors/catalogues/PumpUnit.h"
 
-void TEditorsLibrary::EditPumpDB(TMainForm& frame)
+void TEditorsLibrary::EditPumpDB(IFrameWindow& frame)
 {
     QString unused;
     TPumpDialogServices services;
-    services.Messages = frame.Hooks().Messages;
-    ShowPumpDialog(unused, nullptr, std::move(services), &frame);
+    services.Messages = frame.MessageService();
+    ShowPumpDialog(unused, nullptr, std::move(services), frame.FrameWidget());
 }

@@ -1,13 +1,13 @@
 #include "editors/EditorsLibrary.h"
 
-#include "app/frame/MainUnit.h"
+#include "app/ports/FrameWindow.h"
 #include "editors/catalogues/EditReducerUnit.h"
 
-void TEditorsLibrary::EditReducerDB(TMainForm& frame)
+void TEditorsLibrary::EditReducerDB(IFrameWindow& frame)
 {
     TReducerCharacter unused;
     double lockPressure = -1;
     TReducerDialogServices services;
-    services.Messages = frame.Hooks().Messages;
-    ShowReducerDialog(0, unused, lockPressure, std::move(services), &frame);
+    services.Messages = frame.MessageService();
+    ShowReducerDialog(0, unused, lockPressure, std::move(services), frame.FrameWidget());
 }

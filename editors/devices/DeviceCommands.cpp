@@ -1,8 +1,6 @@
 // The frame's device commands and the document's way into the device
 // dialog.
-#include "app/document/ChildUnit.h"
-#include "app/frame/EquipmentPanel.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "model/base/MessageService.h"
@@ -11,21 +9,12 @@
 #include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
 
-#include <QComboBox>
-#include <QListWidget>
-
 #include <algorithm>
 
 namespace {
 
-TDevice* ChosenDevice(TMainForm& frame)
-{
-    TEquipmentPanel* panel = frame.EquipmentPanel();
-    return panel ? panel->DeviceAt(panel->DevBox()->currentRow()) : nullptr;
-}
-
 // `changes`: what else the command changed (TViewChange bits).
-void RefillDevices(TChildForm& child, unsigned changes = 0)
+void RefillDevices(IDocumentWindow& child, unsigned changes = 0)
 {
     child.State().NotifyViewsChanged(vcEquipment | changes);
 }
@@ -41,41 +30,38 @@ QString DeleteDeviceQuestion(const TDevice& device)
     return QStringLiteral("Удалить %1?").arg(what);
 }
 
-void TEditorsLibrary::AddDevice(TMainForm& frame, IFrameDocument& document)
+void TEditorsLibrary::AddDevice(IFrameWindow&, IDocumentWindow& document)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    TBranch* working = child ? child->GetCurrentBranch() : nullptr;
+    TBranch* working = document.GetCurrentBranch();
     if (!working)
         return;
-    const int hint = frame.DevTypeBox() ? std::max(0, frame.DevTypeBox()->currentIndex()) : 0;
+    const int hint = std::max(0, document.ChosenDeviceKind());
     TDevice* device = nullptr;
-    ::EditDevice(working, device, hint, working->Pipes()[0], child);
-    RefillDevices(*child);
+    ::EditDevice(working, device, hint, working->Pipes()[0], &document);
+    RefillDevices(document);
 }
 
-void TEditorsLibrary::EditDevice(TMainForm& frame, IFrameDocument& document)
+void TEditorsLibrary::EditDevice(IFrameWindow&, IDocumentWindow& document)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    TDevice* device = ChosenDevice(frame);
-    if (!child || !device)
+    TDevice* device = document.ChosenDevice();
+    if (!device)
         return;
-    ::EditDevice(device->Branch(), device, 0, device->Pipe(), child);
-    RefillDevices(*child);
+    ::EditDevice(device->Branch(), device, 0, device->Pipe(), &document);
+    RefillDevices(document);
 }
 
-void TEditorsLibrary::DeleteDevice(TMainForm& frame, IFrameDocument& document)
+void TEditorsLibrary::DeleteDevice(IFrameWindow&, IDocumentWindow& document)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    TDevice* device = ChosenDevice(frame);
-    if (!child || !device)
+    TDevice* device = document.ChosenDevice();
+    if (!device)
         return;
-    if (!child->Messages().AskYesNo(QStringLiteral("Подтверждение"), DeleteDeviceQuestion(*device)))
+    if (!document.Messages().AskYesNo(QStringLiteral("Подтверждение"), DeleteDeviceQuestion(*device)))
         return;
     delete device;
-    RefillDevices(*child, vc3D | vcSchemaExtents);
+    RefillDevices(document, vc3D | vcSchemaExtents);
 }
 
-void TEditorsLibrary::ShowDeviceEditor(TChildForm& document, TDevice& device)
+void TEditorsLibrary::ShowDeviceEditor(IDocumentWindow& document, TDevice& device)
 {
     TDevice* edited = &device;
     ::EditDevice(device.Branch(), edited, 0, device.Pipe(), &document);

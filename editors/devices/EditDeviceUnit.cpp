@@ -4,7 +4,7 @@
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/dialogs/FreeNumUnit.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/devices/BranchComboModel.h"
 #include "editors/devices/DeviceKindPage.h"
 #include "editors/devices/DevicePositionStrip.h"
@@ -131,7 +131,7 @@ const std::vector<int>& TEditDeviceForm::ListedKinds()
     return kinds;
 }
 
-TEditDeviceForm::TEditDeviceForm(TChildForm* document, TMine* mine, QWidget* parent)
+TEditDeviceForm::TEditDeviceForm(IDocumentWindow* document, TMine* mine, QWidget* parent)
     : QDialog(parent), m_document(document), m_mine(mine)
 {
     setObjectName(QStringLiteral("EditDeviceForm"));
@@ -383,7 +383,7 @@ void TEditDeviceForm::BranchChosen(int index)
 {
     TBranch* branch = m_branchModel->BranchAt(index);
     SetBranch(branch);
-    if (m_document && branch && m_document->BranchFilter() == TBranchFilter::All)
+    if (m_document && branch && m_document->BranchGridListsAll())
         m_document->GotoBranch(branch, false);
     RefreshPage();
     m_posBox->update();
@@ -818,13 +818,13 @@ void TEditDeviceForm::Prepare(TBranch* branch, TDevice* device, int kindHint, TP
     FillFirstFreeNumber();
 }
 
-bool EditDevice(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document)
+bool EditDevice(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, IDocumentWindow* document)
 {
     if (!branch && !device)
         throw EDeviceInputError(
             QStringLiteral("Параметры ABranch и ADevice не могут одновременно иметь значения nil"));
     TMine* mine = device ? device->Mine() : branch->Mine();
-    TEditDeviceForm form(document, mine, document ? document->window() : nullptr);
+    TEditDeviceForm form(document, mine, document ? document->DialogParent()->window() : nullptr);
     form.Prepare(branch, device, kindHint, pipe);
     const bool adding = !device;
     const bool ok = form.exec() == QDialog::Accepted;

@@ -25,7 +25,7 @@ class QScrollBar;
 class QStackedWidget;
 class TBranch;
 class TBranchComboModel;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class TDeviceKindPage;
 class TDevicePosBox;
@@ -53,7 +53,7 @@ public:
 
     // On the document's mine (its working list, free numbers, schema and
     // 3D views); a null document gives an empty working list.
-    explicit TEditDeviceForm(TChildForm* document, TMine* mine, QWidget* parent = nullptr);
+    explicit TEditDeviceForm(IDocumentWindow* document, TMine* mine, QWidget* parent = nullptr);
     ~TEditDeviceForm() override;
 
     // What EditDevice does before showing the dialog.
@@ -138,7 +138,7 @@ private:
     int FreeNumberKinds() const;
     void Notify();
 
-    TChildForm* m_document = nullptr;
+    IDocumentWindow* m_document = nullptr;
     TMine* m_mine = nullptr;
     TBranch* m_branch = nullptr;
     TDevice* m_device = nullptr;
@@ -186,7 +186,7 @@ private:
 // null throw EDeviceInputError. Adding (device null): the kind hint (0: the
 // last applied kind) and the pipe are preselected; on OK `device` receives
 // the new device. True when the dialog ended with OK.
-bool EditDevice(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document);
+bool EditDevice(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, IDocumentWindow* document);
 
 // The question before a device is deleted: "Удалить %s?" with the kind and
 // the model in quotes, or the kind and the number.

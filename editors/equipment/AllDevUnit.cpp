@@ -2,10 +2,11 @@
 
 #include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
 #include "app/grids/GridPaint.h"
 #include "app/grids/MineGrids.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
+#include "app/ports/Printing.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/equipment/AllDevGrid.h"
 #include "model/base/MessageService.h"
@@ -105,7 +106,7 @@ TDevListSession& DevListSession()
     return session;
 }
 
-void ExecutePrintDevicesForm(TChildForm& document, const TDevicePrintout& printout)
+void ExecutePrintDevicesForm(IDocumentWindow& document, const TDevicePrintout& printout)
 {
     if (IPrinting* printing = document.Printing())
         printing->PrintDevices(document, printout);
@@ -136,13 +137,13 @@ const std::vector<int>& TAllDevForm::ListedKinds()
     return kinds;
 }
 
-TAllDevForm::TAllDevForm(TChildForm& document, TAllDevServices services, QWidget* parent)
+TAllDevForm::TAllDevForm(IDocumentWindow& document, TAllDevServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services)),
       m_shownBranches(std::make_unique<TInfoBranchList>(&document.Mine())),
       m_shownDevices(std::make_unique<TInfoDeviceList>(&document.Mine()))
 {
     if (!m_services.EditDevice)
-        m_services.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, TChildForm* doc) {
+        m_services.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, IDocumentWindow* doc) {
             return ::EditDevice(b, d, hint, p, doc);
         };
     if (!m_services.PrintDevices)
@@ -318,12 +319,11 @@ void TAllDevForm::BuildControls()
 void TAllDevForm::CopyFrameBox(QComboBox* box, bool layers)
 {
     const QSignalBlocker block(box);
-    const TMainForm* frame = m_document.Frame();
-    const QComboBox* source = frame ? (layers ? frame->LayerBox() : frame->PLFBox()) : nullptr;
-    if (source && source->count() > 0) {
-        for (int i = 0; i < source->count(); ++i)
-            box->addItem(source->itemText(i));
-        box->setCurrentIndex(std::max(0, source->currentIndex()));
+    int current = 0;
+    const QStringList choices = m_document.PanelChoices(layers, current);
+    if (!choices.isEmpty()) {
+        box->addItems(choices);
+        box->setCurrentIndex(std::max(0, current));
         return;
     }
     box->addItem(QStringLiteral("Не определен"));
@@ -820,7 +820,7 @@ void TAllDevForm::DeleteClick()
     DevicesEdited(working, vc3D | vcSchemaExtents);
 }
 
-void TAllDevForm::Jump(const std::function<void(TChildForm&, TDevice&)>& jump)
+void TAllDevForm::Jump(const std::function<void(IDocumentWindow&, TDevice&)>& jump)
 {
     TDevice* device = CurrentDevice();
     if (!device)
@@ -834,10 +834,10 @@ void TAllDevForm::Jump(const std::function<void(TChildForm&, TDevice&)>& jump)
 
 void TAllDevForm::ToTableClick()
 {
-    Jump([](TChildForm& document, TDevice& device) {
-        if (TMainForm* frame = document.Frame()) {
-            frame->raise();
-            frame->activateWindow();
+    Jump([](IDocumentWindow& document, TDevice& device) {
+        if (IFrameWindow* frame = document.FrameWindow()) {
+            frame->FrameWidget()->raise();
+            frame->FrameWidget()->activateWindow();
         }
         document.GotoBranch(device.Branch(), true);
     });
@@ -845,7 +845,7 @@ void TAllDevForm::ToTableClick()
 
 void TAllDevForm::ToSchemaClick()
 {
-    Jump([](TChildForm& document, TDevice& device) { document.ShowOnSchema(&device, 3); });
+    Jump([](IDocumentWindow& document, TDevice& device) { document.ShowOnSchema(&device, 3); });
 }
 
 void TAllDevForm::MassActionClick(TMassAction action)
@@ -908,17 +908,17 @@ int ShowPrepared(TAllDevForm& form)
 
 } // namespace
 
-int ShowAllDevForm(TChildForm& document, TAllDevServices services)
+int ShowAllDevForm(IDocumentWindow& document, TAllDevServices services)
 {
-    TAllDevForm form(document, std::move(services), document.window());
+    TAllDevForm form(document, std::move(services), document.DialogParent()->window());
     form.PrepareForDocument();
     return ShowPrepared(form);
 }
 
-int ShowAllDevFormForDevices(TChildForm& document, const std::vector<TDevice*>& devices,
+int ShowAllDevFormForDevices(IDocumentWindow& document, const std::vector<TDevice*>& devices,
                              TAllDevServices services)
 {
-    TAllDevForm form(document, std::move(services), document.window());
+    TAllDevForm form(document, std::move(services), document.DialogParent()->window());
     form.PrepareForDevices(devices);
     return ShowPrepared(form);
 }

@@ -22,7 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class TAllDevGrid;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class TInfoBranchList;
 class TInfoDeviceList;
@@ -44,7 +44,8 @@ TDevListSession& DevListSession();
 // The window's ways out; tests put recorders.
 struct TAllDevServices {
     // The device dialog (EditDevice's arguments); EditDevice by default.
-    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document)>
+    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe,
+                       IDocumentWindow* document)>
         EditDevice;
     // The device list printout; ExecutePrintDevicesForm by default.
     std::function<void(const TDevicePrintout&)> PrintDevices;
@@ -59,10 +60,10 @@ public:
     // The kind list's kind codes, in its order.
     static const std::vector<int>& ListedKinds();
 
-    explicit TAllDevForm(TChildForm& document, TAllDevServices services = {}, QWidget* parent = nullptr);
+    explicit TAllDevForm(IDocumentWindow& document, TAllDevServices services = {}, QWidget* parent = nullptr);
     ~TAllDevForm() override;
 
-    TChildForm& Document() const { return m_document; }
+    IDocumentWindow& Document() const { return m_document; }
     TInfoBranchList& ShownBranches() const { return *m_shownBranches; }
     TInfoDeviceList& ShownDevices() const { return *m_shownDevices; }
     TDevSort SortCompare() const { return m_sortCompare; }
@@ -169,10 +170,10 @@ private:
     // `changes`: what else the edit changed (TViewChange bits).
     void DevicesEdited(TBranch* working, unsigned changes = 0);
     // Hidden, the hourglass, then `jump`, and the window closes.
-    void Jump(const std::function<void(TChildForm&, TDevice&)>& jump);
+    void Jump(const std::function<void(IDocumentWindow&, TDevice&)>& jump);
     const TColumnInfo* BranchColumnRecord(int col) const;
 
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TAllDevServices m_services;
     std::unique_ptr<TInfoBranchList> m_shownBranches;
     std::unique_ptr<TInfoDeviceList> m_shownDevices;
@@ -213,17 +214,17 @@ private:
 };
 
 // The window for the document, modally; its result.
-int ShowAllDevForm(TChildForm& document, TAllDevServices services = {});
+int ShowAllDevForm(IDocumentWindow& document, TAllDevServices services = {});
 // The same for the given devices: every filter at its first item, the
 // mine's marks of workings and devices cleared, each device and its working
 // marked.
-int ShowAllDevFormForDevices(TChildForm& document, const std::vector<TDevice*>& devices,
+int ShowAllDevFormForDevices(IDocumentWindow& document, const std::vector<TDevice*>& devices,
                              TAllDevServices services = {});
 
 // The hand-off to the device list printout: the document's printing
 // library prints it; without one it is kept (the last printout, empty
 // before any).
-void ExecutePrintDevicesForm(TChildForm& document, const TDevicePrintout& printout);
+void ExecutePrintDevicesForm(IDocumentWindow& document, const TDevicePrintout& printout);
 void ExecutePrintDevicesForm(const TDevicePrintout& printout);
 const TDevicePrintout& LastDevicePrintout();
 int DevicePrintoutCount();

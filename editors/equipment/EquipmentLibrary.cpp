@@ -1,16 +1,15 @@
 // The frame's "Все оборудование..." on the active document.
 #include "editors/EditorsLibrary.h"
 
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/equipment/AllDevUnit.h"
 
-void TEditorsLibrary::AllDevices(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::AllDevices(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        ShowAllDevForm(*child);
+    ShowAllDevForm(document);
 }
 
-void TEditorsLibrary::AllDevicesFor(TChildForm& document, const std::vector<TDevice*>& devices)
+void TEditorsLibrary::AllDevicesFor(IDocumentWindow& document, const std::vector<TDevice*>& devices)
 {
     ShowAllDevFormForDevices(document, devices);
 }

@@ -4,8 +4,8 @@
 #include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
 #include "app/common/QtInputService.h"
-#include "app/document/ChildUnit.h"
 #include "app/grids/GridPaint.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/Utils.h"
 #include "model/canvas/Canvas.h"
 #include "model/document/ColumnValues.h"
@@ -346,8 +346,8 @@ void TWallGroupTable::PaintCell(QPainter& painter, const QRect& rect, int row, i
 
 // ---- the dialog ------------------------------------------------------------------
 
-TAutoSetWallThickForm::TAutoSetWallThickForm(TChildForm& document, QWidget* parent)
-    : QDialog(parent ? parent : document.window()), m_document(document),
+TAutoSetWallThickForm::TAutoSetWallThickForm(IDocumentWindow& document, QWidget* parent)
+    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
       m_groups(BuildWallGroups(document.Mine()))
 {
     setWindowTitle(QStringLiteral("Диаметр труб и толщина стенок"));
@@ -392,7 +392,7 @@ bool TAutoSetWallThickForm::Apply()
     return true;
 }
 
-int ShowWallThicknessDialog(TChildForm& document)
+int ShowWallThicknessDialog(IDocumentWindow& document)
 {
     TAutoSetWallThickForm form(document);
     return form.exec();

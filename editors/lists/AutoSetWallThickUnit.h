@@ -10,7 +10,7 @@
 #include <QTableView>
 
 class QPushButton;
-class TChildForm;
+class IDocumentWindow;
 class TWallGroupModel;
 
 // The group table: a header row and a fixed column 0, a row per group (one
@@ -67,7 +67,7 @@ class TAutoSetWallThickForm : public QDialog {
 public:
     static constexpr int HelpContext = 62;
 
-    explicit TAutoSetWallThickForm(TChildForm& document, QWidget* parent = nullptr);
+    explicit TAutoSetWallThickForm(IDocumentWindow& document, QWidget* parent = nullptr);
 
     const TWallGroups& Groups() const { return m_groups; }
     TWallGroupTable* Table() const { return m_table; }
@@ -79,7 +79,7 @@ public:
     bool Apply();
 
 private:
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TWallGroups m_groups;
     TWallGroupTable* m_table = nullptr;
     QPushButton* m_apply = nullptr;
@@ -88,4 +88,4 @@ private:
 };
 
 // The dialog on the document, modally; its result ("&Закрыть" rejects).
-int ShowWallThicknessDialog(TChildForm& document);
+int ShowWallThicknessDialog(IDocumentWindow& document);

@@ -3,7 +3,7 @@
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/DiamColors.h"
 #include "model/mine/Mine.h"
@@ -103,8 +103,10 @@ private:
 
 } // namespace
 
-TfrmEditDiamColors::TfrmEditDiamColors(TChildForm& document, TListDialogServices services, QWidget* parent)
-    : QDialog(parent ? parent : document.window()), m_document(document), m_services(std::move(services))
+TfrmEditDiamColors::TfrmEditDiamColors(IDocumentWindow& document, TListDialogServices services,
+                                       QWidget* parent)
+    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
+      m_services(std::move(services))
 {
     if (!m_services.PickColor)
         m_services.PickColor = [](TColor& colour, const QPoint& at) { return ::PickColor(colour, at); };
@@ -191,7 +193,7 @@ void TfrmEditDiamColors::done(int result)
     QDialog::done(result);
 }
 
-int ShowDiamColorsDialog(TChildForm& document, TListDialogServices services)
+int ShowDiamColorsDialog(IDocumentWindow& document, TListDialogServices services)
 {
     if (document.Mine().DiamColors().Count() == 0)
         throw std::runtime_error(QStringLiteral("Отсутствуют данные по трубам").toStdString());

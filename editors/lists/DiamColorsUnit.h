@@ -9,7 +9,7 @@
 
 class QListView;
 class QPushButton;
-class TChildForm;
+class IDocumentWindow;
 class TDiamColorListModel;
 
 class TfrmEditDiamColors : public QDialog {
@@ -19,7 +19,8 @@ public:
     static constexpr int RowHeight = 20;
     static constexpr QSize GlyphSize{24, 16};
 
-    TfrmEditDiamColors(TChildForm& document, TListDialogServices services = {}, QWidget* parent = nullptr);
+    TfrmEditDiamColors(IDocumentWindow& document, TListDialogServices services = {},
+                       QWidget* parent = nullptr);
 
     QListView* List() const { return m_list; }
     QPushButton* ColorButton() const { return m_color; }
@@ -35,7 +36,7 @@ public:
 private:
     void SelectionChanged();
 
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TListDialogServices m_services;
     TDiamColorListModel* m_model = nullptr;
     QListView* m_list = nullptr;
@@ -48,4 +49,4 @@ private:
 // in this run (centred the first time); its result. Throws std::runtime_error
 // "Отсутствуют данные по трубам" when the mine has no diameter: callers let
 // the application's error box show it (or catch it themselves).
-int ShowDiamColorsDialog(TChildForm& document, TListDialogServices services = {});
+int ShowDiamColorsDialog(IDocumentWindow& document, TListDialogServices services = {});

@@ -4,7 +4,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtInputService.h"
 #include "app/common/SelectColorUnit.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Layers.h"
@@ -66,8 +66,9 @@ QString NameCaption(int page)
 
 } // namespace
 
-TEditLayersForm::TEditLayersForm(TChildForm& document, TListDialogServices services, QWidget* parent)
-    : QDialog(parent ? parent : document.window()), m_document(document), m_services(std::move(services))
+TEditLayersForm::TEditLayersForm(IDocumentWindow& document, TListDialogServices services, QWidget* parent)
+    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
+      m_services(std::move(services))
 {
     if (!m_services.Messages)
         m_services.Messages = &document.Messages();
@@ -263,7 +264,7 @@ void TEditLayersForm::ChooseColor()
     m_document.State().NotifyViewsChanged(ColouredGridChange());
 }
 
-int ShowLayersDialog(TChildForm& document, int page, TListDialogServices services)
+int ShowLayersDialog(IDocumentWindow& document, int page, TListDialogServices services)
 {
     TEditLayersForm form(document, std::move(services));
     form.SetPage(page);

@@ -10,7 +10,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
-class TChildForm;
+class IDocumentWindow;
 class TCustomLayer;
 class TMineObjectList;
 
@@ -21,7 +21,7 @@ public:
     static constexpr int PositionsHelpContext = 200;
     static constexpr int RowHeight = 16;
 
-    TEditLayersForm(TChildForm& document, TListDialogServices services = {}, QWidget* parent = nullptr);
+    TEditLayersForm(IDocumentWindow& document, TListDialogServices services = {}, QWidget* parent = nullptr);
 
     // 0 seams, 1 plan positions.
     void SetPage(int page);
@@ -52,7 +52,7 @@ private:
     // The working grid shows the seams' or positions' colours.
     unsigned ColouredGridChange() const;
 
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TListDialogServices m_services;
     QTabWidget* m_pages = nullptr;
     QListWidget* m_list = nullptr;
@@ -66,4 +66,4 @@ private:
 };
 
 // The dialog on the page (0 seams, 1 plan positions), modally; its result.
-int ShowLayersDialog(TChildForm& document, int page, TListDialogServices services = {});
+int ShowLayersDialog(IDocumentWindow& document, int page, TListDialogServices services = {});

@@ -2,7 +2,7 @@
 #include "editors/EditorsLibrary.h"
 
 #include "app/common/Application.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/lists/AutoSetWallThickUnit.h"
 #include "editors/lists/DiamColorsUnit.h"
 #include "editors/lists/EditLayersUnit.h"
@@ -10,36 +10,31 @@
 
 namespace {
 
-void EditLayersOn(IFrameDocument& document, int page)
+void EditLayersOn(IDocumentWindow& document, int page)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    if (!child)
-        return;
-    ShowLayersDialog(*child, page);
+    ShowLayersDialog(document, page);
     // The panel's seam and position boxes and the devices shown name them.
-    child->State().NotifyViewsChanged(vcEquipment);
+    document.State().NotifyViewsChanged(vcEquipment);
 }
 
 } // namespace
 
-void TEditorsLibrary::EditLayers(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::EditLayers(IFrameWindow&, IDocumentWindow& document)
 {
     EditLayersOn(document, 0);
 }
 
-void TEditorsLibrary::EditPLF(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::EditPLF(IFrameWindow&, IDocumentWindow& document)
 {
     EditLayersOn(document, 1);
 }
 
-void TEditorsLibrary::EditDiamColors(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::EditDiamColors(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        GuardedCall([&] { return ShowDiamColorsDialog(*child) != 0; });
+    GuardedCall([&] { return ShowDiamColorsDialog(document) != 0; });
 }
 
-void TEditorsLibrary::AutoSetWallWidth(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::AutoSetWallWidth(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        ShowWallThicknessDialog(*child);
+    ShowWallThicknessDialog(document);
 }

@@ -2,8 +2,7 @@
 
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
-#include "app/document/ChildParts.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
@@ -320,7 +319,7 @@ void TBreakStrip::paintEvent(QPaintEvent*)
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
-TBranchBreakForm::TBranchBreakForm(TChildForm& document, TBranch& working, QWidget* parent)
+TBranchBreakForm::TBranchBreakForm(IDocumentWindow& document, TBranch& working, QWidget* parent)
     : QDialog(parent), m_document(document), m_working(working), m_messages(document.Messages()),
       m_base(BreakNumberBase(document.Mine()))
 {
@@ -499,11 +498,9 @@ bool TBranchBreakForm::Apply()
         return false;
     TBranchSplitHooks hooks;
     hooks.SchemaList = [this](bool add, TBranch* working, bool redraw) {
-        m_document.SetBranchOnSchema(add, working, redraw);
+        m_document.State().SetBranchOnSchema(add, working, redraw);
     };
-    hooks.Release = [this](TBranch* working) {
-        while (m_document.IncidentBranches().Extract(working)) { }
-    };
+    hooks.Release = [this](TBranch* working) { m_document.BranchFreed(working); };
     if (ApplyBranchSplit(m_plan, hooks).empty())
         return false;
     // The plan names the freed working.
@@ -542,13 +539,13 @@ void TBranchBreakForm::LayoutStrip()
     m_strip->setGeometry(-m_delta->value(), 0, width, m_panel->height());
 }
 
-bool ShowBranchBreakDialog(TChildForm& document, TBranch& working)
+bool ShowBranchBreakDialog(IDocumentWindow& document, TBranch& working)
 {
-    TBranchBreakForm form(document, working, &document);
+    TBranchBreakForm form(document, working, document.DialogParent());
     return form.exec() == QDialog::Accepted;
 }
 
-bool BreakCurrentBranch(TChildForm& document)
+bool BreakCurrentBranch(IDocumentWindow& document)
 {
     TBranch* working = document.GetCurrentBranch();
     if (!working)
@@ -562,8 +559,7 @@ bool BreakCurrentBranch(TChildForm& document)
     return ShowBranchBreakDialog(document, *working);
 }
 
-void TEditorsLibrary::BranchBreak(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::BranchBreak(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        BreakCurrentBranch(*child);
+    BreakCurrentBranch(document);
 }

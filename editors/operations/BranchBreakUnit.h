@@ -14,7 +14,7 @@ class QScrollBar;
 class QSpinBox;
 class QTableWidget;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 
 // The strip: the working from its begin to its end node, its water pipes
 // with their devices, the pieces and the split nodes, which the mouse drags.
@@ -59,7 +59,7 @@ class TBranchBreakForm : public QDialog {
 public:
     static constexpr int HelpContext = 56;
 
-    TBranchBreakForm(TChildForm& document, TBranch& working, QWidget* parent = nullptr);
+    TBranchBreakForm(IDocumentWindow& document, TBranch& working, QWidget* parent = nullptr);
     ~TBranchBreakForm() override;
 
     const TBranchSplitPlan& Plan() const { return m_plan; }
@@ -94,7 +94,7 @@ private:
     void FillGrids();
     void LayoutStrip();
 
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TBranch& m_working;
     IMessageService& m_messages;
     TBreakNumberBase m_base;
@@ -116,7 +116,7 @@ private:
 };
 
 // True when the working was split.
-bool ShowBranchBreakDialog(TChildForm& document, TBranch& working);
+bool ShowBranchBreakDialog(IDocumentWindow& document, TBranch& working);
 // The frame's command on the document's current working: a working without
 // both end nodes is refused with a message, without the dialog.
-bool BreakCurrentBranch(TChildForm& document);
+bool BreakCurrentBranch(IDocumentWindow& document);

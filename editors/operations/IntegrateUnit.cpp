@@ -1,7 +1,7 @@
 #include "editors/operations/IntegrateUnit.h"
 
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/base/Utils.h"
@@ -36,7 +36,7 @@ QString OneDecimal(double value)
     return QLocale().toString(value, 'f', 1);
 }
 
-QString FileText(const TChildForm& document, const QLabel* label)
+QString FileText(const IDocumentWindow& document, const QLabel* label)
 {
     if (!document.HasFile())
         return QStringLiteral("<не сохранен>");
@@ -88,8 +88,8 @@ QString StartBelowText(bool uzels)
 
 } // namespace
 
-TIntegrateForm::TIntegrateForm(TChildForm& base, const QList<TChildForm*>& others, IMessageService& messages,
-                               QWidget* parent)
+TIntegrateForm::TIntegrateForm(IDocumentWindow& base, const QList<IDocumentWindow*>& others,
+                               IMessageService& messages, QWidget* parent)
     : QDialog(parent), m_base(base), m_others(others), m_messages(messages),
       m_defaultUzelStart(DefaultMergeUzelStart(base.Mine())),
       m_defaultBranchStart(DefaultMergeBranchStart(base.Mine()))
@@ -102,7 +102,7 @@ TIntegrateForm::TIntegrateForm(TChildForm& base, const QList<TChildForm*>& other
     m_baseFile = new QLabel;
     m_joinedBox = new QComboBox;
     m_joinedBox->setMinimumWidth(FileLabelWidth);
-    for (TChildForm* other : m_others)
+    for (IDocumentWindow* other : m_others)
         m_joinedBox->addItem(other->Mine().Name(), QVariant::fromValue(static_cast<void*>(other)));
     m_joinedFile = new QLabel;
     for (QLabel* label : {m_baseFile, m_joinedFile})
@@ -223,14 +223,14 @@ TIntegrateForm::TIntegrateForm(TChildForm& base, const QList<TChildForm*>& other
     JoinedChanged();
 }
 
-TChildForm* TIntegrateForm::Joined() const
+IDocumentWindow* TIntegrateForm::Joined() const
 {
-    return static_cast<TChildForm*>(m_joinedBox->currentData().value<void*>());
+    return static_cast<IDocumentWindow*>(m_joinedBox->currentData().value<void*>());
 }
 
 void TIntegrateForm::JoinedChanged()
 {
-    TChildForm* joined = Joined();
+    IDocumentWindow* joined = Joined();
     m_joinedFile->setText(joined ? FileText(*joined, m_joinedFile) : QString());
     m_joinedFile->setToolTip(joined ? joined->FileName() : QString());
     const QSignalBlocker block(m_joinedUzels);
@@ -292,7 +292,7 @@ bool TIntegrateForm::ReadStart(QComboBox* mode, QLineEdit* edit, int defaultStar
 
 bool TIntegrateForm::Apply()
 {
-    TChildForm* joined = Joined();
+    IDocumentWindow* joined = Joined();
     if (!joined)
         return false;
     TMergeShift shift;
@@ -340,10 +340,10 @@ bool TIntegrateForm::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the merge ----------------------------------------------------------------------------------
 
-TChildForm* MergeIntoNewDocument(TMainForm& frame, TChildForm& base, TChildForm& joined,
-                                 const TMergeShift& shift)
+IDocumentWindow* MergeIntoNewDocument(IFrameWindow& frame, IDocumentWindow& base, IDocumentWindow& joined,
+                                      const TMergeShift& shift)
 {
-    auto* child = dynamic_cast<TChildForm*>(frame.NewDocumentWindow());
+    IDocumentWindow* child = frame.NewDocument();
     if (!child)
         return nullptr;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -351,17 +351,13 @@ TChildForm* MergeIntoNewDocument(TMainForm& frame, TChildForm& base, TChildForm&
         ~TCursor() { QApplication::restoreOverrideCursor(); }
     } cursor;
     try {
-        frame.ActivateDocument(child);
         TMine& mine = child->Mine();
         mine.SetName(MergedMineName(base.Mine(), joined.Mine()));
         mine.SetDescription(MergedMineRemark(base.Mine(), joined.Mine(), shift.DX, shift.DY));
         MergeMines(base.Mine(), joined.Mine(), shift, mine);
-        // In mine order, as a file read enters them, so the schema shows
-        // the merged mine before it is saved.
-        for (TMineObject* o : mine.Branches())
-            child->SetBranchOnSchema(true, static_cast<TBranch*>(o), false);
-        child->RefreshAfterLoad();
-        child->ShowMineName();
+        // As a file read enters it, so the schema shows the merged mine
+        // before it is saved.
+        child->MineEntered();
         // Unsaved work: closing asks.
         child->SetModified(true);
     } catch (...) {
@@ -372,13 +368,13 @@ TChildForm* MergeIntoNewDocument(TMainForm& frame, TChildForm& base, TChildForm&
     return child;
 }
 
-TChildForm* ShowIntegrateDialog(TMainForm& frame, TChildForm& base)
+IDocumentWindow* ShowIntegrateDialog(IFrameWindow& frame, IDocumentWindow& base)
 {
     IMessageService& messages = base.Messages();
-    QList<TChildForm*> others;
-    for (IFrameDocument* doc : frame.DocumentWindows())
-        if (auto* child = dynamic_cast<TChildForm*>(doc); child && child != &base)
-            others << child;
+    QList<IDocumentWindow*> others;
+    for (IDocumentWindow* doc : frame.Documents())
+        if (doc != &base)
+            others << doc;
     if (others.isEmpty()) {
         messages.Error(ProgramCaption(),
                        QStringLiteral("Для объединения шахт необходимо открыть не менее двух файлов"));
@@ -390,10 +386,10 @@ TChildForm* ShowIntegrateDialog(TMainForm& frame, TChildForm& base)
                                       "поверхностные узлы"));
         return nullptr;
     }
-    TIntegrateForm form(base, others, messages, &frame);
+    TIntegrateForm form(base, others, messages, frame.FrameWidget());
     if (form.exec() != QDialog::Accepted)
         return nullptr;
-    TChildForm* joined = form.Joined();
+    IDocumentWindow* joined = form.Joined();
     if (!joined)
         return nullptr;
     try {
@@ -404,11 +400,11 @@ TChildForm* ShowIntegrateDialog(TMainForm& frame, TChildForm& base)
     }
 }
 
-void TEditorsLibrary::MineIntegrate(TMainForm& frame)
+void TEditorsLibrary::MineIntegrate(IFrameWindow& frame)
 {
-    if (auto* base = dynamic_cast<TChildForm*>(frame.GetActiveChild()))
+    if (IDocumentWindow* base = frame.ActiveDocument())
         ShowIntegrateDialog(frame, *base);
-    else if (frame.Hooks().Messages)
-        frame.Hooks().Messages->Error(
+    else if (frame.MessageService())
+        frame.MessageService()->Error(
             ProgramCaption(), QStringLiteral("Для объединения шахт необходимо открыть не менее двух файлов"));
 }

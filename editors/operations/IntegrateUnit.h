@@ -10,18 +10,18 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TChildForm;
-class TMainForm;
+class IDocumentWindow;
+class IFrameWindow;
 
 class TIntegrateForm : public QDialog {
     Q_OBJECT
 public:
     // The other documents are offered in the frame's order.
-    TIntegrateForm(TChildForm& base, const QList<TChildForm*>& others, IMessageService& messages,
+    TIntegrateForm(IDocumentWindow& base, const QList<IDocumentWindow*>& others, IMessageService& messages,
                    QWidget* parent = nullptr);
 
-    TChildForm& Base() const { return m_base; }
-    TChildForm* Joined() const;
+    IDocumentWindow& Base() const { return m_base; }
+    IDocumentWindow* Joined() const;
     int DefaultUzelStart() const { return m_defaultUzelStart; }
     int DefaultBranchStart() const { return m_defaultBranchStart; }
     // What OK decided.
@@ -59,8 +59,8 @@ private:
                    const QString& belowText, long long& start);
     bool Refuse(QLineEdit* edit, const QString& text);
 
-    TChildForm& m_base;
-    QList<TChildForm*> m_others;
+    IDocumentWindow& m_base;
+    QList<IDocumentWindow*> m_others;
     IMessageService& m_messages;
     int m_defaultUzelStart = 1;
     int m_defaultBranchStart = 1;
@@ -84,8 +84,8 @@ private:
 
 // The new document with both mines, made active; its grids and the
 // equipment panel filled. The sources do not change.
-TChildForm* MergeIntoNewDocument(TMainForm& frame, TChildForm& base, TChildForm& joined,
-                                 const TMergeShift& shift);
+IDocumentWindow* MergeIntoNewDocument(IFrameWindow& frame, IDocumentWindow& base, IDocumentWindow& joined,
+                                      const TMergeShift& shift);
 // The frame's command on the active document: the refusals of opening, the
 // dialog, and on OK the merge. The new document, or null.
-TChildForm* ShowIntegrateDialog(TMainForm& frame, TChildForm& base);
+IDocumentWindow* ShowIntegrateDialog(IFrameWindow& frame, IDocumentWindow& base);

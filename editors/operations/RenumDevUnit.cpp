@@ -1,7 +1,6 @@
 #include "editors/operations/RenumDevUnit.h"
 
-#include "app/document/ChildParts.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/document/DocumentState.h"
@@ -54,14 +53,14 @@ TRenumberMode TfrmRenumDev::Mode() const
     return m_fillFree->isChecked() ? TRenumberMode::FillFree : TRenumberMode::AfterUzels;
 }
 
-bool ShowRenumberDevicesDialog(TChildForm& document)
+bool ShowRenumberDevicesDialog(IDocumentWindow& document)
 {
     TMine& mine = document.Mine();
     if (mine.DeviceLists(pkFire).Count() == 0) {
         document.Messages().Error(ProgramCaption(), QStringLiteral("Водопроводное оборудование отсутствует"));
         return false;
     }
-    TfrmRenumDev form(RenumberStart(mine), &document);
+    TfrmRenumDev form(RenumberStart(mine), document.DialogParent());
     if (form.exec() != QDialog::Accepted)
         return false;
     try {
@@ -78,8 +77,7 @@ bool ShowRenumberDevicesDialog(TChildForm& document)
     return true;
 }
 
-void TEditorsLibrary::RenumDevices(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::RenumDevices(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        ShowRenumberDevicesDialog(*child);
+    ShowRenumberDevicesDialog(document);
 }

@@ -7,7 +7,7 @@
 
 class QPushButton;
 class QRadioButton;
-class TChildForm;
+class IDocumentWindow;
 
 class TfrmRenumDev : public QDialog {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
 // The refusal of a mine without fire-pipe devices, the dialog, and on OK the
 // renumbering with the grids, the schema and the 3D windows told. True when
 // the devices were renumbered.
-bool ShowRenumberDevicesDialog(TChildForm& document);
+bool ShowRenumberDevicesDialog(IDocumentWindow& document);

@@ -2,8 +2,7 @@
 
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
-#include "app/document/ChildParts.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
@@ -232,7 +231,7 @@ void TTransDial::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the dialog ------------------------------------------------------------------
 
-TTransForm::TTransForm(TChildForm& document, QWidget* parent) : QDialog(parent), m_document(document)
+TTransForm::TTransForm(IDocumentWindow& document, QWidget* parent) : QDialog(parent), m_document(document)
 {
     setWindowTitle(QStringLiteral("Трансформация"));
     SetHelpContext(this, HelpContext);
@@ -351,7 +350,7 @@ TTransForm::TTransForm(TChildForm& document, QWidget* parent) : QDialog(parent),
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_help, &QPushButton::clicked, this, [] { ShowHelp(HelpContext); });
 
-    (m_document.ActiveGrid() == TDocumentGrid::Nodes ? m_selected : m_whole)->setChecked(true);
+    (m_document.NodeGridActive() ? m_selected : m_whole)->setChecked(true);
     UpdateCount();
     UpdateEnabling();
     m_angle->Edit()->setText(QLocale().toString(0.0, 'f', 1));
@@ -486,7 +485,7 @@ void TTransForm::done(int result)
 
 // ---- the run ---------------------------------------------------------------------
 
-bool ApplyTransform(TChildForm& document, bool wholeMine, const TTransformParams& params)
+bool ApplyTransform(IDocumentWindow& document, bool wholeMine, const TTransformParams& params)
 {
     TMine& mine = document.Mine();
     if (!TransformNodes(mine, TransformTargets(mine, wholeMine, document.GetCurrentUzel()), params))
@@ -496,17 +495,16 @@ bool ApplyTransform(TChildForm& document, bool wholeMine, const TTransformParams
     return true;
 }
 
-bool ShowTransformDialog(TChildForm& document)
+bool ShowTransformDialog(IDocumentWindow& document)
 {
-    TTransForm form(document, &document);
+    TTransForm form(document, document.DialogParent());
     if (form.exec() != QDialog::Accepted)
         return false;
     ApplyTransform(document, form.WholeMine(), form.Params());
     return true;
 }
 
-void TEditorsLibrary::Transform(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::Transform(IFrameWindow&, IDocumentWindow& document)
 {
-    if (auto* child = dynamic_cast<TChildForm*>(&document))
-        ShowTransformDialog(*child);
+    ShowTransformDialog(document);
 }

@@ -13,7 +13,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TChildForm;
+class IDocumentWindow;
 
 // A number edit: digits, "-", the decimal separator and Backspace; Left()
 // when the focus moves on to another control of the dialog.
@@ -94,7 +94,7 @@ public:
     static constexpr int HelpContext = 20;
     enum { MoveScalePage, RotatePage, SwapPage };
 
-    explicit TTransForm(TChildForm& document, QWidget* parent = nullptr);
+    explicit TTransForm(IDocumentWindow& document, QWidget* parent = nullptr);
 
     // What the run does; valid after OK.
     const TTransformParams& Params() const { return m_params; }
@@ -134,7 +134,7 @@ private:
     void ShowNumberError(QWidget* edit);
     double ReadNumber(QLineEdit* edit);
 
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     TTransformParams m_params;
     double m_degrees = 0;
     bool m_angleValid = true;
@@ -162,6 +162,6 @@ private:
 // Transforms the nodes the area names and shows the result: the grids
 // repaint once, the document is modified, the schema and 3D views redraw.
 // False when there was no node to transform (nothing changes then).
-bool ApplyTransform(TChildForm& document, bool wholeMine, const TTransformParams& params);
+bool ApplyTransform(IDocumentWindow& document, bool wholeMine, const TTransformParams& params);
 // The dialog, then the run; true on OK.
-bool ShowTransformDialog(TChildForm& document);
+bool ShowTransformDialog(IDocumentWindow& document);

@@ -5,8 +5,7 @@
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/lists/DiamColorsUnit.h"
 #include "editors/pipes/PipePartsStrip.h"
@@ -52,13 +51,13 @@ TPipeEditorServices EffectiveServices()
 {
     TPipeEditorServices s = Services;
     if (!s.EditDevice)
-        s.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, TChildForm* doc) {
+        s.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, IDocumentWindow* doc) {
             return ::EditDevice(b, d, hint, p, doc);
         };
     if (!s.PickColor)
         s.PickColor = [](TColor& colour, const QPoint& at) { return ::PickColor(colour, at); };
     if (!s.DiamColors)
-        s.DiamColors = [](TChildForm& doc) { ShowDiamColorsDialog(doc); };
+        s.DiamColors = [](IDocumentWindow& doc) { ShowDiamColorsDialog(doc); };
     return s;
 }
 
@@ -81,14 +80,15 @@ TEditPipeForm* EditPipeForm()
     return Instance.data();
 }
 
-void ShowEditPipeForm(TBranch* branch, TChildForm* document)
+void ShowEditPipeForm(TBranch* branch, IDocumentWindow* document)
 {
     if (!branch) {
         delete Instance.data();
         return;
     }
     if (!Instance) {
-        Instance = new TEditPipeForm(document ? static_cast<QWidget*>(document->Frame()) : nullptr);
+        Instance = new TEditPipeForm(
+            document && document->FrameWindow() ? document->FrameWindow()->FrameWidget() : nullptr);
         PipeEditorBounds.RestoreBounds(Instance);
     }
     Instance->SetBranch(branch, document);
@@ -379,7 +379,7 @@ QLineEdit* TEditPipeForm::DiameterEdit() const
     return m_diameterBox->lineEdit();
 }
 
-void TEditPipeForm::SetBranch(TBranch* branch, TChildForm* document)
+void TEditPipeForm::SetBranch(TBranch* branch, IDocumentWindow* document)
 {
     const int previous = PipeIndex();
     if (QLineEdit* edit = FieldOf(focusWidget())) {
@@ -399,7 +399,6 @@ void TEditPipeForm::SetBranch(TBranch* branch, TChildForm* document)
     m_bound = branch != nullptr;
     m_shownRefs.clear();
     m_document = document;
-    m_documentAlive = document;
     m_filling = true;
     m_pipesBox->clear();
     m_deviceList->clear();

@@ -3,6 +3,7 @@
 // working of the active document at once: which water pipes are laid, where
 // they run, their parameters, the gas pipes' parameters and the devices on
 // the selected pipe. It follows the document's current working while open.
+#include "app/ports/PortPointer.h"
 #include "model/base/Types.h"
 #include "model/mine/ObjectLife.h"
 
@@ -26,7 +27,7 @@ class QScrollBar;
 class QSpinBox;
 class QStackedWidget;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class TInfoDeviceList;
 class TPipe;
@@ -36,11 +37,12 @@ enum class TPipeField;
 // What the editor asks beyond its own controls; the program's own by
 // default, scripted in tests.
 struct TPipeEditorServices {
-    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document)>
+    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe,
+                       IDocumentWindow* document)>
         EditDevice;
     // The palette at a screen point preset to `colour`; true with a choice.
     std::function<bool(TColor& colour, const QPoint& screenPoint)> PickColor;
-    std::function<void(TChildForm& document)> DiamColors;
+    std::function<void(IDocumentWindow& document)> DiamColors;
 };
 // Empty members restore the program's own.
 void SetPipeEditorServices(TPipeEditorServices services);
@@ -55,10 +57,10 @@ public:
 
     // Binds the working of the document (null: none). A field holding a
     // text is committed first; a refusal is shown and the text dropped.
-    void SetBranch(TBranch* branch, TChildForm* document);
+    void SetBranch(TBranch* branch, IDocumentWindow* document);
     // Null once the working has been freed.
     TBranch* Branch() const;
-    TChildForm* Document() const { return m_documentAlive ? m_document : nullptr; }
+    IDocumentWindow* Document() const { return m_document.data(); }
     int PipeIndex() const;
     TPipe* SelectedPipe() const;
     // Null while no working is bound.
@@ -159,8 +161,7 @@ private:
 
     TMineObjectRef m_branch;
     // The document; the guard turns null when its window goes.
-    TChildForm* m_document = nullptr;
-    QPointer<QWidget> m_documentAlive;
+    TDocumentPointer m_document;
     std::unique_ptr<TInfoDeviceList> m_shown;
     // The same devices, to know them freed (the equipment panel deletes too).
     std::vector<TMineObjectRef> m_shownRefs;
@@ -219,6 +220,6 @@ private:
 
 // With a working: creates the window when there is none, binds it and shows
 // it. With null: frees the window.
-void ShowEditPipeForm(TBranch* branch, TChildForm* document);
+void ShowEditPipeForm(TBranch* branch, IDocumentWindow* document);
 // The window while it exists.
 TEditPipeForm* EditPipeForm();

@@ -1,14 +1,13 @@
 // The frame's pipe command and the pipe editor following the documents.
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/BranchPropForm.h"
 
-void TEditorsLibrary::EditPipe(TMainForm&, IFrameDocument& document)
+void TEditorsLibrary::EditPipe(IFrameWindow&, IDocumentWindow& document)
 {
-    auto* child = dynamic_cast<TChildForm*>(&document);
-    if (TBranch* working = child ? child->GetCurrentBranch() : nullptr)
-        ShowEditPipeForm(working, child);
+    if (TBranch* working = document.GetCurrentBranch())
+        ShowEditPipeForm(working, &document);
 }
 
 bool TEditorsLibrary::PipeEditorExists()
@@ -16,7 +15,7 @@ bool TEditorsLibrary::PipeEditorExists()
     return EditPipeForm() != nullptr;
 }
 
-void TEditorsLibrary::BindPipeEditor(TChildForm& document, TBranch* working)
+void TEditorsLibrary::BindPipeEditor(IDocumentWindow& document, TBranch* working)
 {
     if (TEditPipeForm* form = EditPipeForm())
         form->SetBranch(working, &document);
@@ -27,7 +26,7 @@ void TEditorsLibrary::ClosePipeEditor()
     ShowEditPipeForm(nullptr, nullptr);
 }
 
-void TEditorsLibrary::DocumentActivated(TChildForm& document)
+void TEditorsLibrary::DocumentActivated(IDocumentWindow& document)
 {
     TEditPipeForm* form = EditPipeForm();
     if (!form)
@@ -40,7 +39,7 @@ void TEditorsLibrary::DocumentActivated(TChildForm& document)
     form->SetBranch(current, &document);
 }
 
-void TEditorsLibrary::DocumentClosing(TChildForm& document, bool last)
+void TEditorsLibrary::DocumentClosing(IDocumentWindow& document, bool last)
 {
     BranchPropDocumentClosing(document);
     TEditPipeForm* form = EditPipeForm();

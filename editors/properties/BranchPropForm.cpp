@@ -1,7 +1,7 @@
 #include "editors/properties/BranchPropForm.h"
 
 #include "app/common/Help.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/PropFields.h"
@@ -83,9 +83,9 @@ TWaterPipe* CurrentPipe(const QComboBox* box)
 void SetBranchPropServices(TBranchPropServices services)
 {
     if (!services.EditPipe)
-        services.EditPipe = [](TBranch* b, TChildForm* d) { ShowEditPipeForm(b, d); };
+        services.EditPipe = [](TBranch* b, IDocumentWindow* d) { ShowEditPipeForm(b, d); };
     if (!services.EditDevice)
-        services.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, TChildForm* doc) {
+        services.EditDevice = [](TBranch* b, TDevice*& d, int hint, TPipe* p, IDocumentWindow* doc) {
             return EditDevice(b, d, hint, p, doc);
         };
     if (!services.ShowNodeModal)
@@ -352,11 +352,10 @@ TBranch* TBranchPropForm::Branch() const
     return m_branch.As<TBranch>();
 }
 
-void TBranchPropForm::SetBranch(TBranch* branch, TChildForm* document)
+void TBranchPropForm::SetBranch(TBranch* branch, IDocumentWindow* document)
 {
     m_branch = branch ? branch->WeakRef() : TMineObjectRef();
     m_document = document;
-    m_documentAlive = document;
     Refill();
 }
 
@@ -505,13 +504,13 @@ void TBranchPropForm::ShowBranchDevice()
 
 const THydroBranchList* TBranchPropForm::ResultRows() const
 {
-    TChildForm* document = Document();
+    IDocumentWindow* document = Document();
     return document && document->HasResults() ? document->Results().HydroBranches() : nullptr;
 }
 
 std::vector<const THydroBranch*> TBranchPropForm::Sections() const
 {
-    TChildForm* document = Document();
+    IDocumentWindow* document = Document();
     TBranch* branch = Branch();
     if (!document || !branch || !document->HasResults())
         return {};
@@ -520,7 +519,7 @@ std::vector<const THydroBranch*> TBranchPropForm::Sections() const
 
 void TBranchPropForm::FillSitePipes()
 {
-    TChildForm* document = Document();
+    IDocumentWindow* document = Document();
     const bool rows = document && document->HasResults() && document->Results().HydroBranches()->Count() > 0;
     m_tabs->setTabVisible(SectionsTab, rows);
     const bool any = !Sections().empty();
@@ -653,7 +652,7 @@ void TBranchPropForm::done(int result)
     QDialog::done(result);
 }
 
-void ShowBranchPropForm(TBranch* branch, TChildForm* document)
+void ShowBranchPropForm(TBranch* branch, IDocumentWindow* document)
 {
     if (!Instance) {
         Instance = new TBranchPropForm;
@@ -665,7 +664,7 @@ void ShowBranchPropForm(TBranch* branch, TChildForm* document)
     PlacePropWindow(*Instance);
 }
 
-void UpdateBranchPropForm(TBranch* branch, TChildForm* document)
+void UpdateBranchPropForm(TBranch* branch, IDocumentWindow* document)
 {
     if (!Instance)
         return;
@@ -690,7 +689,7 @@ TBranchPropForm* BranchPropForm()
     return Instance;
 }
 
-void BranchPropDocumentClosing(const TChildForm& document)
+void BranchPropDocumentClosing(const IDocumentWindow& document)
 {
     if (Instance && Instance->Document() == &document)
         Instance->SetBranch(nullptr, nullptr);

@@ -4,6 +4,7 @@
 // sections with a bar chart. At most one exists; the schema keeps it in step
 // with the working the user points at. From it the end nodes' properties,
 // the pipe editor and the device editor open.
+#include "app/ports/PortPointer.h"
 #include "model/mine/ObjectLife.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class THydroBranch;
 class THydroBranchList;
@@ -36,9 +37,10 @@ class TWaterPipe;
 // What the window opens beyond itself; the program's own by default,
 // scripted in tests. Empty members restore the program's own.
 struct TBranchPropServices {
-    std::function<void(TBranch* branch, TChildForm* document)> EditPipe;
+    std::function<void(TBranch* branch, IDocumentWindow* document)> EditPipe;
     // True after OK.
-    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, TChildForm* document)>
+    std::function<bool(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe,
+                       IDocumentWindow* document)>
         EditDevice;
     std::function<void(const class TUzel* node)> ShowNodeModal;
     // The window whose closing ends the pipe editing; null when none opened.
@@ -71,9 +73,9 @@ public:
 
     // Null once the working has been freed.
     TBranch* Branch() const;
-    TChildForm* Document() const { return m_documentAlive ? m_document : nullptr; }
+    IDocumentWindow* Document() const { return m_document.data(); }
     // Refills every tab; a freed working shows the empty state.
-    void SetBranch(TBranch* branch, TChildForm* document);
+    void SetBranch(TBranch* branch, IDocumentWindow* document);
 
     QTabWidget* Tabs() const { return m_tabs; }
     QLineEdit* NumberEdit() const { return m_number; }
@@ -162,8 +164,7 @@ private:
 
     TMineObjectRef m_branch;
     bool m_hadBranch = false;
-    TChildForm* m_document = nullptr;
-    QPointer<QObject> m_documentAlive;
+    TDocumentPointer m_document;
     std::vector<TMineObjectRef> m_devices;
 
     QTabWidget* m_tabs = nullptr;
@@ -223,12 +224,12 @@ private:
 
 // Creates the window when there is none, fills it for the working, shows
 // and places it.
-void ShowBranchPropForm(TBranch* branch, TChildForm* document);
+void ShowBranchPropForm(TBranch* branch, IDocumentWindow* document);
 // Only while the window exists and shows another working; null shows
 // "Свойства ветви".
-void UpdateBranchPropForm(TBranch* branch, TChildForm* document);
+void UpdateBranchPropForm(TBranch* branch, IDocumentWindow* document);
 bool BranchPropFormClosed();
 void CloseBranchPropForm();
 TBranchPropForm* BranchPropForm();
 // Its mine is about to go: a window showing one of its workings shows none.
-void BranchPropDocumentClosing(const TChildForm& document);
+void BranchPropDocumentClosing(const IDocumentWindow& document);

@@ -20,12 +20,12 @@ bool TEditorsLibrary::UzelPropsClosed()
     return UzelPropFormClosed();
 }
 
-void TEditorsLibrary::ShowBranchProps(TChildForm& document, TBranch* working)
+void TEditorsLibrary::ShowBranchProps(IDocumentWindow& document, TBranch* working)
 {
     ShowBranchPropForm(working, &document);
 }
 
-void TEditorsLibrary::UpdateBranchProps(TChildForm& document, TBranch* working)
+void TEditorsLibrary::UpdateBranchProps(IDocumentWindow& document, TBranch* working)
 {
     UpdateBranchPropForm(working, &document);
 }

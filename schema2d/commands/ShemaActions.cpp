@@ -3,9 +3,9 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/dialogs/ImpExpResults.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/Libraries.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
+#include "app/ports/Libraries.h"
 #include "model/base/MessageService.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -291,8 +291,8 @@ void TShemaActions::BuildToolBars()
 
 void TShemaActions::BuildContextMenus()
 {
-    TMainForm* frame = ProgramFrame();
-    auto frameAction = [frame](TFrameAction id) { return frame ? frame->Action(id) : nullptr; };
+    IFrameWindow* frame = m_form.Frame();
+    auto frameAction = [frame](TFrameAction id) { return frame ? frame->FrameAction(id) : nullptr; };
     auto add = [this](QMenu* menu, const QList<QAction*>& items) {
         for (QAction* a : items) {
             if (a)
@@ -350,7 +350,7 @@ TSchemaCommandState TShemaActions::State() const
 {
     const TParams2D& params = Params();
     TSchemaCommandState s;
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     s.HasDocument = child && m_form.View().Document();
     if (s.HasDocument) {
         const TMine& mine = child->Mine();
@@ -456,7 +456,7 @@ void TShemaActions::RefreshResultsSubmenu()
 
 void TShemaActions::FormActivate()
 {
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     if (child) {
         TBranch* last = nullptr;
         for (TMineObject* o : child->Mine().Selection())

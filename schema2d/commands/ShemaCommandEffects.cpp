@@ -4,10 +4,9 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/WaitCursor.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/FrameProgress.h"
-#include "app/frame/Libraries.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
+#include "app/ports/Libraries.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"
@@ -857,11 +856,11 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Category = cWindow,
          .Rule = SchemaAlways,
          .Run =
-             [] {
-                 if (TMainForm* frame = ProgramFrame()) {
-                     frame->show();
-                     frame->raise();
-                     frame->activateWindow();
+             [&f] {
+                 if (IFrameWindow* frame = f.Frame()) {
+                     frame->FrameWidget()->show();
+                     frame->FrameWidget()->raise();
+                     frame->FrameWidget()->activateWindow();
                  }
              }},
         {.Id = S::InfoWindow,
@@ -1073,7 +1072,7 @@ void TShemaActions::SetColouring(int tag)
     m_coloursButton->setProperty("Image", ColouringImage(tag));
     m_coloursButton->setIcon(ShemaImage(ColouringImage(tag)));
     bool all = true;
-    if (TChildForm* child = m_form.ChildForm(); child && (tag == 1 || tag == 3)) {
+    if (IDocumentWindow* child = m_form.ChildForm(); child && (tag == 1 || tag == 3)) {
         const TMine& mine = child->Mine();
         for (int i = 0; i < mine.Layers().Count(); ++i)
             all = all && mine.Layers()[i]->Visible();
@@ -1118,7 +1117,7 @@ void TShemaActions::SetPipeKind(int kind)
 
 void TShemaActions::BranchUzProperties()
 {
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     const TLibraries* libraries = m_form.Services().Libraries;
     if (!child || !libraries || !libraries->Editors)
         return;
@@ -1196,10 +1195,10 @@ void TShemaActions::Restore()
         if (choice == 0 || choice == 1) {
             // The document is busy meanwhile: the frame takes no commands
             // while pending paints are let through.
-            TFrameProgress progress(ProgramFrame());
             TBranchOrderRun run;
-            run.Progress = &progress;
-            if (TChildForm* child = m_form.ChildForm())
+            if (IFrameWindow* frame = m_form.Frame())
+                run.Progress = &frame->FrameProgress();
+            if (IDocumentWindow* child = m_form.ChildForm())
                 run.BusyCounter = &child->BusyCounter();
             run.ProcessEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
             RebuildBranchOrder(v, run);
@@ -1217,7 +1216,7 @@ void TShemaActions::Restore()
 
 void TShemaActions::DevicesWindow()
 {
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     const TLibraries* libraries = m_form.Services().Libraries;
     if (!child || !libraries || !libraries->Editors)
         return;
@@ -1227,25 +1226,25 @@ void TShemaActions::DevicesWindow()
             selected.push_back(d);
     if (!selected.empty())
         libraries->Editors->AllDevicesFor(*child, selected);
-    else if (TMainForm* frame = ProgramFrame())
+    else if (IFrameWindow* frame = m_form.Frame())
         libraries->Editors->AllDevices(*frame, *child);
 }
 
 void TShemaActions::EditPipe()
 {
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     const TLibraries* libraries = m_form.Services().Libraries;
     TBranch* w = m_form.CurrentBranch();
     if (!child || !w || !libraries || !libraries->Editors)
         return;
-    if (TMainForm* frame = ProgramFrame(); frame && !libraries->Editors->PipeEditorExists())
+    if (IFrameWindow* frame = m_form.Frame(); frame && !libraries->Editors->PipeEditorExists())
         libraries->Editors->EditPipe(*frame, *child);
     libraries->Editors->BindPipeEditor(*child, w);
 }
 
 void TShemaActions::DevProp()
 {
-    TChildForm* child = m_form.ChildForm();
+    IDocumentWindow* child = m_form.ChildForm();
     const TLibraries* libraries = m_form.Services().Libraries;
     TDevice* d = m_form.CurrentDevice();
     if (child && d && d->Selected() && libraries && libraries->Editors)

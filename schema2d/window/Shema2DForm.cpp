@@ -2,8 +2,8 @@
 
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
@@ -176,7 +176,8 @@ private:
 
 // ---- creation and destruction -------------------------------------------------------------------
 
-TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_services(services)
+TShema2DForm::TShema2DForm(TShema2DServices services)
+    : QMainWindow(nullptr), m_services(services), m_frame(services.Frame)
 {
     m_paint.View = &m_view;
     Shema2DForm = this;
@@ -223,10 +224,10 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
     if (m_services.MakeCommands)
         m_actions = m_services.MakeCommands(*this);
 
-    if (TMainForm* frame = ProgramFrame()) {
-        setWindowIcon(frame->windowIcon());
+    if (IFrameWindow* frame = Frame()) {
+        setWindowIcon(frame->FrameWidget()->windowIcon());
         // The document is saved from here with the frame's own command.
-        if (QAction* save = frame->Action(TFrameAction::FileSave)) {
+        if (QAction* save = frame->FrameAction(TFrameAction::FileSave)) {
             QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
             menu->insertAction(menu->actions().value(0), save);
             QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));
@@ -234,7 +235,8 @@ TShema2DForm::TShema2DForm(TShema2DServices services) : QMainWindow(nullptr), m_
         }
     }
     ShowObjectInfo(nullptr);
-    SetChildForm(GetActiveChild());
+    if (Frame())
+        SetChildForm(Frame()->ActiveDocument());
     // The window sees its keys before its controls do.
     qApp->installEventFilter(this);
 }
@@ -467,12 +469,12 @@ void TShema2DForm::CreateInfoPanel()
 
 // ---- attachment -----------------------------------------------------------------------------------
 
-TChildForm* TShema2DForm::ChildForm() const
+IDocumentWindow* TShema2DForm::ChildForm() const
 {
     return m_child;
 }
 
-void TShema2DForm::SetChildForm(TChildForm* document)
+void TShema2DForm::SetChildForm(IDocumentWindow* document)
 {
     if (!document)
         return;
@@ -491,7 +493,7 @@ void TShema2DForm::SetChildForm(TChildForm* document)
         disconnect(m_childGone);
         // A document freed without closing (the program's end): by then its
         // mine is gone, so only our references to it are dropped.
-        m_childGone = connect(document, &QObject::destroyed, this, [this] {
+        m_childGone = connect(document->DialogParent(), &QObject::destroyed, this, [this] {
             m_observation.Reset();
             m_view.SetDocument(nullptr);
             m_child = nullptr;
@@ -976,7 +978,7 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
     if (!w || w->window() != this)
         return false;
     // The frame's lock comes first: a busy document takes no keys.
-    if (TMainForm* frame = ProgramFrame(); frame && frame->AnyDocumentBusy())
+    if (IFrameWindow* frame = Frame(); frame && frame->AnyDocumentBusy())
         return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (event->type() == QEvent::KeyRelease) {
@@ -1119,10 +1121,14 @@ const QImage& TShema2DForm::BackBuffer() const
 
 // ---- unit-level entry points ---------------------------------------------------------------------------
 
-void ShowShema2D(TChildForm* document, bool show, TShema2DServices services)
+void ShowShema2D(IDocumentWindow* document, bool show, TShema2DServices services)
 {
+    IFrameWindow* frame = document ? document->FrameWindow() : nullptr;
+    if (!services.Frame)
+        services.Frame = frame;
     if (Shema2DForm) {
-        Shema2DForm->SetChildForm(GetActiveChild() ? GetActiveChild() : document);
+        IDocumentWindow* active = frame ? frame->ActiveDocument() : nullptr;
+        Shema2DForm->SetChildForm(active ? active : document);
     } else {
         auto* form = new TShema2DForm(services);
         if (!form->ChildForm())
@@ -1136,13 +1142,13 @@ void ShowShema2D(TChildForm* document, bool show, TShema2DServices services)
     }
 }
 
-void AttachShema2D(TChildForm* document)
+void AttachShema2D(IDocumentWindow* document)
 {
     if (Shema2DForm)
         Shema2DForm->SetChildForm(document);
 }
 
-void CloseShema2DFor(TChildForm* document)
+void CloseShema2DFor(IDocumentWindow* document)
 {
     if (Shema2DForm && Shema2DForm->ChildForm() == document) {
         TShema2DForm* form = Shema2DForm;

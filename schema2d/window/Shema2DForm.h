@@ -4,6 +4,7 @@
 // bars, the zoom box, the three-panel status bar and the info panel; the
 // menus, the six toolbars, the tool bar and the context menus are frames
 // that the schema commands and the mouse tools fill.
+#include "app/ports/PortPointer.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/ObjectLife.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class IFrameWindow;
 class IMessageService;
 class QComboBox;
 class QDockWidget;
@@ -36,7 +38,7 @@ class ISchemaPrinting;
 class TShemaActions;
 class TShema2DForm;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TDevice;
 class TMineObject;
 class TUzel;
@@ -57,6 +59,9 @@ struct TShema2DServices {
     // The window's commands (menus, toolbars, context menus), made once its
     // frames exist and owned by it; the schema library gives its own.
     std::function<TShemaActions*(TShema2DForm&)> MakeCommands = nullptr;
+    // The frame of the documents shown (its actions, progress bar and
+    // documents); set from the first document shown.
+    IFrameWindow* Frame = nullptr;
 };
 
 class TShema2DForm : public QMainWindow,
@@ -72,10 +77,12 @@ public:
     ~TShema2DForm() override;
 
     // ---- the document ---------------------------------------------------------------
-    TChildForm* ChildForm() const;
+    IDocumentWindow* ChildForm() const;
     const TShema2DServices& Services() const { return m_services; }
+    // Null once the frame is gone.
+    IFrameWindow* Frame() const { return m_frame; }
     // Null is ignored.
-    void SetChildForm(TChildForm* document);
+    void SetChildForm(IDocumentWindow* document);
     // Scale, grid step, caption, summary and layer menus of the document.
     void RefreshForDocument();
     // The document goes away: nothing of it is kept.
@@ -262,7 +269,8 @@ private:
     QPoint m_rulerMouse{-1, -1};
 
     TShema2DServices m_services;
-    QPointer<TChildForm> m_child;
+    TFramePointer m_frame;
+    TDocumentPointer m_child;
     TDocumentObservation m_observation;
     QMetaObject::Connection m_childGone;
     TSchemaView m_view;
@@ -308,9 +316,9 @@ extern TShema2DForm* Shema2DForm;
 TKeptShemaState& KeptShemaState();
 // Pixels per metre of the screen and the settings' scale, computed at start.
 double& ShemaPixPerMetre();
-void ShowShema2D(TChildForm* document, bool show, TShema2DServices services = {});
-void AttachShema2D(TChildForm* document);
-void CloseShema2DFor(TChildForm* document);
+void ShowShema2D(IDocumentWindow* document, bool show, TShema2DServices services = {});
+void AttachShema2D(IDocumentWindow* document);
+void CloseShema2DFor(IDocumentWindow* document);
 void UpdateShema2D(bool keepExtents);
 // The start-up step of the unit: cursors, pixels per metre, the fire-engine
 // pictures.

@@ -4,10 +4,10 @@
 #include "schema2d/tools/ShemaCursors.h"
 #include "schema2d/window/Shema2DForm.h"
 
-#include "app/document/ChildUnit.h"
-#include "app/frame/Libraries.h"
-#include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
+#include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
+#include "app/ports/Libraries.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
@@ -161,7 +161,7 @@ void TShema2DForm::StopBlinking()
 
 void TShema2DForm::FollowGrids(TUzel* node, TBranch* working)
 {
-    if (TChildForm* child = ChildForm()) {
+    if (IDocumentWindow* child = ChildForm()) {
         // The grids must not echo the move back to the schema.
         ++SchemaSyncing;
         if (working)
@@ -177,7 +177,7 @@ void TShema2DForm::FollowGrids(TUzel* node, TBranch* working)
 void TShema2DForm::FollowProperties(TUzel* node, TBranch* working)
 {
     IEditors* editors = EditorsOf(m_services);
-    TChildForm* child = ChildForm();
+    IDocumentWindow* child = ChildForm();
     if (!editors || !child)
         return;
     // One properties window at a time: the other kind's gives way.
@@ -208,12 +208,12 @@ void TShema2DForm::RebindPipeEditor(TBranch* working)
 void TShema2DForm::ShemaBoxDblClick()
 {
     IEditors* editors = EditorsOf(m_services);
-    TChildForm* child = ChildForm();
+    IDocumentWindow* child = ChildForm();
     TBranch* working = CurrentBranch();
     if (!editors || !child || !working)
         return;
     if (!editors->PipeEditorExists())
-        if (TMainForm* frame = ProgramFrame())
+        if (IFrameWindow* frame = Frame())
             editors->EditPipe(*frame, *child);
     // The frame's command opens it on the grid's working; the schema's may
     // be another one (a band selection moves no grid).
@@ -222,7 +222,7 @@ void TShema2DForm::ShemaBoxDblClick()
 
 TShemaEditEnd TShema2DForm::EditTextBlock(const QPoint& point, TTextBlock2D& block)
 {
-    const QPointer<TChildForm> child(ChildForm());
+    const TDocumentPointer child(ChildForm());
     const QPointer<TShema2DForm> alive(this);
     const int result = ::EditTextBlock(ShemaBox()->mapToGlobal(point), block, this, m_services.Messages,
                                        &m_paint.BackBuffer.Canvas());

@@ -1,8 +1,8 @@
 #include "schema3d/window/TopolChemaForm.h"
 
 #include "app/common/Help.h"
-#include "app/document/ChildUnit.h"
 #include "app/grids/MineGrids.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
@@ -540,12 +540,12 @@ void TTopolChemaForm::ApplyMaximumSize()
 
 // ---- the document ------------------------------------------------------------------------
 
-TChildForm* TTopolChemaForm::ChildForm() const
+IDocumentWindow* TTopolChemaForm::ChildForm() const
 {
     return m_child.data();
 }
 
-void TTopolChemaForm::SetDocument(TChildForm* child)
+void TTopolChemaForm::SetDocument(IDocumentWindow* child)
 {
     if (child == m_child)
         return;
@@ -555,7 +555,7 @@ void TTopolChemaForm::SetDocument(TChildForm* child)
     m_observation = TDocumentObservation(child->State(), *this);
     TMine& mine = child->Mine();
     mine.RecalcBounds();
-    QPointer<TChildForm> guard(child);
+    TDocumentPointer guard(child);
     m_scene = std::make_unique<TScene3DRenderer>(
         *m_glCtrl, mine, [guard] { return guard ? guard->State().MineChangeCount() : 0; });
     m_scene->State = m_state;
@@ -667,7 +667,7 @@ void TTopolChemaForm::SelectNode(int index)
         return;
     {
         TSchemaSyncingScope scope;
-        m_child->NodeGrid().SetCurrentRow(index);
+        m_child->SetNodeGridRow(index);
     }
     ShowInfo(m_child->Mine().Uzels().Items(index - 1));
 }
@@ -683,7 +683,7 @@ void TTopolChemaForm::SelectBranch(int index)
     m_syncing = true;
     {
         TSchemaSyncingScope scope;
-        m_child->BranchGridPart().SetCurrentRow(index);
+        m_child->SetBranchGridRow(index);
     }
     auto* working = static_cast<TBranch*>(m_child->Mine().Branches().Items(index - 1));
     ShowInfo(working);

@@ -4,6 +4,7 @@
 // left click picks a working or a node and moves the document's grid rows
 // to it. Other windows reach it only through TopologyWindows.h.
 #include "app/common/ActionRows.h"
+#include "app/ports/PortPointer.h"
 #include "model/document/DocumentState.h"
 #include "model/scene3d/Scene3DRules.h"
 #include "model/scene3d/TopologyRules.h"
@@ -24,7 +25,7 @@ class QScrollBar;
 class QToolBar;
 class QToolButton;
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TMineObject;
 class TOpenGLCtrl;
 class TScene3DRenderer;
@@ -79,8 +80,8 @@ public:
     void InitView(bool doubleBuffer);
 
     // The document shown; set once.
-    void SetDocument(TChildForm* child);
-    TChildForm* ChildForm() const;
+    void SetDocument(IDocumentWindow* child);
+    IDocumentWindow* ChildForm() const;
 
     TOpenGLCtrl& GLCtrl() const { return *m_glCtrl; }
     // The scene once a document is bound; null before.
@@ -173,7 +174,7 @@ private:
     void ViewsChanged(unsigned changes) override;
     void CurrentBranchChanged(TBranch* working) override;
 
-    QPointer<TChildForm> m_child;
+    TDocumentPointer m_child;
     TDocumentObservation m_observation;
     TOpenGLCtrl* m_glCtrl = nullptr;
     std::unique_ptr<TScene3DRenderer> m_scene;

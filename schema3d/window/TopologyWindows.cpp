@@ -1,7 +1,7 @@
 #include "schema3d/window/TopologyWindows.h"
 
 #include "app/common/WaitCursor.h"
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/scene3d/TopologyRules.h"
 #include "model/settings/Config.h"
 #include "schema3d/OpenGLCtrl.h"
@@ -107,7 +107,7 @@ TTopolChemaForm* CreateTopologyWindow()
     return w;
 }
 
-QList<TTopolChemaForm*> TopologyWindowsOf(TChildForm* child)
+QList<TTopolChemaForm*> TopologyWindowsOf(IDocumentWindow* child)
 {
     QList<TTopolChemaForm*> found;
     for (TTopolChemaForm* w : TopologyWindows())
@@ -116,7 +116,7 @@ QList<TTopolChemaForm*> TopologyWindowsOf(TChildForm* child)
     return found;
 }
 
-TTopolChemaForm* ShowTopology(TChildForm* child)
+TTopolChemaForm* ShowTopology(IDocumentWindow* child)
 {
     if (!child)
         return nullptr;
@@ -139,14 +139,14 @@ TTopolChemaForm* ShowTopology(TChildForm* child)
     return w;
 }
 
-void RepaintTopology(TChildForm* child)
+void RepaintTopology(IDocumentWindow* child)
 {
     for (TTopolChemaForm* w : TopologyWindowsOf(child))
         if (!w->Syncing())
             w->RepaintView();
 }
 
-void CentreTopologyOnBranch(TChildForm* child, TBranch* working)
+void CentreTopologyOnBranch(IDocumentWindow* child, TBranch* working)
 {
     if (!working)
         return;
@@ -155,13 +155,13 @@ void CentreTopologyOnBranch(TChildForm* child, TBranch* working)
             w->CentreOnBranch(*working);
 }
 
-void CloseTopology(TChildForm* child)
+void CloseTopology(IDocumentWindow* child)
 {
     for (TTopolChemaForm* w : TopologyWindowsOf(child))
         w->close();
 }
 
-void SetWindowStateAll(TChildForm* child, Qt::WindowStates state)
+void SetWindowStateAll(IDocumentWindow* child, Qt::WindowStates state)
 {
     // A window changed here tells again: once is enough.
     static bool busy = false;

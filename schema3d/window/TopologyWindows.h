@@ -5,7 +5,7 @@
 #include <QRect>
 
 class TBranch;
-class TChildForm;
+class IDocumentWindow;
 class TTopolChemaForm;
 
 // The open 3D windows, in the order they were made. A window joins once its
@@ -40,14 +40,14 @@ TTopolChemaForm* CreateTopologyWindow();
 
 // The document's window in the normal state and shown; else a new one bound
 // to it, zoomed to fit. Throws as CreateTopologyWindow.
-TTopolChemaForm* ShowTopology(TChildForm* child);
+TTopolChemaForm* ShowTopology(IDocumentWindow* child);
 // Repaints the windows of the document whose Syncing is off.
-void RepaintTopology(TChildForm* child);
+void RepaintTopology(IDocumentWindow* child);
 // The working's midpoint becomes the rotation centre of the document's
 // windows whose Syncing is off.
-void CentreTopologyOnBranch(TChildForm* child, TBranch* working);
+void CentreTopologyOnBranch(IDocumentWindow* child, TBranch* working);
 // Closes the windows of the document.
-void CloseTopology(TChildForm* child);
-void SetWindowStateAll(TChildForm* child, Qt::WindowStates state);
+void CloseTopology(IDocumentWindow* child);
+void SetWindowStateAll(IDocumentWindow* child, Qt::WindowStates state);
 // The document's windows.
-QList<TTopolChemaForm*> TopologyWindowsOf(TChildForm* child);
+QList<TTopolChemaForm*> TopologyWindowsOf(IDocumentWindow* child);

@@ -1,7 +1,9 @@
 // Maps every project include of a tree to the folder it names and fails on
 // one that points up or sideways against the layering of the libraries:
 // model <- app <- {editors, schema2d, schema3d} <- printing <- program, and
-// inside model/, app/ and schema2d/ the folder tables below.
+// inside model/, app/ and schema2d/ the folder tables below. The libraries
+// see the shell through app/ports and its lower folders only, but for the
+// listed exceptions.
 //   include_rules ROOT      prints each offending include, exits 1 if any
 #include <algorithm>
 #include <cstdio>
@@ -43,11 +45,12 @@ const TRules ModelRules = {
 // it) each may include.
 const TRules AppRules = {
     {"common", {"model/base", "model/geometry", "model/settings", "model/canvas"}},
+    {"ports", {"common", "model"}},
     {"dde", {}},
-    {"dialogs", {"common", "model"}},
-    {"grids", {"common", "dialogs", "model"}},
-    {"frame", {"common", "dde", "dialogs", "grids", "model"}},
-    {"document", {"common", "dialogs", "grids", "frame", "model"}},
+    {"dialogs", {"common", "ports", "model"}},
+    {"grids", {"common", "ports", "dialogs", "model"}},
+    {"frame", {"common", "ports", "dde", "dialogs", "grids", "model"}},
+    {"document", {"common", "ports", "dialogs", "grids", "frame", "model"}},
 };
 
 // Folders of schema2d/ and the folders of it each may include: the tools at
@@ -59,6 +62,26 @@ const TRules Schema2DRules = {
     {"window", {"tools", "map", "dialogs"}},
     {"commands", {"tools", "map", "dialogs", "window"}},
 };
+// The folders of app/ a library may include; the document window and the
+// frame it reaches through app/ports.
+const std::set<std::string> LibraryAppFolders = {"ports", "common", "dialogs", "grids"};
+
+// A library file that still includes the document window or the frame
+// directly, with the include and why it stands.
+struct TException {
+    const char* File;
+    const char* Include;
+    const char* Reason;
+};
+// None now: every library reaches the document and the frame through
+// app/ports. A new entry names its file, its include and its reason.
+const std::vector<TException> LibraryExceptions = {};
+
+bool Excepted(const std::string& file, const std::string& target)
+{
+    return std::any_of(LibraryExceptions.begin(), LibraryExceptions.end(),
+                       [&](const TException& e) { return file == e.File && target == e.Include; });
+}
 
 // The libraries above app/ and the libraries each may include.
 const TRules LibraryRules = {
@@ -77,7 +100,8 @@ std::vector<std::string> Split(const std::string& path)
 }
 
 // Empty when From may include To; otherwise why not.
-std::string Judge(const std::vector<std::string>& from, const std::vector<std::string>& to)
+std::string Judge(const std::vector<std::string>& from, const std::vector<std::string>& to,
+                  const std::string& file, const std::string& target)
 {
     const std::string& lib = from[0];
     const std::string& toLib = to[0];
@@ -127,6 +151,12 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
         return {};
     }
     if (auto rule = LibraryRules.find(lib); rule != LibraryRules.end()) {
+        if (toLib == "app") {
+            const std::string t = to.size() > 2 ? to[1] : std::string();
+            if (LibraryAppFolders.count(t) || Excepted(file, target))
+                return {};
+            return lib + " may not include app/" + t + " (it sees the shell through app/ports)";
+        }
         if (toLib == lib || rule->second.count(toLib))
             return {};
         return lib + " may not include " + toLib;
@@ -201,7 +231,7 @@ int main(int argc, char** argv)
                     report(rel, lineNo, target, "names no file");
                     continue;
                 }
-                const std::string why = Judge(Split(rel), to);
+                const std::string why = Judge(Split(rel), to, rel, target);
                 if (!why.empty())
                     report(rel, lineNo, target, why);
             }

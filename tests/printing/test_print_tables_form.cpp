@@ -9,7 +9,7 @@
 #include "printing/PrintPreview.h"
 #include "printing/PrintingLibrary.h"
 #include "tests/app/support/ModalSupport.h"
-#include "tests/support/FakeShellDocument.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FrameFixture.h"
 #include "tests/support/ResultFixture.h"
 #include "tests/support/SampleMine.h"
@@ -49,8 +49,8 @@ protected:
     void SetUp() override
     {
         TPrintTablesForm::ForgetChoices();
-        FillSampleMine(Doc.State, 6);
-        Doc.State.SetFileName(QStringLiteral("/data/north.tnv"));
+        FillSampleMine(Doc.State(), 6);
+        Doc.State().SetFileName(QStringLiteral("/data/north.tnv"));
     }
     void TearDown() override { TPrintTablesForm::ForgetChoices(); }
 
@@ -62,14 +62,14 @@ protected:
     // Result rows on the document, as a calculation would leave them.
     void AddResults()
     {
-        Fix = std::make_unique<TResultFixture>(&Doc.State.Mine());
-        auto washers = std::make_unique<TInfoDeviceList>(&Doc.State.Mine());
+        Fix = std::make_unique<TResultFixture>(&Doc.State().Mine());
+        auto washers = std::make_unique<TInfoDeviceList>(&Doc.State().Mine());
         washers->Add(Fix->crane);
         Doc.ResultLists.SetHydroBranches(std::move(Fix->rows));
         Doc.ResultLists.SetWashers(std::move(washers));
     }
 
-    TFakeShellDocument Doc;
+    TFakeDocumentWindow Doc;
     std::unique_ptr<TResultFixture> Fix;
     TFakeMessageService Messages;
     TCountingDialogs Dialogs;
@@ -117,7 +117,7 @@ TEST_F(PrintTablesFormTest, DefaultsThenTheFirstOpeningsChoices)
 
 TEST_F(PrintTablesFormTest, CollectsTheChosenRows)
 {
-    Doc.State.Mine().Uzels().Items(2)->SetSelected(true);
+    Doc.State().Mine().Uzels().Items(2)->SetSelected(true);
     TPrintTablesForm form(Doc, Services(Printer()));
     TTablesReport r = form.CollectRows();
     EXPECT_EQ(Doc.ReadColumnWidthsCalls, 1);
@@ -127,7 +127,7 @@ TEST_F(PrintTablesFormTest, CollectsTheChosenRows)
     EXPECT_EQ(r.FileName, QStringLiteral("/data/north.tnv"));
     EXPECT_EQ(r.Now.time(), QTime(9, 5, 7));
     form.BranchesRG()->button(rrAll)->setChecked(true);
-    EXPECT_EQ(int(form.CollectRows().Branches.size()), Doc.State.Mine().Branches().Count());
+    EXPECT_EQ(int(form.CollectRows().Branches.size()), Doc.State().Mine().Branches().Count());
 }
 
 TEST_F(PrintTablesFormTest, ResultsEnableTheirGroup)
@@ -195,7 +195,10 @@ TEST_F(PrintTablesFormTest, NoPrinterRefusesPrintAndPrinter)
 
 namespace {
 
-class TPrintableDocument : public TFakeFrameDocument, public TFakeShellDocument { };
+class TPrintableDocument : public TFakeFrameDocument, public TFakeDocumentWindow {
+public:
+    TPrintableDocument() { TFakeFrameDocument::Window = this; }
+};
 
 class FramePrintTest : public FrameFixture { };
 
@@ -212,7 +215,7 @@ TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
     hooks.Libraries.Printing = &library;
     Make(std::move(hooks));
     auto* doc = new TPrintableDocument;
-    FillSampleMine(doc->State, 3);
+    FillSampleMine(doc->State(), 3);
     Frame->AddDocument(doc);
     Frame->UpdateActions();
     ShowActive();

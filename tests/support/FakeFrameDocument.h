@@ -18,6 +18,9 @@ public:
     }
 
     QWidget* DocumentWidget() override { return this; }
+    // What the library commands get of it; none unless a test gives one.
+    IDocumentWindow* Window = nullptr;
+    IDocumentWindow* DocumentWindow() override { return Window; }
 
     QString Mine = QStringLiteral("(без названия)");
     int NodeRow = 1, Nodes = 0, BranchRow = 1, Branches = 0;

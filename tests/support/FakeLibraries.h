@@ -1,8 +1,7 @@
 #pragma once
 // The libraries above the shell as recorders: every call leaves a line
-// "Library.Method" in Calls and its document in FrameDocuments or
-// ChildDocuments.
-#include "app/frame/Libraries.h"
+// "Library.Method" in Calls and its document in Documents.
+#include "app/ports/Libraries.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,8 +9,7 @@
 class TFakeLibraries {
 public:
     QStringList Calls;
-    QList<IFrameDocument*> FrameDocuments;
-    QList<TChildForm*> ChildDocuments;
+    QList<IDocumentWindow*> Documents;
     // What the schema answers when the frame asks whether its window is active.
     bool SchemaActive = false;
 
@@ -26,15 +24,10 @@ private:
 
     protected:
         void Record(const QString& call) { m_owner.Calls << m_name + u'.' + call; }
-        void Record(const QString& call, IFrameDocument& document)
+        void Record(const QString& call, IDocumentWindow& document)
         {
             Record(call);
-            m_owner.FrameDocuments << &document;
-        }
-        void Record(const QString& call, TChildForm& document)
-        {
-            Record(call);
-            m_owner.ChildDocuments << &document;
+            m_owner.Documents << &document;
         }
         TFakeLibraries& m_owner;
 
@@ -46,8 +39,11 @@ private:
     template<class Library> class TFollower : public Library, protected TRecorder {
     public:
         using TRecorder::TRecorder;
-        void DocumentActivated(TChildForm& d) override { Record(QStringLiteral("DocumentActivated"), d); }
-        void DocumentClosing(TChildForm& d, bool last) override
+        void DocumentActivated(IDocumentWindow& d) override
+        {
+            Record(QStringLiteral("DocumentActivated"), d);
+        }
+        void DocumentClosing(IDocumentWindow& d, bool last) override
         {
             Record(last ? QStringLiteral("DocumentClosing last") : QStringLiteral("DocumentClosing"), d);
         }
@@ -56,12 +52,12 @@ private:
     class TSchema : public TFollower<ISchemaWindows> {
     public:
         TSchema(TFakeLibraries& owner) : TFollower(owner, "Schema") { }
-        void TechnoSchema(TMainForm&, IFrameDocument& d) override
+        void TechnoSchema(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("TechnoSchema"), d);
         }
         bool SchemaWindowActive() const override { return m_owner.SchemaActive; }
-        void ShowOnSchema(TChildForm& d, TMineObject&, int kind) override
+        void ShowOnSchema(IDocumentWindow& d, TMineObject&, int kind) override
         {
             Record(QStringLiteral("ShowOnSchema %1").arg(kind), d);
         }
@@ -70,44 +66,56 @@ private:
     class TScene3D : public TFollower<IScene3DWindows> {
     public:
         TScene3D(TFakeLibraries& owner) : TFollower(owner, "Scene3D") { }
-        void TopologySchema(TMainForm&, IFrameDocument& d) override
+        void TopologySchema(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("TopologySchema"), d);
         }
-        void SettingsApplied(TMainForm&) override { Record(QStringLiteral("SettingsApplied")); }
+        void SettingsApplied(IFrameWindow&) override { Record(QStringLiteral("SettingsApplied")); }
     };
 
     class TEditors : public TFollower<IEditors> {
     public:
         TEditors(TFakeLibraries& owner) : TFollower(owner, "Editors") { }
-        void EditPipe(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("EditPipe"), d); }
-        void AllDevices(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("AllDevices"), d); }
-        void AddDevice(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("AddDevice"), d); }
-        void EditDevice(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("EditDevice"), d); }
-        void DeleteDevice(TMainForm&, IFrameDocument& d) override
+        void EditPipe(IFrameWindow&, IDocumentWindow& d) override { Record(QStringLiteral("EditPipe"), d); }
+        void AllDevices(IFrameWindow&, IDocumentWindow& d) override
+        {
+            Record(QStringLiteral("AllDevices"), d);
+        }
+        void AddDevice(IFrameWindow&, IDocumentWindow& d) override { Record(QStringLiteral("AddDevice"), d); }
+        void EditDevice(IFrameWindow&, IDocumentWindow& d) override
+        {
+            Record(QStringLiteral("EditDevice"), d);
+        }
+        void DeleteDevice(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("DeleteDevice"), d);
         }
-        void EditLayers(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("EditLayers"), d); }
-        void EditPLF(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("EditPLF"), d); }
-        void Transform(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("Transform"), d); }
-        void BranchBreak(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("BranchBreak"), d); }
-        void AutoSetWallWidth(TMainForm&, IFrameDocument& d) override
+        void EditLayers(IFrameWindow&, IDocumentWindow& d) override
+        {
+            Record(QStringLiteral("EditLayers"), d);
+        }
+        void EditPLF(IFrameWindow&, IDocumentWindow& d) override { Record(QStringLiteral("EditPLF"), d); }
+        void Transform(IFrameWindow&, IDocumentWindow& d) override { Record(QStringLiteral("Transform"), d); }
+        void BranchBreak(IFrameWindow&, IDocumentWindow& d) override
+        {
+            Record(QStringLiteral("BranchBreak"), d);
+        }
+        void AutoSetWallWidth(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("AutoSetWallWidth"), d);
         }
-        void EditDiamColors(TMainForm&, IFrameDocument& d) override
+        void EditDiamColors(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("EditDiamColors"), d);
         }
-        void RenumDevices(TMainForm&, IFrameDocument& d) override
+        void RenumDevices(IFrameWindow&, IDocumentWindow& d) override
         {
             Record(QStringLiteral("RenumDevices"), d);
         }
-        void EditPumpDB(TMainForm&) override { Record(QStringLiteral("EditPumpDB")); }
-        void EditReducerDB(TMainForm&) override { Record(QStringLiteral("EditReducerDB")); }
-        void MineIntegrate(TMainForm&) override { Record(QStringLiteral("MineIntegrate")); }
-        void ShowDeviceEditor(TChildForm& d, TDevice&) override
+        void EditPumpDB(IFrameWindow&) override { Record(QStringLiteral("EditPumpDB")); }
+        void EditReducerDB(IFrameWindow&) override { Record(QStringLiteral("EditReducerDB")); }
+        void MineIntegrate(IFrameWindow&) override { Record(QStringLiteral("MineIntegrate")); }
+        void ShowDeviceEditor(IDocumentWindow& d, TDevice&) override
         {
             Record(QStringLiteral("ShowDeviceEditor"), d);
         }
@@ -116,7 +124,7 @@ private:
     class TPrinting : public IPrinting, protected TRecorder {
     public:
         TPrinting(TFakeLibraries& owner) : TRecorder(owner, "Printing") { }
-        void Print(TMainForm&, IFrameDocument& d) override { Record(QStringLiteral("Print"), d); }
+        void Print(IFrameWindow&, IDocumentWindow& d) override { Record(QStringLiteral("Print"), d); }
     };
 
     TSchema m_schema{*this};

@@ -5,7 +5,7 @@
 // extents widens the scroll range, a redraw keeps it.
 #include "tests/model/schema/SchemaTestSupport.h"
 
-#include "app/document/ChildUnit.h"
+#include "app/ports/DocumentWindow.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
 #include "schema2d/window/Shema2DForm.h"
@@ -18,7 +18,7 @@ class TSchemaRangeProbe {
 public:
     // Opens the window unless it is open already; the one it opened goes
     // with it.
-    explicit TSchemaRangeProbe(TChildForm& document) : m_document(document), m_owned(!Shema2DForm)
+    explicit TSchemaRangeProbe(IDocumentWindow& document) : m_document(document), m_owned(!Shema2DForm)
     {
         if (m_owned)
             KeptShemaState() = {};
@@ -58,7 +58,7 @@ public:
 
 private:
     TScopedParams2D m_params;
-    TChildForm& m_document;
+    IDocumentWindow& m_document;
     bool m_owned;
     std::pair<int, int> m_armed;
 };

@@ -1,8 +1,8 @@
 #include "app/dialogs/AnalizeUnit.h"
 #include "model/base/Cp1251.h"
 
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeMessageService.h"
-#include "tests/support/FakeShellDocument.h"
 #include "tests/support/ResultFixture.h"
 
 #include <QFile>
@@ -14,7 +14,7 @@
 namespace {
 
 struct TAnalizeFixture {
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     TFakeMessageService messages;
     QString savePath;
     QStringList calls;
@@ -28,9 +28,7 @@ struct TAnalizeFixture {
             calls << QStringLiteral("save %1 %2").arg(filter, ext);
             return savePath;
         };
-        s.ShowSchema = [this](IShellDocument& d) {
-            calls << QStringLiteral("schema %1").arg(&d == &doc);
-        };
+        s.ShowSchema = [this](IDocumentWindow& d) { calls << QStringLiteral("schema %1").arg(&d == &doc); };
         s.ShowDeviceOnSchema = [this](TDevice* dev) {
             calls << QStringLiteral("device %1").arg(dev->Number());
         };
@@ -72,7 +70,7 @@ TEST(AnalizeForm, BindingCopiesTheMessagesOnlyForAnotherDocument)
     form.Refresh();
     EXPECT_EQ(form.MessageList()->count(), 3);
 
-    TFakeShellDocument other;
+    TFakeDocumentWindow other;
     form.SetDocument(&other);
     EXPECT_EQ(form.MessageList()->count(), 0);
     form.SetDocument(nullptr);

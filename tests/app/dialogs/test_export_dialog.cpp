@@ -2,7 +2,7 @@
 #include "model/files/ImpExpKromvital.h"
 #include "model/results/ResultExport.h"
 
-#include "tests/support/FakeShellDocument.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/ResultFixture.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@
 namespace {
 
 struct TExportFixture {
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     QTemporaryDir dir;
     QString answer;          // the name the dialog gives back
     int answerFilter = 0;    // 0: keep the preset
@@ -36,7 +36,7 @@ struct TExportFixture {
                 index = answerFilter;
             return answer;
         };
-        s.ExportMdf = [this](IShellDocument&, const QString& path) { mdfExports << path; };
+        s.ExportMdf = [this](IDocumentWindow&, const QString& path) { mdfExports << path; };
         return s;
     }
 

@@ -2,8 +2,8 @@
 #include "app/dialogs/PropertyUnit.h"
 #include "model/mine/Mine.h"
 
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeMessageService.h"
-#include "tests/support/FakeShellDocument.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +21,7 @@
 namespace {
 
 struct TPropertyFixture {
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     TFakeMessageService messages;
     int redraws = 0;
     QList<int> help;
@@ -46,7 +46,7 @@ TEST(PropertyForm, ShowsTheDocumentAndANewOneUnsaved)
     f.doc.Mine().SetDescription(QStringLiteral("строка 1\r\nстрока 2"));
     f.doc.Mine().SetCentralPoint(1, 500);
     f.doc.Mine().SetCentralPoint(3, -150);
-    f.doc.State.SetDummyZ(250);
+    f.doc.State().SetDummyZ(250);
     f.doc.Page = 1;
     TPropertyForm form(f.doc, f.Services());
     EXPECT_EQ(form.windowTitle(), "Свойства шахты");
@@ -64,9 +64,9 @@ TEST(PropertyForm, ShowsTheDocumentAndANewOneUnsaved)
     EXPECT_EQ(f.help, QList<int>{38});
 
     TPropertyFixture g;
-    g.doc.State.SetFileName(QStringLiteral("/data/mine.tnv"));
-    g.doc.State.SetHasFile(true);
-    g.doc.State.SetFormatVersion(16);
+    g.doc.State().SetFileName(QStringLiteral("/data/mine.tnv"));
+    g.doc.State().SetHasFile(true);
+    g.doc.State().SetFormatVersion(16);
     TPropertyForm saved(g.doc, g.Services());
     EXPECT_EQ(saved.FileEdit()->text(), "/data/mine.tnv");
     EXPECT_EQ(saved.FormatEdit()->text(), "1.16");
@@ -78,8 +78,8 @@ TEST(PropertyForm, MovingTheCentralPointKeepsTheSchemaInPlace)
     TPropertyFixture f;
     f.doc.Mine().SetCentralPoint(1, 1000);
     f.doc.Mine().SetCentralPoint(2, 2000);
-    f.doc.State.SetSchemaOffset(1, 40);
-    f.doc.State.SetSchemaOffset(2, -10);
+    f.doc.State().SetSchemaOffset(1, 40);
+    f.doc.State().SetSchemaOffset(2, -10);
     const double x = 1234, y = 1750, ppm = 1.9;
     auto screenX = [&] { return (x - f.doc.Mine().CentralX()) * ppm + f.doc.SchemaOffset(1); };
     auto screenY = [&] { return (y - f.doc.Mine().CentralY()) * ppm + f.doc.SchemaOffset(2); };

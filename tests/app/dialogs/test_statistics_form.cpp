@@ -3,7 +3,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
 
-#include "tests/support/FakeShellDocument.h"
+#include "tests/support/FakeDocumentWindow.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -16,7 +16,7 @@
 TEST(StatisticaForm, ListsTheRowsBoldWhereMarkedAndRebuildsOnEachShow)
 {
     QLocale::setDefault(QLocale::c());
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     TStatisticaForm form(doc);
     EXPECT_EQ(form.windowTitle(), "Информация о шахте");
     form.show();
@@ -51,7 +51,7 @@ TEST(StatisticaForm, ListsTheRowsBoldWhereMarkedAndRebuildsOnEachShow)
 // show both columns without scrolling sideways.
 TEST(StatisticaForm, ColumnsAndWindowSizeToTheirTexts)
 {
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     doc.Mine().SetName(QStringLiteral("Шахта имени первооткрывателей Севера"));
     TStatisticaForm form(doc);
     form.show();

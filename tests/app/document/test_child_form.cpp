@@ -431,6 +431,59 @@ TEST_F(ChildForm, ClosingAsksAndShutdownStopsAtTheFirstCancel)
     EXPECT_TRUE(config.WasOpened);
 }
 
+TEST_F(ChildForm, ThePortsAnswerFromTheFrameAndTheWindow)
+{
+    frame->show();
+    TChildForm* first = New();
+    TChildForm* second = New();
+    IFrameWindow& port = *frame;
+    EXPECT_EQ(first->FrameWindow(), &port);
+    EXPECT_EQ(first->DialogParent(), first);
+    EXPECT_EQ(port.FrameWidget(), frame.get());
+    EXPECT_EQ(port.FrameAction(QStringLiteral("actFileSave")), frame->Action(QStringLiteral("actFileSave")));
+    EXPECT_EQ(port.FrameAction(QStringLiteral("actNoSuchAction")), nullptr);
+    EXPECT_EQ(port.ActiveDocument(), static_cast<IDocumentWindow*>(second));
+    EXPECT_EQ(port.Documents(), (QList<IDocumentWindow*>{second, first}));
+    // A new one comes active.
+    IDocumentWindow* third = port.NewDocument();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(port.ActiveDocument(), third);
+    EXPECT_EQ(port.Documents().size(), 3);
+
+    // The panel's seam and plan-position lines are the frame's boxes.
+    for (bool layers : {true, false}) {
+        const QComboBox* box = layers ? frame->LayerBox() : frame->PLFBox();
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        int current = -2;
+        EXPECT_EQ(third->PanelChoices(layers, current), shown);
+        EXPECT_EQ(current, box->currentIndex());
+    }
+    EXPECT_EQ(third->ChosenDevice(), nullptr);
+
+    // A mine filled from outside reaches the schema list in mine order.
+    TMine& mine = third->Mine();
+    new TUzel(&mine, 1);
+    new TUzel(&mine, 2);
+    auto* a = new TBranch(&mine, 7, 1, 2);
+    auto* b = new TBranch(&mine, 3, 2, 1);
+    third->MineEntered();
+    const TInfoBranchList& onSchema = third->State().SchemaBranches();
+    ASSERT_EQ(onSchema.Count(), 2);
+    EXPECT_EQ(onSchema.Items(0), a);
+    EXPECT_EQ(onSchema.Items(1), b);
+
+    // A working about to go leaves the current node's workings.
+    auto* child = static_cast<TChildForm*>(third);
+    ASSERT_TRUE(child->GotoUzel(mine.FindUzel(1)));
+    child->FillIncidentBranches();
+    ASSERT_GE(child->IncidentBranches().IndexOf(a), 0);
+    child->BranchFreed(a);
+    EXPECT_LT(child->IncidentBranches().IndexOf(a), 0);
+    EXPECT_GE(child->IncidentBranches().IndexOf(b), 0);
+}
+
 TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
 {
     frame->show();
@@ -440,7 +493,7 @@ TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
     const QStringList activated = {"Schema.DocumentActivated", "Scene3D.DocumentActivated",
                                    "Editors.DocumentActivated"};
     EXPECT_EQ(libraries.Calls, activated + activated);
-    EXPECT_EQ(libraries.ChildDocuments, (QList<TChildForm*>{first, first, first, second, second, second}));
+    EXPECT_EQ(libraries.Documents, (QList<IDocumentWindow*>{first, first, first, second, second, second}));
 
     // Only an object goes on the schema; the device editor opens on a device.
     auto* node = new TUzel(&first->Mine(), 1);
@@ -458,10 +511,10 @@ TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
     };
     for (const auto& c : cases) {
         libraries.Calls.clear();
-        libraries.ChildDocuments.clear();
+        libraries.Documents.clear();
         c.call();
         EXPECT_EQ(libraries.Calls, c.calls);
-        EXPECT_EQ(libraries.ChildDocuments, QList<TChildForm*>(c.calls.size(), first));
+        EXPECT_EQ(libraries.Documents, QList<IDocumentWindow*>(c.calls.size(), first));
     }
 
     // Closing tells whether another document stays.

@@ -1,3 +1,4 @@
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FrameFixture.h"
 
@@ -392,7 +393,7 @@ TEST_F(MainForm, CommandsReachTheActiveDocumentAndTheHooks)
     struct TPumpDBEditor : IEditors {
         QStringList& Called;
         explicit TPumpDBEditor(QStringList& called) : Called(called) {}
-        void EditPumpDB(TMainForm&) override { Called << "PumpDB"; }
+        void EditPumpDB(IFrameWindow&) override { Called << "PumpDB"; }
     } editors(called);
     hooks.Libraries.Editors = &editors;
     Make(hooks);
@@ -430,6 +431,8 @@ TEST_F(MainForm, LibraryCommandsReachTheirLibraryOnlyOnceConnected)
 {
     Make();
     TFakeFrameDocument* doc = AddDoc();
+    TFakeDocumentWindow window;
+    doc->Window = &window;
     doc->Nodes = 2;
     doc->Branches = 1;
     Frame->DevBox()->addItem(QStringLiteral("Задвижка"));
@@ -470,13 +473,19 @@ TEST_F(MainForm, LibraryCommandsReachTheirLibraryOnlyOnceConnected)
     Frame->Hooks().Libraries = libraries.Connected();
     for (const auto& c : cases) {
         libraries.Calls.clear();
-        libraries.FrameDocuments.clear();
+        libraries.Documents.clear();
         A(c.action)->trigger();
         EXPECT_EQ(libraries.Calls, QStringList{QString::fromLatin1(c.call)}) << c.action;
-        EXPECT_EQ(libraries.FrameDocuments,
-                  c.onDocument ? QList<IFrameDocument*>{doc} : QList<IFrameDocument*>{})
+        // The frame hands the libraries the document's window.
+        EXPECT_EQ(libraries.Documents,
+                  c.onDocument ? QList<IDocumentWindow*>{&window} : QList<IDocumentWindow*>{})
             << c.action;
     }
+    // A document that gives the libraries no window gets no library command.
+    doc->Window = nullptr;
+    libraries.Calls.clear();
+    A("actEditPipe")->trigger();
+    EXPECT_TRUE(libraries.Calls.isEmpty());
     EXPECT_TRUE(doc->Calls.isEmpty());
     Frame->Hooks().Libraries = {};
 }

@@ -3,7 +3,7 @@
 #include "model/results/ResultLists.h"
 #include "model/settings/Config.h"
 
-#include "tests/support/FakeShellDocument.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/ResultFixture.h"
 
 #include <QLabel>
@@ -21,7 +21,7 @@ struct TGlyphCall {
 };
 
 struct TPageFixture {
-    TFakeShellDocument doc;
+    TFakeDocumentWindow doc;
     TConfig settings{TConfigEnvironment{}};
     QList<TGlyphCall> glyphs;
     QStringList actions;

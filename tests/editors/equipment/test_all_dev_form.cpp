@@ -144,7 +144,7 @@ protected:
     TAllDevServices Services()
     {
         TAllDevServices s;
-        s.EditDevice = [this](TBranch* b, TDevice*& d, int kind, TPipe* p, TChildForm*) {
+        s.EditDevice = [this](TBranch* b, TDevice*& d, int kind, TPipe* p, IDocumentWindow*) {
             Edits.append({b, d, kind, p});
             if (!d && AddAnswer)
                 d = AddAnswer(b, p);

@@ -98,7 +98,7 @@ protected:
     }
     std::unique_ptr<TIntegrateForm> Form()
     {
-        QList<TChildForm*> others{joined};
+        QList<IDocumentWindow*> others{joined};
         auto form = std::make_unique<TIntegrateForm>(*base, others, messages);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

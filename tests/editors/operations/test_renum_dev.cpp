@@ -1,25 +1,19 @@
-// "Перенумеровать оборудование..." in a real document window: the refusal,
-// the dialog's modes and OK, and Cancel.
+// "Перенумеровать оборудование..." on a document window: the refusal, the
+// dialog's modes and OK, and Cancel, and what the document is told.
 #include "editors/operations/RenumDevUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
-#include "tests/editors/support/EditorsFrame.h"
-#include "tests/support/FakeMessageService.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/SchemaRangeProbe.h"
 #include "tests/support/ViewChangeRecorder.h"
 
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
-#include "editors/EditorsLibrary.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 #include "model/settings/Config.h"
-#include "program/DocumentHooks.h"
 
-#include <QAction>
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
 class RenumDev : public ::testing::Test {
@@ -37,24 +29,14 @@ protected:
     void SetUp() override
     {
         Config = &config;
-        frame = MakeEditorsFrame(messages, editors);
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-        ASSERT_TRUE(doc);
         // Nodes 1..10; working 12 listed before working 3.
-        TMine& mine = doc->Mine();
+        TMine& mine = doc.Mine();
         for (int n = 1; n <= 10; ++n)
             new TUzel(&mine, n);
         w12 = new TBranch(&mine, 12, 1, 2);
         w3 = new TBranch(&mine, 3, 2, 3);
-        doc->RefreshAfterLoad();
     }
-    void TearDown() override
-    {
-        frame.reset();
-        Config = nullptr;
-    }
+    void TearDown() override { Config = nullptr; }
     TDevice* Add(TBranch* w, int pipe, double position, int number)
     {
         auto* d = new TGate(w, w->Pipes()[pipe]);
@@ -62,20 +44,11 @@ protected:
         d->SetNumber(number);
         return d;
     }
-    // Through the frame's action, as the menu runs it.
-    void Run()
-    {
-        frame->UpdateActions();
-        QAction* action = frame->Action(QStringLiteral("actRenumDevices"));
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-    }
+    bool Run() { return ShowRenumberDevicesDialog(doc); }
 
     TConfig config{TConfigEnvironment{}};
-    TFakeMessageService messages;
-    TEditorsLibrary editors;
-    std::unique_ptr<TMainForm> frame;
-    TChildForm* doc = nullptr;
+    TFakeDocumentWindow doc;
+    TFakeMessageService& messages = doc.MessageBoxes;
     TBranch* w12 = nullptr;
     TBranch* w3 = nullptr;
 };
@@ -87,17 +60,18 @@ TEST_F(RenumDev, NoFirePipeDevicesIsRefused)
     Add(w3, pkAir, 0.5, 40);
     Add(w3, pkDrainage, 0.5, 41);
     // A dialog that opened anyway is closed, and counted; the timer dies
-    // with the frame.
+    // with the document.
     bool shown = false;
-    QTimer::singleShot(300, frame.get(), [&shown] {
+    QTimer::singleShot(300, &doc.Widget, [&shown] {
         if (auto* form = qobject_cast<TfrmRenumDev*>(QApplication::activeModalWidget())) {
             shown = true;
             form->reject();
         }
     });
-    Run();
+    EXPECT_FALSE(Run());
     QTest::qWait(20);
     EXPECT_FALSE(shown);
+    EXPECT_TRUE(doc.Calls.isEmpty());
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Водопроводное оборудование отсутствует"));
     EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Тарнувель"));
@@ -117,11 +91,11 @@ TEST_F(RenumDev, ModesAndOk)
         for (TDevice* d : {Add(w3, pkFire, 0.8, 5), Add(w12, pkFire, 0.5, 60), Add(w3, pkFire, 0.2, 70)})
             (void)d;
         std::vector<TDevice*> devices;
-        TMine& mine = doc->Mine();
+        TMine& mine = doc.Mine();
         for (TMineObject* o : mine.DeviceLists(pkFire))
             devices.push_back(static_cast<TDevice*>(o));
-        doc->SetModified(false);
-        TViewChangeRecorder views(doc->State());
+        doc.SetModified(false);
+        TViewChangeRecorder views(doc.State());
         OnModal<TfrmRenumDev>([&](TfrmRenumDev& form) {
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Перенумеровать устройства"));
             EXPECT_EQ(form.FillFreeButton()->text(), QStringLiteral("Заполнить свободные номера"));
@@ -134,11 +108,11 @@ TEST_F(RenumDev, ModesAndOk)
             EXPECT_TRUE(form.OkButton()->isEnabled());
             (c.cancel ? form.CancelButton() : form.OkButton())->click();
         });
-        Run();
+        EXPECT_EQ(Run(), !c.cancel);
         // Device list order: 5 on 3 at 0.8, 60 on 12, 70 on 3 at 0.2.
         EXPECT_EQ((std::vector<int>{devices[2]->Number(), devices[0]->Number(), devices[1]->Number()}),
                   c.expected);
-        EXPECT_EQ(doc->FrameState().Modified, !c.cancel);
+        EXPECT_EQ(doc.Modified(), !c.cancel);
         // Once, at the end: the panel, the grid, the 3D windows, the schema.
         EXPECT_EQ(views.Heard, c.cancel
                                    ? std::vector<unsigned>()
@@ -165,7 +139,7 @@ TEST_F(RenumDev, Screenshot)
 TEST_F(RenumDev, TheSchemaMeasuresItsExtentsAgain)
 {
     Add(w3, pkFire, 0.5, 4);
-    TSchemaRangeProbe schema(*doc);
+    TSchemaRangeProbe schema(doc);
     ASSERT_TRUE(schema.Arm());
     OnModal<TfrmRenumDev>([](TfrmRenumDev& form) {
         form.AfterUzelsButton()->click();

@@ -74,14 +74,14 @@ protected:
         }
         doc->RefreshAfterLoad();
         TPipeEditorServices services;
-        services.EditDevice = [this](TBranch* b, TDevice*& d, int hint, TPipe* p, TChildForm*) {
+        services.EditDevice = [this](TBranch* b, TDevice*& d, int hint, TPipe* p, IDocumentWindow*) {
             deviceCalls.push_back({b, d, hint, p});
             if (deviceStep)
                 deviceStep(d);
             return true;
         };
         services.PickColor = Services().PickColor;
-        services.DiamColors = [this](TChildForm&) { ++colourEditorCalls; };
+        services.DiamColors = [this](IDocumentWindow&) { ++colourEditorCalls; };
         SetPipeEditorServices(services);
         fakes.Calls.clear();
         views->Take();

@@ -78,12 +78,12 @@ protected:
         doc->RefreshAfterLoad();
 
         TBranchPropServices services;
-        services.EditPipe = [this](TBranch* b, TChildForm*) {
+        services.EditPipe = [this](TBranch* b, IDocumentWindow*) {
             pipeEdits.push_back(b);
             pipeEditor = new QObject;
         };
         services.PipeEditorWindow = [this]() -> QObject* { return pipeEditor; };
-        services.EditDevice = [this](TBranch*, TDevice*& d, int, TPipe*, TChildForm*) {
+        services.EditDevice = [this](TBranch*, TDevice*& d, int, TPipe*, IDocumentWindow*) {
             deviceEdits.push_back(d);
             d->SetNumber(99);
             return true;

@@ -6,7 +6,7 @@
 
 #include "tests/app/support/ModalSupport.h"
 
-#include "app/frame/Libraries.h"
+#include "app/ports/Libraries.h"
 #include "model/base/Numbers.h"
 #include "model/mine/Device.h"
 #include "model/mine/MineLists.h"
@@ -48,17 +48,17 @@ struct TFakeSchemaPrinting : ISchemaPrinting {
 
 // What the schema asks of the editors.
 struct TRecordingEditors : IEditors {
-    void EditPipe(TMainForm&, IFrameDocument&) override { Calls << QStringLiteral("EditPipe"); }
-    void BindPipeEditor(TChildForm&, TBranch* w) override
+    void EditPipe(IFrameWindow&, IDocumentWindow&) override { Calls << QStringLiteral("EditPipe"); }
+    void BindPipeEditor(IDocumentWindow&, TBranch* w) override
     {
         Calls << QStringLiteral("BindPipeEditor %1").arg(w ? w->Number() : 0);
     }
-    void AllDevices(TMainForm&, IFrameDocument&) override { Calls << QStringLiteral("AllDevices"); }
-    void AllDevicesFor(TChildForm&, const std::vector<TDevice*>& devices) override
+    void AllDevices(IFrameWindow&, IDocumentWindow&) override { Calls << QStringLiteral("AllDevices"); }
+    void AllDevicesFor(IDocumentWindow&, const std::vector<TDevice*>& devices) override
     {
         Calls << QStringLiteral("AllDevicesFor %1").arg(devices.size());
     }
-    void ShowDeviceEditor(TChildForm&, TDevice& d) override
+    void ShowDeviceEditor(IDocumentWindow&, TDevice& d) override
     {
         Calls << QStringLiteral("ShowDeviceEditor %1").arg(d.Number());
     }
@@ -66,7 +66,7 @@ struct TRecordingEditors : IEditors {
     {
         Calls << QStringLiteral("ShowUzelProps %1").arg(u->Number());
     }
-    void ShowBranchProps(TChildForm&, TBranch* w) override
+    void ShowBranchProps(IDocumentWindow&, TBranch* w) override
     {
         Calls << QStringLiteral("ShowBranchProps %1").arg(w->Number());
     }

@@ -9,8 +9,8 @@
 #include "tests/support/SampleMine.h"
 
 #include "app/document/ChildUnit.h"
-#include "app/frame/Libraries.h"
 #include "app/frame/MainUnit.h"
+#include "app/ports/Libraries.h"
 #include "model/mine/Layers.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"

@@ -8,7 +8,7 @@
 #include "tests/app/support/ModalSupport.h"
 
 #include "app/document/ChildUnit.h"
-#include "app/frame/Editors.h"
+#include "app/ports/Editors.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
 #include "model/mine/Device.h"
@@ -41,13 +41,13 @@ public:
     bool UzelOpen = false;
     bool BranchOpen = false;
 
-    void EditPipe(TMainForm&, IFrameDocument&) override
+    void EditPipe(IFrameWindow&, IDocumentWindow&) override
     {
         Calls << QStringLiteral("EditPipe");
         PipeOpen = true;
     }
     bool PipeEditorExists() override { return PipeOpen; }
-    void BindPipeEditor(TChildForm&, TBranch* working) override
+    void BindPipeEditor(IDocumentWindow&, TBranch* working) override
     {
         Calls << QStringLiteral("BindPipeEditor %1").arg(working ? working->Number() : 0);
     }
@@ -66,12 +66,12 @@ public:
         UzelOpen = false;
     }
     bool UzelPropsClosed() override { return !UzelOpen; }
-    void ShowBranchProps(TChildForm&, TBranch* working) override
+    void ShowBranchProps(IDocumentWindow&, TBranch* working) override
     {
         Calls << QStringLiteral("ShowBranchProps %1").arg(working->Number());
         BranchOpen = true;
     }
-    void UpdateBranchProps(TChildForm&, TBranch* working) override
+    void UpdateBranchProps(IDocumentWindow&, TBranch* working) override
     {
         Calls << QStringLiteral("UpdateBranchProps %1").arg(working->Number());
     }

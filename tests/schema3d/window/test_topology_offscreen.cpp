@@ -40,7 +40,8 @@ TEST(TopologyOffscreen, AnOpenGLFailureGoesToTheErrorBoxAndMakesNoWindow)
     frame->ActivateDocument(doc);
     frame->UpdateActions();
 
-    library.TopologySchema(*frame, *doc);
+    ASSERT_TRUE(doc->DocumentWindow());
+    library.TopologySchema(*frame, *doc->DocumentWindow());
     frame->Action(TFrameAction::TopologyChema)->trigger();
     ASSERT_EQ(messages.Asked.size(), 2);
     for (const TAskedMessage& m : messages.Asked) {

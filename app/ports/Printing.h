@@ -1,8 +1,8 @@
 #pragma once
 // What the shell expects of printing (printing/). Nothing happens by
 // default, so that the shell runs while the library is not built.
-class IFrameDocument;
-class TMainForm;
+class IDocumentWindow;
+class IFrameWindow;
 struct TDevicePrintout;
 
 class IPrinting {
@@ -10,7 +10,7 @@ public:
     virtual ~IPrinting() = default;
 
     // The print dialog and preview of the active document.
-    virtual void Print(TMainForm& frame, IFrameDocument& document) { }
+    virtual void Print(IFrameWindow& frame, IDocumentWindow& document) { }
     // The device list printout of the document's equipment list.
-    virtual void PrintDevices(IFrameDocument& document, const TDevicePrintout& printout) { }
+    virtual void PrintDevices(IDocumentWindow& document, const TDevicePrintout& printout) { }
 };

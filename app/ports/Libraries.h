@@ -2,10 +2,10 @@
 // The libraries above the shell as the frame and the document windows reach
 // them. program/ connects those that are built; a null one is not built yet,
 // and what the shell would ask of it does not happen.
-#include "app/frame/Editors.h"
-#include "app/frame/Printing.h"
-#include "app/frame/Scene3DWindows.h"
-#include "app/frame/SchemaWindows.h"
+#include "app/ports/Editors.h"
+#include "app/ports/Printing.h"
+#include "app/ports/Scene3DWindows.h"
+#include "app/ports/SchemaWindows.h"
 
 #include <QList>
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "app/dialogs/Dialog.h"
+#include "app/ports/Port.h"

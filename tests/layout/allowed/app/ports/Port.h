@@ -1,0 +1,3 @@
+#pragma once
+#include "app/common/Common.h"
+#include "model/base/Base.h"
