@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,24 +392,6 @@ TEST_F(Shema2DWindow, AltShowsPickBoxesUntilReleased)
     QApplication::processEvents();
     Form().ShemaBox()->repaint();
     EXPECT_GT(Form().RepaintCount(), repaints);
-}
-
-// A picture of the window on a sample mine for a person to look at: written
-// only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(Shema2DWindow, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TChildForm* doc = Open(QStringLiteral("Северная.tnv"), 120);
-    F7();
-    Form().resize(1100, 760);
-    QApplication::processEvents();
-    Form().ShowObjectInfo(doc->Mine().Branches()[3]);
-    Form().HoverUpdate(300, 200, QString(), nullptr, static_cast<TBranch*>(doc->Mine().Branches()[3]),
-                       nullptr);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_window.png"))));
 }
 
 } // namespace
