@@ -1,102 +1,18 @@
 #include "app/common/Application.h"
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
-#include "app/common/SelectColorUnit.h"
 #include "app/common/Translations.h"
-#include "app/dde/DdeServer.h"
-#include "app/dialogs/AnalizeUnit.h"
-#include "app/dialogs/ImpExpResults.h"
-#include "app/frame/MainUnit.h"
-#include "editors/EditorsLibrary.h"
 #include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
 #include "model/canvas/FontSubstitutes.h"
-#include "model/printing/Legend.h"
-#include "model/printing/Pasport.h"
-#include "printing/NewPrinters.h"
-#include "printing/PrintingLibrary.h"
-#include "program/DocumentHooks.h"
 #include "program/ProgramRun.h"
-#include "schema2d/Schema2DLibrary.h"
-#include "schema3d/OpenGLCtrl.h"
-#include "schema3d/Scene3DLibrary.h"
+#include "program/ProgramWindows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <memory>
-
-namespace {
-
-// The windows of one run. Destroyed after the settings are written: the
-// frame then writes its toolbar layout.
-class TProgramWindows : public QObject {
-public:
-    TProgramWindows(TProgramRun& run, IMessageService& messages, const QString& startFolder)
-    {
-        // The libraries above the shell connect here as they are built;
-        // until then the frame's and the documents' calls on them do nothing.
-        TLibraries& libraries = m_libraries;
-        libraries.Editors = &m_editors;
-        libraries.Scene3D = &m_scene3d;
-        m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
-        libraries.Printing = m_printing.get();
-        m_schema = std::make_unique<TSchema2DLibrary>(
-            TShema2DServices{&messages, &m_libraries, m_printing.get()});
-        libraries.Schema = m_schema.get();
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.LayoutStore = [] { return SettingsLayoutStore(); };
-        hooks.Libraries = libraries;
-        TDocumentHookServices documents;
-        documents.Child.Messages = &messages;
-        documents.Child.Libraries = libraries;
-        InstallDocumentHooks(hooks, std::move(documents));
-        const QStringList files = run.CommandLine().FilesFrom(startFolder);
-        const bool dde = run.CommandLine().Dde;
-        hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
-        m_frame = std::make_unique<TMainForm>(std::move(hooks));
-        SelectColorDialog();
-        TAnalizeServices analysis;
-        analysis.Messages = &messages;
-        analysis.SaveFileName = ChooseSaveFileName;
-        analysis.ShowHelp = [](int context) { ShowHelp(context); };
-        analysis.ShowSchema = [this](IDocumentWindow& document) { m_schema->ShowSchema(document); };
-        analysis.ShowDeviceOnSchema = [this](TDevice* device) { m_schema->ShowDeviceOnSchema(device); };
-        m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
-        m_analysis->setWindowFlag(Qt::Tool);
-        AnalizeForm = m_analysis.get();
-
-        auto* server = new TDdeServer(m_frame.get());
-        m_frame->AttachDdeServer(server);
-        server->start();
-
-        m_frame->show();
-    }
-    ~TProgramWindows() override
-    {
-        m_scene3d.FreeWindows();
-        m_frame.reset();
-        // After the frame, writing its bounds.
-        m_schema->CloseSchemaWindow();
-        AnalizeForm = nullptr;
-        m_analysis.reset();
-        FreeSelectColorDialog();
-    }
-
-private:
-    // Before the frame, so that it outlives every window that calls it.
-    // Declared first: the schema window's services point at it.
-    TLibraries m_libraries;
-    TEditorsLibrary m_editors;
-    TScene3DLibrary m_scene3d;
-    std::unique_ptr<TSchema2DLibrary> m_schema;
-    std::unique_ptr<TPrintingLibrary> m_printing;
-    std::unique_ptr<TMainForm> m_frame;
-    std::unique_ptr<TAnalizeForm> m_analysis;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -117,14 +33,7 @@ int main(int argc, char** argv)
     // started, not to the data folder that the settings enter.
     const QString startFolder = QDir::currentPath();
     TProgramRun run(QCoreApplication::arguments().mid(1), messages);
-    run.AddUnitSteps(TProgramRun::TUnit::Schema3D, [] { LoadScene3DCursors(); });
-    run.AddUnitSteps(TProgramRun::TUnit::PrintDefaults, [] {
-        InitLegendSymbols();
-        InitPasport();
-    });
-    run.AddUnitSteps(
-        TProgramRun::TUnit::Schema2D, [] { TSchema2DLibrary::StartUnit(); },
-        [] { TSchema2DLibrary::EndUnit(); });
+    AddLibraryUnitSteps(run);
     const int code = run.Run([&messages, &startFolder](TProgramRun& r) {
         return std::make_unique<TProgramWindows>(r, messages, startFolder);
     });

@@ -167,6 +167,11 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
             return {};
         if (from.back() == "tnvdde.cpp" && to.size() > 1 && to[0] == "app" && to[1] == "dde")
             return {};
+        // grabwindows starts and drives the whole program to photograph its
+        // windows, so it sees what program/ sees; tests stay out of it.
+        if (from.size() == 2 && from.back() == "grabwindows.cpp" && toLib != "tests" && toLib != "bench" &&
+            toLib != "fuzz")
+            return {};
         return "tools include the model only";
     }
     if (lib == "tests" && from.size() > 1 && from[1] == "model") {

@@ -6,7 +6,6 @@
 #include "tests/support/FakeMessageService.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -354,43 +353,4 @@ TEST_F(PassportDialogs, FileErrorsAreSaid)
     EXPECT_EQ(Messages.Asked.size(), 3);
     EXPECT_EQ(form.MemoName()->toPlainText(), QStringLiteral("line"));
     EXPECT_FALSE(form.BoxZag()->isChecked());
-}
-
-// Pictures of the dialogs for people to look at.
-TEST_F(PassportDialogs, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TFormPasport form(Services());
-    TPasport p;
-    p.MineName.Lines = {QStringLiteral("Шахта «Северная»"), QStringLiteral("горизонт -400 м")};
-    p.MineName.Layer = {true, QStringLiteral("k5")};
-    p.MineName.Period = QStringLiteral("2026-2027");
-    p.MineLabel = {true, QStringLiteral("Петров П.П."), QStringLiteral("Сидоров С.С.")};
-    p.Shapka.T1[11 * 1 + 3] = QStringLiteral("Иванов");
-    p.Shapka.T1[11 * 0 + 3] = QStringLiteral("Разраб.");
-    p.Shapka.T2[0] = QStringLiteral("Схема противопожарного\r\nтрубопровода");
-    p.Shapka.T2[1] = QStringLiteral("Шахта «Северная»");
-    p.Shapka.T3[0] = QStringLiteral("Пласт k5");
-    p.Shapka.T3[1] = QStringLiteral("Участок ВТБ");
-    p.Shapka.T4[1] = QStringLiteral("П");
-    p.Shapka.T4[3] = QStringLiteral("1");
-    p.Shapka.T4[5] = QStringLiteral("3");
-    form.FillFrom(p);
-    form.LayoutStampGrids();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.Grid(1)->setCurrentCell(0, 0);
-    QTest::qWait(50);
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("passport.png"))));
-
-    TLegendForm legend(false, {});
-    legend.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&legend));
-    EXPECT_TRUE(legend.grab().save(QDir(folder).filePath(QStringLiteral("legend.png"))));
-    TLegendForm view(true, {});
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_TRUE(view.grab().save(QDir(folder).filePath(QStringLiteral("legend_view.png"))));
 }

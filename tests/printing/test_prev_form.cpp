@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 
 namespace {
 
@@ -183,37 +181,4 @@ TEST_F(PrevForm, FailingBuilderShowsTheMessage)
     EXPECT_EQ(Messages.Asked[0].Icon, TMessageIcon::Error);
     EXPECT_FALSE(Form->PrintPreview()->Prepared());
     EXPECT_EQ(ProgressForm(), nullptr);
-}
-
-TEST_F(PrevForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Make(1);
-    TDevicesReport report;
-    report.Now = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
-    report.MineName = QStringLiteral("Шахта «Северная»");
-    report.Printout.Rows = {{"№", "Тип", "Выработка", "Положение"}};
-    for (int i = 1; i <= 60; ++i)
-        report.Printout.Rows.push_back({QString::number(i),
-                                        i % 2 ? QStringLiteral("Кран") : QStringLiteral("Задвижка"),
-                                        QString::number(i * 3), QStringLiteral("%1 м").arg(i * 1.5)});
-    report.Printout.ColumnWidths = {40, 120, 90, 90};
-    report.Printout.KindText = QStringLiteral("Все");
-    report.Printout.LayerText = QStringLiteral("Все пласты");
-    report.Printout.PipeText = QStringLiteral("Пожарно-оросительный");
-    report.RowsToPrint = DeviceRowsToPrint(report.Printout, false);
-    Form->TitlePage = true;
-    Form->Builder = [report](TPreviewDocument& doc) { DrawDevicesDocument(doc, report); };
-    Form->setWindowState(Qt::WindowNoState);
-    Form->resize(1000, 800);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    ASSERT_TRUE(Form->PrepareReport());
-    Form->ZoomBox()->setCurrentIndex(7);
-    Form->ZoomChosen();
-    Form->PrintPreview()->SetPageIndex(1);
-    QTest::qWait(50);
-    EXPECT_TRUE(Form->grab().save(QDir(folder).filePath(QStringLiteral("prev_form.png"))));
 }

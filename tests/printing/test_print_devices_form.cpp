@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTest>
 
 namespace {
 
@@ -104,19 +102,4 @@ TEST(PrintDevicesForm, NoPrinterRefusesEveryButton)
         EXPECT_EQ(m.Text, QStringLiteral("В системе не установлены принтеры"));
     EXPECT_EQ(dialogs.Pages, -1);
     EXPECT_EQ(dialogs.Setups, 0);
-}
-
-TEST(PrintDevicesForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TMine mine(QStringLiteral("Северная"));
-    TFakeMessageService messages;
-    TCountingDialogs dialogs;
-    TPrinter printer;
-    TPrintDevicesForm form(mine, QStringLiteral("north.tnv"), Sample(), {&messages, &dialogs, &printer, {}});
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("print_devices_form.png"))));
 }

@@ -278,33 +278,6 @@ TEST_F(PrintPreviewTest, PaintsPageOnSurround)
     EXPECT_EQ(QColor(img.pixel(page.left() + 2, page.center().y())), QColor(Qt::white));
 }
 
-TEST_F(PrintPreviewTest, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Preview.OnDrawDocument = [](TPrintPreview& P) {
-        auto c = P.BeginDocument(poPortrait);
-        c->Font().Name = QStringLiteral("Arial");
-        c->Font().SetSize(14);
-        c->TextOut(0, 0, QStringLiteral("Шахта «Северная»: противопожарный водопровод"));
-        c->Font().SetSize(10);
-        for (int i = 0; i < 20; ++i) {
-            c->Line(0, 1.5 + i * 0.6, 17, 1.5 + i * 0.6);
-            c->TextOut(
-                0.1, 1.55 + i * 0.6,
-                QStringLiteral("Выработка %1   узел %2 — узел %3").arg(i + 1).arg(i * 2 + 1).arg(i * 2 + 2));
-        }
-        P.EndDocument(std::move(c));
-    };
-    Preview.resize(800, 700);
-    Preview.show();
-    Preview.Prepare();
-    Preview.SetZoomMode(zmPageWidth);
-    QCoreApplication::processEvents();
-    Preview.grab().save(folder + "/print_preview.png");
-}
-
 TEST_F(PrintPreviewTest, ScrollBarsAndScrolling)
 {
     Document({poPortrait});

@@ -19,12 +19,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTest>
 
 namespace {
 
@@ -230,16 +228,4 @@ TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
     print->trigger();
     EXPECT_TRUE(shown);
     TPrintTablesForm::ForgetChoices();
-}
-
-TEST_F(PrintTablesFormTest, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    AddResults();
-    TPrintTablesForm form(Doc, Services(Printer()));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_TRUE(form.grab().save(QDir(folder).filePath(QStringLiteral("print_tables_form.png"))));
 }

@@ -81,13 +81,3 @@ TEST_F(ProgressFormTest, CursorAndLifetime)
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
-
-TEST_F(ProgressFormTest, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    ShowProgress(QStringLiteral("Подготавливается страница 12"));
-    QCoreApplication::processEvents();
-    ProgressForm()->grab().save(folder + "/progress_window.png");
-}

@@ -12,8 +12,6 @@
 #include "schema3d/Scene3DRenderer.h"
 #include "tools/minegen/GeneratedMines.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,36 +295,6 @@ TEST_F(TRenderFixture, BrokenMinesPaintAndPick)
     none.Attach();
     host.Grab();
     EXPECT_EQ(none.PickName(250, 200), 0u);
-}
-
-// TNV_SCREENSHOT_DIR: the sample mine at an angle, with numbers and grid.
-TEST(Scene3DScreenshot, SampleMine)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TDocumentState doc;
-    GenerateDemoDocument(doc);
-    doc.Mine().RecalcBounds();
-    TGLHost host;
-    if (!host.Open(1000, 700))
-        GTEST_SKIP() << "no OpenGL";
-    for (int volumetric = 0; volumetric < 2; ++volumetric) {
-        TScene3DRenderer scene(*host.ctrl, doc.Mine(), [&] { return doc.MineChangeCount(); });
-        scene.Attach();
-        scene.State.ShowGrid = true;
-        scene.State.ShowBranchNums = true;
-        scene.State.ShowUzelNums = volumetric == 0;
-        scene.State.Volumetric = volumetric;
-        scene.State.PipeKind = volumetric ? 0 : -1;
-        host.ctrl->View().SetAutoZoom(true);
-        host.ctrl->View().SetRotation(30, 25, false);
-        const QImage img = host.ctrl->grabFramebuffer();
-        EXPECT_TRUE(
-            img.save(QDir(folder).filePath(volumetric ? "scene3d_volumetric.png" : "scene3d_lines.png")));
-        scene.FreeLists();
-        host.ctrl->View().SetAutoZoom(false);
-    }
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -608,36 +607,6 @@ TEST_F(TopologyWindow, ChangingDoubleBufferingWarnsAndClosesTheWindowsOnOk)
     EXPECT_TRUE(messages.Asked[0].Text.startsWith(QStringLiteral("При изменении этого параметра")));
     EXPECT_TRUE(TopologyWindows().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-TEST_F(TopologyWindow, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TChildForm* d = NewDocument();
-    TTopolChemaForm* w = Open(d);
-    ASSERT_TRUE(w);
-    w->Action(T::PipeFire)->trigger();
-    w->Action(T::ShowUzels)->trigger();
-    w->GLCtrl().View().SetRotation(35, 30, true);
-    w->PickName(3, false);
-    QTest::qWait(100);
-    w->grab().save(QDir(folder).filePath("topology_window.png"));
-    QMenu* menu = w->LayersMenu();
-    menu->popup(w->LayersButton()->mapToGlobal(QPoint(0, w->LayersButton()->height())));
-    QTest::qWait(100);
-    menu->grab().save(QDir(folder).filePath("topology_seams_menu.png"));
-    menu->hide();
-    if (!w->Action(T::UzelNums)->isEnabled())
-        w->Action(T::Volumetric)->trigger();
-    w->Action(T::UzelNums)->trigger();
-    w->Action(T::BranchNums)->trigger();
-    w->GLCtrl().View().SetZoom(1.2, true); // numbers grow with the zoom
-    QTest::qWait(100);
-    EXPECT_TRUE(w->State().ShowUzelNums);
-    // The numbers are painted over the frame, which a grab of the window leaves out.
-    w->GLCtrl().grabFramebuffer().save(QDir(folder).filePath("topology_numbers.png"));
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDir>
-#include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,7 +26,6 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -301,30 +298,4 @@ TEST_F(ChildGrids, GridPopupOffersTheItemsOfItsGrid)
     ChildGridDocument(*doc)->ShowGridMenu(TGridKind::Branches, QPoint(10, 10));
     EXPECT_EQ(seen, (QStringList{"actAddBranch", "actDelBranch", "actBranchGrid", "actEditPipe", "actEditLayers",
                                  "actShowOnSchema"}));
-}
-
-// The program's frame with a document of the sample mine, for people to look
-// at: written only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(ChildGrids, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TDocumentState sample;
-    FillSampleMine(sample, 60);
-    const QString path = dir.filePath(QStringLiteral("Северная.tnv"));
-    ASSERT_TRUE(SaveToFile(sample, path, messages));
-    frame->resize(1280, 720);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    frame->OpenFiles({path});
-    QTest::qWait(100);
-    auto* doc = dynamic_cast<TChildForm*>(frame->GetActiveChild());
-    ASSERT_TRUE(doc);
-    frame->SubWindowOf(doc)->showMaximized();
-    TMineGrid* branches = Grid(doc->BranchGridPart());
-    branches->FocusCell(3, 1);
-    branches->FocusCell(6, 1, Qt::ShiftModifier);
-    QTest::qWait(200);
-    frame->grab().save(QDir(folder).filePath("program_grids.png"));
 }

@@ -1,9 +1,6 @@
 // The sample mine shipped with the program, as its grids show it.
 #include "tests/support/FakeMessageService.h"
 
-#include "app/document/ChildGrids.h"
-#include "app/document/ChildUnit.h"
-#include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
 #include "model/document/ColumnValues.h"
 #include "model/document/DocumentState.h"
@@ -12,15 +9,8 @@
 #include "model/mine/MineLists.h"
 #include "model/mine/Uzel.h"
 #include "model/settings/Config.h"
-#include "program/DocumentHooks.h"
-
-#include <QDir>
-#include <QMdiSubWindow>
-#include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -55,38 +45,5 @@ TEST(SampleGrids, EveryNodeCoordinateFitsItsStoredWidth)
         ++checked;
     }
     EXPECT_EQ(checked, 3);
-    Config = nullptr;
-}
-
-// Pictures of the sample mine's node and working grids for people to look
-// at: written only when TNV_SCREENSHOT_DIR names a folder.
-TEST(SampleGrids, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TConfig config{TConfigEnvironment{}};
-    Config = &config;
-    TFakeMessageService messages;
-    TDocumentHookServices services;
-    services.Child.Messages = &messages;
-    TFrameHooks hooks;
-    hooks.Messages = &messages;
-    hooks.FindProgram = [](const QString&) { return QString(); };
-    InstallDocumentHooks(hooks, std::move(services));
-    auto frame = std::make_unique<TMainForm>(std::move(hooks));
-    frame->resize(1280, 800);
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    frame->OpenFiles({kSample});
-    QTest::qWait(100);
-    auto* doc = dynamic_cast<TChildForm*>(frame->GetActiveChild());
-    ASSERT_TRUE(doc);
-    frame->SubWindowOf(doc)->showMaximized();
-    QTest::qWait(200);
-    frame->grab().save(QDir(folder).filePath("sample_grids.png"));
-    doc->NodeGrid().Widget()->grab().save(QDir(folder).filePath("sample_node_grid.png"));
-    doc->BranchGridPart().Widget()->grab().save(QDir(folder).filePath("sample_working_grid.png"));
-    frame.reset();
     Config = nullptr;
 }

@@ -7,10 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -164,32 +162,6 @@ TEST_F(EquipmentPanel, EmptyAndDisabledWithoutDocuments)
     // Choosing with nothing open does nothing.
     Panel().LayerChosen(1);
     Panel().FilterChanged();
-}
-
-// The frame with a document and the filled panel, for people to look at:
-// written only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(EquipmentPanel, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TBranch* w = Mine().FindBranch(2);
-    int number = 40;
-    for (int kind : {dkPump, dkReducer, dkGate, dkCrane, dkJetBreakTank}) {
-        TDevice* d = CreateDevice(w, w->Pipes().Water(kind == dkPump ? pkDrainage : pkFire), kind);
-        d->SetNumber(++number);
-        d->SetPosition(0.1 * (number - 40));
-        if (kind == dkGate)
-            d->SetModel(QStringLiteral("ЗКЛ-150"));
-    }
-    w->SetLayerIndex(1);
-    Frame->resize(1100, 600);
-    Frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
-    Frame->SubWindowOf(Doc)->resize(860, 420);
-    Doc->BGrid->FocusCell(2, 1);
-    QTest::qWait(200);
-    Frame->grab().save(QDir(folder).filePath("frame_panel.png"));
 }
 
 // What the list and the boxes show for a working, its seam and whether the

@@ -6,13 +6,11 @@
 #include "app/dde/DdeServer.h"
 #include "app/frame/FrameStatusBar.h"
 
-#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,44 +92,6 @@ TEST(ListBoxHints, OnlyItemsWiderThanTheListGetTheirWholeText)
     EXPECT_EQ(hint->ScreenPos, list.viewport()->mapToGlobal(wide.topLeft()) - QPoint(1, 1));
     EXPECT_EQ(hint->MaxWidth, list.screen()->geometry().width() - list.viewport()->mapToGlobal(wide.topLeft()).x());
     EXPECT_FALSE(ListItemHint(&list, QPoint(5, wide.bottom() + 20)));
-}
-
-// A picture of the frame for people to look at: written only when
-// TNV_SCREENSHOT_DIR names a folder (run under a real X server for menus).
-TEST_F(FrameMisc, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Make();
-    Frame->resize(1000, 640);
-    Frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
-    TFakeFrameDocument* doc = AddDoc();
-    Frame->SubWindowOf(doc)->resize(520, 360);
-    doc->Mine = QStringLiteral("Шахта «Северная»");
-    doc->Nodes = 120;
-    doc->NodeRow = 7;
-    doc->Branches = 143;
-    doc->BranchRow = 12;
-    doc->IsModified = true;
-    Frame->DocumentChanged(doc);
-    Frame->EnableDevicePanel(true);
-    QTest::qWait(200);
-    Frame->grab().save(QDir(folder).filePath("frame.png"));
-
-    QMenu* view = Frame->Menu(QStringLiteral("mnuView"));
-    Frame->menuBar()->setActiveAction(view->menuAction());
-    QTest::qWait(400);
-    QScreen* screen = Frame->screen();
-    screen->grabWindow(0).save(QDir(folder).filePath("frame_menu.png"));
-    view->hide();
-
-    // Two more documents cascade below the first, each with the icon.
-    for (int i = 0; i < 2; ++i)
-        Frame->SubWindowOf(AddDoc())->resize(520, 360);
-    QTest::qWait(200);
-    Frame->grab().save(QDir(folder).filePath("frame_cascade.png"));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <QPushButton>
 
-#include <QDir>
 #include <QToolButton>
 
 namespace {
@@ -368,48 +367,6 @@ TEST_F(MineGrids, FreeNumberButtonOfTheNumberColumn)
     Key(Qt::Key_F2);
     EXPECT_FALSE(u->FreeNumButton()->isVisible());
     Key(Qt::Key_Escape);
-}
-
-// Pictures of both grids for people to look at: written only when
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(MineGrids, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    auto* seam = new TLayer(&Mine());
-    seam->SetName(QStringLiteral("k5 Мощный"));
-    seam->SetColor(0x40A0F0);
-    auto* plf = new TPLFPosition(&Mine());
-    plf->SetName(QStringLiteral("П-12"));
-    plf->SetColor(0xA0F0A0);
-    for (int i = 1; i <= 30; ++i)
-        GridNode(Mine(), i, 1000 + 37.5 * i, 2000 - 12.25 * i, -350 - 2.5 * (i % 7))->SetSurface(i % 9 == 0);
-    for (int i = 1; i < 30; ++i) {
-        TBranch* w = i % 3 ? LaidWorking(Mine(), i, i, i + 1, i % 2 ? 150 : 100, 4) : new TBranch(&Mine(), i, i, i + 1);
-        w->SetRemark(i % 4 == 0 ? QStringLiteral("Вентиляционный штрек %1").arg(i) : QString());
-        w->SetAirFlow(12.5 + i);
-        if (i % 5 == 0)
-            w->Pipes().Water(pkDrainage)->SetPresent(true);
-        if (i % 7 == 0)
-            w->Pipes().Water(pkAir)->SetProjected(true), w->Pipes().Water(pkAir)->SetPresent(true);
-        if (i % 6 == 0)
-            w->SetLayerIndex(0);
-        if (i % 8 == 0)
-            w->SetPLFIndex(0);
-    }
-    D->Refill();
-    D->resize(1400, 560);
-    Show(false);
-    Click(D->BGrid, 4, 1);
-    Click(D->BGrid, 6, 1, Qt::ShiftModifier);
-    D->BGrid->MoveCurrent(5, 6);
-    QTest::qWait(100);
-    D->grab().save(QDir(folder).filePath("grids.png"));
-    D->Doc.SetBranchColorMode(1);
-    D->BGrid->Refresh();
-    QTest::qWait(50);
-    D->BGrid->grab().save(QDir(folder).filePath("grids_seams.png"));
 }
 
 TEST_F(MineGrids, CellColours)

@@ -758,29 +758,3 @@ TEST(PumpDialog, TheFrameOpensTheDatabaseEditor)
     library.EditPumpDB(frame);
     EXPECT_TRUE(editor);
 }
-
-// A look at both modes for a person: written only when TNV_SCREENSHOT_DIR
-// names a folder.
-TEST(PumpDialog, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TPumpFixture f;
-    f.Write("ЦНС 60-99", {{0, 105}, {20, 104}, {40, 100}, {60, 92}, {80, 78}, {100, 60}}, 0, 120);
-    f.Write("ЦНС 300-120", kFalling);
-    for (bool selection : {false, true}) {
-        auto d = f.Open(selection);
-        d->PumpBox()->setCurrentRow(1);
-        d->MaxHEdit()->setValue(120);
-        if (selection) {
-            d->Point1Bar()->setValue(3000);
-            d->Point2Bar()->setValue(8000);
-        } else {
-            d->PointGrid()->setCurrentCell(2, 0);
-        }
-        QTest::mouseMove(d->GraphBox(), PixelOf(*d, 50, 90));
-        QTest::qWait(20);
-        d->grab().save(QString("%1/pump_%2.png").arg(folder, selection ? "selection" : "editor"));
-    }
-}

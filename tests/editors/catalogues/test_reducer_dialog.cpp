@@ -557,35 +557,3 @@ TEST(ReducerDialog, TheFrameOpensTheDatabase)
     library.EditReducerDB(frame);
     EXPECT_EQ(caption, "Редактирование БД гидроредукторов");
 }
-
-// A look at the three modes for a person: written only when
-// TNV_SCREENSHOT_DIR names a folder.
-TEST(ReducerDialog, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TReducerFixture f;
-    Defaults("РД-16").SaveToFile(f.Path("a.rdc"));
-    TReducerCharacter big(5, 6);
-    for (int i = 0; i < 5; ++i) {
-        big.SetPin(i, 10 + 10 * i);
-        big.SetPlock(i, 5 + 5 * i);
-        for (int j = 0; j < 6; ++j) {
-            big.SetQ(j, 10 * (j + 1));
-            big.SetPout(i, j, 20 + 10 * i - 2 * j);
-        }
-    }
-    big.SetModel("КР-2/3");
-    big.SaveToFile(f.Path("b.rdc"));
-    for (int mode : {0, 1, 2}) {
-        auto d = f.Open(mode, big, 12.5);
-        if (mode == 1) {
-            d->Models()->setCurrentIndex(1);
-            Q_EMIT d->Models()->activated(1);
-            QTest::keyClicks(d->CustomPEdit(), "20");
-        }
-        QTest::qWait(20);
-        d->grab().save(QString("%1/reducer_mode%2.png").arg(folder).arg(mode));
-    }
-}

@@ -14,7 +14,6 @@
 #include "model/settings/Config.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -532,51 +531,4 @@ TEST_F(DevicePages, ARefusedPageIsReportedAndWritesNothing)
     EXPECT_EQ(Errors, QStringList{"При включенном кране расход должен быть больше 0"});
     EXPECT_EQ(crane->Flow(), 25);
     EXPECT_EQ(crane->Position(), 0.3);
-}
-
-// The six pages for people to look at, when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(DevicePages, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TPump* pump = Pump(3, 30, 0.3);
-    auto* reducer = new TReducer(W(3), W(3)->Pipes()[0]);
-    reducer->SetNumber(31);
-    reducer->SetPosition(0.5);
-    TReducerCharacter character(2, 2);
-    character.SetDefaults();
-    character.SetModel(QStringLiteral("РД-100"));
-    reducer->SetCharacter(character);
-    reducer->SetModel(QStringLiteral("РД-100"));
-    reducer->SetManometer(1, 120);
-    reducer->SetManometer(2, 45.5);
-    TGate* gate = Gate(3, 32, 0.6);
-    gate->SetClosed(true);
-    auto* crane = new TCrane(W(3), W(3)->Pipes()[0]);
-    crane->SetNumber(33);
-    crane->SetPosition(0.7);
-    crane->SetConsumptionOn(true);
-    crane->SetMethod(2);
-    crane->SetFlow(40);
-    crane->SetWasherInstalled(true);
-    crane->SetWasherDiameter(38);
-    auto* tank = new TJetBreakTank(W(3), W(3)->Pipes()[0]);
-    tank->SetNumber(34);
-    tank->SetPosition(0.8);
-    tank->SetVolume(50);
-    tank->SetBypassFeed(true);
-    tank->SetAddPressure(12);
-    auto* engine = new TFireMachine(W(3), W(3)->Pipes()[0]);
-    engine->SetNumber(35);
-    engine->SetPosition(0.9);
-    engine->SetVolume(8.5);
-    engine->SetAddPressure(60);
-    for (TDevice* d : std::initializer_list<TDevice*>{pump, reducer, gate, crane, tank, engine}) {
-        auto f = Form(W(3), d);
-        f->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-        QTest::qWait(50);
-        f->grab().save(QDir(folder).filePath(QStringLiteral("device_page_%1.png").arg(d->GetKind())));
-    }
 }

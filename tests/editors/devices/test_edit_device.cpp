@@ -2,7 +2,6 @@
 #include "tests/support/SchemaRangeProbe.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QListWidget>
 #include <QScreen>
 
@@ -498,28 +497,6 @@ TEST_F(DeviceCommands, EveryWayInOpensTheDialogOnTheRightDevice)
     }
     EXPECT_EQ(W(6)->Pipes()[0]->Devices().Count(), 1);
     EXPECT_EQ(W(6)->Pipes()[0]->Devices()[0], gate);
-}
-
-// A picture for people to look at, when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(DeviceEditor, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Gate(3, 40, 0.2)->SetClosed(true);
-    TGate* edited = Gate(3, 41, 0.5);
-    Gate(3, 42, 0.8);
-    auto f = Form(W(3), edited);
-    f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-    f->SetEditPosition(0.6);
-    QTest::qWait(100);
-    f->grab().save(QDir(folder).filePath("device_editor.png"));
-    auto a = Form(W(2), nullptr, dkGate);
-    a->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(a.get()));
-    QTest::qWait(100);
-    a->grab().save(QDir(folder).filePath("device_editor_add.png"));
 }
 
 TEST_F(DeviceEditor, AnApplyRedrawsTheSchemaKeepingItsExtents)

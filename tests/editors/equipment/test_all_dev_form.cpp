@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -737,44 +736,6 @@ TEST_F(AllDevForm, FrameCommandOpensTheWindow)
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
     EXPECT_EQ(shown, 1);
-}
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(AllDevForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    for (int i = 6; i <= 40; ++i) {
-        new TUzel(&Mine(), i);
-        auto* b = new TBranch(&Mine(), i, i - 1, i);
-        b->Pipes().Water(pkFire)->SetPresent(true);
-        if (i % 4 == 0)
-            b->Pipes().Water(pkDrainage)->SetPresent(true);
-        if (i % 6 == 0)
-            b->SetRemark(QStringLiteral("Вентиляционный штрек %1").arg(i));
-        auto* c = new TCrane(b, b->Pipes()[pkFire]);
-        c->SetNumber(1000 + i);
-        c->SetMethod(std::uint8_t(i % 4));
-        c->SetFlow(i % 3 ? 4.5 * i : 0);
-        c->SetConsumptionOn(i % 2);
-        c->SetModel(QStringLiteral("ПК-50"));
-        if (i % 5 == 0) {
-            auto* g = new TGate(b, b->Pipes()[pkFire]);
-            g->SetNumber(2000 + i);
-            g->SetClosed(i % 10 == 0);
-        }
-    }
-    Doc->RefreshAfterLoad();
-    auto form = Open();
-    for (int kindIndex : {0, 4}) {
-        form->KindBox()->setCurrentIndex(kindIndex);
-        form->ToggleDeviceMark(3);
-        form->DevGrid()->SetRow(2);
-        QTest::qWait(50);
-        EXPECT_TRUE(
-            form->grab().save(QDir(folder).filePath(QStringLiteral("all_devices_%1.png").arg(kindIndex))));
-    }
 }
 
 TEST_F(AllDevForm, DeletingMeasuresTheSchemaAgain)

@@ -10,7 +10,6 @@
 #include "model/mine/DiamColors.h"
 
 #include <QAction>
-#include <QDir>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
@@ -129,19 +128,6 @@ TEST_F(DiamColors, ReopensWhereItWasLastClosed)
     frame->Action(QStringLiteral("actEditDiamColors"))->trigger();
     EXPECT_FALSE(closedAt.isEmpty());
     EXPECT_EQ(reopenedAt, closedAt);
-}
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(DiamColors, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    AddWorkings({{1000, 12, true}, {50, 3, true}});
-    auto form = Form();
-    form->List()->setCurrentIndex(form->List()->model()->index(1, 0));
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("diam_colors.png"));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "app/common/SelectColorUnit.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -329,19 +328,6 @@ TEST_F(LayersDialog, FrameCommandsOpenTheirPageAndRefreshThePanel)
         action->trigger();
         EXPECT_EQ(page, c.Page);
     }
-}
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(LayersDialog, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    AddSeam(QStringLiteral("Пласт l8 (западное крыло)"), 0x0080FF);
-    auto form = Form(0);
-    form->List()->setCurrentRow(1);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("edit_layers.png"));
 }
 
 } // namespace

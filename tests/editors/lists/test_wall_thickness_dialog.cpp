@@ -9,7 +9,6 @@
 #include "tests/editors/lists/ListsFixture.h"
 
 #include <QAction>
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -218,19 +217,6 @@ TEST_F(WallDialog, FrameCommandOpensTheDialog)
     });
     action->trigger();
     EXPECT_EQ(rows, 2);
-}
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(WallDialog, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    AddWorkings({{150, 5, true}, {100, 4, true}, {150, 5, true}, {80, 3, true}, {1000, 12, true}});
-    auto form = Form();
-    form->Table()->FocusCell(2, 4);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("wall_thickness.png"));
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -414,26 +413,6 @@ TEST_F(BranchBreak, FrameActionOpensTheDialogOnTheCurrentWorking)
                                     "Для разбиения ветви необходимо указать ее начальный и конечный узлы")});
     EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
     EXPECT_EQ(doc->Mine().Branches().Count(), 4);
-}
-
-// A picture of the dialog for people to look at, written only when
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(BranchBreak, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    working->Pipes().Water(pkDrainage)->SetPresent(true);
-    (new TGate(working, working->Pipes().Water(pkDrainage)))->SetPosition(0.4);
-    working->Pipes().Water(pkAir)->SetPresent(true);
-    working->Pipes().Water(pkAir)->SetExtent(2, 0.6);
-    auto form = Form();
-    form->UzelCountEdit()->setValue(3);
-    TBreakStrip* strip = form->Strip();
-    Drag(strip, strip->XOf(0.5), strip->XOf(0.6));
-    QTest::mouseMove(strip, QPoint(strip->XOf(0.6), 60));
-    QTest::qWait(100);
-    form->grab().save(QDir(folder).filePath("branch_break.png"));
 }
 
 TEST_F(BranchBreak, TheSplitMeasuresTheSchemaAgain)

@@ -21,7 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,22 +364,4 @@ TEST_F(Integrate, CancelMakesNothing)
     EXPECT_EQ(frame->DocumentCount(), 2);
     EXPECT_EQ(frame->GetActiveChild(), base);
     EXPECT_TRUE(messages.Asked.isEmpty());
-}
-
-// A picture for people to look at, written only when TNV_SCREENSHOT_DIR
-// names a folder.
-TEST_F(Integrate, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TwoMines();
-    joined->SetFileName(QStringLiteral("/home/engineer/Документы/Шахты/Южное поле/2026/южная шахта, ПЛА "
-                                       "на второе полугодие.tnv"));
-    joined->SetHasFile(true);
-    auto form = Form();
-    form->UzelModeBox()->setCurrentIndex(1);
-    form->ShiftXEdit()->setText(QStringLiteral("-1250,5"));
-    QTest::qWait(100);
-    form->grab().save(QDir(folder).filePath("integrate.png"));
 }

@@ -14,7 +14,7 @@
 #include "model/mine/Uzel.h"
 #include "model/settings/Config.h"
 
-#include <QDir>
+#include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -120,20 +120,6 @@ TEST_F(RenumDev, ModesAndOk)
         for (TDevice* d : devices)
             delete d;
     }
-}
-
-TEST_F(RenumDev, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Add(w3, pkFire, 0.5, 4);
-    TfrmRenumDev form(11);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.AfterUzelsButton()->setChecked(true);
-    QTest::qWait(50);
-    form.grab().save(QDir(folder).filePath("renum_devices.png"));
 }
 
 TEST_F(RenumDev, TheSchemaMeasuresItsExtentsAgain)

@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -485,24 +484,6 @@ TEST_F(Transform, TheDialsLookByPixels)
     EXPECT_EQ(pixel(image, 5, 50), QColor(Qt::white));
     EXPECT_EQ(pixel(image, -5, 50), QColor(Qt::white));
     EXPECT_NE(pixel(image, 0, 45), QColor(Qt::white));
-}
-
-// Pictures for people to look at, written only when TNV_SCREENSHOT_DIR
-// names a folder.
-TEST_F(Transform, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    const auto form = Form();
-    QTest::qWait(100);
-    form->grab().save(QDir(folder).filePath("transform_move.png"));
-    form->Pages()->setCurrentIndex(TTransForm::RotatePage);
-    form->AngleEdit()->Edit()->setText(QStringLiteral("-37,5"));
-    QTest::qWait(100);
-    form->grab().save(QDir(folder).filePath("transform_rotate.png"));
-    form->Pages()->setCurrentIndex(TTransForm::MoveScalePage);
-    form->reject();
 }
 
 } // namespace

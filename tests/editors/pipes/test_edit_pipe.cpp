@@ -10,7 +10,6 @@
 #include "model/operations/PipeEdit.h"
 
 #include <QAction>
-#include <QDir>
 
 namespace {
 
@@ -576,22 +575,6 @@ TEST_F(PipeEditor, SelectingADeviceScrollsTheZoomedStrip)
     EXPECT_EQ(form->PartsBox()->x(), 2 - form->OffsetBar()->value());
     form->DeviceList()->setCurrentRow(0); // the gate at 0.2, left of the view
     EXPECT_EQ(form->OffsetBar()->value(), RoundInt((form->PartsBox()->width() - 30) * 0.2));
-}
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(PipeEditor, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Fire(1)->SetExtent(2, 0.85);
-    TEditPipeForm* form = Open(1);
-    form->DeviceList()->setCurrentRow(0);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("edit_pipe.png"));
-    form = Open(4, 3);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("edit_pipe_gas.png"));
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,25 +272,6 @@ TEST_F(PropertiesWindows, FreedWorkingAndClosedDocumentShowNone)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Свойства ветви"));
 }
 
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(PropertiesWindows, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    ShowUzelPropForm(U(3));
-    QTest::qWait(50);
-    UzelPropForm()->grab().save(QDir(folder).filePath("uzel_props.png"));
-    TBranchPropForm* form = OpenBranch(1);
-    for (int tab = 0; tab < 3; ++tab) {
-        form->Tabs()->setCurrentIndex(tab);
-        if (tab == 2)
-            form->DeviceList()->setCurrentRow(1);
-        QTest::qWait(50);
-        form->grab().save(QDir(folder).filePath(QStringLiteral("branch_props_%1.png").arg(tab)));
-    }
-}
-
 // Result rows over working 1's fire pipe, as a calculation would leave them:
 // node 1 - gate 12 - crane 8 - node 2.
 class SectionsTab : public PropertiesWindows {
@@ -420,22 +400,6 @@ TEST_F(PropertiesWindows, DeviceListScrollsToItsWidestLine)
     list->setFixedWidth(widest + 60);
     QTest::qWait(20);
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
-}
-
-TEST_F(SectionsTab, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TBranchPropForm* form = OpenBranch(1);
-    form->Tabs()->setCurrentIndex(TBranchPropForm::SectionsTab);
-    form->SectionList()->setCurrentRow(1);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("branch_props_3.png"));
-    QTest::mouseClick(form->QuantityButton(9), Qt::LeftButton);
-    QTest::mouseClick(form->SwitchButton(), Qt::LeftButton);
-    QTest::qWait(50);
-    form->grab().save(QDir(folder).filePath("branch_props_chart.png"));
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -690,65 +689,6 @@ TEST_F(SchemaPaint, HintPaintsLastOnTheBackBufferAndFollowsAResize)
     paint.SetBufferSizes(300, 200, 300, 20, 20, 200);
     EXPECT_EQ(paint.Hint().Canvas(), &paint.BackBuffer.Canvas());
     EXPECT_EQ(paint.DirtyRect, FloatRect(0, 0, 300, 200));
-}
-
-// The back buffer with both rulers on the sample mine, for a look; only
-// when TNV_SCREENSHOT_DIR names a folder.
-TEST(SchemaPaintScreenshot, SampleMine)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TScopedParams2D params;
-    params.Params.Line = true;
-    TColors2D colours;
-    TDocumentState doc;
-    FillSampleMine(doc, 40);
-    for (TMineObject* o : doc.Mine().Branches())
-        static_cast<TWaterPipe*>(static_cast<TBranch*>(o)->Pipes()[0])->SetPresent(true);
-    auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), {300, 120},
-                                   QStringLiteral("Насосная станция\rгоризонт -300 м"));
-    doc.Mine().TextBlocks().Add(block);
-    TSchemaView view;
-    view.ClientWidth = 620;
-    view.ClientHeight = 400;
-    view.SetDocument(&doc);
-    view.SetZoom(0.5);
-    view.RecalcExtents();
-    view.UpdateScrollBars();
-    TSchemaPaint paint;
-    paint.View = &view;
-    paint.Context.Colors = &colours;
-    paint.Context.ActGrid = true;
-    paint.UpdateGridSteps(0.5);
-    paint.SetBufferSizes(620, 400, 620, 20, 20, 400);
-    paint.Hint().SetBounds(paint.HintBounds());
-    paint.Hint().SetText(QStringLiteral("Задвижка №11: 45,0 %"));
-    paint.Hint().SetPosition({560, 300});
-    paint.Hint().Show();
-    paint.RubberBand = FloatRect(300, 40, 520, 160);
-    paint.ZoomBox = FloatRect(60, 250, 200, 330);
-    paint.Repaint();
-    paint.PaintTopRuler(250);
-    paint.PaintLeftRuler(180);
-
-    QImage shot(640, 420, QImage::Format_RGB32);
-    shot.fill(ColorToQColor(clBtnFace));
-    {
-        QPainter p(&shot);
-        p.drawImage(20, 0, paint.TopRulerBuffer.Image());
-        p.drawImage(0, 20, paint.LeftRulerBuffer.Image());
-        p.drawImage(20, 20, paint.BackBuffer.Image());
-    }
-    ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("schema_paint.png"))));
-
-    // The export of the same view: the whole schema, no window parts.
-    QImage image(900, 400, QImage::Format_RGB32);
-    {
-        TImageCanvas canvas(image);
-        paint.PaintToCanvas(canvas, FloatRect(0, 0, 900, 400));
-    }
-    ASSERT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("schema_export.png"))));
 }
 
 } // namespace

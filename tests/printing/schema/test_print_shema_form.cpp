@@ -396,23 +396,3 @@ TEST_F(PrintShemaForm, ListedFormatFitsAgainOnEveryChange)
     EXPECT_GE(f->Layout().Scale, fitted - 1e-3);
     EXPECT_EQ(f->ScaleEdit()->text(), QLocale().toString(f->Layout().Scale * 100, 'f', 2));
 }
-
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(PrintShemaForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    auto f = Make();
-    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
-    Type(f->ScaleEdit(), QStringLiteral("200"));
-    f->Layout().ToggleSheet(0, 0);
-    f->PaintPreview();
-    QApplication::processEvents();
-    f->grab().save(folder + QStringLiteral("/print_shema_form.png"));
-    OnModal<TShapkaParamsForm>([&](TShapkaParamsForm& w) {
-        w.grab().save(folder + QStringLiteral("/shapka_params.png"));
-        w.accept();
-    });
-    QTest::mouseClick(f->BtnShapkaParams(), Qt::LeftButton);
-}

@@ -18,7 +18,6 @@
 #include "model/mine/Pipe.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -396,23 +395,6 @@ TEST_F(FindCommands, AMessageLineGoesToItsObjectOnTheSchema)
         EXPECT_EQ(Blink().Target(), o) << o->Number();
         EXPECT_TRUE(Blink().Timer()->isActive());
     }
-}
-
-// The found working blinking in the middle of the window, for people to
-// look at: written only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(FindCommands, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Open(QStringLiteral("Северная.tnv"), 120);
-    F7();
-    Form().resize(1100, 760);
-    QApplication::processEvents();
-    Find(Working(75));
-    Ticks(TShemaBlink::CentringTicks + 1);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_find.png"))));
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "schema2d/commands/ShemaActions.h"
 #include "schema2d/dialogs/SelectUnit.h"
 
-#include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -710,30 +709,6 @@ TEST_F(ShemaActions, EditedNodesAndWorkingsReachTheSchema)
     const size_t visible = Form().View().VisibleBranches().size();
     doc->State().NotifyBranchChanged(w);
     EXPECT_EQ(Form().View().VisibleBranches().size(), visible);
-}
-
-// Looked at by eye: the window with its toolbars and an open drop-down, only
-// when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(ShemaActions, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Form().resize(1100, 760);
-    Fire(S::Editor);
-    ClickWorking();
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_commands.png"))));
-    for (auto [menu, file] : {std::pair{Actions().ResultsMenu(), "shema2d_results_menu.png"},
-                              std::pair{Form().MainMenu("mnuMine"), "shema2d_mine_menu.png"},
-                              std::pair{Form().MainMenu("mnuView"), "shema2d_view_menu.png"}}) {
-        Actions().UpdateActions();
-        menu->popup(Form().mapToGlobal(QPoint(300, 60)));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::qWait(50);
-        EXPECT_TRUE(menu->grab().save(QDir(folder).filePath(QString::fromLatin1(file))));
-        menu->close();
-    }
 }
 
 TEST_F(ShemaActions, TableCaptionsKeysTagsAndCategories)

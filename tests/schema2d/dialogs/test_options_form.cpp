@@ -618,34 +618,4 @@ TEST_F(OptionsForm, SampleClicksSelectAndRepaint)
     EXPECT_FALSE(form->Sample().Uzel(2)->Selected());
 }
 
-// Pictures of the three pages for people to look at, written only when
-// TNV_SCREENSHOT_DIR names a folder.
-TEST_F(OptionsForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    auto form = Open();
-    const char* names[3] = {"options2d_common.png", "options2d_colors.png", "options2d_scale.png"};
-    for (int page = 0; page < 3; ++page) {
-        form->Pages()->setCurrentIndex(page);
-        if (page == TOptionsForm::PageColors) {
-            Choose(form->ElementList(), 6);
-            form->SampleClicked(QPoint(195, 46));
-        }
-        QTest::qWait(50);
-        EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QString::fromLatin1(names[page]))));
-    }
-    form->Pages()->setCurrentIndex(TOptionsForm::PageColors);
-    form->ElementTabs()->setCurrentIndex(2);
-    QTest::qWait(50);
-    EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QStringLiteral("options2d_font.png"))));
-    const QImage& sample = form->SampleImage();
-    EXPECT_TRUE(
-        sample.scaled(sample.size() * 3).save(QDir(folder).filePath(QStringLiteral("options2d_sample.png"))));
-    Choose(form->ElementList(), 10);
-    QTest::qWait(50);
-    EXPECT_TRUE(form->grab().save(QDir(folder).filePath(QStringLiteral("options2d_textblock.png"))));
-}
-
 } // namespace

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QFile>
@@ -177,24 +176,6 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
     EXPECT_FALSE(
         ShowExportDialog(paint, dir.filePath(QStringLiteral("b.bmp")), Visible, Whole, ikBitmap, messages));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.bmp"))));
-}
-
-// Pictures for people to look at, written only when TNV_SCREENSHOT_DIR names a folder.
-TEST(SaveBMPForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    const char* names[3] = {"export_bmp.png", "export_jpg.png", "export_emf.png"};
-    for (int kind = 0; kind < 3; ++kind) {
-        TFakeMessageService messages;
-        TSaveBMPForm form(messages);
-        form.Setup(QStringLiteral("a"), Visible, Whole, TImageKind(kind), 40, 50);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(50);
-        form.grab().save(QDir(folder).filePath(QString::fromUtf8(names[kind])));
-    }
 }
 
 } // namespace

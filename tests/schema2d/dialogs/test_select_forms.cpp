@@ -5,7 +5,6 @@
 
 #include "app/common/Help.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,28 +172,4 @@ TEST(SelectAllForm, FirstClickEndsTheRunEscapeCancels)
         EXPECT_EQ(topLeft, at);
         EXPECT_EQ(closedByClick, c.clicked >= 0);
     }
-}
-
-// Pictures for people to look at, written only when TNV_SCREENSHOT_DIR names a folder.
-TEST(SchemaChoiceDialogs, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    for (const bool showCancel : {true, false}) {
-        TFormSelect form;
-        form.Setup(QStringLiteral("Восстановить..."), QStringLiteral(" Восстановить положение "), showCancel,
-                   QStringLiteral("Подписей узлов"), QStringLiteral("Подписей ветвей"),
-                   QStringLiteral("Всех подписей и текстовых блоков"));
-        form.SetItemIndex(1);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(50);
-        form.grab().save(QDir(folder).filePath(showCancel ? "select_form.png" : "select_form_ok.png"));
-    }
-    TSelectAllForm all;
-    all.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&all));
-    QTest::qWait(50);
-    all.grab().save(QDir(folder).filePath("select_all_form.png"));
 }

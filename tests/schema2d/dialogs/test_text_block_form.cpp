@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -447,18 +446,4 @@ TEST_F(TextBlockForm, EditTextBlockOpensAtThePointAndWritesBackOnOk)
     // Closing the window counts as Cancel.
     OnModal<TEditTextBlockForm>([](TEditTextBlockForm& form) { form.close(); });
     EXPECT_EQ(EditTextBlock(area.topLeft(), *Block, nullptr, &Messages), mrCancel);
-}
-
-// A picture for people to look at, written only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(TextBlockForm, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Block->SetText(QStringLiteral("Камера водоотлива\r\nгор. -320 м\r\nПГ-12, ПГ-13"));
-    TEditTextBlockForm form(*Block, &Messages);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(50);
-    form.grab().save(QDir(folder).filePath("text_block_form.png"));
 }

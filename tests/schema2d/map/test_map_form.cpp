@@ -11,9 +11,7 @@
 #include "schema2d/tools/ShemaCursors.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -227,32 +225,6 @@ TEST_F(MapWindow, ClosesWithTheSchemaWindow)
     Show();
     CloseForm();
     EXPECT_FALSE(MapFormShown());
-}
-
-// A picture of the map beside the schema window on a sample mine for a
-// person to look at: written only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(MapWindow, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TMapForm& map = Show(400, QStringLiteral("200"));
-    Form().ScrollTo(700, 200);
-    QTest::qWait(100);
-    const QPixmap schema = Form().grab(), mapPicture = map.grab();
-    QImage both(schema.width() + mapPicture.width() + 12, std::max(schema.height(), mapPicture.height()),
-                QImage::Format_RGB32);
-    both.fill(Qt::darkGray);
-    {
-        QPainter p(&both);
-        p.drawPixmap(0, 0, schema);
-        p.drawPixmap(schema.width() + 12, both.height() - mapPicture.height(), mapPicture);
-    }
-    EXPECT_TRUE(both.save(QDir(folder).filePath(QStringLiteral("schema_map.png"))));
-    // The map alone, three times its size, to see its pixels.
-    EXPECT_TRUE(mapPicture.toImage()
-                    .scaled(mapPicture.size() * 3)
-                    .save(QDir(folder).filePath(QStringLiteral("schema_map_x3.png"))));
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,24 +417,6 @@ TEST_F(Shema2DWindow, AGridClickKeepsTheExtentsNodeEditsMeasureThemAgain)
     node->SetX(node->GetX() + 1);
     child->State().NotifyUzelCoordsChanged(node, true, false);
     EXPECT_TRUE(schema.Remeasured());
-}
-
-// A picture of the window on a sample mine for a person to look at: written
-// only when TNV_SCREENSHOT_DIR names a folder.
-TEST_F(Shema2DWindow, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    TChildForm* doc = Open(QStringLiteral("Северная.tnv"), 120);
-    F7();
-    Form().resize(1100, 760);
-    QApplication::processEvents();
-    Form().ShowObjectInfo(doc->Mine().Branches()[3]);
-    Form().HoverUpdate(300, 200, QString(), nullptr, static_cast<TBranch*>(doc->Mine().Branches()[3]),
-                       nullptr);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_window.png"))));
 }
 
 } // namespace

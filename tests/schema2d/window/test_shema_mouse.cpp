@@ -19,12 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,22 +147,6 @@ TEST_F(ShemaMouseOnMine, HoverCursorsFollowWhatLiesUnderTheMouse)
     EXPECT_EQ(Form().BoxCursor(), 21);
     Move(Empty());
     EXPECT_EQ(Form().BoxCursor(), 0);
-}
-
-TEST_F(ShemaMouseOnMine, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Form().ClearSelection(true, true);
-    const QPoint from = Empty(), to(Box()->width() / 2, Box()->height() / 2);
-    Press(Qt::LeftButton, Qt::ControlModifier, from);
-    Move(to, Qt::LeftButton, Qt::ControlModifier);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_rubber_band.png"))));
-    Release(Qt::LeftButton, Qt::ControlModifier, to);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_band_selected.png"))));
 }
 
 } // namespace

@@ -21,7 +21,6 @@
 #include "schema2d/dialogs/TextBlockUnit.h"
 
 #include <QAction>
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -452,56 +451,6 @@ TEST_F(ShemaMouseEdits, RulersDrawTheMouseLine)
     const QRgb grey = qRgb(0x80, 0x80, 0x80);
     EXPECT_EQ(top.pixel(at.x(), top.height() / 2), grey);
     EXPECT_EQ(left.pixel(left.width() / 2, at.y()), grey);
-}
-
-TEST_F(ShemaMouseEdits, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TNV_SCREENSHOT_DIR not set";
-    Params2D->HintVisible = true;
-    Params2D->VisibleObjects |= TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
-    TBranch* w = static_cast<TBranch*>(Mine().Branches()[0]);
-    auto* gate = static_cast<TDevice*>(w->Pipes()[0]->Devices()[0]);
-    gate->SetPosition(0.3);
-    static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
-    Form().ScrollTo(0, 0);
-    Editor(true);
-    TTextBlock2D* block = AddTextBlock();
-    const TFloatPoint B = Form().View().UzelScreenPoint(w->BeginNode());
-    const TFloatPoint E = Form().View().UzelScreenPoint(w->EndNode());
-    const QPoint at = ScreenOf({B.X + (E.X - B.X) * 0.3, B.Y + (E.Y - B.Y) * 0.3});
-    Press(Qt::LeftButton, {}, at);
-    Move(at + QPoint(20, 0), Qt::LeftButton);
-    Move(ScreenOf({B.X + (E.X - B.X) * 0.6, B.Y + (E.Y - B.Y) * 0.6}), Qt::LeftButton);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_device_drag.png"))));
-    // The symbol and the hint up close.
-    const QRect near(ScreenOf(B) - QPoint(30, 40), ScreenOf(E) + QPoint(120, 50));
-    EXPECT_TRUE(Box()
-                    ->grab(near)
-                    .scaled(near.size() * 3)
-                    .save(QDir(folder).filePath(QStringLiteral("shema2d_device_drag_near.png"))));
-    Release(Qt::LeftButton, {}, at);
-
-    // A block being turned by its handle, and a working's label on its way.
-    Redraw();
-    Click(Qt::LeftButton, {}, Where([&](const TSchemaHit& h, bool) { return h.TextBlock == block; }));
-    Redraw();
-    const QPoint handle =
-        Where([&](const TSchemaHit& h, bool) { return h.TextBlock == block && block->DragMode() == 1; });
-    Press(Qt::LeftButton, {}, handle);
-    Move(handle + QPoint(10, 25), Qt::LeftButton);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_text_block_turn.png"))));
-    Release(Qt::LeftButton, {}, handle + QPoint(10, 25));
-    Redraw();
-    const QPoint onLabel = Where([](const TSchemaHit& h, bool) { return h.BranchLabel; });
-    Press(Qt::LeftButton, {}, onLabel);
-    Move(onLabel + QPoint(15, 20), Qt::LeftButton);
-    QTest::qWait(100);
-    EXPECT_TRUE(Form().grab().save(QDir(folder).filePath(QStringLiteral("shema2d_label_drag.png"))));
-    Release(Qt::LeftButton, {}, onLabel + QPoint(15, 20));
 }
 
 } // namespace

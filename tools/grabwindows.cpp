@@ -1,0 +1,878 @@
+// Starts the whole program on the sample mine, walks it as a user does (the
+// frame's commands, the schema and 3D windows' own commands, the buttons of
+// the dialogs) and writes a picture of every window and dialog it meets:
+//
+//   grabwindows OUTDIR [MINE.tnv]
+//
+// Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one. The
+// settings are those of a first start, in a folder of their own, so that
+// neither the user's settings change nor the pictures depend on them. Prints
+// each file written and ends with 1 when a window did not appear.
+//
+// Every road into a window is a command the user can give; where a window
+// sits deeper (a page of a dialog, a gesture on the schema) the steps are the
+// dialog's own controls. The schema and 3D windows' commands are found by
+// their status-bar hints, which are the program's texts and stay put.
+#include "app/common/Application.h"
+#include "app/common/Help.h"
+#include "app/common/QtMessageService.h"
+#include "app/common/Translations.h"
+#include "app/document/ChildUnit.h"
+#include "app/frame/EquipmentPanel.h"
+#include "app/frame/MainActions.h"
+#include "app/frame/MainUnit.h"
+#include "editors/catalogues/PumpUnit.h"
+#include "editors/devices/EditDeviceUnit.h"
+#include "editors/devices/pages/ReducerPage.h"
+#include "editors/equipment/AllDevUnit.h"
+#include "editors/operations/TransformUnit.h"
+#include "editors/pipes/EditPipeUnit.h"
+#include "editors/properties/BranchPropForm.h"
+#include "model/base/MessageService.h"
+#include "model/base/VectorState.h"
+#include "model/canvas/FontSubstitutes.h"
+#include "model/catalogues/PumpStore.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/mine/ReducerChar.h"
+#include "model/mine/TextBlock2D.h"
+#include "model/mine/Uzel.h"
+#include "model/schema/SchemaHitTest.h"
+#include "model/settings/Config.h"
+#include "printing/LegendaPaspUnit.h"
+#include "printing/PrintTablesForm.h"
+#include "printing/ProgressForm.h"
+#include "printing/schema/PrintShemaForm.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramWindows.h"
+#include "schema2d/dialogs/Options2DForm.h"
+#include "schema2d/dialogs/SaveBmpUnit.h"
+#include "schema2d/window/Shema2DForm.h"
+#include "schema3d/OpenGLCtrl.h"
+#include "schema3d/window/TopolChemaForm.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Lets the event loop run for a while: windows are shown, laid out and
+// painted in between.
+void Settle(int ms = 150)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool IsWindowOfItsOwn(const QWidget* w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isVisible() && !qobject_cast<const QMenu*>(w) && type != Qt::ToolTip && type != Qt::Popup &&
+           type != Qt::Desktop;
+}
+
+QList<QWidget*> ShownWindows()
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsWindowOfItsOwn(w))
+            shown << w;
+    return shown;
+}
+
+// A window's command by its status-bar hint (or, failing that, its text
+// without the accelerator mark).
+QAction* Command(const QWidget* window, const QString& hint)
+{
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QAction* a : actions)
+        if (a->statusTip() == hint)
+            return a;
+    for (QAction* a : actions)
+        if (a->text().remove(u'&') == hint)
+            return a;
+    return nullptr;
+}
+
+class TGrabber {
+public:
+    explicit TGrabber(const QString& folder) : m_folder(folder) { }
+
+    void Save(const QImage& image, const QString& name)
+    {
+        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            Missing(name, QStringLiteral("the picture could not be written"));
+            return;
+        }
+        std::printf("%s\n", qPrintable(path));
+        std::fflush(stdout);
+        ++m_written;
+    }
+    void Save(QWidget* window, const QString& name)
+    {
+        window->raise();
+        Settle(60);
+        Save(window->grab().toImage(), name);
+    }
+    // The whole screen: what a menu bar's open menu looks like in place.
+    void SaveScreen(const QString& name)
+    {
+        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+    }
+
+    void Missing(const QString& name, const QString& why)
+    {
+        std::fprintf(stderr, "grabwindows: %s: %s\n", qPrintable(name), qPrintable(why));
+        ++m_missing;
+    }
+
+    // One dialog of a command: its picture's name, what is done in it before
+    // the picture, and how it ends (cancelled when not given, unless the
+    // preparation closed it). The preparation may open further dialogs.
+    using TPrepare = std::function<void(QWidget*)>;
+    struct TStage {
+        QString Name;
+        TPrepare Prepare;
+        TPrepare Finish;
+    };
+
+    // Runs Open and grabs the window it brings up: a modal dialog while it
+    // runs, or a window that stays, which is returned.
+    QWidget* Grab(const QString& name, const std::function<void()>& open, const TPrepare& prepare = {},
+                  const TPrepare& finish = {})
+    {
+        return Grab(open, {{name, prepare, finish}});
+    }
+    // The same for a command that runs its modal dialogs one after the other.
+    QWidget* Grab(const std::function<void()>& open, const QList<TStage>& stages)
+    {
+        const QList<QWidget*> before = ShownWindows();
+        QList<QPointer<QWidget>> seen;
+        int next = 0;
+        bool busy = false;
+        QTimer poll;
+        poll.setInterval(40);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (busy || next == stages.size() || !modal || before.contains(modal) || seen.contains(modal) ||
+                !modal->isVisible())
+                return;
+            busy = true;
+            const TStage& stage = stages[next++];
+            QPointer<QWidget> found(modal);
+            seen << found;
+            m_handled << found;
+            Settle(250);
+            Photograph(modal, stage.Name, stage.Prepare);
+            if (found && found->isVisible() && stage.Finish)
+                stage.Finish(found);
+            else if (found && found->isVisible())
+                Cancel(found);
+            m_handled.removeAll(found);
+            busy = false;
+        });
+        poll.start();
+        open();
+        poll.stop();
+        if (next > 0) {
+            for (int i = next; i < stages.size(); ++i)
+                Missing(stages[i].Name, QStringLiteral("no dialog appeared"));
+            return nullptr;
+        }
+        Settle(300);
+        for (QWidget* w : ShownWindows())
+            if (!before.contains(w)) {
+                Photograph(w, stages[0].Name, stages[0].Prepare);
+                return w;
+            }
+        Missing(stages[0].Name, QStringLiteral("no window appeared"));
+        return nullptr;
+    }
+
+    // A dialog nobody asked for (a message, a question) is photographed and
+    // cancelled after a second instead of holding the walk.
+    void WatchForUnexpected()
+    {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(1000);
+        QObject::connect(timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || m_handled.contains(modal) || modal != m_waiting) {
+                m_waiting = modal;
+                return;
+            }
+            m_waiting = nullptr;
+            std::fprintf(stderr, "grabwindows: an unexpected window \"%s\"\n",
+                         qPrintable(modal->windowTitle()));
+            Save(modal, QStringLiteral("unexpected_%1").arg(++m_unexpected));
+            Cancel(modal);
+        });
+        timer->start();
+    }
+
+    int Written() const { return m_written; }
+    int MissingCount() const { return m_missing; }
+
+private:
+    void Photograph(QWidget* window, const QString& name, const TPrepare& prepare)
+    {
+        QPointer<QWidget> alive(window);
+        if (prepare)
+            prepare(window);
+        Settle(80);
+        if (alive && alive->isVisible())
+            Save(alive, name);
+    }
+    static void Cancel(QWidget* window)
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+        Settle(60);
+    }
+
+    QString m_folder;
+    QList<QPointer<QWidget>> m_handled;
+    QPointer<QWidget> m_waiting;
+    int m_unexpected = 0;
+    int m_written = 0;
+    int m_missing = 0;
+};
+
+// Mouse events on a widget as the window system sends them.
+void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+           Qt::KeyboardModifiers keys = {})
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                  keys);
+    QApplication::sendEvent(target, &e);
+}
+
+// The walk through the program's windows, once the sample mine is open.
+class TWalk {
+public:
+    TWalk(TProgramWindows& windows, TGrabber& grab, const QString& mine, const QString& scratch)
+        : m_windows(windows), m_grab(grab), m_mine(mine), m_scratch(scratch)
+    {
+    }
+
+    void Run()
+    {
+        TChildForm* sample = Document();
+        Databases();
+        Frame();
+        Editors();
+        Catalogues();
+        Operations();
+        ShellDialogs();
+        Printing();
+        Schema();
+        Scene3D();
+        Cascade();
+        // The drags on the schema changed the sample: nothing asks to save it.
+        sample->SetModified(false);
+    }
+
+private:
+    TMainForm& Main() const { return m_windows.Frame(); }
+    TChildForm* Document() const { return dynamic_cast<TChildForm*>(Main().GetActiveChild()); }
+    TMine& Mine() const { return Document()->Mine(); }
+
+    void Trigger(TFrameAction id)
+    {
+        Main().UpdateActions();
+        QAction* a = Main().Action(id);
+        if (a->isEnabled())
+            a->trigger();
+        else
+            std::fprintf(stderr, "grabwindows: \"%s\" is disabled\n", qPrintable(a->text().remove(u'&')));
+    }
+    QWidget* Command(TFrameAction id, const QString& name, const TGrabber::TPrepare& prepare = {})
+    {
+        return m_grab.Grab(
+            name, [&] { Trigger(id); }, prepare);
+    }
+    void Click(QAbstractButton* button, const QString& name, const TGrabber::TPrepare& prepare = {})
+    {
+        m_grab.Grab(
+            name, [button] { button->click(); }, prepare);
+    }
+
+    // The device of the kind with the most company on its working, so that
+    // its editor and the equipment panel show a full strip.
+    TDevice* DeviceOfKind(int kind) const
+    {
+        TDevice* best = nullptr;
+        int most = -1;
+        for (int i = 0; i < Mine().Branches().Count(); ++i) {
+            TBranch* w = Mine().Branches()[i];
+            for (int p = 0; p < w->Pipes().Count(); ++p) {
+                const TDeviceList& devices = w->Pipes()[p]->Devices();
+                for (int d = 0; d < devices.Count(); ++d)
+                    if (devices[d]->GetKind() == kind && devices.Count() > most) {
+                        best = devices[d];
+                        most = devices.Count();
+                    }
+            }
+        }
+        return best;
+    }
+    // The working becomes the current row, its devices fill the panel and
+    // the device (when given) is chosen there.
+    void ChooseWorking(TBranch* working, TDevice* device = nullptr)
+    {
+        Document()->ShowBranchInGrid(working);
+        Settle(60);
+        QListWidget* list = Main().EquipmentPanel()->DevBox();
+        for (int row = 0; device && row < list->count(); ++row)
+            if (Main().EquipmentPanel()->DeviceAt(row) == device)
+                list->setCurrentRow(row);
+    }
+    // A working with the degassing pipe, which comes after the three water pipes.
+    TBranch* DegassingWorking() const
+    {
+        for (int i = 0; i < Mine().Branches().Count(); ++i)
+            if (Mine().Branches()[i]->Pipes().Count() > pkGas)
+                return Mine().Branches()[i];
+        return nullptr;
+    }
+
+    void Databases()
+    {
+        // A database of two pumps and a reducer beside the sample.
+        const QString folder = QDir(m_scratch).filePath(QStringLiteral("pumps"));
+        QDir().mkpath(folder);
+        const std::pair<const char*, std::vector<TBasePoint>> pumps[] = {
+            {"ЦНС 60-99", {{0, 105}, {20, 104}, {40, 100}, {60, 92}, {80, 78}, {100, 60}}},
+            {"ЦНС 300-120", {{0, 130}, {100, 128}, {200, 120}, {300, 104}, {400, 80}}}};
+        for (const auto& [name, points] : pumps) {
+            TPumpStore pump(QString::fromUtf8(name));
+            pump.MaxQ = points.back().Q;
+            for (const TBasePoint& p : points)
+                pump.Points.Add(p);
+            pump.SaveToFile(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".pmp")));
+        }
+        TReducerCharacter reducer(2, 2);
+        reducer.SetDefaults();
+        reducer.SetModel(QStringLiteral("РД-16"));
+        reducer.SaveToFile(QDir(folder).filePath(QStringLiteral("РД-16.rdc")));
+        Config->DBPath.Value = folder;
+    }
+
+    void Frame()
+    {
+        Main().resize(1260, 900);
+        Main().SubWindowOf(Main().GetActiveChild())->showMaximized();
+        ChooseWorking(DeviceOfKind(dkGate)->Branch());
+        Settle(300);
+        m_grab.Save(&Main(), QStringLiteral("frame"));
+        m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid"));
+        m_grab.Save(Document()->BranchGridPart().Widget(), QStringLiteral("working_grid"));
+        Trigger(TFrameAction::LayerColors);
+        Settle();
+        m_grab.Save(Document()->BranchGridPart().Widget(), QStringLiteral("working_grid_seams"));
+        Trigger(TFrameAction::StdColors);
+        QMenu* view = Main().Menu(QStringLiteral("mnuView"));
+        Main().menuBar()->setActiveAction(view->menuAction());
+        Settle(400);
+        m_grab.SaveScreen(QStringLiteral("frame_view_menu"));
+        view->hide();
+        Settle();
+    }
+
+    void Editors()
+    {
+        TBranch* fire = DeviceOfKind(dkGate)->Branch();
+        ChooseWorking(fire);
+        if (QWidget* editor = Command(TFrameAction::EditPipe, QStringLiteral("pipe_editor"))) {
+            if (TBranch* gas = DegassingWorking()) {
+                ChooseWorking(gas);
+                auto* form = dynamic_cast<TEditPipeForm*>(editor);
+                if (form && pkGas < form->PipesBox()->count())
+                    form->PipesBox()->setCurrentRow(pkGas);
+                Settle(200);
+                m_grab.Save(editor, QStringLiteral("pipe_editor_degassing"));
+            }
+            editor->close();
+        }
+        ChooseWorking(fire);
+        Command(TFrameAction::AllDevices, QStringLiteral("equipment_list"), [this](QWidget* w) {
+            auto* form = static_cast<TAllDevForm*>(w);
+            Settle();
+            m_grab.Save(w, QStringLiteral("equipment_list_all"));
+            Click(form->PrintButton(), QStringLiteral("print_devices"));
+            form->KindBox()->setCurrentIndex(4);
+        });
+        Command(TFrameAction::AddDevice, QStringLiteral("device_add"));
+        const std::pair<int, const char*> kinds[] = {
+            {dkPump, "pump"},   {dkReducer, "reducer"},   {dkGate, "gate"},
+            {dkCrane, "crane"}, {dkJetBreakTank, "tank"}, {dkFireMachine, "fire_engine"}};
+        for (auto [kind, file] : kinds) {
+            TDevice* device = DeviceOfKind(kind);
+            const QString name = QStringLiteral("device_") + QLatin1String(file);
+            if (!device) {
+                m_grab.Missing(name, QStringLiteral("the mine has no such device"));
+                continue;
+            }
+            ChooseWorking(device->Branch(), device);
+            Command(TFrameAction::EditDevice, name, [this, kind](QWidget* w) {
+                // The pump's and the reducer's pages lead to their databases.
+                if (kind == dkPump)
+                    Click(static_cast<TEditDeviceForm*>(w)->ChooseButton(), QStringLiteral("pump_selection"));
+                if (auto* reducer = w->findChild<TReducerPage*>(); reducer && kind == dkReducer) {
+                    Click(static_cast<TEditDeviceForm*>(w)->ChooseButton(), QStringLiteral("reducer_choice"));
+                    Click(reducer->EditButton(), QStringLiteral("reducer_change"));
+                }
+            });
+        }
+        ChooseWorking(fire);
+    }
+
+    void Catalogues()
+    {
+        Command(TFrameAction::EditPumpDB, QStringLiteral("pump_database"),
+                [](QWidget* w) { static_cast<TEditPumpForm*>(w)->PumpBox()->setCurrentRow(1); });
+        Command(TFrameAction::EditRedDB, QStringLiteral("reducer_database"));
+        Command(TFrameAction::EditLayers, QStringLiteral("seams"));
+        Command(TFrameAction::EditPLF, QStringLiteral("plan_positions"));
+        Command(TFrameAction::EditDiamColors, QStringLiteral("diameter_colours"));
+    }
+
+    void Operations()
+    {
+        ChooseWorking(DeviceOfKind(dkGate)->Branch());
+        Command(TFrameAction::Transform, QStringLiteral("transform"), [this](QWidget* w) {
+            auto* form = static_cast<TTransForm*>(w);
+            Settle();
+            m_grab.Save(w, QStringLiteral("transform_move"));
+            form->Pages()->setCurrentIndex(TTransForm::RotatePage);
+        });
+        Command(TFrameAction::BranchBreak, QStringLiteral("split_working"));
+        Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
+        Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
+        // A merge takes a second open mine.
+        const QString second = QDir(m_scratch).filePath(QStringLiteral("Южная.tnv"));
+        QFile::copy(m_mine, second);
+        IFrameDocument* first = Main().GetActiveChild();
+        Main().OpenFiles({second});
+        Settle(500);
+        IFrameDocument* other = Main().GetActiveChild();
+        Command(TFrameAction::MineIntegrate, QStringLiteral("merge"));
+        if (other != first) {
+            Main().SubWindowOf(other)->close();
+            Settle(300);
+        }
+        if (QMdiSubWindow* sub = Main().SubWindowOf(first))
+            sub->showMaximized();
+        Settle();
+    }
+
+    void ShellDialogs()
+    {
+        Command(TFrameAction::MineProperties, QStringLiteral("mine_properties"));
+        Command(TFrameAction::Statistica, QStringLiteral("statistics"));
+        Command(TFrameAction::Goto, QStringLiteral("find"));
+        Command(TFrameAction::Params, QStringLiteral("settings"));
+        Command(TFrameAction::HelpAbout, QStringLiteral("about"));
+        Trigger(TFrameAction::CheckWaterPipes);
+        Settle(500);
+        m_grab.Save(&Main(), QStringLiteral("frame_checked"));
+    }
+
+    void Printing()
+    {
+        Command(TFrameAction::FilePrint, QStringLiteral("print_tables"), [this](QWidget* w) {
+            Click(static_cast<TPrintTablesForm*>(w)->PreviewButton(), QStringLiteral("print_preview"));
+        });
+        ShowProgress(QStringLiteral("Подготавливается страница 12"));
+        Settle();
+        m_grab.Save(ProgressForm(), QStringLiteral("progress"));
+        HideProgress();
+    }
+
+    // ---- the schema window --------------------------------------------------------
+
+    QWidget* SchemaCommand(QWidget* schema, const QString& hint, const QString& name,
+                           const TGrabber::TPrepare& prepare = {})
+    {
+        QAction* a = ::Command(schema, hint);
+        if (!a) {
+            m_grab.Missing(name, QStringLiteral("no command \"") + hint + u'"');
+            return nullptr;
+        }
+        return m_grab.Grab(
+            name, [a] { a->trigger(); }, prepare);
+    }
+    void Fire(QWidget* window, const QString& hint)
+    {
+        if (QAction* a = ::Command(window, hint))
+            a->trigger();
+        else
+            std::fprintf(stderr, "grabwindows: no command \"%s\"\n", qPrintable(hint));
+        Settle();
+    }
+    // The first point of a coarse scan of the schema where Wanted holds.
+    QPoint Where(TShema2DForm& form, const std::function<bool(const TSchemaHit&, bool)>& wanted)
+    {
+        QWidget* box = form.ShemaBox();
+        for (int y = 10; y < box->height() - 10; y += 3)
+            for (int x = 10; x < box->width() - 10; x += 3) {
+                TSchemaHit h;
+                const bool found = form.FindObjectAt(QPoint(x, y), false, h);
+                if (wanted(h, found))
+                    return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    }
+    // Press, drag a little, picture, release.
+    void Drag(TShema2DForm& form, QPoint from, QPoint by, const QString& name,
+              Qt::KeyboardModifiers keys = {})
+    {
+        if (from.x() < 0) {
+            m_grab.Missing(name, QStringLiteral("nothing of the kind on the schema"));
+            return;
+        }
+        QWidget* box = form.ShemaBox();
+        Mouse(box, QEvent::MouseButtonPress, from, Qt::LeftButton, keys);
+        Mouse(box, QEvent::MouseMove, from + by / 2, Qt::LeftButton, keys);
+        Mouse(box, QEvent::MouseMove, from + by, Qt::LeftButton, keys);
+        Settle();
+        m_grab.Save(&form, name);
+        Mouse(box, QEvent::MouseButtonRelease, from + by, Qt::LeftButton, keys);
+        Settle();
+    }
+
+    void Schema()
+    {
+        QWidget* window = Command(TFrameAction::TechnoChema, QStringLiteral("schema"), [](QWidget* w) {
+            w->resize(1100, 760);
+            Settle(300);
+            // The whole mine in the window.
+            if (QAction* whole = ::Command(w, QStringLiteral("Показать всю схему в окне")))
+                whole->trigger();
+            Settle(300);
+        });
+        auto* schema = dynamic_cast<TShema2DForm*>(window);
+        if (!schema)
+            return;
+        if (QWidget* map = SchemaCommand(schema, QStringLiteral("Показать/скрыть карту схемы"),
+                                         QStringLiteral("schema_map"))) {
+            m_grab.Save(map->grab().toImage().scaled(map->size() * 3), QStringLiteral("schema_map_x3"));
+            map->close();
+        }
+        for (auto [title, name] :
+             {std::pair{"Шахта", "schema_menu_mine"}, std::pair{"Вид", "schema_menu_view"}})
+            for (QAction* item : schema->menuBar()->actions())
+                if (item->menu() && item->text().remove(u'&') == QString::fromUtf8(title)) {
+                    schema->menuBar()->setActiveAction(item);
+                    Settle(300);
+                    m_grab.Save(item->menu(), QString::fromLatin1(name));
+                    item->menu()->hide();
+                }
+        if (QAction* results = ::Command(schema, QStringLiteral("Результаты расчета на схеме")))
+            for (QToolButton* button : schema->findChildren<QToolButton*>())
+                if (button->defaultAction() == results && button->menu()) {
+                    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+                    Settle(300);
+                    m_grab.Save(button->menu(), QStringLiteral("schema_results_menu"));
+                    button->menu()->hide();
+                }
+        SchemaCommand(schema, QStringLiteral("Настройки отображения схемы"), QStringLiteral("schema_options"),
+                      [this](QWidget* w) {
+                          auto* form = static_cast<TOptionsForm*>(w);
+                          for (int page = 0; page < form->Pages()->count(); ++page) {
+                              form->Pages()->setCurrentIndex(page);
+                              Settle(80);
+                              m_grab.Save(w, QStringLiteral("schema_options_%1").arg(page + 1));
+                          }
+                          form->Pages()->setCurrentIndex(TOptionsForm::PageColors);
+                          form->ElementTabs()->setCurrentIndex(2);
+                          Settle(80);
+                          m_grab.Save(w, QStringLiteral("schema_options_font"));
+                          form->Pages()->setCurrentIndex(0);
+                      });
+        SchemaCommand(schema, QStringLiteral("Восстановление данных схемы"),
+                      QStringLiteral("schema_restore"));
+        // The export: the file dialog, then the picture's own dialog, whose
+        // OK writes the whole schema.
+        const QString exported = QDir(m_scratch).filePath(QStringLiteral("schema.bmp"));
+        // The dialog differs by the kind the file's name gives; the bitmap is written.
+        QAction* exportCommand = ::Command(schema, QStringLiteral("Экспорт схемы в графический файл"));
+        for (const char* kind : {"jpg", "emf", "bmp"}) {
+            const QString file = QDir(m_scratch).filePath(QStringLiteral("schema.") + QLatin1String(kind));
+            const bool write = file == exported;
+            m_grab.Grab([exportCommand] { exportCommand->trigger(); },
+                        {{QStringLiteral("schema_export_file_") + QLatin1String(kind),
+                          [file, kind](QWidget* w) {
+                              auto* files = qobject_cast<QFileDialog*>(w);
+                              if (!files)
+                                  return;
+                              for (const QString& filter : files->nameFilters())
+                                  if (filter.contains(QStringLiteral("*.") + QLatin1String(kind)))
+                                      files->selectNameFilter(filter);
+                              if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                                  edit->setText(file);
+                          },
+                          [](QWidget* w) { static_cast<QDialog*>(w)->accept(); }},
+                         {QStringLiteral("schema_export_") + QLatin1String(kind), {}, [write](QWidget* w) {
+                              if (write)
+                                  static_cast<TSaveBMPForm*>(w)->BtnOK()->click();
+                              else
+                                  static_cast<QDialog*>(w)->reject();
+                          }}});
+        }
+        if (QImage picture(exported); !picture.isNull())
+            m_grab.Save(picture, QStringLiteral("schema_export_image"));
+
+        Fire(schema, QStringLiteral("Режим редактирования схемы"));
+        Settle(200);
+        m_grab.Save(schema, QStringLiteral("schema_editor"));
+        // The gestures of the arrow tool.
+        Drag(*schema, Where(*schema, [](const TSchemaHit&, bool found) { return !found; }),
+             QPoint(schema->ShemaBox()->width() / 3, schema->ShemaBox()->height() / 3),
+             QStringLiteral("schema_rubber_band"), Qt::ControlModifier);
+        m_grab.Save(schema, QStringLiteral("schema_band_selected"));
+        Drag(*schema,
+             Where(*schema, [](const TSchemaHit& h, bool) { return h.Device && h.Device->Position() > 0.2; }),
+             QPoint(25, 10), QStringLiteral("schema_device_drag"));
+        // Labels show from a zoom on.
+        for (int step = 0; step < 3; ++step)
+            Fire(schema, QStringLiteral("Увеличение масштаба на один шаг"));
+        if (QAction* numbers = ::Command(schema, QStringLiteral("Показать номера ветвей"));
+            numbers && !numbers->isChecked())
+            numbers->trigger();
+        Settle(200);
+        Drag(*schema, Where(*schema, [](const TSchemaHit& h, bool) { return h.BranchLabel; }), QPoint(15, 20),
+             QStringLiteral("schema_label_drag"));
+        const QPoint working =
+            Where(*schema, [](const TSchemaHit& h, bool) { return h.Branch && !h.BranchLabel; });
+        if (working.x() >= 0) {
+            Mouse(schema->ShemaBox(), QEvent::MouseButtonPress, working, Qt::LeftButton);
+            Mouse(schema->ShemaBox(), QEvent::MouseButtonRelease, working, Qt::LeftButton);
+            Settle();
+            SchemaCommand(schema, QStringLiteral("Свойства ветви или узла"),
+                          QStringLiteral("working_properties"), [this](QWidget* w) {
+                              auto* form = dynamic_cast<TBranchPropForm*>(w);
+                              if (!form)
+                                  return;
+                              for (int tab = 0; tab < form->Tabs()->count(); ++tab) {
+                                  form->Tabs()->setCurrentIndex(tab);
+                                  Settle(80);
+                                  m_grab.Save(w, QStringLiteral("working_properties_%1").arg(tab + 1));
+                              }
+                              // The sections and their chart while the document holds results.
+                              if (form->Tabs()->count() > TBranchPropForm::SectionsTab) {
+                                  form->Tabs()->setCurrentIndex(TBranchPropForm::SectionsTab);
+                                  form->SwitchButton()->click();
+                                  Settle();
+                                  m_grab.Save(w, QStringLiteral("working_properties_chart"));
+                              }
+                              form->Tabs()->setCurrentIndex(0);
+                          });
+        }
+        // The node's window, as the schema opens it for the node pointed at.
+        if (Mine().Uzels().Count() > 0) {
+            TUzel* node = Mine().Uzels()[0];
+            m_grab.Grab(QStringLiteral("node_properties"),
+                        [this, node] { m_windows.Libraries().Editors->ShowUzelProps(node); });
+            m_windows.Libraries().Editors->CloseUzelProps();
+        }
+        Fire(schema, QStringLiteral("Показать всю схему в окне"));
+        TextBlock(*schema);
+        SchemaCommand(schema, QStringLiteral("Выделить ветви и (или) узлы схемы"),
+                      QStringLiteral("schema_select_all"));
+        SchemaCommand(schema, QStringLiteral("Условные обозначения"), QStringLiteral("legend"));
+        SchemaCommand(schema, QStringLiteral("Печать технологической схемы"), QStringLiteral("print_schema"),
+                      [this](QWidget* w) {
+                          auto* form = static_cast<TPrintForm*>(w);
+                          // The title block's parameters go with the legend.
+                          if (!form->BoxLegend()->isChecked())
+                              form->BoxLegend()->click();
+                          Click(form->BtnShapkaParams(), QStringLiteral("print_schema_stamp"));
+                          Click(form->BtnLegend(), QStringLiteral("passport"), [this](QWidget* p) {
+                              Click(static_cast<TFormPasport*>(p)->BtnSelect(),
+                                    QStringLiteral("legend_choice"));
+                          });
+                      });
+        Fire(schema, QStringLiteral("Режим редактирования схемы"));
+        // A working found from the document: centred and blinking.
+        if (TDevice* gate = DeviceOfKind(dkGate)) {
+            m_windows.Libraries().Schema->ShowOnSchema(*Document(), *gate->Branch(), 2);
+            Settle(700);
+            m_grab.Save(schema, QStringLiteral("schema_found"));
+        }
+        schema->close();
+        Settle();
+    }
+
+    void TextBlock(TShema2DForm& schema)
+    {
+        const QPoint at =
+            Where(schema, [](const TSchemaHit& h, bool) { return h.TextBlock && !h.TextBlock->DragMode(); });
+        if (at.x() < 0) {
+            m_grab.Missing(QStringLiteral("text_block"), QStringLiteral("no text block on the schema"));
+            return;
+        }
+        QWidget* box = schema.ShemaBox();
+        Mouse(box, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Mouse(box, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        Settle();
+        TTextBlock2D* block = nullptr;
+        {
+            TSchemaHit h;
+            schema.FindObjectAt(at, false, h);
+            block = h.TextBlock;
+        }
+        const QPoint handle = Where(schema, [block](const TSchemaHit& h, bool) {
+            return block && h.TextBlock == block && block->DragMode() == 1;
+        });
+        Drag(schema, handle, QPoint(10, 25), QStringLiteral("schema_text_block_turn"));
+        Mouse(box, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        Mouse(box, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        Settle();
+        // The text-block tool's click on an empty place opens the editor of a new block.
+        Fire(&schema, QStringLiteral("Добавить текстовый блок на схему"));
+        const QPoint empty = Where(schema, [](const TSchemaHit&, bool found) { return !found; });
+        m_grab.Grab(QStringLiteral("text_block"), [box, empty] {
+            Mouse(box, QEvent::MouseButtonPress, empty, Qt::LeftButton);
+            Mouse(box, QEvent::MouseButtonRelease, empty, Qt::LeftButton);
+        });
+        Fire(&schema, QStringLiteral("Выбор и перемещение объектов"));
+    }
+
+    // ---- the 3D window ------------------------------------------------------------
+
+    void Scene3D()
+    {
+        QWidget* window = Command(TFrameAction::TopologyChema, QStringLiteral("scene3d"), [](QWidget* w) {
+            w->resize(1000, 720);
+            Settle(400);
+        });
+        auto* scene = dynamic_cast<TTopolChemaForm*>(window);
+        if (!scene)
+            return;
+        QMenu* seams = scene->LayersMenu();
+        seams->popup(scene->LayersButton()->mapToGlobal(QPoint(0, scene->LayersButton()->height())));
+        Settle(200);
+        m_grab.Save(seams, QStringLiteral("scene3d_seams_menu"));
+        seams->hide();
+        Fire(scene, QStringLiteral("Объемные элементы"));
+        Settle(300);
+        m_grab.Save(scene, QStringLiteral("scene3d_volumetric"));
+        Fire(scene, QStringLiteral("Номера выработок"));
+        Settle(300);
+        // The numbers are painted over the frame, which a grab of the window leaves out.
+        m_grab.Save(scene->GLCtrl().grabFramebuffer(), QStringLiteral("scene3d_numbers"));
+        scene->close();
+        Settle();
+    }
+
+    // Two more documents cascade below the first.
+    void Cascade()
+    {
+        Trigger(TFrameAction::FileNew);
+        Trigger(TFrameAction::FileNew);
+        Trigger(TFrameAction::WinCascade);
+        Settle(300);
+        m_grab.Save(&Main(), QStringLiteral("frame_cascade"));
+    }
+
+    TProgramWindows& m_windows;
+    TGrabber& m_grab;
+    QString m_mine;
+    QString m_scratch;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: grabwindows OUTDIR [MINE.tnv]\n");
+        return 2;
+    }
+    // A first start's settings in a folder of their own, before anything reads them.
+    QTemporaryDir scratch;
+    qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    TApplication app(argc, argv);
+    ClearUpperVectorState();
+    InstallFontSubstitutes();
+    InstallRussianQtTranslations(app);
+    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString mine =
+        QFileInfo(argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TNV_SAMPLE_MINE))
+            .absoluteFilePath();
+    if (!QDir().mkpath(folder) || !QFileInfo::exists(mine)) {
+        std::fprintf(stderr, "grabwindows: no folder %s or no mine %s\n", qPrintable(folder),
+                     qPrintable(mine));
+        return 2;
+    }
+    TQtMessageService messages;
+    SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
+    // What "tarnuvelle -install" does: every default written, so that the
+    // run starts without the first start's message.
+    TProgramRun(QStringList{QStringLiteral("-install")}, messages).Run({});
+    TGrabber grab(folder);
+    grab.WatchForUnexpected();
+    TProgramRun run({mine}, messages);
+    AddLibraryUnitSteps(run);
+    // Whatever happens, the walk does not hang a script.
+    QTimer::singleShot(300000, [] {
+        std::fprintf(stderr, "grabwindows: gave up after five minutes\n");
+        std::_Exit(3);
+    });
+    const int code = run.Run([&](TProgramRun& r) {
+        auto windows = std::make_unique<TProgramWindows>(r, messages, QDir::currentPath());
+        TProgramWindows* w = windows.get();
+        QTimer::singleShot(0, [&, w] {
+            QElapsedTimer opening;
+            opening.start();
+            while (!w->Frame().GetActiveChild() && opening.elapsed() < 20000)
+                Settle(100);
+            if (!w->Frame().GetActiveChild()) {
+                grab.Missing(QStringLiteral("frame"), QStringLiteral("the sample mine did not open"));
+            } else {
+                Settle(300);
+                TWalk(*w, grab, mine, scratch.path()).Run();
+            }
+            QCoreApplication::exit(0);
+        });
+        return windows;
+    });
+    SetExceptionReporter({});
+    std::printf("%d pictures in %s\n", grab.Written(), qPrintable(folder));
+    return code == 0 && grab.MissingCount() == 0 ? 0 : 1;
+}
