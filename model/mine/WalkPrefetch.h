@@ -14,6 +14,7 @@
 #include "model/mine/Uzel.h"
 
 #include <cstddef>
+#include <utility>
 
 inline constexpr std::size_t kCacheLine = 64;
 
@@ -23,12 +24,18 @@ inline void PrefetchLine(const void* P)
     __builtin_prefetch(P);
 }
 
+// Straight-line code, not a loop: a loop of nothing but prefetches that
+// the compiler has not unrolled yet (behind a null test, say) is removed
+// as doing nothing.
+template<std::size_t... Line> inline void PrefetchEach(const char* P, std::index_sequence<Line...>)
+{
+    (__builtin_prefetch(P + Line * kCacheLine), ...);
+}
+
 // N lines from P on: for an object that starts on a line.
 template<std::size_t N> inline void PrefetchLines(const void* P)
 {
-    const char* p = static_cast<const char*>(P);
-    for (std::size_t i = 0; i < N; ++i)
-        __builtin_prefetch(p + i * kCacheLine);
+    PrefetchEach(static_cast<const char*>(P), std::make_index_sequence<N>{});
 }
 
 // [P, P + Bytes) wherever it starts: a line every 64 bytes, and the last.
@@ -36,8 +43,7 @@ template<std::size_t Bytes> inline void PrefetchBytes(const void* P)
 {
     static_assert(Bytes > 0);
     const char* p = static_cast<const char*>(P);
-    for (std::size_t at = 0; at < Bytes; at += kCacheLine)
-        __builtin_prefetch(p + at);
+    PrefetchEach(p, std::make_index_sequence<(Bytes + kCacheLine - 1) / kCacheLine>{});
     __builtin_prefetch(p + Bytes - 1);
 }
 
