@@ -56,11 +56,6 @@ void TSchema2DLibrary::ShowDeviceOnSchema(TDevice* device)
     ShowDeviceOnShema(device);
 }
 
-void TSchema2DLibrary::RedrawSchema()
-{
-    UpdateShema2D(true);
-}
-
 void TSchema2DLibrary::CloseSchemaWindow()
 {
     delete Shema2DForm;

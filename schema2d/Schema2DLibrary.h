@@ -19,7 +19,6 @@ public:
     void DocumentClosing(IDocumentWindow& document, bool last) override;
     void ShowSchema(IDocumentWindow& document) override;
     void ShowDeviceOnSchema(TDevice* device) override;
-    void RedrawSchema() override;
     void CloseSchemaWindow() override;
     // The unit's start-up step (cursors, pixels per metre, the fire-engine
     // pictures) and its end.

@@ -602,22 +602,6 @@ IFrameWindow* TChildForm::FrameWindow() const
     return m_frame.data();
 }
 
-void TChildForm::RepaintNodeGrid()
-{
-    m_uzelGrid->Repaint();
-}
-
-void TChildForm::RepaintBranchGrid()
-{
-    m_branchGrid->Repaint();
-}
-
-void TChildForm::GridListsChanged()
-{
-    m_uzelGrid->ListChanged();
-    m_branchGrid->ListChanged();
-}
-
 void TChildForm::SetNodeGridRow(int row)
 {
     m_uzelGrid->SetCurrentRow(row);

@@ -157,10 +157,10 @@ public:
     void ShowRowPosition(TDocumentGrid grid);
     void ShowSelectionLength();
     void FillLayerAndPLFCombos();
-    void ShowBranchDevices(TBranch* working) override;
+    void ShowBranchDevices(TBranch* working);
     void UpdateRightPanel();
     // Seams, plan positions, the current working's devices, panel enabling.
-    void RefreshEquipmentPanel() override;
+    void RefreshEquipmentPanel();
     TDevice* ChosenDevice() const override;
     int ChosenDeviceKind() const override;
     QStringList PanelChoices(bool layers, int& current) const override;
@@ -185,9 +185,6 @@ public:
     // ---- IDocumentWindow ----------------------------------------------------------------
     QWidget* DialogParent() override { return this; }
     IFrameWindow* FrameWindow() const override;
-    void RepaintNodeGrid() override;
-    void RepaintBranchGrid() override;
-    void GridListsChanged() override;
     void SetNodeGridRow(int row) override;
     void SetBranchGridRow(int row) override;
     void BranchFreed(TBranch* working) override;

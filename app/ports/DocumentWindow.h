@@ -55,11 +55,6 @@ public:
     virtual void ReadColumnWidths() = 0;
     // The records onto the grids (visible columns, widths), then repaint.
     virtual void ApplyColumns() = 0;
-    // The node and working grids show changed values again.
-    virtual void RepaintNodeGrid() = 0;
-    virtual void RepaintBranchGrid() = 0;
-    // Objects came or went: the grids take their rows again from their lists.
-    virtual void GridListsChanged() = 0;
     // The node grid is the active one (the transform then takes the
     // selected nodes).
     virtual bool NodeGridActive() const = 0;
@@ -95,11 +90,6 @@ public:
     // centred on it.
     virtual void ShowOnSchema(TMineObject* Object, int Kind) = 0;
 
-    // ---- the views of the document -------------------------------------------------
-    // After an editor's change: the schema updates, the 3D windows redraw.
-    virtual void SchemaChanged() = 0;
-    virtual void Repaint3DWindows() = 0;
-
     // ---- the window ----------------------------------------------------------------
     // The program's message boxes for this document.
     virtual IMessageService& Messages() = 0;
@@ -119,10 +109,6 @@ public:
     virtual IPrinting* Printing() const = 0;
 
     // ---- the equipment panel --------------------------------------------------------
-    // The current working's devices and the panel's seams and plan positions
-    // again (after they were edited).
-    virtual void ShowBranchDevices(TBranch* Working) = 0;
-    virtual void RefreshEquipmentPanel() = 0;
     // The device chosen in the panel's list; null when none.
     virtual TDevice* ChosenDevice() const = 0;
     // The device kind chosen in the panel (from 0).

@@ -226,7 +226,7 @@ TShemaEditEnd TShema2DForm::EditTextBlock(const QPoint& point, TTextBlock2D& blo
     const QPointer<TShema2DForm> alive(this);
     const int result = ::EditTextBlock(ShemaBox()->mapToGlobal(point), block, this, m_services.Messages,
                                        &m_paint.BackBuffer.Canvas());
-    return {!alive.isNull(), !child.isNull(), result == mrOk};
+    return {!alive.isNull(), child != nullptr, result == mrOk};
 }
 
 void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)

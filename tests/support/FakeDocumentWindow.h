@@ -35,8 +35,7 @@ public:
     int ApplyColumnsCalls = 0;
     int ReadColumnWidthsCalls = 0;
     QList<TBranch*> ShownInGrid;
-    // "SchemaChanged", "Repaint3DWindows", "RepaintNodeGrid", "GotoBranch",
-    // ... in the order they came.
+    // "GotoBranch", "ShowOnSchema", ... in the order they came.
     QStringList Calls;
 
     TDocumentState& State() override { return State_; }
@@ -68,9 +67,6 @@ public:
     }
     void ReadColumnWidths() override { ++ReadColumnWidthsCalls; }
     void ApplyColumns() override { ++ApplyColumnsCalls; }
-    void RepaintNodeGrid() override { Calls << QStringLiteral("RepaintNodeGrid"); }
-    void RepaintBranchGrid() override { Calls << QStringLiteral("RepaintBranchGrid"); }
-    void GridListsChanged() override { Calls << QStringLiteral("GridListsChanged"); }
     bool NodeGridActive() const override { return NodeGridActive_; }
     bool BranchGridListsAll() const override { return AllBranchesListed; }
     int BranchColorMode() const override { return ColorMode; }
@@ -102,8 +98,6 @@ public:
         Calls << QStringLiteral("ShowOnSchema %1").arg(Kind);
     }
 
-    void SchemaChanged() override { Calls << QStringLiteral("SchemaChanged"); }
-    void Repaint3DWindows() override { Calls << QStringLiteral("Repaint3DWindows"); }
 
     IMessageService& Messages() override { return MessageBoxes; }
     QWidget* DialogParent() override { return &Widget; }
@@ -113,8 +107,6 @@ public:
     int& BusyCounter() override { return Busy; }
     IPrinting* Printing() const override { return PrintingLibrary; }
 
-    void ShowBranchDevices(TBranch*) override { Calls << QStringLiteral("ShowBranchDevices"); }
-    void RefreshEquipmentPanel() override { Calls << QStringLiteral("RefreshEquipmentPanel"); }
     TDevice* ChosenDevice() const override { return Chosen; }
     int ChosenDeviceKind() const override { return ChosenKind; }
     QStringList PanelChoices(bool Layers, int& Current) const override

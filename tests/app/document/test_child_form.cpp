@@ -440,8 +440,7 @@ TEST_F(ChildForm, ThePortsAnswerFromTheFrameAndTheWindow)
     EXPECT_EQ(first->FrameWindow(), &port);
     EXPECT_EQ(first->DialogParent(), first);
     EXPECT_EQ(port.FrameWidget(), frame.get());
-    EXPECT_EQ(port.FrameAction(QStringLiteral("actFileSave")), frame->Action(QStringLiteral("actFileSave")));
-    EXPECT_EQ(port.FrameAction(QStringLiteral("actNoSuchAction")), nullptr);
+    EXPECT_EQ(port.FrameAction(TFrameAction::FileSave), frame->Action(QStringLiteral("actFileSave")));
     EXPECT_EQ(port.ActiveDocument(), static_cast<IDocumentWindow*>(second));
     EXPECT_EQ(port.Documents(), (QList<IDocumentWindow*>{second, first}));
     // A new one comes active.
