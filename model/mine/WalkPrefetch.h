@@ -8,6 +8,11 @@
 // here, as bytes from the object's start, and each class asserts that the
 // fields read lie there: a field added in front of them breaks the build
 // instead of slowing every walk down.
+//
+// Every helper here is forced inline. A function of nothing but prefetches
+// touches no memory the compiler can see, so one left out of line counts as
+// doing nothing and its calls are dropped: the prefetches have to land in
+// the walk itself, however big the walk has grown.
 #include "model/mine/Branch.h"
 #include "model/mine/MineObject.h"
 #include "model/mine/Pipe.h"
@@ -19,27 +24,26 @@
 inline constexpr std::size_t kCacheLine = 64;
 
 // The line holding P, without waiting for it.
-inline void PrefetchLine(const void* P)
+[[gnu::always_inline]] inline void PrefetchLine(const void* P)
 {
     __builtin_prefetch(P);
 }
 
-// Straight-line code, not a loop: a loop of nothing but prefetches that
-// the compiler has not unrolled yet (behind a null test, say) is removed
-// as doing nothing.
-template<std::size_t... Line> inline void PrefetchEach(const char* P, std::index_sequence<Line...>)
+// One prefetch a line, in straight-line code.
+template<std::size_t... Line>
+[[gnu::always_inline]] inline void PrefetchEach(const char* P, std::index_sequence<Line...>)
 {
     (__builtin_prefetch(P + Line * kCacheLine), ...);
 }
 
 // N lines from P on: for an object that starts on a line.
-template<std::size_t N> inline void PrefetchLines(const void* P)
+template<std::size_t N> [[gnu::always_inline]] inline void PrefetchLines(const void* P)
 {
     PrefetchEach(static_cast<const char*>(P), std::make_index_sequence<N>{});
 }
 
 // [P, P + Bytes) wherever it starts: a line every 64 bytes, and the last.
-template<std::size_t Bytes> inline void PrefetchBytes(const void* P)
+template<std::size_t Bytes> [[gnu::always_inline]] inline void PrefetchBytes(const void* P)
 {
     static_assert(Bytes > 0);
     const char* p = static_cast<const char*>(P);
@@ -72,17 +76,17 @@ struct TWalkRanges {
 };
 
 // The whole object.
-template<class T> inline void AskForObject(const T* Object)
+template<class T> [[gnu::always_inline]] inline void AskForObject(const T* Object)
 {
     PrefetchBytes<sizeof(T)>(Object);
 }
 
-inline void AskForObject(const TBranch* B)
+[[gnu::always_inline]] inline void AskForObject(const TBranch* B)
 {
     PrefetchBytes<TWalkRanges::kBranchBytes>(B);
 }
 
-inline void AskForPlace(const TUzel* U)
+[[gnu::always_inline]] inline void AskForPlace(const TUzel* U)
 {
     if (U)
         PrefetchBytes<TWalkRanges::kUzelPlaceBytes>(U);
@@ -90,14 +94,14 @@ inline void AskForPlace(const TUzel* U)
 
 // The working's list of pipes: its head with the fire-fighting pipe and the
 // fire pipe's first part; not the drainage and air pipes between them.
-inline void AskForFirstPipe(const TBranch* B)
+[[gnu::always_inline]] inline void AskForFirstPipe(const TBranch* B)
 {
     const char* p = reinterpret_cast<const char*>(&B->Pipes());
     PrefetchLines<TWalkRanges::kPipeListHeadLines>(p);
     PrefetchLine(p + TWalkRanges::kFirePartAt);
 }
 
-inline void AskForPipeState(const TPipe* P)
+[[gnu::always_inline]] inline void AskForPipeState(const TPipe* P)
 {
     PrefetchLine(reinterpret_cast<const char*>(P) + TWalkRanges::kPipeStateAt);
 }
