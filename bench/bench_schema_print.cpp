@@ -116,7 +116,9 @@ int WorkingsOnSheet(TBenchMine& m, const TSchemaViewport& Port)
 
 double BareSeconds(TBenchMine& m, const QString& file)
 {
-    // The job's viewports, collected by a first run.
+    // The job's viewports, collected by a first run. The bare calls draw
+    // through them, so the labels they note in the index reach as far as
+    // the job's own: the job's runs after them cull as a second print does.
     std::vector<TSchemaViewport> ports;
     {
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);

@@ -90,6 +90,8 @@ public:
 
     // Re-measures on Canvas (whose font it sets).
     void Measure(TCanvas& Canvas);
+    // The font measuring sets on Canvas, without measuring.
+    void SetMeasuringFont(TCanvas& Canvas) const;
     // Text and frame corners around the centre, turned by the angle, and
     // the line origins; angles go through the whole-degree tables.
     void ComputeCorners();
@@ -166,6 +168,10 @@ public:
     bool OwnsObjects() const { return m_ownsObjects; }
     // Every block measured on Canvas: a shown schema's blocks on its buffer.
     void MeasureAll(TCanvas& Canvas);
+    // Canvas's font as measuring every block on it leaves it (the last
+    // block's), the blocks untouched: what is drawn next inherits it, as
+    // when the blocks were measured on that canvas before drawing.
+    void LeaveMeasuringFont(TCanvas& Canvas) const;
     double Zoom() const { return m_zoom; }
     void SetZoom(double Value) { m_zoom = Value; }
     const TFloatPoint& Origin() const { return m_origin; }

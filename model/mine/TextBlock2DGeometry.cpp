@@ -41,12 +41,17 @@ TFloatRect BoxOf(const std::array<TFloatPoint, 4>& P)
 
 } // namespace
 
-void TTextBlock2D::Measure(TCanvas& c)
+void TTextBlock2D::SetMeasuringFont(TCanvas& c) const
 {
     c.Font.Name = m_font.Name;
     c.Font.Style = m_font.Style;
     c.Font.Color = m_font.Color;
     c.Font.SetHeight(-RoundInt(m_font.Size * double(ScreenDpiX) / 72.0));
+}
+
+void TTextBlock2D::Measure(TCanvas& c)
+{
+    SetMeasuringFont(c);
     const int lineHeight = c.TextHeight(QStringLiteral("Wq"));
     m_height = lineHeight * int(m_lines.size()) + 1;
     int widest = 0;
@@ -222,6 +227,12 @@ void TTextBlock2DList::DrawAll(TCanvas& Canvas, bool Printing, bool Monochrome, 
         b->Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
 }
 
+void TTextBlock2DList::LeaveMeasuringFont(TCanvas& Canvas) const
+{
+    if (!m_items.empty())
+        m_items.back()->SetMeasuringFont(Canvas);
+}
+
 void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, double Zoom, bool Printing,
                                 bool Monochrome, bool NoClip, const TRect& ClipRect) const
 {
@@ -234,8 +245,8 @@ void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, doub
         copy.Assign(*b);
         copy.m_selected = b->m_selected;
         copy.m_dragOffset = b->m_dragOffset;
-        // Measuring leaves the canvas's font as drawing found it: what is
-        // drawn next (a page number) takes the font the last drawing left.
+        // Measuring leaves the canvas's font as drawing found it: the
+        // caller chooses with LeaveMeasuringFont what measuring leaves.
         const TFont font = Canvas.Font;
         copy.Measure(Canvas);
         Canvas.Font = font;

@@ -201,6 +201,10 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
     if (!Printer.BeginDoc())
         return;
     TCanvas& canvas = Printer.Canvas();
+    // The text blocks are measured on the sheets once, so what is drawn on
+    // a sheet with no block on it (the page number) takes the font that
+    // leaves.
+    view.Document()->Mine().TextBlocks().LeaveMeasuringFont(canvas);
     const int total = L.SelectedCount() * std::max(1, L.Copies);
     int done = 0;
     for (int copy = 0; copy < std::max(1, L.Copies); ++copy)

@@ -306,10 +306,14 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
         DrawGrid(Canvas, Rect, GridStepX, GridStepY, std::numeric_limits<int>::min(),
                  std::numeric_limits<int>::max(), port);
 
-    if (Params().TextBlockVisible)
-        View->Document()->Mine().TextBlocks().DrawOnto(Canvas, {port.ScreenOffsetX, port.ScreenOffsetY},
-                                                       port.Zoom, false, false, true,
-                                                       FloatRectToRect(VisibleClientRect()));
+    if (Params().TextBlockVisible) {
+        // Measured on the export's canvas before drawing: its font goes on
+        // to the next band.
+        const TTextBlock2DList& blocks = View->Document()->Mine().TextBlocks();
+        blocks.LeaveMeasuringFont(Canvas);
+        blocks.DrawOnto(Canvas, {port.ScreenOffsetX, port.ScreenOffsetY}, port.Zoom, false, false, true,
+                        FloatRectToRect(VisibleClientRect()));
+    }
 }
 
 void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi)

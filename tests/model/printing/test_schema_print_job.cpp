@@ -249,6 +249,33 @@ TEST(SchemaPrintJob, PageNumberBandAndCaption)
     EXPECT_TRUE(bare.PageNumbers().isEmpty());
 }
 
+TEST(SchemaPrintJob, PageNumberTakesTheFontTheTextBlocksMeasuringLeaves)
+{
+    // The blocks are measured on the sheets once: on a sheet where none is
+    // drawn, the page number is written in the last block's font.
+    TJobFixture f;
+    f.Grid();
+    f.Layout.SelectAll(false);
+    f.Layout.PageSelection[1][2] = true;
+    TTextBlock2DList& blocks = f.Doc.Mine().TextBlocks();
+    for (TFontStyles style : {FontStyle::Italic, FontStyle::Bold}) {
+        auto* block = new TTextBlock2D(&blocks, TPoint{-90000, -90000}, QStringLiteral("Насосная"));
+        block->Font().Name = QStringLiteral("Courier New");
+        block->Font().Style = style;
+        blocks.Add(block);
+    }
+    TRecordingPrinter printer;
+    f.Print(printer);
+    bool number = false;
+    for (const TRecordedCall& c : printer.Texts(0))
+        if (c.Text == QStringLiteral("Страница 6")) {
+            number = true;
+            EXPECT_EQ(c.Font.Name, QStringLiteral("Courier New"));
+            EXPECT_EQ(c.Font.Style, FontStyle::Bold);
+        }
+    EXPECT_TRUE(number);
+}
+
 TEST(SchemaPrintJob, StateComesBackAfterTheJobAndAfterAFailure)
 {
     TJobFixture f;
