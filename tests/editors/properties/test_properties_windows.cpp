@@ -35,7 +35,7 @@ namespace {
 //              crane 8 "ПК-50"; air pipe from 0.5
 //           2: 2 -> 3, no water pipes, seam index 3 of a mine with one seam
 //           3: 2 -> 9, its end node missing
-class PropertiesWindows : public ListsFrameFixture {
+class PropertiesWindows : public ListsFixture {
 protected:
     std::vector<TBranch*> pipeEdits;
     std::vector<TDevice*> deviceEdits;
@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        ListsFrameFixture::SetUp();
+        ListsFixture::SetUp();
         ResetPropWindowPlace();
         TMine& mine = Mine();
         const double nodes[][4] = {{1, 0, 0, 0}, {2, 40, 0, 0}, {3, 40, 30, -5.5}, {4, 7, 8, 9}};
@@ -74,7 +74,6 @@ protected:
         auto* w2 = new TBranch(&mine, 2, 2, 3);
         w2->SetLayerIndex(3);
         new TBranch(&mine, 3, 2, 9);
-        doc->RefreshAfterLoad();
 
         TBranchPropServices services;
         services.EditPipe = [this](TBranch* b, IDocumentWindow*) {
@@ -96,7 +95,7 @@ protected:
         delete BranchPropForm();
         delete pipeEditor.data();
         SetBranchPropServices({});
-        ListsFrameFixture::TearDown();
+        ListsFixture::TearDown();
     }
     TBranch* W(int number) { return Mine().FindBranch(number); }
     TUzel* U(int number) { return Mine().FindUzel(number); }
