@@ -4,6 +4,7 @@
 // frame and document window with recorded libraries (DeviceFrameEditor);
 // scripted boxes, a stubbed free-number chooser and a decimal comma.
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
@@ -163,35 +164,25 @@ protected:
 // A real frame and document window: the frame's commands and the panel.
 class DeviceFrameEditor : public DeviceEditorBase {
 protected:
-    DeviceFrameEditor() : DeviceEditorBase(FrameMessages) { }
+    DeviceFrameEditor() : DeviceEditorBase(Window.Messages) { }
     IDocumentWindow& Document() override { return *Doc; }
     void Open() override
     {
-        TDocumentHookServices services;
-        services.Child.Messages = &Messages;
-        services.Child.Libraries = Libraries.Connected();
-        services.Child.Libraries.Editors = &Editors;
-        TFrameHooks hooks;
-        hooks.Messages = &Messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries = services.Child.Libraries;
-        InstallDocumentHooks(hooks, std::move(services));
-        Frame = std::make_unique<TMainForm>(std::move(hooks));
+        ASSERT_TRUE(Window.Open(Libraries.Connected()));
         Frame->resize(1000, 700);
-        Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
-        ASSERT_NE(Doc, nullptr);
     }
     void Loaded() override
     {
         Doc->RefreshAfterLoad();
         Libraries.Calls.clear();
     }
-    void Close() override { Frame.reset(); }
+    void Close() override { Window.Close(); }
 
-    TFakeMessageService FrameMessages;
+    // The other libraries record.
     TFakeLibraries Libraries;
-    // The real device entries; the other libraries record.
-    TEditorsLibrary Editors;
-    std::unique_ptr<TMainForm> Frame;
-    TChildForm* Doc = nullptr;
+    // The real device entries.
+    TEditorsFrameDocument Window;
+    TEditorsLibrary& Editors = Window.Editors;
+    std::unique_ptr<TMainForm>& Frame = Window.Frame;
+    TChildForm*& Doc = Window.Doc;
 };

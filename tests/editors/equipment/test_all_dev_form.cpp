@@ -5,6 +5,7 @@
 #include "editors/equipment/AllDevUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
@@ -201,21 +202,12 @@ protected:
 // A real frame and document window: the panel, the pages and the command.
 class AllDevFormInFrame : public AllDevFormBase {
 protected:
-    AllDevFormInFrame() : AllDevFormBase(FrameMessages) { }
+    AllDevFormInFrame() : AllDevFormBase(Window.Messages) { }
     IDocumentWindow& Document() override { return *Doc; }
     QWidget* Parent() override { return Frame.get(); }
     void Make() override
     {
-        TDocumentHookServices services;
-        services.Child.Messages = &Messages;
-        services.Child.Libraries = Libraries.Connected();
-        services.Child.Libraries.Editors = &Editors;
-        TFrameHooks hooks;
-        hooks.Messages = &Messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries = services.Child.Libraries;
-        InstallDocumentHooks(hooks, std::move(services));
-        Frame = std::make_unique<TMainForm>(std::move(hooks));
+        Frame = MakeEditorsFrame(Window.Messages, Window.Editors, Libraries.Connected());
         Frame->resize(1000, 700);
         Frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
@@ -227,13 +219,12 @@ protected:
         Doc->RefreshAfterLoad();
         Libraries.Calls.clear();
     }
-    void Close() override { Frame.reset(); }
+    void Close() override { Window.Close(); }
 
-    TFakeMessageService FrameMessages;
     TFakeLibraries Libraries;
-    TEditorsLibrary Editors;
-    std::unique_ptr<TMainForm> Frame;
-    TChildForm* Doc = nullptr;
+    TEditorsFrameDocument Window;
+    std::unique_ptr<TMainForm>& Frame = Window.Frame;
+    TChildForm*& Doc = Window.Doc;
 };
 
 } // namespace

@@ -136,38 +136,9 @@ protected:
     bool observed = false;
 };
 
-class BranchBreak : public BranchBreakBase {
-protected:
-    BranchBreak() : BranchBreakBase(fake.MessageBoxes) { }
-    IDocumentWindow& Doc() override { return fake; }
-
-    TFakeDocumentWindow fake;
-    TFakeDocumentWindow* doc = &fake;
-};
-
+using BranchBreak = TOnFakeDocument<BranchBreakBase>;
 // The frame's action on a real document window.
-class BranchBreakCommand : public BranchBreakBase {
-protected:
-    BranchBreakCommand() : BranchBreakBase(frameMessages) { }
-    IDocumentWindow& Doc() override { return *doc; }
-    void Open() override
-    {
-        frame = MakeEditorsFrame(messages, editors);
-        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-        ASSERT_TRUE(doc);
-    }
-    void Listed() override
-    {
-        doc->NodeGrid().ListChanged();
-        doc->BranchGridPart().ListChanged();
-    }
-    void Close() override { frame.reset(); }
-
-    TFakeMessageService frameMessages;
-    TEditorsLibrary editors;
-    std::unique_ptr<TMainForm> frame;
-    TChildForm* doc = nullptr;
-};
+using BranchBreakCommand = TInEditorsFrame<BranchBreakBase>;
 
 } // namespace
 

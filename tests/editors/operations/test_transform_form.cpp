@@ -132,38 +132,9 @@ protected:
     bool observed = false;
 };
 
-class Transform : public TransformBase {
-protected:
-    Transform() : TransformBase(fake.MessageBoxes) { }
-    IDocumentWindow& Doc() override { return fake; }
-
-    TFakeDocumentWindow fake;
-    TFakeDocumentWindow* doc = &fake;
-};
-
+using Transform = TOnFakeDocument<TransformBase>;
 // The frame's command and the grids on a real document window.
-class TransformInFrame : public TransformBase {
-protected:
-    TransformInFrame() : TransformBase(frameMessages) { }
-    IDocumentWindow& Doc() override { return *doc; }
-    void Open() override
-    {
-        frame = MakeEditorsFrame(messages, editors);
-        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-        ASSERT_TRUE(doc);
-    }
-    void Listed() override
-    {
-        doc->NodeGrid().ListChanged();
-        doc->BranchGridPart().ListChanged();
-    }
-    void Close() override { frame.reset(); }
-
-    TFakeMessageService frameMessages;
-    TEditorsLibrary editors;
-    std::unique_ptr<TMainForm> frame;
-    TChildForm* doc = nullptr;
-};
+using TransformInFrame = TInEditorsFrame<TransformBase>;
 
 // First in the file: the page and bounds are remembered for the run.
 TEST_F(Transform, FirstOpeningCentredOnTheFirstPageThenAsLeft)
