@@ -166,23 +166,14 @@ class DeviceFrameEditor : public DeviceEditorBase {
 protected:
     DeviceFrameEditor() : DeviceEditorBase(Window.Messages) { }
     IDocumentWindow& Document() override { return *Doc; }
-    void Open() override
-    {
-        ASSERT_TRUE(Window.Open(Libraries.Connected()));
-        Frame->resize(1000, 700);
-    }
-    void Loaded() override
-    {
-        Doc->RefreshAfterLoad();
-        Libraries.Calls.clear();
-    }
+    void Open() override { ASSERT_TRUE(Window.OpenRecording(false)); }
+    void Loaded() override { Window.Loaded(); }
     void Close() override { Window.Close(); }
 
-    // The other libraries record.
-    TFakeLibraries Libraries;
-    // The real device entries.
+    // The real device entries; the other libraries record.
     TEditorsFrameDocument Window;
     TEditorsLibrary& Editors = Window.Editors;
+    TFakeLibraries& Libraries = Window.Libraries;
     std::unique_ptr<TMainForm>& Frame = Window.Frame;
     TChildForm*& Doc = Window.Doc;
 };

@@ -205,24 +205,12 @@ protected:
     AllDevFormInFrame() : AllDevFormBase(Window.Messages) { }
     IDocumentWindow& Document() override { return *Doc; }
     QWidget* Parent() override { return Frame.get(); }
-    void Make() override
-    {
-        Frame = MakeEditorsFrame(Window.Messages, Window.Editors, Libraries.Connected());
-        Frame->resize(1000, 700);
-        Frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
-        Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
-        ASSERT_NE(Doc, nullptr);
-    }
-    void Loaded() override
-    {
-        Doc->RefreshAfterLoad();
-        Libraries.Calls.clear();
-    }
+    void Make() override { ASSERT_TRUE(Window.OpenRecording(true)); }
+    void Loaded() override { Window.Loaded(); }
     void Close() override { Window.Close(); }
 
-    TFakeLibraries Libraries;
     TEditorsFrameDocument Window;
+    TFakeLibraries& Libraries = Window.Libraries;
     std::unique_ptr<TMainForm>& Frame = Window.Frame;
     TChildForm*& Doc = Window.Doc;
 };

@@ -2,6 +2,7 @@
 // A real frame window whose documents reach the editors library, as the
 // program connects them; its messages go to the caller's service.
 #include "tests/support/FakeDocumentWindow.h"
+#include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "program/DocumentHooks.h"
 
 #include <QString>
+#include <QTest>
 
 #include <memory>
 
@@ -37,6 +39,8 @@ struct TEditorsFrameDocument {
     TEditorsLibrary Editors;
     std::unique_ptr<TMainForm> Frame;
     TChildForm* Doc = nullptr;
+    // The other libraries, recording, for OpenRecording().
+    TFakeLibraries Libraries;
 
     // False when the frame made no document window.
     bool Open(TLibraries others = {})
@@ -44,6 +48,27 @@ struct TEditorsFrameDocument {
         Frame = MakeEditorsFrame(Messages, Editors, others);
         Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
         return Doc != nullptr;
+    }
+    // With the other libraries recording, in a frame of 1000 x 700 that is
+    // shown before the window is made when `shown`.
+    bool OpenRecording(bool shown)
+    {
+        Frame = MakeEditorsFrame(Messages, Editors, Libraries.Connected());
+        Frame->resize(1000, 700);
+        if (shown) {
+            Frame->show();
+            if (!QTest::qWaitForWindowExposed(Frame.get()))
+                return false;
+        }
+        Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
+        return Doc != nullptr;
+    }
+    // The mine was filled in: the window takes it as after a file read,
+    // and the records start afresh.
+    void Loaded()
+    {
+        Doc->RefreshAfterLoad();
+        Libraries.Calls.clear();
     }
     // The grids take their rows again after the mine was filled in.
     void Listed()
