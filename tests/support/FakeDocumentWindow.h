@@ -76,7 +76,8 @@ public:
     int PageIndex() const override { return Page; }
 
     TResultLists& Results() override { return ResultLists; }
-    bool HasResults() const override { return Results_; }
+    // Set by hand, or rows given to the result lists.
+    bool HasResults() const override { return Results_ || ResultLists.HasResults(); }
 
     TUzel* GetCurrentUzel() const override { return CurrentUzel; }
     TBranch* GetCurrentBranch() const override { return CurrentBranch; }
@@ -97,7 +98,6 @@ public:
     {
         Calls << QStringLiteral("ShowOnSchema %1").arg(Kind);
     }
-
 
     IMessageService& Messages() override { return MessageBoxes; }
     QWidget* DialogParent() override { return &Widget; }

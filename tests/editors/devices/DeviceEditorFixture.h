@@ -1,8 +1,11 @@
 #pragma once
-// A frame with one document window over a small mine for the device dialog:
-// recorded libraries, scripted boxes, a stubbed free-number chooser and a
-// decimal comma.
+// A document window over a small mine for the device dialog: the fake over a
+// real document state (DeviceEditor) or, for the frame's commands, a real
+// frame and document window with recorded libraries (DeviceFrameEditor);
+// scripted boxes, a stubbed free-number chooser and a decimal comma.
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/ViewChangeRecorder.h"
@@ -48,14 +51,10 @@ QT_END_NAMESPACE
 //   1: 1 -> 2, 30 m, level        2: 2 -> 3, 50 m, level
 //   3: 3 -> 4, 50 m, rising 30 m  4: 99 -> 4, no begin node
 //   5: 5 -> 6, length 0           6: 1 -> 3, 80 m, with gas pipe 2
-class DeviceEditor : public ::testing::Test {
+class DeviceEditorBase : public ::testing::Test {
 protected:
-    TFakeMessageService Messages;
-    TFakeLibraries Libraries;
-    // The real device entries; the other libraries record.
-    TEditorsLibrary Editors;
-    std::unique_ptr<TMainForm> Frame;
-    TChildForm* Doc = nullptr;
+    explicit DeviceEditorBase(TFakeMessageService& boxes) : Messages(boxes) { }
+    TFakeMessageService& Messages;
     std::unique_ptr<TViewChangeRecorder> Views;
     QStringList Errors;
     // What the free-number stub was asked: autoPick per call.
@@ -78,19 +77,9 @@ protected:
                 return PopupAnswer;
             return FirstFreeNumber(CollectUsedNumbers(mine, kinds, extra), withTail);
         });
-        TDocumentHookServices services;
-        services.Child.Messages = &Messages;
-        services.Child.Libraries = Libraries.Connected();
-        services.Child.Libraries.Editors = &Editors;
-        TFrameHooks hooks;
-        hooks.Messages = &Messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries = services.Child.Libraries;
-        InstallDocumentHooks(hooks, std::move(services));
-        Frame = std::make_unique<TMainForm>(std::move(hooks));
-        Frame->resize(1000, 700);
-        Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
-        ASSERT_NE(Doc, nullptr);
+        Open();
+        if (HasFatalFailure())
+            return;
         TMine& mine = Mine();
         const double nodes[][4] = {{1, 0, 0, -100},  {2, 30, 0, -100},  {3, 80, 0, -100},
                                    {4, 80, 40, -70}, {5, 0, 200, -100}, {6, 0, 200, -100}};
@@ -108,20 +97,25 @@ protected:
         W(2)->SetRemark(QStringLiteral("Штрек откаточный"));
         auto* gas = new TGasPipe(W(6));
         gas->SetNumber(2);
-        Doc->RefreshAfterLoad();
-        Libraries.Calls.clear();
-        Views = std::make_unique<TViewChangeRecorder>(Doc->State());
+        Loaded();
+        Views = std::make_unique<TViewChangeRecorder>(Document().State());
         LastDeviceKindIndex() = 0;
     }
     void TearDown() override
     {
-        Frame.reset();
+        Views.reset();
+        Close();
         SetDeviceFreeNumberChooser({});
         SetExceptionReporter({});
         QLocale::setDefault(SavedLocale);
     }
 
-    TMine& Mine() { return Doc->Mine(); }
+    // The window the dialog works on, made before the mine is filled in.
+    virtual IDocumentWindow& Document() = 0;
+    virtual void Open() { }
+    virtual void Loaded() { }
+    virtual void Close() { }
+    TMine& Mine() { return Document().Mine(); }
     TBranch* W(int number) { return Mine().FindBranch(number); }
     TGate* Gate(int working, int number, double position, int pipe = 0)
     {
@@ -134,11 +128,10 @@ protected:
     std::unique_ptr<TEditDeviceForm> Form(TBranch* branch, TDevice* device = nullptr, int hint = 0,
                                           int pipe = 0)
     {
-        auto form = std::make_unique<TEditDeviceForm>(Doc, &Mine());
+        auto form = std::make_unique<TEditDeviceForm>(&Document(), &Mine());
         form->Prepare(branch, device, hint, branch ? branch->Pipes()[pipe] : nullptr);
         return form;
     }
-    QStringList Calls(const QString& prefix) const { return Libraries.Calls.filter(prefix); }
     // How many notifications so far told all of `bits`.
     int Told(unsigned bits) const
     {
@@ -157,4 +150,30 @@ protected:
             QTest::sendKeyEvent(QTest::KeyAction::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::keyClick(e, Qt::Key_Return);
     }
+};
+
+class DeviceEditor : public DeviceEditorBase {
+protected:
+    DeviceEditor() : DeviceEditorBase(Fake.MessageBoxes) { }
+    IDocumentWindow& Document() override { return Fake; }
+
+    TFakeDocumentWindow Fake;
+    TFakeDocumentWindow* Doc = &Fake;
+};
+
+// A real frame and document window: the frame's commands and the panel.
+class DeviceFrameEditor : public DeviceEditorBase {
+protected:
+    DeviceFrameEditor() : DeviceEditorBase(Window.Messages) { }
+    IDocumentWindow& Document() override { return *Doc; }
+    void Open() override { ASSERT_TRUE(Window.OpenRecording(false)); }
+    void Loaded() override { Window.Loaded(); }
+    void Close() override { Window.Close(); }
+
+    // The real device entries; the other libraries record.
+    TEditorsFrameDocument Window;
+    TEditorsLibrary& Editors = Window.Editors;
+    TFakeLibraries& Libraries = Window.Libraries;
+    std::unique_ptr<TMainForm>& Frame = Window.Frame;
+    TChildForm*& Doc = Window.Doc;
 };

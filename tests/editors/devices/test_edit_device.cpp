@@ -88,7 +88,7 @@ TEST_F(DeviceEditor, GasPipesAndGasKindsOpenOnTheUnsupportedPage)
         EXPECT_TRUE(Errors.isEmpty());
     }
     EXPECT_EQ(gasPipe->Devices().Count(), 1);
-    EXPECT_EQ(Calls("Scene3D").size() + Calls("Schema").size(), 0);
+    EXPECT_EQ(Told(vc3D) + Told(vcSchema), 0);
 
     // Through the entry: looked at, closed, nothing applied.
     TDevice* edited = vacuum;
@@ -137,7 +137,7 @@ TEST_F(DeviceEditor, NumberChecksAndKeysOfTheNumberField)
     EXPECT_TRUE(f->NumberEdit()->hasFocus());
     EXPECT_EQ(W(2)->Pipes()[0]->Devices().Count(), 0);
     EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(Calls("Scene3D").size(), 0);
+    EXPECT_EQ(Told(vc3D), 0);
 
     // The field takes 0 to 1000000 only.
     f->NumberEdit()->clear();
@@ -420,7 +420,7 @@ TEST_F(DeviceEditor, TheFirstDialogIsCentredLaterOnesTakeTheLastBounds)
 
 // ---- the frame's commands ------------------------------------------------------------------
 
-class DeviceCommands : public DeviceEditor {
+class DeviceCommands : public DeviceFrameEditor {
 protected:
     void ShowWorking(int number)
     {

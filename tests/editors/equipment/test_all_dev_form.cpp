@@ -1,9 +1,12 @@
-// "Все оборудование" in a real frame and document window: opening and the
-// kept state, filters, columns and painting, marks by mouse and keys, header
-// sorts, the buttons, the jumps, the mass switches and the print hand-off.
+// "Все оборудование": opening and the kept state, filters, columns and
+// painting, marks by mouse and keys, header sorts, the mass switches and the
+// print hand-off on a fake document window; the panel's seam choice and list,
+// the buttons, the jumps and the frame's command in a real frame and window.
 #include "editors/equipment/AllDevUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SchemaRangeProbe.h"
@@ -58,13 +61,10 @@ struct TEditCall {
 //      pipe laid with gate 203
 //   3: 3 -> 4, seam k5, fire pipe not laid: gate 301; gas pipe with vacuum pump 302
 //   4: 4 -> 5, seam k5: crane 401 open with flow 0, fire engine 402, reducer 403
-class AllDevForm : public ::testing::Test {
+class AllDevFormBase : public ::testing::Test {
 protected:
-    TFakeMessageService Messages;
-    TFakeLibraries Libraries;
-    TEditorsLibrary Editors;
-    std::unique_ptr<TMainForm> Frame;
-    TChildForm* Doc = nullptr;
+    explicit AllDevFormBase(TFakeMessageService& boxes) : Messages(boxes) { }
+    TFakeMessageService& Messages;
     std::unique_ptr<TViewChangeRecorder> Views;
     QList<TEditCall> Edits;
     QList<TDevicePrintout> Printed;
@@ -77,21 +77,9 @@ protected:
         SavedLocale = QLocale();
         QLocale::setDefault(QLocale::c());
         DevListSession() = {};
-        TDocumentHookServices services;
-        services.Child.Messages = &Messages;
-        services.Child.Libraries = Libraries.Connected();
-        services.Child.Libraries.Editors = &Editors;
-        TFrameHooks hooks;
-        hooks.Messages = &Messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries = services.Child.Libraries;
-        InstallDocumentHooks(hooks, std::move(services));
-        Frame = std::make_unique<TMainForm>(std::move(hooks));
-        Frame->resize(1000, 700);
-        Frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame.get()));
-        Doc = dynamic_cast<TChildForm*>(Frame->NewDocumentWindow());
-        ASSERT_NE(Doc, nullptr);
+        Make();
+        if (HasFatalFailure())
+            return;
         TMine& mine = Mine();
         for (const char* name : {"Пласт k5", "Пласт k7", "Пласт k9"})
             (new TLayer(&mine))->SetName(QString::fromUtf8(name));
@@ -122,17 +110,24 @@ protected:
         Add<TFireMachine>(4, 402);
         auto* reducer = Add<TReducer>(4, 403);
         reducer->SetModel(QStringLiteral("РД-2"));
-        Doc->RefreshAfterLoad();
-        Libraries.Calls.clear();
-        Views = std::make_unique<TViewChangeRecorder>(Doc->State());
+        Loaded();
+        Views = std::make_unique<TViewChangeRecorder>(Document().State());
     }
     void TearDown() override
     {
-        Frame.reset();
+        Views.reset();
+        Close();
         QLocale::setDefault(SavedLocale);
     }
 
-    TMine& Mine() { return Doc->Mine(); }
+    // The window the list works on, made before the mine is filled in, and
+    // the list's parent.
+    virtual IDocumentWindow& Document() = 0;
+    virtual QWidget* Parent() = 0;
+    virtual void Make() { }
+    virtual void Loaded() { }
+    virtual void Close() { }
+    TMine& Mine() { return Document().Mine(); }
     TBranch* W(int number) { return Mine().FindBranch(number); }
     template<class T> T* Add(int working, int number, int pipe = pkFire)
     {
@@ -155,7 +150,7 @@ protected:
     // The window as ShowAllDevForm prepares it, shown without its loop.
     std::unique_ptr<TAllDevForm> Open()
     {
-        auto form = std::make_unique<TAllDevForm>(*Doc, Services(), Frame.get());
+        auto form = std::make_unique<TAllDevForm>(Document(), Services(), Parent());
         form->PrepareForDocument();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -192,6 +187,32 @@ protected:
             cells << f.GetDevCellText(c, row);
         return cells;
     }
+};
+
+class AllDevForm : public AllDevFormBase {
+protected:
+    AllDevForm() : AllDevFormBase(Fake.MessageBoxes) { }
+    IDocumentWindow& Document() override { return Fake; }
+    QWidget* Parent() override { return nullptr; }
+
+    TFakeDocumentWindow Fake;
+    TFakeDocumentWindow* Doc = &Fake;
+};
+
+// A real frame and document window: the panel, the pages and the command.
+class AllDevFormInFrame : public AllDevFormBase {
+protected:
+    AllDevFormInFrame() : AllDevFormBase(Window.Messages) { }
+    IDocumentWindow& Document() override { return *Doc; }
+    QWidget* Parent() override { return Frame.get(); }
+    void Make() override { ASSERT_TRUE(Window.OpenRecording(true)); }
+    void Loaded() override { Window.Loaded(); }
+    void Close() override { Window.Close(); }
+
+    TEditorsFrameDocument Window;
+    TFakeLibraries& Libraries = Window.Libraries;
+    std::unique_ptr<TMainForm>& Frame = Window.Frame;
+    TChildForm*& Doc = Window.Doc;
 };
 
 } // namespace
@@ -264,7 +285,7 @@ TEST_F(AllDevForm, StateComesBackAtTheNextOpening)
     EXPECT_EQ(DevListSession().KindIndex, 3);
 }
 
-TEST_F(AllDevForm, SeamAndPositionFilters)
+TEST_F(AllDevFormInFrame, SeamAndPositionFilters)
 {
     auto form = Open();
     struct Case {
@@ -510,7 +531,7 @@ TEST_F(AllDevForm, HeaderSorts)
     EXPECT_EQ(Numbers(form->ShownBranches()), (std::vector<int>{2, 3, 4, 9}));
 }
 
-TEST_F(AllDevForm, AddEditDelete)
+TEST_F(AllDevFormInFrame, AddEditDelete)
 {
     auto form = Open();
     TAllDevGrid* devices = form->DevGrid();
@@ -585,7 +606,7 @@ TEST_F(AllDevForm, AddEditDelete)
     EXPECT_EQ(Views->Heard.back(), unsigned(vcEquipment | vc3D | vcSchemaExtents));
 }
 
-TEST_F(AllDevForm, Jumps)
+TEST_F(AllDevFormInFrame, Jumps)
 {
     struct Case {
         std::function<void(TAllDevForm&)> press;
@@ -723,7 +744,7 @@ TEST_F(AllDevForm, ForGivenDevices)
     EXPECT_EQ(marked, (std::vector<int>{2, 4, 201, 401}));
 }
 
-TEST_F(AllDevForm, FrameCommandOpensTheWindow)
+TEST_F(AllDevFormInFrame, FrameCommandOpensTheWindow)
 {
     int shown = 0;
     OnModal<TAllDevForm>([&](TAllDevForm& f) {

@@ -1,7 +1,10 @@
 #pragma once
-// A real document window in a real frame for the seam, diameter colour and
-// wall dialogs: scripted boxes, input and palette, what the views heard
-// recorded, the working grid's repaints counted.
+// A document window for the seam, diameter colour and wall dialogs: the fake
+// over a real document state, scripted boxes, input and palette, what the
+// views heard recorded. ListsFrameFixture puts a real frame around a real
+// document window, its working grid's repaints counted, for the frame's
+// commands and the editors that work through the frame.
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeInputService.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
@@ -25,9 +28,117 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
+
+using THeard = std::vector<unsigned>;
+
+class ListsBase : public ::testing::Test {
+protected:
+    explicit ListsBase(TFakeMessageService& boxes) : messages(boxes) { }
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Config = &config;
+        SetExceptionReporter([this](const QString& text) { errors << text; });
+    }
+    void TearDown() override
+    {
+        SetExceptionReporter({});
+        Config = nullptr;
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // The window the dialogs work on.
+    virtual IDocumentWindow& Doc() = 0;
+    TMine& Mine() { return Doc().Mine(); }
+    // Nodes 1 and 2 and a working per fire pipe (diameter, wall, laid),
+    // numbered from 1, on the schema; nothing modified.
+    void AddWorkings(std::initializer_list<std::tuple<int, int, bool>> fires)
+    {
+        TMine& mine = Mine();
+        if (!mine.FindUzel(1)) {
+            new TUzel(&mine, 1);
+            new TUzel(&mine, 2);
+        }
+        int number = mine.Branches().Count() + 1;
+        for (auto [diameter, wall, laid] : fires) {
+            auto* w = new TBranch(&mine, number++, 1, 2);
+            TWaterPipe* fire = w->Pipes().Water(pkFire);
+            fire->SetDiameter(diameter);
+            fire->SetWall(wall);
+            fire->SetPresent(laid);
+            Doc().State().SetBranchOnSchema(true, w, false);
+        }
+        WorkingsAdded();
+        Doc().SetModified(false);
+        mine.SetModified(false, 0);
+    }
+    virtual void WorkingsAdded() { }
+    TLayer* AddSeam(const QString& name, TColor colour)
+    {
+        auto* s = new TLayer(&Mine());
+        s->SetName(name);
+        s->SetColor(colour);
+        return s;
+    }
+    TListDialogServices Services()
+    {
+        TListDialogServices s;
+        s.Messages = &messages;
+        s.Inputs = &inputs;
+        s.PickColor = [this](TColor& colour, const QPoint& at) {
+            paletteAsked.push_back({colour, at});
+            if (paletteAnswers.empty() || !paletteAnswers.front()) {
+                if (!paletteAnswers.empty())
+                    paletteAnswers.pop_front();
+                return false;
+            }
+            colour = *paletteAnswers.front();
+            paletteAnswers.pop_front();
+            return true;
+        };
+        return s;
+    }
+    // What the document's views heard since the last look (TViewChange
+    // bits, one entry per notification).
+    THeard ViewCalls() { return views->Take(); }
+    // How many notifications not yet looked at told the grids to repaint.
+    int GridRepaintsTold() const
+    {
+        return int(std::count_if(views->Heard.begin(), views->Heard.end(),
+                                 [](unsigned c) { return (c & vcGrids) != 0; }));
+    }
+
+    TConfig config{TConfigEnvironment{}};
+    TFakeMessageService& messages;
+    TFakeInputService inputs;
+    std::unique_ptr<TViewChangeRecorder> views;
+    QStringList errors;
+    struct TPaletteCall {
+        TColor Start;
+        QPoint At;
+    };
+    std::vector<TPaletteCall> paletteAsked;
+    // A colour to choose, nullopt to close without a choice.
+    std::deque<std::optional<TColor>> paletteAnswers;
+};
+
+class ListsFixture : public ListsBase {
+protected:
+    ListsFixture() : ListsBase(document.MessageBoxes) { }
+    void SetUp() override
+    {
+        ListsBase::SetUp();
+        views = std::make_unique<TViewChangeRecorder>(document.State());
+    }
+    IDocumentWindow& Doc() override { return document; }
+
+    TFakeDocumentWindow document;
+    TFakeDocumentWindow* doc = &document;
+};
 
 // The program's working grid, counting its repaints.
 class TCountingGrid : public IChildGrid {
@@ -59,15 +170,13 @@ private:
     int& m_repaints;
 };
 
-using THeard = std::vector<unsigned>;
-
-class ListsFixture : public ::testing::Test {
+// A real document window in a real frame.
+class ListsFrameFixture : public ListsBase {
 protected:
+    ListsFrameFixture() : ListsBase(frameMessages) { }
     void SetUp() override
     {
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        Config = &config;
-        SetExceptionReporter([this](const QString& text) { errors << text; });
+        ListsBase::SetUp();
         TLibraries libraries = fakes.Connected();
         libraries.Editors = &editors;
         TDocumentHookServices services;
@@ -92,80 +201,21 @@ protected:
     }
     void TearDown() override
     {
+        views.reset();
         frame.reset();
-        SetExceptionReporter({});
-        Config = nullptr;
-        QLocale::setDefault(QLocale::c());
+        ListsBase::TearDown();
     }
-
-    TMine& Mine() { return doc->Mine(); }
-    // Nodes 1 and 2 and a working per fire pipe (diameter, wall, laid),
-    // numbered from 1; the grids shown again; nothing modified.
-    void AddWorkings(std::initializer_list<std::tuple<int, int, bool>> fires)
+    IDocumentWindow& Doc() override { return *doc; }
+    void WorkingsAdded() override
     {
-        TMine& mine = Mine();
-        if (!mine.FindUzel(1)) {
-            new TUzel(&mine, 1);
-            new TUzel(&mine, 2);
-        }
-        int number = mine.Branches().Count() + 1;
-        for (auto [diameter, wall, laid] : fires) {
-            auto* w = new TBranch(&mine, number++, 1, 2);
-            TWaterPipe* fire = w->Pipes().Water(pkFire);
-            fire->SetDiameter(diameter);
-            fire->SetWall(wall);
-            fire->SetPresent(laid);
-            doc->SetBranchOnSchema(true, w, false);
-        }
         doc->NodeGrid().ListChanged();
         doc->BranchGridPart().ListChanged();
-        doc->SetModified(false);
-        mine.SetModified(false, 0);
     }
-    TLayer* AddSeam(const QString& name, TColor colour)
-    {
-        auto* s = new TLayer(&Mine());
-        s->SetName(name);
-        s->SetColor(colour);
-        return s;
-    }
-    TListDialogServices Services()
-    {
-        TListDialogServices s;
-        s.Messages = &messages;
-        s.Inputs = &inputs;
-        s.PickColor = [this](TColor& colour, const QPoint& at) {
-            paletteAsked.push_back({colour, at});
-            if (paletteAnswers.empty() || !paletteAnswers.front()) {
-                if (!paletteAnswers.empty())
-                    paletteAnswers.pop_front();
-                return false;
-            }
-            colour = *paletteAnswers.front();
-            paletteAnswers.pop_front();
-            return true;
-        };
-        return s;
-    }
-    // What the document's views heard since the last look (TViewChange
-    // bits, one entry per notification).
-    THeard ViewCalls() { return views->Take(); }
 
-    TConfig config{TConfigEnvironment{}};
-    TFakeMessageService messages;
-    TFakeInputService inputs;
+    TFakeMessageService frameMessages;
     TFakeLibraries fakes;
     TEditorsLibrary editors;
     std::unique_ptr<TMainForm> frame;
     TChildForm* doc = nullptr;
-    std::unique_ptr<TViewChangeRecorder> views;
     int gridRepaints = 0;
-    QStringList errors;
-    struct TPaletteCall {
-        TColor Start;
-        QPoint At;
-    };
-    std::vector<TPaletteCall> paletteAsked;
-    // A colour to choose, nullopt to close without a choice.
-    std::deque<std::optional<TColor>> paletteAnswers;
 };

@@ -82,7 +82,6 @@ TEST_F(DiamColors, ColourRecoloursEveryPipeOfTheDiameter)
         paletteAsked.clear();
         paletteAnswers = {c.Choice};
         ViewCalls();
-        gridRepaints = 0;
         QTest::mouseClick(form->ColorButton(), Qt::LeftButton);
         ASSERT_EQ(paletteAsked.size(), 1u);
         EXPECT_EQ(paletteAsked[0].Start, before);
@@ -92,8 +91,8 @@ TEST_F(DiamColors, ColourRecoloursEveryPipeOfTheDiameter)
         for (int n : {1, 3, 5})
             EXPECT_EQ(Mine().FindBranch(n)->Pipes().Water(pkFire)->Color(), now) << n;
         EXPECT_EQ(Mine().Modified(), c.Choice.has_value());
+        EXPECT_EQ(GridRepaintsTold() > 0, c.Choice.has_value());
         EXPECT_EQ(ViewCalls(), c.Choice ? (THeard{vc3D | vcSchema | vcGrids}) : THeard());
-        EXPECT_EQ(gridRepaints > 0, c.Choice.has_value());
         const QImage glyph = form->ColorButton()->icon().pixmap(form->ColorButton()->iconSize()).toImage();
         EXPECT_EQ(glyph.pixelColor(glyph.width() / 2, glyph.height() / 2), ColorToQColor(now));
     }
@@ -105,12 +104,29 @@ TEST_F(DiamColors, MineWithoutDiametersIsRefusedWithTheErrorBox)
         delete Mine().Branches().Last();
     ASSERT_EQ(Mine().DiamColors().Count(), 0);
     EXPECT_THROW(ShowDiamColorsDialog(*doc, Services()), std::runtime_error);
-    // The frame's command turns it into the error box.
+}
+
+// The frame's command on a real document window.
+class DiamColorsCommand : public ListsFrameFixture {
+protected:
+    void SetUp() override
+    {
+        ListsFrameFixture::SetUp();
+        AddWorkings({{150, 5, true}, {100, 4, false}, {150, 5, true}, {200, 6, true}, {150, 6, false}});
+    }
+};
+
+TEST_F(DiamColorsCommand, MineWithoutDiametersIsRefusedWithTheErrorBox)
+{
+    while (Mine().Branches().Count())
+        delete Mine().Branches().Last();
+    ASSERT_EQ(Mine().DiamColors().Count(), 0);
+    // The frame's command turns the refusal into the error box.
     editors.EditDiamColors(*frame, *doc);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Отсутствуют данные по трубам")});
 }
 
-TEST_F(DiamColors, ReopensWhereItWasLastClosed)
+TEST_F(DiamColorsCommand, ReopensWhereItWasLastClosed)
 {
     QRect closedAt;
     OnModal<TfrmEditDiamColors>([&](TfrmEditDiamColors& form) {

@@ -17,22 +17,28 @@
 
 namespace {
 
-class LayersDialog : public ListsFixture {
+// Two seams over three workings and a plan position, on either window.
+template<class Window> class WithSeams : public Window {
 protected:
     void SetUp() override
     {
-        ListsFixture::SetUp();
-        AddWorkings({{150, 5, true}, {150, 5, true}, {100, 4, true}});
-        AddSeam(QStringLiteral("Пласт k5"), 0x0000C0);
-        AddSeam(QStringLiteral("Пласт m3"), 0x00C000);
-        auto* position = new TPLFPosition(&Mine());
+        Window::SetUp();
+        this->AddWorkings({{150, 5, true}, {150, 5, true}, {100, 4, true}});
+        this->AddSeam(QStringLiteral("Пласт k5"), 0x0000C0);
+        this->AddSeam(QStringLiteral("Пласт m3"), 0x00C000);
+        TMine& mine = this->Mine();
+        auto* position = new TPLFPosition(&mine);
         position->SetName(QStringLiteral("12"));
         for (int n : {1, 3})
-            Mine().FindBranch(n)->SetLayerIndex(0);
-        Mine().FindBranch(2)->SetLayerIndex(1);
-        Mine().SetModified(false, 0);
-        doc->SetModified(false);
+            mine.FindBranch(n)->SetLayerIndex(0);
+        mine.FindBranch(2)->SetLayerIndex(1);
+        mine.SetModified(false, 0);
+        this->Doc().SetModified(false);
     }
+};
+
+class LayersDialog : public WithSeams<ListsFixture> {
+protected:
     std::unique_ptr<TEditLayersForm> Form(int page)
     {
         auto form = std::make_unique<TEditLayersForm>(*doc, Services());
@@ -192,7 +198,7 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
     Mine().FindBranch(1)->SetPLFIndex(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Page << int(c.Answer));
-        doc->SetBranchColorMode(c.ColorMode);
+        doc->ColorMode = c.ColorMode;
         auto form = Form(c.Page);
         form->List()->setCurrentRow(0);
         const int seams = Mine().Layers().Count();
@@ -200,7 +206,6 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
         messages.Asked.clear();
         messages.Answers = {c.Answer};
         ViewCalls();
-        gridRepaints = 0;
         QTest::mouseClick(form->DeleteButton(), Qt::LeftButton);
         ASSERT_EQ(messages.Asked.size(), 1);
         EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Подтверждение"));
@@ -214,11 +219,11 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
         EXPECT_EQ(form->List()->count(), left);
         EXPECT_EQ((c.Page == 0 ? Mine().Layers().Count() : Mine().PLFPositions().Count()), left);
         const unsigned grid = c.ColorMode == 1 || c.ColorMode == 2 ? unsigned(vcGrids) : 0u;
-        EXPECT_EQ(ViewCalls(), yes ? (THeard{grid | vc3D | vcSchema}) : THeard());
-        EXPECT_GE(gridRepaints, yes && c.ColorMode ? 1 : 0);
+        EXPECT_GE(GridRepaintsTold(), yes && c.ColorMode ? 1 : 0);
         if (yes && !c.ColorMode) {
-            EXPECT_EQ(gridRepaints, 0);
+            EXPECT_EQ(GridRepaintsTold(), 0);
         }
+        EXPECT_EQ(ViewCalls(), yes ? (THeard{grid | vc3D | vcSchema}) : THeard());
     }
     // The first seam went: its workings have none, the other's moved up.
     EXPECT_EQ(Mine().FindBranch(1)->LayerIndex(), -1);
@@ -251,7 +256,7 @@ TEST_F(LayersDialog, ColourFromThePaletteBelowTheButton)
     } cases[] = {{std::nullopt, 1}, {0x00FF8000, 0}, {0x00123456, 1}, {0x00654321, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Choice.value_or(0) << " mode " << c.ColorMode);
-        doc->SetBranchColorMode(c.ColorMode);
+        doc->ColorMode = c.ColorMode;
         auto form = Form(0);
         form->List()->setCurrentRow(1);
         TLayer* seam = Mine().Layers()[1];
@@ -260,14 +265,13 @@ TEST_F(LayersDialog, ColourFromThePaletteBelowTheButton)
         paletteAsked.clear();
         paletteAnswers = {c.Choice};
         ViewCalls();
-        gridRepaints = 0;
         QTest::mouseClick(form->ColorButton(), Qt::LeftButton);
         ASSERT_EQ(paletteAsked.size(), 1u);
         EXPECT_EQ(paletteAsked[0].Start, before);
         EXPECT_EQ(paletteAsked[0].At, BelowLeftOf(form->ColorButton()));
         EXPECT_EQ(seam->Color(), c.Choice.value_or(before));
         EXPECT_EQ(Mine().Modified(), c.Choice.has_value());
-        EXPECT_EQ(gridRepaints > 0, c.Choice && c.ColorMode != 0);
+        EXPECT_EQ(GridRepaintsTold() > 0, c.Choice && c.ColorMode != 0);
         // The schema and the 3D windows keep their picture until they
         // repaint for another reason; a coloured grid repaints.
         EXPECT_EQ(ViewCalls(), c.Choice && c.ColorMode != 0 ? THeard{vcGrids} : THeard());
@@ -309,7 +313,10 @@ TEST_F(LayersDialog, RowsShowTheNameAndAFramedColourBox)
     }
 }
 
-TEST_F(LayersDialog, FrameCommandsOpenTheirPageAndRefreshThePanel)
+// The frame's commands on a real document window.
+using LayersCommands = WithSeams<ListsFrameFixture>;
+
+TEST_F(LayersCommands, FrameCommandsOpenTheirPageAndRefreshThePanel)
 {
     const struct {
         const char* Action;

@@ -151,7 +151,7 @@ TEST_F(WallDialog, KeyFilterAndAFractionRefusedWhenTheCellIsLeft)
 TEST_F(WallDialog, SetAssignsWallsThenDiametersAndMergesGroups)
 {
     AddWorkings({{150, 5, true}, {100, 4, true}, {150, 5, true}, {80, 3, true}});
-    doc->SetBranchColorMode(0);
+    doc->ColorMode = 0;
     auto form = Form();
     TWallGroupTable* t = form->Table();
     t->setFocus();
@@ -163,7 +163,6 @@ TEST_F(WallDialog, SetAssignsWallsThenDiametersAndMergesGroups)
     }
     const TColor colour150 = Mine().DiamColors().Item(Mine().DiamColors().IndexOfDiameter(150)).Color();
     ViewCalls();
-    gridRepaints = 0;
     QTest::mouseClick(form->ApplyButton(), Qt::LeftButton);
     EXPECT_TRUE(errors.isEmpty());
     const TWaterPipe* moved = Mine().FindBranch(2)->Pipes().Water(pkFire);
@@ -174,8 +173,8 @@ TEST_F(WallDialog, SetAssignsWallsThenDiametersAndMergesGroups)
     EXPECT_EQ(Mine().DiamColors().IndexOfDiameter(100), -1);
     EXPECT_TRUE(doc->Modified());
     // The views once at the end.
+    EXPECT_EQ(GridRepaintsTold(), 1);
     EXPECT_EQ(ViewCalls(), (THeard{vcGrids | vc3D | vcSchema}));
-    EXPECT_EQ(gridRepaints, 1);
     ASSERT_EQ(t->RowCount(), 3);
     EXPECT_EQ(Row(t, 1), (QStringList{"", "3", "150", "5", "150", "5"}));
     EXPECT_EQ(Row(t, 2), (QStringList{"", "1", "80", "4", "80", "4"}));
@@ -202,7 +201,10 @@ TEST_F(WallDialog, WallOfHalfTheDiameterIsRefusedOnItsGroup)
     EXPECT_TRUE(ViewCalls().empty());
 }
 
-TEST_F(WallDialog, FrameCommandOpensTheDialog)
+// The frame's command on a real document window.
+using WallCommand = ListsFrameFixture;
+
+TEST_F(WallCommand, FrameCommandOpensTheDialog)
 {
     AddWorkings({{150, 5, true}});
     frame->UpdateActions();

@@ -1,9 +1,10 @@
-// "Разбить ветвь" in the real document window: the action, the grids, the
-// strip under the mouse, and OK, Cancel and the refusals.
+// "Разбить ветвь": the grids, the strip under the mouse, and OK, Cancel and
+// the refusals on a fake document window; the frame's action in a real one.
 #include "editors/operations/BranchBreakUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 #include "tests/support/SchemaRangeProbe.h"
@@ -44,15 +45,17 @@ struct SchemaCalls : IDocumentObserver {
     }
 };
 
-class BranchBreak : public ::testing::Test {
+class BranchBreakBase : public ::testing::Test {
 protected:
+    explicit BranchBreakBase(TFakeMessageService& boxes) : messages(boxes) { }
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Config = &config;
-        frame = MakeEditorsFrame(messages, editors);
-        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-        ASSERT_TRUE(doc);
+        Open();
+        if (HasFatalFailure())
+            return;
+        IDocumentWindow* doc = &Doc();
         // Nodes 1 and 2 a straight 100 m apart, working 7 between them with
         // a laid fire pipe and a gate; working 3 before it in the list.
         TMine& mine = doc->Mine();
@@ -63,29 +66,34 @@ protected:
         b->SetX2D(200);
         new TUzel(&mine, 3);
         for (TBranch* w : {new TBranch(&mine, 3, 3, 1), new TBranch(&mine, 7, 1, 2)})
-            doc->SetBranchOnSchema(true, w, false);
+            doc->State().SetBranchOnSchema(true, w, false);
         working = mine.FindBranch(7);
         TWaterPipe* fire = working->Pipes().Water(pkFire);
         fire->SetPresent(true);
         fire->SetExtent(1, 0.1);
         fire->SetExtent(2, 0.9);
         (new TGate(working, fire))->SetPosition(0.75);
-        doc->NodeGrid().ListChanged();
-        doc->BranchGridPart().ListChanged();
+        Listed();
         ASSERT_TRUE(doc->GotoBranch(working, true));
         doc->State().AddObserver(&schema);
+        observed = true;
     }
     void TearDown() override
     {
-        if (doc)
-            doc->State().RemoveObserver(&schema);
-        frame.reset();
+        if (observed)
+            Doc().State().RemoveObserver(&schema);
+        Close();
         Config = nullptr;
         QLocale::setDefault(QLocale::c());
     }
+    // The window the dialog works on, made before the mine is filled in.
+    virtual IDocumentWindow& Doc() = 0;
+    virtual void Open() { }
+    virtual void Listed() { }
+    virtual void Close() { }
     std::unique_ptr<TBranchBreakForm> Form()
     {
-        auto form = std::make_unique<TBranchBreakForm>(*doc, *working);
+        auto form = std::make_unique<TBranchBreakForm>(Doc(), *working);
         form->resize(700, 560);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -106,10 +114,10 @@ protected:
             t << grid->item(r, column)->text();
         return t;
     }
-    std::vector<int> BranchNumbers() const
+    std::vector<int> BranchNumbers()
     {
         std::vector<int> n;
-        for (const TMineObject* o : doc->Mine().Branches())
+        for (const TMineObject* o : Doc().Mine().Branches())
             n.push_back(o->Number());
         return n;
     }
@@ -122,13 +130,15 @@ protected:
     }
 
     TConfig config{TConfigEnvironment{}};
-    TFakeMessageService messages;
-    TEditorsLibrary editors;
-    std::unique_ptr<TMainForm> frame;
-    TChildForm* doc = nullptr;
+    TFakeMessageService& messages;
     TBranch* working = nullptr;
     SchemaCalls schema;
+    bool observed = false;
 };
+
+using BranchBreak = TOnFakeDocument<BranchBreakBase>;
+// The frame's action on a real document window.
+using BranchBreakCommand = TInEditorsFrame<BranchBreakBase>;
 
 } // namespace
 
@@ -328,8 +338,9 @@ TEST_F(BranchBreak, OkSplitsAndCancelChangesNothing)
     // New nodes and workings: the grids' rows and the schema's extents again.
     EXPECT_EQ(schema.Views, unsigned(vcGridRows | vcSchemaExtents));
     EXPECT_EQ(doc->State().SchemaBranches().Count(), 3);
-    EXPECT_EQ(doc->BranchCount(), 3);
-    EXPECT_EQ(doc->NodeCount(), 4);
+    // The grids take their rows from the mine.
+    EXPECT_EQ(doc->Mine().Branches().Count(), 3);
+    EXPECT_EQ(doc->Mine().Uzels().Count(), 4);
     // The gate at 0.75 sits at 0.5 of the second piece.
     const TBranch* second = doc->Mine().FindBranch(1);
     ASSERT_EQ(second->Pipes().Water(pkFire)->Devices().Count(), 1);
@@ -386,7 +397,7 @@ TEST_F(BranchBreak, GasPipesAskFirst)
     EXPECT_EQ(doc->Mine().Branches().Count(), 3);
 }
 
-TEST_F(BranchBreak, FrameActionOpensTheDialogOnTheCurrentWorking)
+TEST_F(BranchBreakCommand, FrameActionOpensTheDialogOnTheCurrentWorking)
 {
     QAction* action = frame->Action(QStringLiteral("actBranchBreak"));
     ASSERT_TRUE(action);

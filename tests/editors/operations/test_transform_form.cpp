@@ -1,10 +1,12 @@
-// "Трансформация" on a real document window: the dialog's start, its check
-// boxes, the angle edit and the dial under keys and mouse, refused numbers,
-// the frame's command with OK and Cancel, and the dial's look.
+// "Трансформация": the dialog's start, its check boxes, the angle edit and the
+// dial under keys and mouse, refused numbers and the dial's look on a fake
+// document window; the frame's command with OK and Cancel and the grid's
+// filter on a real one.
 #include "editors/operations/TransformUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
+#include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SchemaRangeProbe.h"
 
@@ -52,15 +54,17 @@ struct ViewCalls : IDocumentObserver {
     void ModifiedChanged(bool) override { ++ModifiedTold; }
 };
 
-class Transform : public ::testing::Test {
+class TransformBase : public ::testing::Test {
 protected:
+    explicit TransformBase(TFakeMessageService& boxes) : messages(boxes) { }
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         Config = &config;
-        frame = MakeEditorsFrame(messages, editors);
-        doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-        ASSERT_TRUE(doc);
+        Open();
+        if (HasFatalFailure())
+            return;
+        IDocumentWindow* doc = &Doc();
         // Three nodes on a line, two workings between them.
         TMine& mine = doc->Mine();
         for (int i = 0; i < 3; ++i) {
@@ -70,28 +74,33 @@ protected:
             u->SetZ(-300);
         }
         for (int i = 0; i < 2; ++i)
-            doc->SetBranchOnSchema(true, new TBranch(&mine, i + 1, i + 1, i + 2), false);
-        doc->NodeGrid().ListChanged();
-        doc->BranchGridPart().ListChanged();
+            doc->State().SetBranchOnSchema(true, new TBranch(&mine, i + 1, i + 1, i + 2), false);
+        Listed();
         doc->SetModified(false);
         doc->State().AddObserver(&views);
+        observed = true;
     }
     void TearDown() override
     {
-        if (doc)
-            doc->State().RemoveObserver(&views);
-        frame.reset();
+        if (observed)
+            Doc().State().RemoveObserver(&views);
+        Close();
         Config = nullptr;
         QLocale::setDefault(QLocale::c());
     }
+    // The window the dialog works on, made before the mine is filled in.
+    virtual IDocumentWindow& Doc() = 0;
+    virtual void Open() { }
+    virtual void Listed() { }
+    virtual void Close() { }
     std::unique_ptr<TTransForm> Form()
     {
-        auto form = std::make_unique<TTransForm>(*doc);
+        auto form = std::make_unique<TTransForm>(Doc());
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     }
-    TUzel* Node(int number) const { return doc->Mine().FindUzel(number); }
+    TUzel* Node(int number) { return Doc().Mine().FindUzel(number); }
     static void Type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
@@ -118,12 +127,14 @@ protected:
     }
 
     TConfig config;
-    TFakeMessageService messages;
-    TEditorsLibrary editors;
-    std::unique_ptr<TMainForm> frame;
-    TChildForm* doc = nullptr;
+    TFakeMessageService& messages;
     ViewCalls views;
+    bool observed = false;
 };
+
+using Transform = TOnFakeDocument<TransformBase>;
+// The frame's command and the grids on a real document window.
+using TransformInFrame = TInEditorsFrame<TransformBase>;
 
 // First in the file: the page and bounds are remembered for the run.
 TEST_F(Transform, FirstOpeningCentredOnTheFirstPageThenAsLeft)
@@ -150,9 +161,9 @@ TEST_F(Transform, StartsOnTheAreaOfTheActiveGridWithItsCount)
     Node(3)->SetSelected(true);
     doc->Mine().Branches()[0]->SetSelected(true);
     for (TDocumentGrid grid : {TDocumentGrid::Nodes, TDocumentGrid::Branches, TDocumentGrid::None}) {
-        doc->SetActiveGrid(grid);
-        const auto form = Form();
         const bool nodes = grid == TDocumentGrid::Nodes;
+        doc->NodeGridActive_ = nodes;
+        const auto form = Form();
         EXPECT_EQ(form->SelectedButton()->isChecked(), nodes);
         EXPECT_EQ(form->CountLabel()->text(), nodes ? QStringLiteral("Трансформируемых узлов: 2")
                                                     : QStringLiteral("Трансформируемых узлов: 3"));
@@ -377,7 +388,7 @@ TEST_F(Transform, LeavingACentreEditWithAnUnreadableNumberKeepsTheFocus)
     EXPECT_FALSE(x->hasFocus());
 }
 
-TEST_F(Transform, TheFramesCommandRunsOnOkAndNotOnCancel)
+TEST_F(TransformInFrame, TheFramesCommandRunsOnOkAndNotOnCancel)
 {
     QAction* action = frame->Action(QStringLiteral("actTransform"));
     ASSERT_TRUE(action);
@@ -411,7 +422,8 @@ TEST_F(Transform, TheFramesCommandRunsOnOkAndNotOnCancel)
     EXPECT_EQ(views.Changes, unsigned(vcGrids | vcSchemaExtents | vc3D));
 }
 
-TEST_F(Transform, SelectedNodesOrTheCurrentOneOrNothing)
+// The grid's node filter leaves it without a current node.
+TEST_F(TransformInFrame, SelectedNodesOrTheCurrentOneOrNothing)
 {
     TTransformParams swap;
     swap.Kind = TTransformKind::Swap;
@@ -488,7 +500,7 @@ TEST_F(Transform, TheDialsLookByPixels)
 
 } // namespace
 
-TEST_F(Transform, TheSchemaMeasuresItsExtentsAgain)
+TEST_F(TransformInFrame, TheSchemaMeasuresItsExtentsAgain)
 {
     TSchemaRangeProbe schema(*doc);
     ASSERT_TRUE(schema.Arm());

@@ -27,7 +27,7 @@
 //   2: 2 -> 3, 100 m, fire pipe over [0.3, 1] without devices, diameter 100
 //   3: 3 -> 4, length 0
 //   4: 1 -> 3, gas pipes 2 and 5 (the fifth pipe is gas pipe 5)
-class PipeEditorFixture : public ListsFixture {
+class PipeEditorFixture : public ListsFrameFixture {
 protected:
     struct TDeviceCall {
         TBranch* Branch;
@@ -42,7 +42,7 @@ protected:
 
     void SetUp() override
     {
-        ListsFixture::SetUp();
+        ListsFrameFixture::SetUp();
         TMine& mine = Mine();
         const double nodes[][4] = {{1, 0, 0, 0}, {2, 100, 0, 0}, {3, 200, 0, 0}, {4, 200, 0, 0}};
         for (const auto& n : nodes) {
@@ -91,7 +91,7 @@ protected:
     {
         ShowEditPipeForm(nullptr, nullptr);
         SetPipeEditorServices({});
-        ListsFixture::TearDown();
+        ListsFrameFixture::TearDown();
     }
 
     TBranch* W(int number) { return Mine().FindBranch(number); }

@@ -74,7 +74,6 @@ protected:
         auto* w2 = new TBranch(&mine, 2, 2, 3);
         w2->SetLayerIndex(3);
         new TBranch(&mine, 3, 2, 9);
-        doc->RefreshAfterLoad();
 
         TBranchPropServices services;
         services.EditPipe = [this](TBranch* b, IDocumentWindow*) {
