@@ -255,7 +255,10 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Rule = SchemaByTag,
          .Run =
              [&f](int, bool checked) {
-                 f.SelectTool(checked ? TShemaToolKind::TextBlock : f.PreviousToolKind());
+                 if (checked)
+                     f.SelectTool(TShemaToolKind::TextBlock);
+                 else
+                     f.ReturnToPreviousTool();
              }},
         {.Id = S::UpdateUzel,
          .Name = "ActUpdateUzel",

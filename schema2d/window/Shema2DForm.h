@@ -18,7 +18,6 @@
 #include "schema2d/tools/ShemaToolBox.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -43,7 +42,6 @@ class TDevice;
 class TMineObject;
 class TUzel;
 struct TLibraries;
-class TWaterPipePart;
 class TShemaBox;
 class TTextBlock2D;
 class TShemaZoomBox;
@@ -175,6 +173,8 @@ public:
     void SelectTool(TShemaToolKind kind);
     TShemaToolKind ToolKind() const { return m_tools.Kind(); }
     TShemaToolKind PreviousToolKind() const { return m_tools.PreviousKind(); }
+    // Back to the tool before the text block, with the default cursor.
+    void ReturnToPreviousTool() override { m_tools.ReturnToPrevious(); }
     const TShemaToolBox& Tools() const { return m_tools; }
     // The gesture under way ends where it is (its object is going).
     void EndGesture() { m_tools.Reset(); }
@@ -256,7 +256,6 @@ private:
     void EditCurrentWorking() override { ShemaBoxDblClick(); }
     TShemaEditEnd EditTextBlock(const QPoint& point, TTextBlock2D& block) override;
     void StopBlinking() override;
-    void ReturnToPreviousTool() override { m_tools.ReturnToPrevious(); }
     // ---- IShemaMapHost: the rest
     QWidget& MapOwner() override { return *this; }
 

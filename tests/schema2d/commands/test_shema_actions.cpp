@@ -484,6 +484,14 @@ TEST_F(ShemaActions, CurrentObjectsSwitchCaptions)
     EXPECT_EQ(Form().ToolKind(), TShemaToolKind::TextBlock);
     EXPECT_TRUE(Act(S::TextBlock)->isChecked());
     EXPECT_FALSE(Act(S::Arrow)->isChecked());
+    // Unchecked: the tool before it comes back, with the default cursor.
+    Fire(S::Move);
+    Fire(S::TextBlock);
+    ASSERT_TRUE(Act(S::TextBlock)->isChecked());
+    Fire(S::TextBlock);
+    EXPECT_EQ(Form().ToolKind(), TShemaToolKind::Pan);
+    EXPECT_EQ(Form().PreviousToolKind(), TShemaToolKind::Pan);
+    EXPECT_EQ(Form().BoxCursor(), 0);
 }
 
 TEST_F(ShemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
