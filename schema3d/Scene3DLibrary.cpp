@@ -25,7 +25,7 @@ void TScene3DLibrary::TopologySchema(IFrameWindow&, IDocumentWindow& document)
 
 void TScene3DLibrary::SettingsApplied(IFrameWindow&)
 {
-    RepaintTopology(nullptr);
+    RepaintAllTopology();
 }
 
 int TScene3DLibrary::WindowCount() const

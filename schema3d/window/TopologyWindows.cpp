@@ -139,20 +139,11 @@ TTopolChemaForm* ShowTopology(IDocumentWindow* child)
     return w;
 }
 
-void RepaintTopology(IDocumentWindow* child)
+void RepaintAllTopology()
 {
-    for (TTopolChemaForm* w : TopologyWindowsOf(child))
+    for (TTopolChemaForm* w : TopologyWindows())
         if (!w->Syncing())
             w->RepaintView();
-}
-
-void CentreTopologyOnBranch(IDocumentWindow* child, TBranch* working)
-{
-    if (!working)
-        return;
-    for (TTopolChemaForm* w : TopologyWindowsOf(child))
-        if (!w->Syncing())
-            w->CentreOnBranch(*working);
 }
 
 void CloseTopology(IDocumentWindow* child)

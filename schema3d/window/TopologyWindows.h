@@ -4,7 +4,6 @@
 #include <QList>
 #include <QRect>
 
-class TBranch;
 class IDocumentWindow;
 class TTopolChemaForm;
 
@@ -41,11 +40,8 @@ TTopolChemaForm* CreateTopologyWindow();
 // The document's window in the normal state and shown; else a new one bound
 // to it, zoomed to fit. Throws as CreateTopologyWindow.
 TTopolChemaForm* ShowTopology(IDocumentWindow* child);
-// Repaints the windows of the document whose Syncing is off.
-void RepaintTopology(IDocumentWindow* child);
-// The working's midpoint becomes the rotation centre of the document's
-// windows whose Syncing is off.
-void CentreTopologyOnBranch(IDocumentWindow* child, TBranch* working);
+// Repaints every 3D window whose Syncing is off.
+void RepaintAllTopology();
 // Closes the windows of the document.
 void CloseTopology(IDocumentWindow* child);
 void SetWindowStateAll(IDocumentWindow* child, Qt::WindowStates state);

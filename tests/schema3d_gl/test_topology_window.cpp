@@ -526,7 +526,7 @@ TEST_F(TopologyWindow, EntryPointsReachTheDocumentsWindowsOrAll)
         a->State().NotifyViewsChanged(vc3D);
     EXPECT_EQ(builds(wa), ba + 1);
     EXPECT_EQ(builds(wb), bb);
-    RepaintTopology(nullptr);
+    RepaintAllTopology();
     EXPECT_EQ(builds(wa), ba + 2);
     EXPECT_EQ(builds(wb), bb + 1);
     library.SettingsApplied(*frame);

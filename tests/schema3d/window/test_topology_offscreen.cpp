@@ -54,7 +54,7 @@ TEST(TopologyOffscreen, AnOpenGLFailureGoesToTheErrorBoxAndMakesNoWindow)
     EXPECT_EQ(library.WindowCount(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Nothing to reach: the entry points do nothing.
-    RepaintTopology(nullptr);
+    RepaintAllTopology();
     CloseTopology(nullptr);
 
     frame.reset();
