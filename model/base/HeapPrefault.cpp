@@ -66,6 +66,11 @@ void PrefaultHeap(std::size_t Bytes)
     std::free(probe);
 }
 
+void PrefaultHeapBuffer(void* P, std::size_t Bytes)
+{
+    PrefaultRange(P, Bytes);
+}
+
 #else
 
 std::size_t HeapTopBytes()
@@ -76,5 +81,7 @@ std::size_t HeapTopBytes()
 void SetProgramAllocatorPolicy() { }
 
 void PrefaultHeap(std::size_t) { }
+
+void PrefaultHeapBuffer(void*, std::size_t) { }
 
 #endif

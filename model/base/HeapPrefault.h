@@ -10,6 +10,11 @@
 
 void PrefaultHeap(std::size_t Bytes);
 
+// Writes the pages of a heap buffer before it is filled, as PrefaultRange
+// does for mapped memory; under AddressSanitizer, whose heap is its own, it
+// does nothing.
+void PrefaultHeapBuffer(void* P, std::size_t Bytes);
+
 // Fixes glibc's mmap and trim thresholds for the whole process, at the
 // values its own dynamic threshold would reach: blocks of a few MiB keep
 // coming from the heap and a grown top is not trimmed away before a read

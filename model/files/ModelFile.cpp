@@ -3,7 +3,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
-#include "model/base/LargeMemory.h"
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"
@@ -65,7 +65,7 @@ QByteArray ReadExactly(QIODevice& file, qint64 count)
         throw EReadError();
     QByteArray data(qsizetype(count), Qt::Uninitialized);
     // One call for the pages instead of a fault for each as the copy runs.
-    PrefaultRange(data.data(), std::size_t(count));
+    PrefaultHeapBuffer(data.data(), std::size_t(count));
     qint64 done = 0;
     while (done < count) {
         const qint64 got = file.read(data.data() + done, count - done);

@@ -33,7 +33,7 @@ void* MapAligned(std::size_t Bytes)
 {
     void* p = MapLarge(Bytes);
     if (p && g_hugePages.load(std::memory_order_relaxed))
-        AdviseHugePages(p, Bytes);
+        AdviseHugePages(p, LargeBlockBytes(Bytes));
     return p;
 }
 
