@@ -28,8 +28,10 @@
 #include "editors/operations/TransformUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/BranchPropForm.h"
+#include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/VectorState.h"
+#include "model/base/WholeFile.h"
 #include "model/canvas/FontSubstitutes.h"
 #include "model/catalogues/PumpStore.h"
 #include "model/mine/Branch.h"
@@ -54,6 +56,7 @@
 #include "schema3d/window/TopolChemaForm.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -130,7 +133,15 @@ public:
     void Save(const QImage& image, const QString& name)
     {
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(path)) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            Missing(name, QStringLiteral("the picture could not be made"));
+            return;
+        }
+        try {
+            SaveWholeFile(path, bytes);
+        } catch (const std::exception&) {
             Missing(name, QStringLiteral("the picture could not be written"));
             return;
         }
@@ -827,6 +838,8 @@ int main(int argc, char** argv)
     // A first start's settings in a folder of their own, before anything reads them.
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    // As the program does: the allocator policy for the whole process first.
+    SetProgramAllocatorPolicy();
     TApplication app(argc, argv);
     ClearUpperVectorState();
     InstallFontSubstitutes();
