@@ -123,7 +123,8 @@ void TShemaActions::CreateActions()
     Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
     Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
     Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
-    Action(S::Devices)->setChecked(params.DevVisible && params.PipeIndex != -1);
+    // Kept as stored while no pipe is shown; the rule of its tag disables it.
+    Action(S::Devices)->setChecked(params.DevVisible);
     Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
     Action(S::AirNapr)->setChecked(params.QArrow);
     Action(S::Pipe)->setIcon(ShemaImage(PipeKindImage(params.PipeIndex)));

@@ -828,7 +828,11 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 40,
          .Category = cMine,
          .Rule = SchemaByTag,
-         .Run = [&f] { f.Repaint(); }},
+         .Run =
+             [&f](int, bool checked) {
+                 f.View().WaterArrows = checked;
+                 f.Repaint();
+             }},
         {.Id = S::AirNapr,
          .Name = "ActAirNapr",
          .Caption = "Направление движения воздуха",

@@ -55,8 +55,7 @@ struct SchemaPaint : ::testing::Test {
         colours.Uzel.Color = 0x333333;
         paint.View = &view;
         paint.Context.Colors = &colours;
-        paint.Context.ActComment = false;
-        paint.Context.ActDevices = false;
+        P().DevVisible = false;
     }
 
     // A working across the window at y = 150 of the screen.
@@ -183,7 +182,7 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
     block->SetTransparent(false);
     doc.Mine().TextBlocks().Add(block);
     Bind();
-    paint.Context.ActGrid = true;
+    P().GridVisible = true;
     paint.GridStepX = paint.GridStepY = 1000;
     // Grid lines through the middle of the block and along the working.
     doc.SetSchemaOffset(1, float(170 + shift.X));
@@ -312,7 +311,7 @@ TEST_F(SchemaPaint, PrintingAt600DpiGivesItsPensAndNoBackground)
     auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
     fire->SetPresent(true);
     Bind();
-    paint.Context.ActGrid = true;
+    P().GridVisible = true;
     paint.GridStepX = paint.GridStepY = 100;
     paint.Context.DragDX = 7;
     TRecordingCanvas rec;
@@ -455,7 +454,7 @@ TEST_F(SchemaPaint, AFailingDrawingStillRemovesTheClip)
     Bind();
     const TFailingPicture failing;
     paint.Context.FireEngine = &failing;
-    paint.Context.ActDevices = true;
+    P().DevVisible = true;
     paint.DirtyRect = FloatRect(0, 0, 400, 300);
     EXPECT_THROW(paint.Repaint(), std::runtime_error);
     EXPECT_FALSE(paint.BackBuffer.Canvas().Clipped());
