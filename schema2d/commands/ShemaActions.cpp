@@ -63,9 +63,10 @@ const TSchemaEntry Sep;
 
 TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
 {
-    SaveFileName = [](QWidget* parent, const QString& title, const QString& filter, const QString& ext) {
+    ExportFolder = ProgramRoot() + QStringLiteral("Images");
+    SaveFileName = [this](QWidget* parent, const QString& title, const QString& filter, const QString& ext) {
         int index = 1;
-        return ChooseSaveFileName(parent, title, filter, ext, index);
+        return ChooseSaveFileNameIn(parent, title, filter, ext, index, ExportFolder);
     };
     ExportDialog = ShowExportDialog;
     RestoreChoice = [this] {

@@ -1147,6 +1147,7 @@ void TShemaActions::SavePicture()
                                       QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
+    ExportFolder = QFileInfo(file).absolutePath();
     TImageKind kind;
     if (!ImageKindOfFile(file, kind))
         return;
