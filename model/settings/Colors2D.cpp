@@ -384,7 +384,12 @@ void TColors2D::LoadFromFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, f.errorString());
-    ReadProfile(ReadWholeFile(f));
+    // A short or impossible file is the user's, named in the program's words.
+    try {
+        ReadProfile(ReadWholeFile(f));
+    } catch (const EReadError&) {
+        throw EFileStreamError(QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
+    }
 }
 
 void TColors2D::SaveToFile(const QString& fileName) const

@@ -8,6 +8,8 @@
 
 #include "tests/support/StoreDirs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -379,6 +381,25 @@ TEST_F(ColorProfileFile, ShortFilesKeepWhatWasNotRead)
         TColors2D partial;
         EXPECT_THROW(partial.ReadProfile(bad), EReadError) << count;
         EXPECT_EQ(partial.BranchNumber.Font.Color, edited.BranchNumber.Font.Color);
+    }
+
+    // A damaged file names itself in the program's words; what was read
+    // before stays.
+    for (qsizetype cut : {qsizetype(0), qsizetype(5), fixedAndFonts + 9}) {
+        const QString name = File("damaged.cl");
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(full.left(cut));
+        f.close();
+        TColors2D partial;
+        try {
+            partial.LoadFromFile(name);
+            ADD_FAILURE() << "read " << cut;
+        } catch (const EFileStreamError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при чтении данных из файла ") + FullFileName(name));
+            EXPECT_EQ(QString::fromUtf8(e.what()), e.Message());
+        }
+        EXPECT_EQ(partial.Background.Color, cut >= 4 ? edited.Background.Color : TColors2D().Background.Color);
     }
 
     TColors2D none;
