@@ -242,6 +242,29 @@ TEST(Display2DStore, FreshStoreGivesDefaultsAndSavingRoundTrips)
     EXPECT_EQ(store.Value(Key2D("Scale"), "MaxLimScale").Bytes, Extended(30));
 }
 
+// The lower limits are the 80-bit 0.8, also after a round trip through the
+// store and after the options dialog's 80 / 100.
+TEST(Display2DStore, LowerLimitsAreWrittenAsExtendedDecimals)
+{
+    TStoreDirs dirs;
+    const QByteArray trueEight("\xCD\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xFE\x3F", 10);
+    TParams2D typed;
+    typed.MinLimScale = 80 / 100.0;
+    for (const TParams2D& p : {TParams2D(), typed}) {
+        TSettingsStore store;
+        p.SaveToRegistry(store);
+        for (const char* name : {"MinLimScale", "MinFontScale"})
+            EXPECT_EQ(store.Value(Key2D("Scale"), name).Bytes.toHex(' '), trueEight.toHex(' ')) << name;
+        TParams2D back;
+        back.LoadFromRegistry(store);
+        EXPECT_EQ(back.MinLimScale, 0.8);
+        TSettingsStore again;
+        back.SaveToRegistry(again);
+        EXPECT_EQ(again.Value(Key2D("Scale"), "MinLimScale").Bytes, trueEight);
+        EXPECT_EQ(again.Value(Key2D("Scale"), "MaxFontScale").Bytes, Extended(1.5));
+    }
+}
+
 TEST(Display2DStore, BadValuesKeepTheirDefaults)
 {
     TStoreDirs dirs;
