@@ -631,6 +631,14 @@ TEST(Hint, StaysInsideItsBounds)
         EXPECT_EQ((TPoint{r.Left + 2, r.Top + 2}), c.text) << c.asked.X << "," << c.asked.Y;
         EXPECT_EQ(r.Right - r.Left, size.cx + 4);
         EXPECT_EQ(r.Bottom - r.Top, size.cy + 4);
+        // The text itself stands at Position + Offset + (2, 1).
+        hint.Show();
+        hint.Paint();
+        const auto texts = rec.CallsOf(QStringLiteral("TextOut"));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().Args[0], c.text.X + 2) << c.asked.X << "," << c.asked.Y;
+        EXPECT_EQ(texts.back().Args[1], c.text.Y + 1) << c.asked.X << "," << c.asked.Y;
+        EXPECT_EQ(texts.back().Text, hint.Text());
     }
 }
 
@@ -663,8 +671,8 @@ TEST(Hint, PaintsOnlyInsideItsRectangleAndOnlyWhileVisible)
                 ASSERT_EQ(c, QColor(0x10, 0x20, 0x30)) << x << "," << y;
             else if (c != QColor(0xF0, 0xFF, 0xFF)) {
                 ++text;
-                // The text keeps its measured place: off the right margin.
-                EXPECT_LT(x, r.Right - 2);
+                // The text starts 2 pixels into its measured place.
+                EXPECT_GE(x, r.Left + 4);
             }
         }
     EXPECT_GT(text, 5);
