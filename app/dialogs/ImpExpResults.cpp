@@ -61,6 +61,12 @@ int ExportPresetFilter(bool hasResults, int pageIndex)
 QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                            const QString& defaultExt, int& filterIndex)
 {
+    return ChooseSaveFileNameIn(parent, title, filter, defaultExt, filterIndex, QString());
+}
+
+QString ChooseSaveFileNameIn(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& defaultExt, int& filterIndex, const QString& folder)
+{
     const QList<TFilterPair> pairs = SplitFilter(filter);
     QStringList names;
     for (const TFilterPair& p : pairs) {
@@ -73,6 +79,8 @@ QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString&
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(names);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     auto suffixFor = [&](int index) {
         const QString ext = index >= 1 && index <= pairs.size()
                                 ? PatternExtension(pairs[index - 1].Pattern)

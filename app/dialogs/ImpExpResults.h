@@ -35,3 +35,6 @@ bool ExecuteExport(IDocumentWindow& document, QWidget* parent, TExportServices s
 // The program's save dialog for a filter of "description|pattern" pairs.
 QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& filter,
                            const QString& defaultExt, int& filterIndex);
+// The same, opening in folder.
+QString ChooseSaveFileNameIn(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& defaultExt, int& filterIndex, const QString& folder);

@@ -1,7 +1,10 @@
 #include "model/base/Numbers.h"
 
+#include "model/base/ExtendedDecimal.h"
+
 #include <cfenv>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,6 +74,97 @@ void EncodeExtended(double value, unsigned char out[10])
     for (int i = 0; i < 8; ++i)
         out[i] = static_cast<unsigned char>(mantissa >> (8 * i));
     const unsigned se = static_cast<unsigned>(exponent) | (negative ? 0x8000u : 0u);
+    out[8] = static_cast<unsigned char>(se & 0xFF);
+    out[9] = static_cast<unsigned char>(se >> 8);
+}
+
+void EncodeExtendedDecimal(double value, unsigned char out[10])
+{
+    EncodeExtended(value, out);
+    if (!std::isfinite(value) || value == 0.0)
+        return;
+    // The shortest decimal: digits D and exponent, value = D × 10^exp.
+    char text[40];
+    const auto written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+    if (written.ec != std::errc())
+        return;
+    std::uint64_t digits = 0;
+    int exp10 = 0;
+    int count = 0;
+    const char* c = text;
+    for (; c < written.ptr && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') {
+            digits = digits * 10 + std::uint64_t(*c - '0');
+            ++count;
+        }
+    if (c == written.ptr || std::from_chars(c + 1 + (c[1] == '+'), written.ptr, exp10).ec != std::errc())
+        return;
+    exp10 -= count - 1;
+    // D / 10^q by long division, bit by bit: 64 significant bits, a rounding
+    // bit and whatever remains.
+    using u128 = unsigned __int128;
+    u128 divisor = 1;
+    if (exp10 > 0) {
+        for (int i = 0; i < exp10; ++i) {
+            if (digits > std::numeric_limits<std::uint64_t>::max() / 10)
+                return;
+            digits *= 10;
+        }
+    } else {
+        if (exp10 < -38)
+            return;
+        for (int i = 0; i < -exp10; ++i)
+            divisor *= 10;
+    }
+    const std::uint64_t whole = std::uint64_t(digits / divisor);
+    u128 rest = digits % divisor;
+    std::uint64_t mantissa = 0;
+    int exponent = 0; // of the mantissa's top bit
+    int bits = 0;
+    if (whole) {
+        const int width = std::bit_width(whole);
+        mantissa = whole << (64 - width);
+        exponent = width - 1;
+        bits = width;
+    } else {
+        exponent = 0;
+    }
+    bool roundBit = false;
+    // Fraction bits: while the mantissa has fewer than 64, then one more.
+    while (true) {
+        rest *= 2;
+        const bool bit = rest >= divisor;
+        if (bit)
+            rest -= divisor;
+        if (bits == 0) {
+            --exponent;
+            if (!bit)
+                continue;
+            mantissa = 1ull << 63;
+            bits = 1;
+            continue;
+        }
+        if (bits == 64) {
+            roundBit = bit;
+            break;
+        }
+        if (bit)
+            mantissa |= 1ull << (63 - bits);
+        ++bits;
+    }
+    const bool sticky = rest != 0;
+    if (roundBit && (sticky || (mantissa & 1))) {
+        if (++mantissa == 0) {
+            mantissa = 1ull << 63;
+            ++exponent;
+        }
+    }
+    const int biased = exponent + 16383;
+    if (biased <= 0 || biased >= 0x7FFF)
+        return;
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(mantissa >> (8 * i));
+    const unsigned se = static_cast<unsigned>(biased) | (std::signbit(value) ? 0x8000u : 0u);
     out[8] = static_cast<unsigned char>(se & 0xFF);
     out[9] = static_cast<unsigned char>(se >> 8);
 }

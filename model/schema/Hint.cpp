@@ -97,9 +97,9 @@ void THint::Paint()
     const TBrushStyle savedBrush = m_canvas->Brush.Style;
     m_canvas->Font.Assign(m_font);
     m_canvas->Brush.Style = bsClear;
-    // Two pixels in from the rectangle's left edge, one from its top: the
-    // text keeps its measured place and stays inside the bounds.
-    m_canvas->TextOut(m_rect.Left + 2, m_rect.Top + 1, m_text);
+    // At Position + Offset + (2, 1): the rectangle's margin of 2 keeps it
+    // on the lightened ground.
+    m_canvas->TextOut(m_rect.Left + 2 + 2, m_rect.Top + 2 + 1, m_text);
     m_canvas->Font = savedFont;
     m_canvas->Brush.Style = savedBrush;
 }

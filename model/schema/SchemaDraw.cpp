@@ -112,6 +112,7 @@ void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Po
     PipeKind = View.PipeKind;
     PartResultsShown = View.PartResultsShown;
     UzelResultsShown = View.UzelResultsShown;
+    FollowSwitches(Params ? *Params : SchemaParams(), View.WaterArrows);
     AllShown = true;
     if (Doc) {
         const TMine& mine = Doc->Mine();
@@ -120,6 +121,18 @@ void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Po
         for (int i = 0; i < mine.PLFPositions().Count(); ++i)
             AllShown = AllShown && mine.PLFPositions()[i]->Visible();
     }
+}
+
+void TSchemaDrawContext::FollowSwitches(const TParams2D& Settings, bool WaterArrows)
+{
+    ActGrid = Settings.GridVisible;
+    ActComment = (Settings.VisibleObjects & TParams2D::VisibleComments) != 0;
+    ActBranchNapr = Settings.BranchArrowVisible;
+    ActAirNapr = Settings.QArrow;
+    // The switch stays as stored while no pipe is shown, but no device is
+    // drawn then, so none may be picked either.
+    ActDevices = Settings.DevVisible && PipeKind != -1;
+    ActQArrow = WaterArrows;
 }
 
 TColor SchemaResultFill(const TColors2D& Colors)

@@ -102,7 +102,8 @@ struct TSchemaDrawContext {
     const TDevice* BlinkTarget = nullptr;
     int HeldKey = 0;
 
-    // The window's actions.
+    // The window's view switches; FollowView sets them from the settings
+    // and the view.
     bool ActComment = true;
     bool ActQArrow = false;
     bool ActBranchNapr = false;
@@ -135,9 +136,14 @@ struct TSchemaDrawContext {
 
     // Mapping, scales, details, pipe kind, result flags, the visible list
     // and the index from the view (the mapping and scales from Port when
-    // given); AllShown from the view's mine.
+    // given); AllShown from the view's mine; the view switches
+    // (FollowSwitches). Every paint and hit test of a view goes through it.
     void FollowView(TSchemaView& View);
     void FollowView(TSchemaView& View, const TSchemaViewport& Port);
+    // The switches the settings keep (grid, comments, working and air
+    // arrows, devices; no devices without a shown pipe) and the window's
+    // water arrows.
+    void FollowSwitches(const TParams2D& Settings, bool WaterArrows);
 };
 
 // The Result profile's colour lightened by 30 in each channel.

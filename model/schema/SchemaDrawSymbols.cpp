@@ -441,8 +441,9 @@ void TSchemaPainter::DrawDevice(TDevice* D, const TFloatPoint& B, const TFloatPo
             const TFloatPoint a = Add(Cp, u, -4 * S), b = Add(Cp, u, 4 * S);
             const TFloatPoint bracket[4] = {Add(b, n, 6 * S), Add(a, n, 6 * S), Add(a, n, -6 * S),
                                             Add(b, n, -6 * S)};
+            // Polyline leaves the pen where it was: no line from there. The
+            // squares cover the ends it leaves out.
             FloatPolyline(Canvas, bracket);
-            FloatLineTo(Canvas, bracket[3].X, bracket[3].Y);
             FloatMoveTo(Canvas, a.X, a.Y);
             FloatLineTo(Canvas, b.X, b.Y);
             for (const TFloatPoint& q : {Add(b, n, 6 * S), b, Add(b, n, -6 * S)})

@@ -301,10 +301,10 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
     }
     DrawSchema(Canvas, context, 0, Rect, false, 0);
     if (Band)
-        DrawGrid(Canvas, Rect, GridStepX, GridStepY, Band[0], Band[1], port);
+        DrawGrid(Canvas, Rect, GridStepX, GridStepY, Band[0], Band[1], port, context.ActGrid);
     else
         DrawGrid(Canvas, Rect, GridStepX, GridStepY, std::numeric_limits<int>::min(),
-                 std::numeric_limits<int>::max(), port);
+                 std::numeric_limits<int>::max(), port, context.ActGrid);
 
     if (Params().TextBlockVisible) {
         // Measured on the export's canvas before drawing: its font goes on
@@ -337,7 +337,7 @@ void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool O
     context.ShemaMonochrome = Monochrome;
     DrawSchema(Canvas, context, 0, Rect, OnlySelected, 0);
     DrawGrid(Canvas, Rect, GridStepX, GridStepY, std::numeric_limits<int>::min(),
-             std::numeric_limits<int>::max(), Port);
+             std::numeric_limits<int>::max(), Port, context.ActGrid);
 
     if (Params().TextBlockVisible)
         View->Document()->Mine().TextBlocks().DrawOnto(Canvas, {Port.ScreenOffsetX, Port.ScreenOffsetY},
@@ -392,13 +392,13 @@ void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, doubl
 void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY,
                                       int Top, int Bottom)
 {
-    DrawGrid(Canvas, Rect, StepX, StepY, Top, Bottom, ViewViewport());
+    DrawGrid(Canvas, Rect, StepX, StepY, Top, Bottom, ViewViewport(), Context.ActGrid);
 }
 
 void TSchemaPaint::DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top,
-                            int Bottom, const TSchemaViewport& Port)
+                            int Bottom, const TSchemaViewport& Port, bool Shown)
 {
-    if (!HasDocument() || !Context.ActGrid || !Usable(StepX) || !Usable(StepY))
+    if (!HasDocument() || !Shown || !Usable(StepX) || !Usable(StepY))
         return;
     const double z = Port.Zoom;
     if (!Usable(z))

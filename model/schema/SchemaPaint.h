@@ -11,10 +11,10 @@
 //
 // How the schema window hosts it:
 // - It owns one TSchemaPaint beside its TSchemaView and sets View. Before
-//   painting it fills Context from its actions and gestures (Marks,
-//   Params/Colors, DragDX/DragDY, ActGrid, the label drags, HeldKey, ...).
-//   The entries take the mapping and scales from the view themselves
-//   (Context.FollowView) and set the pens and DrawAll.
+//   painting it fills Context from its gestures (Marks, Params/Colors,
+//   DragDX/DragDY, the label drags, HeldKey, ...). The entries take the
+//   mapping, scales and view switches from the view and the settings
+//   themselves (Context.FollowView) and set the pens and DrawAll.
 // - After attaching or refreshing for a document: UpdateGridSteps with the
 //   pixels per metre.
 // - On a resize of the panel around the paint box, after the scroll bars are
@@ -138,7 +138,7 @@ public:
     // ---- what the entries add around the network ------------------------------------
     // Four lines across the window around the drawing area.
     void DrawSchemaFrame(TCanvas& Canvas);
-    // Only with Context.ActGrid and both steps positive; the lines through
+    // Only with Context.ActGrid (as the last paint left it) and both steps positive; the lines through
     // the document's schema offsets are twice as wide.
     void DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY);
     // The same grid as far as it reaches the rows Top..Bottom-1.
@@ -167,9 +167,9 @@ public:
 private:
     // Both export entries; Band is null or the rows {Top, Bottom}.
     void PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const int* Band, const TSchemaViewport& Port);
-    // The grid rows through Port.
+    // The grid rows through Port, when Shown.
     void DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top, int Bottom,
-                  const TSchemaViewport& Port);
+                  const TSchemaViewport& Port, bool Shown);
     // The view's viewport, or an empty one without a view.
     TSchemaViewport ViewViewport() const;
     // A copy of Context following the view through Port.

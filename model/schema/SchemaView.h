@@ -105,6 +105,8 @@ public:
     int VBarWidth = 16;
     // -1 none, 0 fire-fighting, 1 drainage, 2 compressed air, 3 degassing.
     int PipeKind = 0;
+    // The water-direction switch of the window (the settings do not keep it).
+    bool WaterArrows = false;
     // Pipe-part values and node values are shown (result bits).
     bool PartResultsShown = false;
     bool UzelResultsShown = false;

@@ -148,15 +148,16 @@ QString ZoomPanelText(double Zoom)
 QString HoverText(const QString& DefaultText, const TDevice* Device, const TBranch* Working,
                   const TUzel* Node)
 {
+    // Working, node, device: a later one replaces an earlier.
     if (Device)
         return FormatModelText(QStringLiteral("%s №%d"), {Device->KindName(), Device->Number()});
+    if (Node)
+        return FormatModelText(QStringLiteral("Узел %d"), {Node->Number()});
     if (Working) {
         if (!Working->Remark().trimmed().isEmpty())
             return FormatModelText(QStringLiteral("Ветвь %d: %s"), {Working->Number(), Working->Remark()});
         return FormatModelText(QStringLiteral("Ветвь %d"), {Working->Number()});
     }
-    if (Node)
-        return FormatModelText(QStringLiteral("Узел %d"), {Node->Number()});
     return DefaultText;
 }
 

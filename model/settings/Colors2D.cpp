@@ -3,6 +3,7 @@
 #include "model/base/ByteStream.h"
 #include "model/base/Cp1251.h"
 #include "model/base/FileErrors.h"
+#include "model/base/ExtendedDecimal.h"
 #include "model/base/Numbers.h"
 #include "model/base/WholeFile.h"
 #include "model/settings/Config.h"
@@ -384,7 +385,12 @@ void TColors2D::LoadFromFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, f.errorString());
-    ReadProfile(ReadWholeFile(f));
+    // A short or impossible file is the user's, named in the program's words.
+    try {
+        ReadProfile(ReadWholeFile(f));
+    } catch (const EReadError&) {
+        throw EFileStreamError(QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
+    }
 }
 
 void TColors2D::SaveToFile(const QString& fileName) const
@@ -468,8 +474,10 @@ bool LimitOk(double v)
 
 QByteArray LimitBytes(double v)
 {
+    // Typed and default limits are decimals held in 80 bits: 0.8 is
+    // written as the extended 0.8, not the double's bits.
     unsigned char out[10];
-    EncodeExtended(v, out);
+    EncodeExtendedDecimal(v, out);
     return QByteArray(reinterpret_cast<const char*>(out), 10);
 }
 

@@ -77,9 +77,10 @@ public:
     void SaveToRegistry(TSettingsStore& store) const;
 
     // Colour profile files. Reading stores each value as soon as it is read,
-    // so a file that ends early (EReadError) leaves the values before the
-    // fault in place; an unreadable file raises EFOpenError, an unwritable
-    // one EFCreateError.
+    // so a file that ends early leaves the values before the fault in place
+    // (ReadProfile raises EReadError, LoadFromFile an EFileStreamError
+    // naming the file); an unreadable file raises EFOpenError, an
+    // unwritable one EFCreateError.
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
     QByteArray ProfileBytes() const;

@@ -63,9 +63,10 @@ const TSchemaEntry Sep;
 
 TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
 {
-    SaveFileName = [](QWidget* parent, const QString& title, const QString& filter, const QString& ext) {
+    ExportFolder = ProgramRoot() + QStringLiteral("Images");
+    SaveFileName = [this](QWidget* parent, const QString& title, const QString& filter, const QString& ext) {
         int index = 1;
-        return ChooseSaveFileName(parent, title, filter, ext, index);
+        return ChooseSaveFileNameIn(parent, title, filter, ext, index, ExportFolder);
     };
     ExportDialog = ShowExportDialog;
     RestoreChoice = [this] {
@@ -123,7 +124,8 @@ void TShemaActions::CreateActions()
     Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
     Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
     Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
-    Action(S::Devices)->setChecked(params.DevVisible && params.PipeIndex != -1);
+    // Kept as stored while no pipe is shown; the rule of its tag disables it.
+    Action(S::Devices)->setChecked(params.DevVisible);
     Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
     Action(S::AirNapr)->setChecked(params.QArrow);
     Action(S::Pipe)->setIcon(ShemaImage(PipeKindImage(params.PipeIndex)));

@@ -828,7 +828,11 @@ std::vector<TSchemaActionRow> TShemaActions::ActionTable()
          .Tag = 40,
          .Category = cMine,
          .Rule = SchemaByTag,
-         .Run = [&f] { f.Repaint(); }},
+         .Run =
+             [&f](int, bool checked) {
+                 f.View().WaterArrows = checked;
+                 f.Repaint();
+             }},
         {.Id = S::AirNapr,
          .Name = "ActAirNapr",
          .Caption = "Направление движения воздуха",
@@ -1143,6 +1147,7 @@ void TShemaActions::SavePicture()
                                       QStringLiteral("bmp"));
     if (file.isEmpty())
         return;
+    ExportFolder = QFileInfo(file).absolutePath();
     TImageKind kind;
     if (!ImageKindOfFile(file, kind))
         return;

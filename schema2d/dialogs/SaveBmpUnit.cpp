@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ TSaveBMPForm::TSaveBMPForm(IMessageService& messages, QWidget* parent) : QDialog
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* size = new QGroupBox(QStringLiteral(" Размер  изображения "), this);
@@ -52,6 +54,8 @@ TSaveBMPForm::TSaveBMPForm(IMessageService& messages, QWidget* parent) : QDialog
     m_scale = new QComboBox(size);
     m_scale->setEditable(true);
     m_scale->setInsertPolicy(QComboBox::NoInsert);
+    // "50" must stay 50%, not complete to the entry 500%.
+    m_scale->setCompleter(nullptr);
     for (int s : Scales)
         m_scale->addItem(QStringLiteral("%1%").arg(s));
     m_scale->lineEdit()->setMaxLength(5);
@@ -148,6 +152,9 @@ void TSaveBMPForm::Setup(const QString& fileName, const TRect& visibleRect, cons
     m_leadMargin = leadMargin;
     m_trailMargin = trailMargin;
     setWindowTitle(QString::fromUtf8(Looks[kind].Caption));
+    // The dialog is as narrow as its controls; the caption must fit all the
+    // same, also with the metafile's few controls.
+    m_layout->addStrut(TitleWidth() - m_layout->contentsMargins().left() - m_layout->contentsMargins().right());
     SetHelpContext(this, Looks[kind].HelpContext);
     m_area->setVisible(kind != ikMetafile);
     m_palette->setVisible(kind == ikBitmap);
@@ -158,6 +165,15 @@ void TSaveBMPForm::Setup(const QString& fileName, const TRect& visibleRect, cons
     m_scale->setCurrentIndex(6);
     m_exportScale = 1;
     UpdateSizes();
+}
+
+int TSaveBMPForm::TitleWidth() const
+{
+    // Title bars use a bold face of about the application's size; the icon
+    // and the close button take about 100 pixels more.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 100;
 }
 
 TImageExportChoice TSaveBMPForm::Choice() const

@@ -18,6 +18,8 @@ class QRadioButton;
 class QSlider;
 class TSchemaPaint;
 
+class QVBoxLayout;
+
 class TSaveBMPForm : public QDialog {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ public:
     QGroupBox* ColourGroup() const { return m_colour; }
     QRadioButton* GreyButton() const { return m_grey; }
     QPushButton* BtnOK() const { return m_ok; }
+    // The width the caption needs beside the title bar's icon and buttons.
+    int TitleWidth() const;
 
 private:
     void ScaleEdited(const QString& text);
@@ -55,6 +59,7 @@ private:
     void OkClicked();
 
     IMessageService& m_messages;
+    QVBoxLayout* m_layout = nullptr;
     QString m_fileName;
     TRect m_visibleRect, m_wholeRect;
     TImageKind m_kind = ikBitmap;

@@ -1,10 +1,14 @@
 #include "model/base/ByteStream.h"
 #include "model/base/Cp1251.h"
+#include "model/base/ExtendedDecimal.h"
 #include "model/base/Numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cstring>
+#include <string>
 #include <cmath>
 #include <random>
 #include <limits>
@@ -70,6 +74,55 @@ TEST(Extended, TwelveEncodesAsX87)
     const unsigned char want[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x02, 0x40};
     EXPECT_EQ(0, memcmp(b, want, 10));
     EXPECT_EQ(DecodeExtended(want), 12.0);
+}
+
+// The bytes of the decimal a value reads as: 0.8 as the 80-bit 0.8.
+TEST(Extended, DecimalsEncodeAsTheirNearestExtended)
+{
+    const struct {
+        double Value;
+        unsigned char Bytes[10];
+    } cases[] = {
+        {0.8, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFE, 0x3F}},
+        {-0.8, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFE, 0xBF}},
+        {1.5, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F}},
+        {12.0, {0, 0, 0, 0, 0, 0, 0, 0xC0, 0x02, 0x40}},
+        {0.1, {0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xFB, 0x3F}},
+        {0.0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        unsigned char b[10];
+        EncodeExtendedDecimal(c.Value, b);
+        EXPECT_EQ(0, memcmp(b, c.Bytes, 10)) << c.Value;
+        EXPECT_EQ(DecodeExtended(b), c.Value) << c.Value;
+    }
+    // Beyond the decimals it handles: the double's own bits.
+    for (double v : {1e-300, 1e300, std::numeric_limits<double>::infinity()}) {
+        unsigned char a[10], b[10];
+        EncodeExtended(v, a);
+        EncodeExtendedDecimal(v, b);
+        EXPECT_EQ(0, memcmp(a, b, 10)) << v;
+    }
+    // Where long double is the x87 type, the decimal read as 80 bits.
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        std::mt19937_64 rng(5);
+        for (int i = 0; i < 20000; ++i) {
+            const int digits = 1 + int(rng() % 17);
+            const int exp = -36 + int(rng() % 39);
+            std::uint64_t d = rng() % 100000000000000000ull;
+            const std::string text = std::to_string(d).substr(0, size_t(digits)) + "e" + std::to_string(exp);
+            const double v = std::strtod(text.c_str(), nullptr);
+            char shortest[40];
+            *std::to_chars(shortest, shortest + 39, v, std::chars_format::scientific).ptr = 0;
+            const long double want = std::strtold(shortest, nullptr);
+            if (v == 0)
+                continue;
+            unsigned char b[10], w[10];
+            EncodeExtendedDecimal(v, b);
+            std::memcpy(w, &want, 10);
+            ASSERT_EQ(0, memcmp(b, w, 10)) << shortest;
+        }
+    }
 }
 
 TEST(Extended, RoundTripsDoubles)

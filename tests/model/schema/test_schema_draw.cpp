@@ -146,6 +146,33 @@ TEST_F(SchemaDraw, SeamColouringFillsTheBandAndColoursTheLine)
     }
 }
 
+// A water curtain draws only around its place, whatever the pen's place
+// before it (the arrows' midpoint here).
+TEST_F(SchemaDraw, AWaterCurtainDrawsNoLineFromWhereThePenWas)
+{
+    AddUzelAt(Doc, 1, 100, 300);
+    AddUzelAt(Doc, 2, 300, 300);
+    TBranch* w = Working(1, 1, 2);
+    w->SetAirFlow(2);
+    auto* curtain = new TCrane(w, Fire(w));
+    curtain->SetMethod(1);
+    curtain->SetPosition(0.2);
+    Ctx.ActBranchNapr = Ctx.ActAirNapr = true;
+    Draw();
+    const auto& calls = Canvas.Calls();
+    const auto bracket = std::find_if(calls.begin(), calls.end(),
+                                      [](const TRecordedCall& c) { return c.Op == QLatin1String("Polyline"); });
+    ASSERT_NE(bracket, calls.end());
+    int lines = 0;
+    for (auto c = bracket; c != calls.end(); ++c)
+        if (c->Op == QLatin1String("LineTo")) {
+            ++lines;
+            for (int k : {0, 2})
+                EXPECT_LE(std::abs(c->Args[k] - 140), 8) << c->ToString().toStdString();
+        }
+    EXPECT_GT(lines, 0);
+}
+
 TEST_F(SchemaDraw, DirectionArrowsNeedLengthAndPointTheirWay)
 {
     AddUzelAt(Doc, 1, 100, 100);

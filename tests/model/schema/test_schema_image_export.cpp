@@ -455,7 +455,7 @@ TEST_F(ScatteredMine, BandsPaintThePictureOfOneImage)
     for (const auto& c : cases) {
         params.Params.VisibleObjects = c.Visible == ~0u ? ownVisible : c.Visible;
         view.PipeKind = c.PipeKind;
-        paint.Context.ActGrid = c.Grid;
+        params.Params.GridVisible = c.Grid;
         paint.UpdateGridSteps(0.37);
         const TSize size = SizeAt(c.Zoom);
         ASSERT_GT(size.cy, 40);
@@ -477,7 +477,7 @@ TEST_F(ScatteredMine, BandsPaintThePictureOfOneImage)
 // picture painted at once, at every depth and JPEG setting.
 TEST_F(ScatteredMine, BandedFilesHoldTheBytesOfOneImage)
 {
-    paint.Context.ActGrid = true;
+    params.Params.GridVisible = true;
     paint.UpdateGridSteps(0.37);
     const double zoom = 0.61;
     const TSize size = SizeAt(zoom);

@@ -55,8 +55,7 @@ struct SchemaPaint : ::testing::Test {
         colours.Uzel.Color = 0x333333;
         paint.View = &view;
         paint.Context.Colors = &colours;
-        paint.Context.ActComment = false;
-        paint.Context.ActDevices = false;
+        P().DevVisible = false;
     }
 
     // A working across the window at y = 150 of the screen.
@@ -183,7 +182,7 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
     block->SetTransparent(false);
     doc.Mine().TextBlocks().Add(block);
     Bind();
-    paint.Context.ActGrid = true;
+    P().GridVisible = true;
     paint.GridStepX = paint.GridStepY = 1000;
     // Grid lines through the middle of the block and along the working.
     doc.SetSchemaOffset(1, float(170 + shift.X));
@@ -312,7 +311,7 @@ TEST_F(SchemaPaint, PrintingAt600DpiGivesItsPensAndNoBackground)
     auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
     fire->SetPresent(true);
     Bind();
-    paint.Context.ActGrid = true;
+    P().GridVisible = true;
     paint.GridStepX = paint.GridStepY = 100;
     paint.Context.DragDX = 7;
     TRecordingCanvas rec;
@@ -455,7 +454,7 @@ TEST_F(SchemaPaint, AFailingDrawingStillRemovesTheClip)
     Bind();
     const TFailingPicture failing;
     paint.Context.FireEngine = &failing;
-    paint.Context.ActDevices = true;
+    P().DevVisible = true;
     paint.DirtyRect = FloatRect(0, 0, 400, 300);
     EXPECT_THROW(paint.Repaint(), std::runtime_error);
     EXPECT_FALSE(paint.BackBuffer.Canvas().Clipped());
@@ -632,6 +631,14 @@ TEST(Hint, StaysInsideItsBounds)
         EXPECT_EQ((TPoint{r.Left + 2, r.Top + 2}), c.text) << c.asked.X << "," << c.asked.Y;
         EXPECT_EQ(r.Right - r.Left, size.cx + 4);
         EXPECT_EQ(r.Bottom - r.Top, size.cy + 4);
+        // The text itself stands at Position + Offset + (2, 1).
+        hint.Show();
+        hint.Paint();
+        const auto texts = rec.CallsOf(QStringLiteral("TextOut"));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().Args[0], c.text.X + 2) << c.asked.X << "," << c.asked.Y;
+        EXPECT_EQ(texts.back().Args[1], c.text.Y + 1) << c.asked.X << "," << c.asked.Y;
+        EXPECT_EQ(texts.back().Text, hint.Text());
     }
 }
 
@@ -664,8 +671,8 @@ TEST(Hint, PaintsOnlyInsideItsRectangleAndOnlyWhileVisible)
                 ASSERT_EQ(c, QColor(0x10, 0x20, 0x30)) << x << "," << y;
             else if (c != QColor(0xF0, 0xFF, 0xFF)) {
                 ++text;
-                // The text keeps its measured place: off the right margin.
-                EXPECT_LT(x, r.Right - 2);
+                // The text starts 2 pixels into its measured place.
+                EXPECT_GE(x, r.Left + 4);
             }
         }
     EXPECT_GT(text, 5);

@@ -178,7 +178,10 @@ TEST_F(SchemaTexts, HoverTextsOfWhatLiesUnderTheMouse)
         {nullptr, blank, nullptr, QStringLiteral("Ветвь 12")},
         {nullptr, named, nullptr, QStringLiteral("Ветвь 13: Квершлаг")},
         {nullptr, nullptr, node, QStringLiteral("Узел 4")},
-        {nullptr, blank, node, QStringLiteral("Ветвь 12")},
+        {nullptr, blank, node, QStringLiteral("Узел 4")},
+        {nullptr, named, node, QStringLiteral("Узел 4")},
+        {gate, named, nullptr, QStringLiteral("Задвижка №9")},
+        {gate, nullptr, node, QStringLiteral("Задвижка №9")},
         {gate, named, node, QStringLiteral("Задвижка №9")},
     };
     for (const auto& c : cases)

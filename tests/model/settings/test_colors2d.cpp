@@ -8,6 +8,8 @@
 
 #include "tests/support/StoreDirs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -240,6 +242,29 @@ TEST(Display2DStore, FreshStoreGivesDefaultsAndSavingRoundTrips)
     EXPECT_EQ(store.Value(Key2D("Scale"), "MaxLimScale").Bytes, Extended(30));
 }
 
+// The lower limits are the 80-bit 0.8, also after a round trip through the
+// store and after the options dialog's 80 / 100.
+TEST(Display2DStore, LowerLimitsAreWrittenAsExtendedDecimals)
+{
+    TStoreDirs dirs;
+    const QByteArray trueEight("\xCD\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xFE\x3F", 10);
+    TParams2D typed;
+    typed.MinLimScale = 80 / 100.0;
+    for (const TParams2D& p : {TParams2D(), typed}) {
+        TSettingsStore store;
+        p.SaveToRegistry(store);
+        for (const char* name : {"MinLimScale", "MinFontScale"})
+            EXPECT_EQ(store.Value(Key2D("Scale"), name).Bytes.toHex(' '), trueEight.toHex(' ')) << name;
+        TParams2D back;
+        back.LoadFromRegistry(store);
+        EXPECT_EQ(back.MinLimScale, 0.8);
+        TSettingsStore again;
+        back.SaveToRegistry(again);
+        EXPECT_EQ(again.Value(Key2D("Scale"), "MinLimScale").Bytes, trueEight);
+        EXPECT_EQ(again.Value(Key2D("Scale"), "MaxFontScale").Bytes, Extended(1.5));
+    }
+}
+
 TEST(Display2DStore, BadValuesKeepTheirDefaults)
 {
     TStoreDirs dirs;
@@ -379,6 +404,25 @@ TEST_F(ColorProfileFile, ShortFilesKeepWhatWasNotRead)
         TColors2D partial;
         EXPECT_THROW(partial.ReadProfile(bad), EReadError) << count;
         EXPECT_EQ(partial.BranchNumber.Font.Color, edited.BranchNumber.Font.Color);
+    }
+
+    // A damaged file names itself in the program's words; what was read
+    // before stays.
+    for (qsizetype cut : {qsizetype(0), qsizetype(5), fixedAndFonts + 9}) {
+        const QString name = File("damaged.cl");
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(full.left(cut));
+        f.close();
+        TColors2D partial;
+        try {
+            partial.LoadFromFile(name);
+            ADD_FAILURE() << "read " << cut;
+        } catch (const EFileStreamError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при чтении данных из файла ") + FullFileName(name));
+            EXPECT_EQ(QString::fromUtf8(e.what()), e.Message());
+        }
+        EXPECT_EQ(partial.Background.Color, cut >= 4 ? edited.Background.Color : TColors2D().Background.Color);
     }
 
     TColors2D none;

@@ -6,6 +6,7 @@
 
 #include "tests/app/support/ModalSupport.h"
 
+#include "app/common/Help.h"
 #include "app/ports/Libraries.h"
 #include "model/base/Numbers.h"
 #include "model/mine/Device.h"
@@ -15,6 +16,9 @@
 #include "schema2d/commands/ShemaActions.h"
 #include "schema2d/dialogs/SelectUnit.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -384,6 +388,41 @@ TEST_F(ShemaActions, CtrlShiftSRunsTheExport)
             EXPECT_EQ(whole.Right, RoundInt(Form().View().ShemaWidth() + Form().View().LabelOverhangX()));
         }
     }
+}
+
+// The save dialog opens in the installation's images folder, then where the
+// last file went.
+TEST_F(ShemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
+{
+    const QString images = ProgramRoot() + QStringLiteral("Images");
+    EXPECT_TRUE(QFileInfo(images).isDir()) << images.toStdString();
+    EXPECT_TRUE(QFileInfo(ProgramRoot() + QStringLiteral("Schemes")).isDir());
+    EXPECT_EQ(Actions().ExportFolder, images);
+    QStringList opened;
+    auto choose = [&](const QString& file) {
+        OnModal<QFileDialog>([&, file](QFileDialog& d) {
+            opened << QFileInfo(d.directory().absolutePath()).canonicalFilePath();
+            d.selectFile(file);
+            d.accept();
+        });
+    };
+    int exports = 0;
+    Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect&, TImageKind,
+                                 IMessageService&, QWidget*) {
+        ++exports;
+        return false;
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("pictures"));
+    const QString first = dir.filePath(QStringLiteral("pictures/schema.bmp"));
+    choose(first);
+    Fire(S::SavePicture);
+    choose(dir.filePath(QStringLiteral("again.bmp")));
+    Fire(S::SavePicture);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QFileInfo(images).canonicalFilePath());
+    EXPECT_EQ(opened[1], QFileInfo(dir.filePath(QStringLiteral("pictures"))).canonicalFilePath());
+    EXPECT_EQ(exports, 2);
+    EXPECT_EQ(QFileInfo(Actions().ExportFolder).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
 }
 
 TEST_F(ShemaActions, ZoomCommands)

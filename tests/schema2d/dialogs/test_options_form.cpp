@@ -6,6 +6,7 @@
 #include "app/common/Application.h"
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
+#include "model/base/FileErrors.h"
 #include "model/base/Utils.h"
 #include "model/mine/Uzel.h"
 #include "model/settings/Colors2D.h"
@@ -591,6 +592,7 @@ TEST_F(OptionsForm, AProfileThatCannotBeReadIsReportedAndCancelUndoesIt)
              dir.filePath(QStringLiteral("no/such/x.cl"))};
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Ошибка при чтении данных из файла ") + FullFileName(shortFile));
     EXPECT_EQ(form->Session().EditColors().Background.Color, 0x00332211u);
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     QTest::mouseClick(form->SaveButton(), Qt::LeftButton);

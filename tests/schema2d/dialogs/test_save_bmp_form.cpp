@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,7 +70,34 @@ TEST(SaveBMPForm, CaptionHelpAndControlsByKind)
         EXPECT_EQ(form.HeightLabel()->text(), QStringLiteral("690 пикс"));
         EXPECT_EQ(form.Choice().BitsPerPixel, 8);
         EXPECT_EQ(form.Choice().Jpeg.Quality, 75);
+        // The caption fits beside the title bar's icon and buttons.
+        form.show();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(form.width(), QFontMetrics(bold).horizontalAdvance(form.windowTitle()) + 100) << c.Caption;
     }
+}
+
+// Typed scales stay as typed: no entry of the list completes them.
+TEST(SaveBMPForm, TypedScalesAreNotCompletedFromTheList)
+{
+    for (const char* typed : {"50", "30", "5", "15", "20", "60"}) {
+        TFakeMessageService messages;
+        TSaveBMPForm form(messages);
+        form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+        form.show();
+        TypeScale(form, QString::fromUtf8(typed));
+        EXPECT_EQ(form.ScaleBox()->currentText(), QString::fromUtf8(typed));
+        EXPECT_DOUBLE_EQ(form.Choice().Scale, QByteArray(typed).toInt() / 100.0) << typed;
+    }
+    TFakeMessageService messages;
+    TSaveBMPForm form(messages);
+    form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+    form.show();
+    TypeScale(form, QStringLiteral("50"));
+    QTest::keyClick(form.ScaleBox()->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(form.ScaleBox()->currentText(), QStringLiteral("50"));
+    EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("590 пикс"));
 }
 
 TEST(SaveBMPForm, SizesFollowScaleAreaAndDepth)
