@@ -593,6 +593,13 @@ void TTopolChemaForm::ViewsChanged(unsigned changes)
         RepaintView();
 }
 
+void TTopolChemaForm::BranchOnSchemaChanged(bool add, TBranch* working, bool)
+{
+    // A working leaves the schemas before it is deleted.
+    if (!add && working && working == m_infoObject)
+        ShowInfo(nullptr);
+}
+
 void TTopolChemaForm::CurrentBranchChanged(TBranch* working)
 {
     if (working && !m_syncing)

@@ -176,6 +176,7 @@ private:
     // IDocumentObserver
     void ViewsChanged(unsigned changes) override;
     void CurrentBranchChanged(TBranch* working) override;
+    void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
 
     TDocumentPointer m_child;
     TDocumentObservation m_observation;
