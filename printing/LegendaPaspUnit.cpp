@@ -1,5 +1,7 @@
 #include "printing/LegendaPaspUnit.h"
 
+#include "app/common/QtMessageService.h"
+
 #include "app/common/Help.h"
 #include "app/dialogs/ImpExpResults.h"
 #include "model/base/MessageService.h"
@@ -92,6 +94,9 @@ QString StoredText(const QString& text)
 TFormPasport::TFormPasport(TPasportServices services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_services(std::move(services))
 {
+    // A failed save or load is always told.
+    if (!m_services.Messages)
+        m_services.Messages = &ProgramMessages();
     setObjectName(QStringLiteral("FormPasport"));
     setWindowTitle(QStringLiteral("Паспорт"));
     SetHelpContext(this, HelpContext);
@@ -401,7 +406,7 @@ void TFormPasport::EditChosenCell()
 
 void TFormPasport::WarnAboutHash(const QString& text)
 {
-    if (text.contains(QLatin1Char('#')) && m_services.Messages)
+    if (text.contains(QLatin1Char('#')))
         m_services.Messages->Warning(
             QStringLiteral("Предупреждение"),
             QStringLiteral("Знак \"#\" в ячейке штампа сохраняется в файле паспорта как перевод "
@@ -445,8 +450,7 @@ void TFormPasport::SavePasportFile()
     try {
         ::SavePasportFile(name, value, LegendFlags(LegendSymbols));
     } catch (const std::exception&) {
-        if (m_services.Messages)
-            m_services.Messages->Error(QStringLiteral("Ошибка"), QString::fromUtf8(PasportWriteErrorText));
+        m_services.Messages->Error(QStringLiteral("Ошибка"), QString::fromUtf8(PasportWriteErrorText));
     }
 }
 
@@ -474,8 +478,7 @@ void TFormPasport::LoadPasportFile()
 
 void TFormPasport::ReadError()
 {
-    if (m_services.Messages)
-        m_services.Messages->Error(QStringLiteral("Ошибка"), QString::fromUtf8(PasportReadErrorText));
+    m_services.Messages->Error(QStringLiteral("Ошибка"), QString::fromUtf8(PasportReadErrorText));
 }
 
 int EditPasport(TPasport& pasport, TPasportServices services, QWidget* parent)

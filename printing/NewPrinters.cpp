@@ -2,6 +2,8 @@
 
 #include "model/printing/PdfOutput.h"
 
+#include <QPdfWriter>
+
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPrinterInfo>
@@ -18,6 +20,7 @@ QPageLayout::Orientation QtOrientation(TPrinterOrientation Orientation)
 TPrinter::TPrinter() : m_device(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     SystemPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
+    SystemPaperSizes = [](const QString& name) { return QPrinterInfo::printerInfo(name).supportedPageSizes(); };
     AskFileName = [](const QString& title) {
         return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Печать в файл"),
                                             title.isEmpty() ? QString() : title + QStringLiteral(".pdf"),
@@ -37,6 +40,22 @@ QStringList TPrinter::Printers() const
     if (!HidePdfPrinter)
         list << PdfPrinterName();
     return list;
+}
+
+QList<QPageSize> TPrinter::PaperSizes() const
+{
+    if (IsPdfPrinter()) {
+        QList<QPageSize> sizes;
+        for (QPageSize::PageSizeId id : {QPageSize::A0, QPageSize::A1, QPageSize::A2, QPageSize::A3, QPageSize::A4,
+                                         QPageSize::A5, QPageSize::Letter, QPageSize::Legal})
+            sizes << QPageSize(id);
+        return sizes;
+    }
+    const QStringList list = Printers();
+    const int i = m_index < 0 ? 0 : m_index;
+    if (i >= list.size() || !SystemPaperSizes)
+        return {};
+    return SystemPaperSizes(list[i]);
 }
 
 void TPrinter::SetPrinterIndex(int Index)
@@ -76,7 +95,19 @@ void TPrinter::CheckPrinting() const
         throw EPrintError(QStringLiteral("Printer is not currently printing"));
 }
 
+QPagedPaintDevice& TPrinter::Paged() const
+{
+    if (m_pdf)
+        return m_pdf->Writer();
+    return *m_device;
+}
+
 bool TPrinter::BeginDoc(TPrinterOrientation Orientation)
+{
+    return BeginDoc(Orientation, Paper);
+}
+
+bool TPrinter::BeginDoc(TPrinterOrientation Orientation, const QPageSize& JobPaper)
 {
     if (m_printing)
         throw EPrintError(QStringLiteral("Printing in progress"));
@@ -84,33 +115,40 @@ bool TPrinter::BeginDoc(TPrinterOrientation Orientation)
     const int i = m_index < 0 ? 0 : m_index;
     if (i >= list.size())
         throw EPrintError(QStringLiteral("Printer selected is not valid"));
-    m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_device->setFullPage(true);
-    m_device->setPageSize(QPageSize(QPageSize::A4));
-    m_device->setDocName(Title);
-    m_device->setPageOrientation(QtOrientation(Orientation));
-    if (IsPdfPrinter()) {
-        m_target = AskFileName ? AskFileName(Title) : QString();
-        if (m_target.isEmpty())
-            return false;
-        m_temporary = TemporaryPdfBeside(m_target);
-        m_device->setOutputFormat(QPrinter::PdfFormat);
-        m_device->setOutputFileName(m_temporary);
-        m_device->setPageMargins(QMarginsF(0, 0, 0, 0));
-    } else {
-        m_target.clear();
-        m_temporary.clear();
-        m_device->setPrinterName(list[i]);
-        m_device->setCopyCount(std::max(1, Copies));
-    }
+    const QPageLayout page(JobPaper.isValid() ? JobPaper : QPageSize(QPageSize::A4), QtOrientation(Orientation),
+                           QMarginsF(0, 0, 0, 0));
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_device.get())) {
-        m_painter.reset();
-        if (!m_temporary.isEmpty())
-            DiscardPdf(m_temporary);
-        throw EPrintError(QStringLiteral("Printer selected is not valid"));
+    if (IsPdfPrinter()) {
+        const QString target = AskFileName ? AskFileName(Title) : QString();
+        if (target.isEmpty()) {
+            m_painter.reset();
+            return false;
+        }
+        m_pdf = std::make_unique<TPdfFile>(target, PdfDpi);
+        QPdfWriter& writer = m_pdf->Writer();
+        writer.setTitle(Title);
+        writer.setPageLayout(page);
+        if (!m_painter->begin(&writer)) {
+            m_painter.reset();
+            const QString reason = m_pdf->WriteError();
+            m_pdf.reset();
+            throw EPrintError(PdfWriteErrorText(target, reason));
+        }
+    } else {
+        m_pdf.reset();
+        m_device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_device->setFullPage(true);
+        m_device->setDocName(Title);
+        m_device->setPrinterName(list[i]);
+        m_device->setPageLayout(page);
+        m_device->setCopyCount(std::max(1, Copies));
+        if (!m_painter->begin(m_device.get())) {
+            m_painter.reset();
+            throw EPrintError(QStringLiteral("Printer selected is not valid"));
+        }
     }
     ++JobCount;
+    m_orientation = Orientation;
     m_printing = true;
     m_aborted = false;
     m_pageNumber = 1;
@@ -121,15 +159,19 @@ void TPrinter::SetPageOrientation(TPrinterOrientation Orientation)
 {
     CheckPrinting();
     // Takes effect with the next newPage(), as ResetDC does between pages.
-    m_device->setPageOrientation(QtOrientation(Orientation));
+    Paged().setPageOrientation(QtOrientation(Orientation));
+    m_orientation = Orientation;
 }
 
 void TPrinter::NewPage(TPrinterOrientation Orientation)
 {
     CheckPrinting();
     SetPageOrientation(Orientation);
-    if (!m_device->newPage())
+    if (!Paged().newPage()) {
+        if (m_pdf)
+            throw EPrintError(PdfWriteErrorText(m_pdf->Target(), m_pdf->WriteError()));
         throw EPrintError(QStringLiteral("Operation not supported on selected printer"));
+    }
     ++m_pageNumber;
 }
 
@@ -139,14 +181,9 @@ void TPrinter::EndDoc()
     m_printing = false;
     const bool ended = m_painter->end();
     m_painter.reset();
-    if (!m_temporary.isEmpty()) {
-        const QString temporary = m_temporary;
-        m_temporary.clear();
-        if (!ended) {
-            DiscardPdf(temporary);
-            throw EPrintError(QStringLiteral("Printer selected is not valid"));
-        }
-        CommitPdf(temporary, m_target);
+    if (m_pdf) {
+        std::unique_ptr<TPdfFile> pdf = std::move(m_pdf);
+        pdf->Commit(ended);
     }
 }
 
@@ -156,13 +193,12 @@ void TPrinter::Abort()
         return;
     m_printing = false;
     m_aborted = true;
-    m_device->abort();
+    if (!m_pdf)
+        m_device->abort();
     if (m_painter && m_painter->isActive())
         m_painter->end();
     m_painter.reset();
-    if (!m_temporary.isEmpty())
-        DiscardPdf(m_temporary);
-    m_temporary.clear();
+    m_pdf.reset();
 }
 
 QPainter& TPrinter::Canvas()
@@ -173,12 +209,16 @@ QPainter& TPrinter::Canvas()
 
 int TPrinter::DpiX() const
 {
-    return m_device->logicalDpiX();
+    if (m_printing)
+        return Paged().logicalDpiX();
+    return IsPdfPrinter() ? PdfDpi : m_device->logicalDpiX();
 }
 
 int TPrinter::DpiY() const
 {
-    return m_device->logicalDpiY();
+    if (m_printing)
+        return Paged().logicalDpiY();
+    return IsPdfPrinter() ? PdfDpi : m_device->logicalDpiY();
 }
 
 double TPrinter::PhysicalOffsetX() const
@@ -197,7 +237,7 @@ double TPrinter::PhysicalOffsetY() const
 
 TPrinterOrientation TPrinter::Orientation() const
 {
-    return m_device->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+    return m_orientation;
 }
 
 QString NoPrinterText()

@@ -1,6 +1,7 @@
 #include "printing/PrevForm.h"
 
 #include "app/common/Help.h"
+#include "app/common/ToolIcons.h"
 #include "model/base/MessageService.h"
 #include "model/printing/ReportText.h"
 #include "printing/NewPrinters.h"
@@ -77,9 +78,10 @@ TPrevForm::TPrevForm(IMessageService& messages, IPrintDialogs& dialogs, QWidget*
         static const QMap<int, QStyle::StandardPixmap> icons = {
             {2, QStyle::SP_MediaSkipBackward}, {3, QStyle::SP_MediaSeekBackward},
             {4, QStyle::SP_MediaSeekForward},  {5, QStyle::SP_MediaSkipForward},
-            {0, QStyle::SP_ArrowUp},           {1, QStyle::SP_ArrowDown},
-            {10, QStyle::SP_DialogSaveButton}};
-        auto* a = new QAction(style()->standardIcon(icons.value(tag)), text, this);
+            {0, QStyle::SP_ArrowUp},           {1, QStyle::SP_ArrowDown}};
+        const QIcon icon =
+            tag == 10 ? ToolIcon(QStringLiteral("print")) : style()->standardIcon(icons.value(tag));
+        auto* a = new QAction(icon, text, this);
         a->setData(tag);
         a->setToolTip(text);
         connect(a, &QAction::triggered, this, slot);
@@ -129,6 +131,10 @@ TPrevForm::TPrevForm(IMessageService& messages, IPrintDialogs& dialogs, QWidget*
         DrawFooter(canvas, index);
     };
     m_preview->OnPageChange = [this](TPrintPreview&, int index) { PageChanged(index); };
+    m_preview->OnResize = [this](TPrintPreview& preview) {
+        if (preview.ZoomMode() != zmManual)
+            ShowFitZoom();
+    };
     m_preview->OnDrawDocument = [this](TPrintPreview& preview) {
         if (Builder)
             Builder(preview.Document());
@@ -251,11 +257,8 @@ void TPrevForm::ZoomChosen()
 
 void TPrevForm::ShowFitZoom()
 {
-    if (m_preview->ZoomMode() != zmManual) {
-        m_zoom->setEditText(QStringLiteral("%1%").arg(m_preview->ZoomPercent()));
-    } else {
-        m_zoom->setEditText(QStringLiteral("%1%").arg(m_preview->ZoomPercent()));
-    }
+    // In a fit mode the box shows the zoom the mode computed.
+    m_zoom->setEditText(QStringLiteral("%1%").arg(m_preview->ZoomPercent()));
 }
 
 void TPrevForm::ZoomIn()

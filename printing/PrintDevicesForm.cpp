@@ -1,5 +1,7 @@
 #include "printing/PrintDevicesForm.h"
 
+#include "app/common/QtMessageService.h"
+
 #include "app/common/Help.h"
 #include "model/base/MessageService.h"
 #include "model/mine/Mine.h"
@@ -51,6 +53,8 @@ TPrintDevicesForm::TPrintDevicesForm(const TMine& mine, const QString& fileName,
     : QDialog(parent), m_mine(mine), m_fileName(fileName), m_printout(std::move(printout)),
       m_services(services)
 {
+    if (!m_services.Messages)
+        m_services.Messages = &ProgramMessages();
     setObjectName(QStringLiteral("PrintDevicesForm"));
     setWindowTitle(QStringLiteral("Печать"));
     auto* layout = new QHBoxLayout(this);
@@ -122,8 +126,7 @@ bool TPrintDevicesForm::HasPrinter()
 {
     if (m_services.Printer && !m_services.Printer->Printers().isEmpty())
         return true;
-    if (m_services.Messages)
-        m_services.Messages->Error(ProgramCaption(), ReportNoPrinterText());
+    m_services.Messages->Error(ProgramCaption(), ReportNoPrinterText());
     return false;
 }
 

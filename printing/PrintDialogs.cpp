@@ -8,11 +8,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -82,17 +85,85 @@ bool TQtPrintDialogs::ExecutePrint(TPrinter& printer, int pageCount, TPrintReque
     return true;
 }
 
+namespace {
+
+QString PaperSizeText(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const QLocale locale;
+    return QStringLiteral("%1 (%2 x %3 см)")
+        .arg(size.name(), locale.toString(mm.width() / 10, 'g', 4), locale.toString(mm.height() / 10, 'g', 4));
+}
+
+QList<QPageSize> OfferedPaperSizes(TPrinter& printer, int index)
+{
+    const int kept = printer.PrinterIndex();
+    printer.SetPrinterIndex(index);
+    QList<QPageSize> sizes = printer.PaperSizes();
+    printer.SetPrinterIndex(kept);
+    // A printer that tells nothing still takes the common paper.
+    if (sizes.isEmpty())
+        sizes << QPageSize(QPageSize::A4);
+    return sizes;
+}
+
+} // namespace
+
 bool TQtPrintDialogs::ExecuteSetup(TPrinter& printer)
 {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
-    auto* form = new QFormLayout(&dialog);
-    QComboBox* printers = PrinterBox(printer, &dialog);
-    form->addRow(QStringLiteral("Принтер:"), printers);
-    form->addRow(Buttons(dialog));
+    dialog.setWindowTitle(QStringLiteral("Настройка печати"));
+    auto* root = new QVBoxLayout(&dialog);
+    auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"), &dialog);
+    auto* printerForm = new QFormLayout(printerGroup);
+    QComboBox* printers = PrinterBox(printer, printerGroup);
+    printerForm->addRow(QStringLiteral("&Имя:"), printers);
+    root->addWidget(printerGroup);
+
+    auto* row = new QHBoxLayout;
+    auto* paperGroup = new QGroupBox(QStringLiteral("Бумага"), &dialog);
+    auto* paperForm = new QFormLayout(paperGroup);
+    auto* papers = new QComboBox(paperGroup);
+    papers->setObjectName(QStringLiteral("PaperSize"));
+    papers->setMinimumContentsLength(22);
+    paperForm->addRow(QStringLiteral("&Размер:"), papers);
+    row->addWidget(paperGroup, 1);
+    auto* orientationGroup = new QGroupBox(QStringLiteral("Ориентация"), &dialog);
+    auto* orientationLayout = new QVBoxLayout(orientationGroup);
+    auto* portrait = new QRadioButton(QStringLiteral("&Книжная"), orientationGroup);
+    auto* landscape = new QRadioButton(QStringLiteral("&Альбомная"), orientationGroup);
+    (printer.PaperOrientation == poLandscape ? landscape : portrait)->setChecked(true);
+    orientationLayout->addWidget(portrait);
+    orientationLayout->addWidget(landscape);
+    row->addWidget(orientationGroup);
+    root->addLayout(row);
+    root->addWidget(Buttons(dialog));
+
+    QList<QPageSize> offered;
+    const auto fillPapers = [&](const QPageSize wanted) {
+        offered = OfferedPaperSizes(printer, printers->currentIndex());
+        papers->clear();
+        int chosen = -1, a4 = -1;
+        for (int i = 0; i < offered.size(); ++i) {
+            papers->addItem(PaperSizeText(offered[i]));
+            if (offered[i].isEquivalentTo(wanted))
+                chosen = i;
+            if (offered[i].id() == QPageSize::A4)
+                a4 = i;
+        }
+        papers->setCurrentIndex(chosen >= 0 ? chosen : std::max(a4, 0));
+    };
+    fillPapers(printer.Paper);
+    QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, [&] {
+        const int at = papers->currentIndex();
+        fillPapers(at >= 0 && at < offered.size() ? offered[at] : printer.Paper);
+    });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     printer.SetPrinterIndex(printers->currentIndex());
+    if (papers->currentIndex() >= 0 && papers->currentIndex() < offered.size())
+        printer.Paper = offered[papers->currentIndex()];
+    printer.PaperOrientation = landscape->isChecked() ? poLandscape : poPortrait;
     return true;
 }
 

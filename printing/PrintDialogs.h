@@ -20,6 +20,8 @@ public:
     virtual ~IPrintDialogs() = default;
     // Request comes in with the whole document; false: cancelled.
     virtual bool ExecutePrint(TPrinter& printer, int pageCount, TPrintRequest& request) = 0;
+    // The print setup: printer, paper size (the printer's own list) and
+    // orientation.
     virtual bool ExecuteSetup(TPrinter& printer) = 0;
 };
 

@@ -266,6 +266,8 @@ void TPrintPreview::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     ApplyZoomMode();
     UpdateScrollBars(false);
+    if (OnResize)
+        OnResize(*this);
 }
 
 void TPrintPreview::focusInEvent(QFocusEvent* event)
@@ -359,7 +361,10 @@ void TPrintPreview::PrintRun(TPrinter& Printer, int First, int Last, int Passes)
 
 void PrintDocumentPages(const TPreviewDocument& Doc, TPrinter& Printer, int First, int Last, int Passes)
 {
-    if (!Printer.BeginDoc(Doc.Page(First).Orientation()))
+    // The pages are laid out on the document's paper, whatever the print
+    // setup chose for the schema sheets.
+    const QPageSize paper(QSizeF(Doc.PaperWidthCM() * 10, Doc.PaperHeightCM() * 10), QPageSize::Millimeter);
+    if (!Printer.BeginDoc(Doc.Page(First).Orientation(), paper))
         return;
     try {
         for (int pass = 0; pass < Passes; ++pass)

@@ -30,6 +30,8 @@ public:
     TNotifyEvent OnBeforeDraw, OnAfterDraw, OnDrawDocument;
     TPageDrawEvent OnBeforeDrawPage, OnAfterDrawPage;
     TPageChangeEvent OnPageChange;
+    // After a resize has applied the zoom mode.
+    TNotifyEvent OnResize;
 
     TPreviewDocument& Document() { return m_doc; }
     TPrintMargins& Margins() { return m_doc.Margins(); }

@@ -1,5 +1,7 @@
 #include "printing/PrintTablesForm.h"
 
+#include "app/common/QtMessageService.h"
+
 #include "app/common/Help.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
@@ -90,8 +92,11 @@ void TPrintTablesForm::ForgetChoices()
 TPrintTablesForm::TPrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services))
 {
+    if (!m_services.Messages)
+        m_services.Messages = &ProgramMessages();
     setObjectName(QStringLiteral("PrintTablesForm"));
     setWindowTitle(QStringLiteral("Печать"));
+    SetHelpContext(this, HelpContext);
     const QStringList rows{QStringLiteral("Полностью"), QStringLiteral("Выделенные строки"),
                            QStringLiteral("Не печатать")};
     auto* layout = new QHBoxLayout(this);
@@ -229,8 +234,7 @@ bool TPrintTablesForm::HasPrinter()
 {
     if (m_services.Printer && !m_services.Printer->Printers().isEmpty())
         return true;
-    if (m_services.Messages)
-        m_services.Messages->Error(ProgramCaption(), ReportNoPrinterText());
+    m_services.Messages->Error(ProgramCaption(), ReportNoPrinterText());
     return false;
 }
 

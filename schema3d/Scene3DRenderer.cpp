@@ -616,17 +616,5 @@ std::uint32_t TScene3DRenderer::PickName(int x, int y)
     }
     const int hits =
         m_ctrl.Pick(m_pickBuffer.data(), int(std::min<std::size_t>(m_pickBuffer.size(), 1u << 30)), x, y);
-    // Records: name count, min depth, max depth, names; the nearest wins.
-    std::uint32_t best = 0, bestDepth = 0xFFFFFFFF;
-    std::size_t p = 0;
-    for (int i = 0; i < hits && p + 3 <= m_pickBuffer.size(); ++i) {
-        const std::uint32_t count = m_pickBuffer[p];
-        const std::uint32_t depth = m_pickBuffer[p + 1];
-        if (count >= 1 && p + 3 + count <= m_pickBuffer.size() && depth <= bestDepth) {
-            best = m_pickBuffer[p + 3 + count - 1];
-            bestDepth = depth;
-        }
-        p += 3 + count;
-    }
-    return best;
+    return NearestPickName3D(m_pickBuffer.data(), m_pickBuffer.size(), hits);
 }

@@ -1,16 +1,42 @@
 #pragma once
-// The "PDF file" printer writes its job beside the chosen file and puts it in
-// place only after the job ended well, so a failed or aborted job leaves the
-// old file as it was.
+// The file of a "PDF file" job. The pages go to an unnamed temporary file in
+// the target's folder (as every whole-file write of the program does), which
+// takes the target's place only when the job ended well: a failed, cancelled
+// or killed job leaves the old file as it was and nothing beside it.
 #include <QString>
 
-// A name in the target's folder that no file has yet.
-QString TemporaryPdfBeside(const QString& Target);
+#include <memory>
 
-// Puts a finished job in place of Target through SaveWholeFile and removes
-// the temporary file. A job that is missing or not a whole PDF document
-// throws EFWriteError and leaves Target untouched.
-void CommitPdf(const QString& Temporary, const QString& Target);
+class QPdfWriter;
+class QSaveFile;
 
-// Removes what an aborted job left.
-void DiscardPdf(const QString& Temporary);
+// "Ошибка при записи данных в файл <full name>" and the system's reason.
+QString PdfWriteErrorText(const QString& FileName, const QString& Reason);
+
+class TPdfFile {
+public:
+    // Throws EPrintError (PdfWriteErrorText) when the folder cannot take the
+    // file. Removes what an earlier, killed job of this target left.
+    TPdfFile(const QString& Target, int Dpi);
+    ~TPdfFile();
+    TPdfFile(const TPdfFile&) = delete;
+    TPdfFile& operator=(const TPdfFile&) = delete;
+
+    QPdfWriter& Writer();
+    const QString& Target() const { return m_target; }
+    // After the job's painter ended; Ended is what its end() answered. Puts
+    // the file in place or throws EPrintError with the system's reason.
+    void Commit(bool Ended);
+    // The job is dropped; the old file stays.
+    void Cancel();
+    // What went wrong with the writes so far (empty: nothing).
+    QString WriteError() const;
+
+private:
+    class TSink;
+    QString m_target;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<TSink> m_sink;
+    std::unique_ptr<QPdfWriter> m_writer;
+    bool m_done = false;
+};

@@ -26,37 +26,30 @@ void PrintPagesToPdf(const TPreviewDocument& Doc, const QString& Title, const QS
 {
     if (Doc.PageCount() == 0)
         throw EPrintError(QStringLiteral("Отчет не подготовлен"));
-    const QString temporary = TemporaryPdfBeside(Pdf);
-    bool ended = false;
+    TPdfFile file(Pdf, PdfDpi);
+    QPdfWriter& writer = file.Writer();
+    writer.setTitle(Title);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QtOrientation(Doc.Page(0).Orientation()),
+                                     QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EPrintError(PdfWriteErrorText(Pdf, file.WriteError()));
     try {
-        QPdfWriter writer(temporary);
-        writer.setTitle(Title);
-        writer.setResolution(PdfDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QtOrientation(Doc.Page(0).Orientation()),
-                                         QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw EPrintError(QStringLiteral("Printer selected is not valid"));
         const QTransform mapping = Doc.PageMapping(PdfDpi, PdfDpi, 0, 0, 100);
         for (int i = 0; i < Doc.PageCount(); ++i) {
             if (i > 0) {
                 // Takes effect with the page that newPage() starts.
                 writer.setPageOrientation(QtOrientation(Doc.Page(i).Orientation()));
                 if (!writer.newPage())
-                    throw EPrintError(QStringLiteral("Operation not supported on selected printer"));
+                    throw EPrintError(PdfWriteErrorText(Pdf, file.WriteError()));
             }
             Doc.Page(i).Recording()->Replay(painter, mapping);
         }
-        ended = painter.end();
     } catch (...) {
-        DiscardPdf(temporary);
+        painter.end();
         throw;
     }
-    if (!ended) {
-        DiscardPdf(temporary);
-        throw EPrintError(QStringLiteral("Printer selected is not valid"));
-    }
-    CommitPdf(temporary, Pdf);
+    file.Commit(painter.end());
 }
 
 void PrintReportToPdf(const std::function<void(TPreviewDocument&)>& Builder, const QString& FileName,

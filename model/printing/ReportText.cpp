@@ -39,6 +39,39 @@ void WriteLineWithBreak(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X,
     Y += h;
 }
 
+QStringList WrapWords(const QString& Text, const std::function<bool(const QString&)>& Fits)
+{
+    QStringList lines;
+    QString line;
+    for (QString word : Text.split(u' ')) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (Fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        // A word too wide alone goes in pieces.
+        while (!Fits(word) && word.size() > 1) {
+            qsizetype n = 1;
+            while (n < word.size() && Fits(word.left(n + 1)))
+                ++n;
+            lines << word.left(n);
+            word = word.mid(n);
+        }
+        line = word;
+    }
+    lines << line;
+    return lines;
+}
+
+void WriteWrappedText(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X, double& Y, const QString& Text)
+{
+    const double room = UsableWidth(Doc) - X;
+    for (const QString& line : WrapWords(Text, [&](const QString& s) { return Canvas.TextWidth(s) <= room; }))
+        WriteLineWithBreak(Doc, Canvas, X, Y, line);
+}
+
 void SetReportFont(TPreviewCanvas& Canvas, const QString& Name, int Size, TFontStyles Style)
 {
     Canvas.Font().Name = Name;

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The usable size of the page being drawn (paper less the margins).
 double UsableWidth(const TPreviewDocument& Doc);
@@ -14,6 +17,13 @@ double UsableHeight(const TPreviewDocument& Doc);
 // usable height goes to the top of a new page of the current orientation.
 void WriteLineWithBreak(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X, double& Y,
                         const QString& Text);
+// Text in lines that Fits, broken between words (inside a word only when it
+// alone does not fit).
+QStringList WrapWords(const QString& Text, const std::function<bool(const QString&)>& Fits);
+// The text in lines no wider than the usable width from X, broken between
+// words (inside a word only when it alone is too wide), each written as
+// WriteLineWithBreak does.
+void WriteWrappedText(TPreviewDocument& Doc, TPreviewCanvas& Canvas, double X, double& Y, const QString& Text);
 
 void SetReportFont(TPreviewCanvas& Canvas, const QString& Name, int Size, TFontStyles Style = 0);
 

@@ -9,6 +9,7 @@
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
 #include "model/printing/PdfOutput.h"
+#include "model/printing/PreviewDocument.h"
 #include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaPaint.h"
@@ -86,6 +87,14 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
     in.ScreenPxPerCmY = Layout.ScreenPxPerCmY;
     in.LegendHeightCm = Layout.LegendHeightCm;
     return in;
+}
+
+double MeasureLegendOf(TMine& Mine, const TSchemaPrintLayout& Layout)
+{
+    TLegendBlockInput in = LegendInputFor(Mine, Layout);
+    TFireEnginePicture picture;
+    in.Picture = &picture;
+    return MeasureLegendForPrinter(in, Layout.Printer.LogPixelsY > 0 ? Layout.Printer.LogPixelsY : 96);
 }
 
 namespace {
@@ -254,8 +263,9 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
 // ---- PDF without a window ---------------------------------------------------------------------
 
 struct TPdfSheetPrinter::TJob {
-    explicit TJob(const QString& File) : Writer(File) { }
-    QPdfWriter Writer;
+    TJob(const QString& File, int Dpi) : File(File, Dpi), Writer(this->File.Writer()) { }
+    TPdfFile File;
+    QPdfWriter& Writer;
     QPainter Painter;
     std::unique_ptr<TPainterCanvas> Canvas;
 };
@@ -283,17 +293,15 @@ TPrinterMetrics TPdfSheetPrinter::Metrics() const
 
 bool TPdfSheetPrinter::BeginDoc()
 {
-    m_temporary = TemporaryPdfBeside(m_fileName);
-    m_job = std::make_unique<TJob>(m_temporary);
+    m_job = std::make_unique<TJob>(m_fileName, m_dpi);
     m_job->Writer.setTitle(m_title);
-    m_job->Writer.setResolution(m_dpi);
     const QPageSize size(QSizeF(m_widthCm * 10, m_heightCm * 10), QPageSize::Millimeter, QString(),
                          QPageSize::ExactMatch);
     m_job->Writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     if (!m_job->Painter.begin(&m_job->Writer)) {
+        const QString reason = m_job->File.WriteError();
         m_job.reset();
-        DiscardPdf(m_temporary);
-        throw std::runtime_error("the PDF file cannot be written");
+        throw EPrintError(PdfWriteErrorText(m_fileName, reason));
     }
     m_job->Canvas = std::make_unique<TPainterCanvas>(m_job->Painter, m_dpi);
     m_aborted = false;
@@ -312,9 +320,9 @@ void TPdfSheetPrinter::EndDoc()
     if (!m_job)
         return;
     m_job->Canvas.reset();
-    m_job->Painter.end();
-    m_job.reset();
-    CommitPdf(m_temporary, m_fileName);
+    const bool ended = m_job->Painter.end();
+    std::unique_ptr<TJob> job = std::move(m_job);
+    job->File.Commit(ended);
 }
 
 void TPdfSheetPrinter::Abort()
@@ -324,7 +332,6 @@ void TPdfSheetPrinter::Abort()
         m_job->Canvas.reset();
         m_job->Painter.end();
         m_job.reset();
-        DiscardPdf(m_temporary);
     }
 }
 
@@ -378,14 +385,7 @@ void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QSt
     layout.SetPrintScale(1);
     layout.SetAreaMode(amWhole);
     layout.Legend = true;
-    {
-        QImage screen(1, 1, QImage::Format_RGB32);
-        TImageCanvas canvas(screen);
-        TLegendBlockInput in = LegendInputFor(Doc.Mine(), layout);
-        TFireEnginePicture picture;
-        in.Picture = &picture;
-        layout.LegendHeightCm = MeasureLegend(canvas, in);
-    }
+    layout.LegendHeightCm = MeasureLegendOf(Doc.Mine(), layout);
     AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
     layout.LayoutLegendAndStamp();
     layout.RecomputeLayout(true);

@@ -61,6 +61,9 @@ void DrawPageNumber(TCanvas& Canvas, TPoint LeftBottom, int Number, int Right, i
 
 // The passport block's input for a mine: diameter colours in their order.
 TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout);
+// The passport block's height in cm for the mine, in the fonts of the
+// layout's printer.
+double MeasureLegendOf(TMine& Mine, const TSchemaPrintLayout& Layout);
 
 // Prints the selected sheets. Paint's view must hold a document. Legend
 // carries the passport and legend table; its printer sizes are set here.
@@ -86,7 +89,7 @@ public:
 
 private:
     struct TJob;
-    QString m_fileName, m_temporary, m_title;
+    QString m_fileName, m_title;
     int m_dpi;
     double m_widthCm, m_heightCm;
     bool m_aborted = false;

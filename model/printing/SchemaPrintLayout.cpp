@@ -1,5 +1,7 @@
 #include "model/printing/SchemaPrintLayout.h"
 
+#include "model/printing/SheetBlocks.h"
+
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
@@ -209,6 +211,16 @@ void TSchemaPrintLayout::LayoutLegendAndStamp()
         }
     }
     UpdateStampTop();
+    // A title block that would cross a sheet's lower edge starts on the
+    // next sheet instead, whole; the content grows by what it moved.
+    const float across = UsableHeight();
+    if (Legend && PrintsStamp() && across > StampHeightCm && StampTop >= 0) {
+        const float rowEnd = (std::floor(StampTop / across) + 1) * across;
+        if (StampTop + float(StampHeightCm) > rowEnd + 1e-4f) {
+            StampExtraHeight += rowEnd - StampTop;
+            StampTop = rowEnd;
+        }
+    }
 }
 
 void TSchemaPrintLayout::UpdateStampTop()

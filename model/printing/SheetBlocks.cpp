@@ -1,6 +1,11 @@
 #include "model/printing/SheetBlocks.h"
 
 #include "model/base/Numbers.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/printing/ReportText.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -52,21 +57,28 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
     Canvas.Brush.Style = bsClear;
 
     const int textX = X(1.5);
+    // The heading and the signatures stay inside the strip's frame.
+    const int room = OnPrinter ? X(LegendStripTextCm) : RoundInt(LegendStripTextCm * Input.ScreenPxPerCmX);
+    const auto lines = [&](const QString& text) {
+        for (const QString& line :
+             WrapWords(text, [&](const QString& s) { return Canvas.TextWidth(s) <= room; }))
+            DrawTextLine(Canvas, y, line, r, -1, textX);
+    };
     const TMineName& name = pasport.MineName;
     if (name.Print) {
         SetFont(Canvas, 16, 0);
         for (const QString& line : name.Lines)
-            DrawTextLine(Canvas, y, line, r, -1, textX);
+            lines(line);
         DrawTextLine(Canvas, y, QString(), r, -1, textX);
         SetFont(Canvas, 24, FontStyle::Bold);
         for (const char* word : {"СХЕМА", "ПРОТИВОПОЖАРНОГО", "ТРУБОПРОВОДА"})
             DrawTextLine(Canvas, y, QString::fromUtf8(word), r, -1, textX);
         SetFont(Canvas, 16, 0);
         if (name.Layer.Enabled)
-            DrawTextLine(Canvas, y, QStringLiteral("Пласт ") + name.Layer.Text, r, -1, textX);
+            lines(QStringLiteral("Пласт ") + name.Layer.Text);
         if (!name.Period.isEmpty()) {
             DrawTextLine(Canvas, y, QStringLiteral("К плану ликвидации аварии"), r, -1, textX);
-            DrawTextLine(Canvas, y, name.Period, r, -1, textX);
+            lines(name.Period);
         }
     }
 
@@ -117,11 +129,9 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
     if (pasport.MineLabel.Print) {
         y += Dy(1);
         SetFont(Canvas, 12, 0);
-        DrawTextLine(Canvas, y, QStringLiteral("Главный инженер:   ") + pasport.MineLabel.ChiefEngineer, r,
-                     -1, textX);
+        lines(QStringLiteral("Главный инженер:   ") + pasport.MineLabel.ChiefEngineer);
         y += Dy(0.2);
-        DrawTextLine(Canvas, y, QStringLiteral("Начальник ВТБ:   ") + pasport.MineLabel.HeadVTB, r, -1,
-                     textX);
+        lines(QStringLiteral("Начальник ВТБ:   ") + pasport.MineLabel.HeadVTB);
     }
     return y - start;
 }
@@ -129,6 +139,19 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
 double MeasureLegend(TCanvas& ScreenCanvas, const TLegendBlockInput& Input)
 {
     return DrawLegendBlock(ScreenCanvas, false, 0, Input) / Input.PxPerCmY;
+}
+
+double MeasureLegendForPrinter(const TLegendBlockInput& Input, int PrinterDpi)
+{
+    // Screen fonts scaled up round their heights otherwise than the
+    // printer's: the frame would miss the last line.
+    QImage sheet(1, 1, QImage::Format_RGB32);
+    const int dpm = RoundInt(PrinterDpi / 0.0254);
+    sheet.setDotsPerMeterX(dpm);
+    sheet.setDotsPerMeterY(dpm);
+    QPainter painter(&sheet);
+    TPainterCanvas canvas(painter, PrinterDpi);
+    return DrawLegendBlock(canvas, true, 0, Input) / Input.PxPerCmY;
 }
 
 namespace {

@@ -38,6 +38,9 @@ void DrawTextLine(TCanvas& Canvas, int& Y, const QString& Text, double Factor, i
 int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendBlockInput& Input);
 // The block's height in cm, measured on a screen canvas.
 double MeasureLegend(TCanvas& ScreenCanvas, const TLegendBlockInput& Input);
+// The block's height in cm, measured with the fonts of a printer of that
+// resolution, as the sheets draw it.
+double MeasureLegendForPrinter(const TLegendBlockInput& Input, int PrinterDpi);
 
 struct TStampInput {
     const TShapka* Shapka = nullptr;
@@ -49,6 +52,9 @@ struct TStampInput {
 };
 
 inline constexpr double StampWidthCm = 18.5;
+// The width the passport block's lines take, from 1.5 cm into the 12 cm
+// strip to 0.5 cm before its right edge.
+inline constexpr double LegendStripTextCm = 10;
 inline constexpr double StampHeightCm = 5.5;
 
 // The title block with its top at Top, moved across by XOffset. Nothing is

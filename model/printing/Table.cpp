@@ -1,5 +1,7 @@
 #include "model/printing/Table.h"
 
+#include "model/printing/ReportText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -145,6 +147,24 @@ double TTable::MeasureText(const QString& Text, const TCmRect& R)
     return m_canvas->DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
 }
 
+QString TTable::FitWords(const QString& Text, const TCmRect& R)
+{
+    TPreviewCanvas& c = *m_canvas;
+    const TRect px = c.CmToRect(R);
+    const int room = px.Right - px.Left;
+    if (room <= 0)
+        return Text;
+    QStringList words = Text.split(u' ');
+    bool changed = false;
+    for (QString& word : words)
+        if (c.Handle().TextWidth(word) > room) {
+            word = WrapWords(word, [&](const QString& s) { return c.Handle().TextWidth(s) <= room; })
+                       .join(QStringLiteral("\r\n"));
+            changed = true;
+        }
+    return changed ? words.join(u' ') : Text;
+}
+
 void TTable::WriteTitle()
 {
     TPreviewCanvas& c = *m_canvas;
@@ -224,6 +244,7 @@ bool TTable::WriteRow(bool IsLast)
         // A blank keeps an empty cell one line high.
         if (text.isEmpty())
             text = QStringLiteral(" ");
+        text = FitWords(text, r);
         double h = 0;
         if (measured) {
             m_rowHeight = m_nextRowHeight;
@@ -301,7 +322,8 @@ void TTable::MeasureNextRow()
         QString text = CellText(m_nextCells, i);
         if (text.isEmpty())
             text = QStringLiteral(" ");
-        const double h = MeasureText(text, TextRect(x, col.Width, m_minRowHeight));
+        const TCmRect r = TextRect(x, col.Width, m_minRowHeight);
+        const double h = MeasureText(FitWords(text, r), r);
         x += col.Width;
         m_nextTextHeights[std::size_t(i)] = h;
         highest = std::max(highest, h);

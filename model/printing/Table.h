@@ -129,6 +129,10 @@ private:
     TCmRect TextRect(double X, double Width, double Height) const;
     // Height of a wrapped text in R.
     double MeasureText(const QString& Text, const TCmRect& R);
+    // Words wider than the text rectangle broken into lines of their own
+    // pieces: the cell's wrapping keeps words whole, and a narrowed column
+    // would let them run past its edge.
+    QString FitWords(const QString& Text, const TCmRect& R);
     QString CellText(const TTexts& Texts, int Column) const;
     double ColumnsWidth(int First, int Last) const;
     TFont NewFont() const;

@@ -133,11 +133,10 @@ void DrawTitlePage(TPreviewDocument& Doc, TPreviewCanvas& Canvas, const TTablesR
     if (!contents.isEmpty())
         WriteLineWithBreak(Doc, Canvas, 0, y, contents);
     const QString mine = R.Mine ? R.Mine->Name() : QString();
-    WriteLineWithBreak(Doc, Canvas, 0, y, QStringLiteral("Шахта \"%1\"").arg(mine));
+    WriteWrappedText(Doc, Canvas, 0, y, QStringLiteral("Шахта \"%1\"").arg(mine));
     SetReportFont(Canvas, QStringLiteral("Times New Roman"), 12, FontStyle::Bold);
     y += 0.2;
-    WriteLineWithBreak(Doc, Canvas, 0, y,
-                       QStringLiteral("Файл \"%1\"").arg(QFileInfo(R.FileName).fileName()));
+    WriteWrappedText(Doc, Canvas, 0, y, QStringLiteral("Файл \"%1\"").arg(QFileInfo(R.FileName).fileName()));
     y += 1;
     SetReportFont(Canvas, QStringLiteral("Arial"), 10);
     const int uzels = R.Mine ? R.Mine->Uzels().Count() : 0;
@@ -225,6 +224,14 @@ double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TR
         col.Font.Name = QStringLiteral("Arial");
         col.Font.Style = i == Shape.BoldColumn ? FontStyle::Bold : 0;
         col.Font.SetSize(8);
+    }
+    // Columns wider together than the page would be cut at its edge: they
+    // narrow in proportion, and their texts wrap as before.
+    const double total = t.TotalWidth();
+    if (total > t.AvailWidth() && t.AvailWidth() > 0) {
+        const double factor = t.AvailWidth() / total;
+        for (TColumn& col : t.Columns)
+            col.Width *= factor;
     }
     t.SetTitle({Shape.Title}, QStringLiteral("Arial"), FontStyle::Bold, 14, QStringLiteral("Arial"),
                FontStyle::Bold, 12);

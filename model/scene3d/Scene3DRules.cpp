@@ -252,8 +252,17 @@ struct TBuilder {
                 const TBranch& w = *branches[i];
                 if ((Highlight && !BranchHighlighted(i, w)) || !BothEnds(w) || BranchHidden3D(Mine, w))
                     continue;
-                if (const TPipe* p = ShownPipe3D(w, State.PipeKind))
+                const TPipe* p = ShownPipe3D(w, State.PipeKind);
+                if (!p)
+                    continue;
+                if (p->IsWater()) {
                     Pipe(i, w, *p);
+                    continue;
+                }
+                // Degassing: every gas pipe of the working, not only the first.
+                for (const TPipe* g : w.Pipes())
+                    if (!g->IsWater())
+                        Pipe(i, w, *g);
             }
     }
 };
@@ -354,6 +363,26 @@ const TPipe* ShownPipe3D(const TBranch& Branch, int PipeKind)
         if (!p->IsWater())
             return p;
     return nullptr;
+}
+
+std::uint32_t NearestPickName3D(const std::uint32_t* Buffer, std::size_t Size, int Hits)
+{
+    std::uint32_t best = 0, bestDepth = 0;
+    bool found = false;
+    std::size_t p = 0;
+    for (int i = 0; i < Hits && p + 3 <= Size; ++i) {
+        const std::uint32_t count = Buffer[p];
+        const std::uint32_t depth = Buffer[p + 1];
+        if (count > Size - p - 3)
+            break;
+        if (count >= 1 && (!found || depth < bestDepth)) {
+            best = Buffer[p + 3 + count - 1];
+            bestDepth = depth;
+            found = true;
+        }
+        p += 3 + count;
+    }
+    return best;
 }
 
 bool GateCraneShown3D(double Zoom, bool Volumetric)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,8 +67,14 @@ bool IsShaft3D(const TBranch& Branch);
 // The eight corners of a working's box, bottom four then top four, in
 // the order begin-left, begin-right, end-right, end-left.
 std::vector<TVector3> BranchBoxCorners3D(const TBranch& Branch, double Offset);
-// The pipe of the kind shown (the first gas pipe for degassing) when laid.
+// The pipe of the kind shown (the first gas pipe for degassing) when laid;
+// the degassing view then draws every gas pipe of the working.
 const TPipe* ShownPipe3D(const TBranch& Branch, int PipeKind);
+
+// The name of a pick's nearest hit: records of name count, minimum depth,
+// maximum depth and names, Hits of them in Buffer; the first of equal depths
+// wins; 0 without a hit.
+std::uint32_t NearestPickName3D(const std::uint32_t* Buffer, std::size_t Size, int Hits);
 bool GateCraneShown3D(double Zoom, bool Volumetric);
 double DeviceSymbolSize3D(double Zoom);
 int LabelFontSize3D(double Zoom);

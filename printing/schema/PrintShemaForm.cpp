@@ -125,15 +125,7 @@ TPrintForm::TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const T
     m_layout.SetPrintScale(1);
     m_layout.Copies = 1;
     m_layout.PageNumbers = m_numbers->isChecked();
-    {
-        // Measured on a screen canvas, as the legend's own window does.
-        QImage screen(1, 1, QImage::Format_RGB32);
-        TImageCanvas canvas(screen);
-        TLegendBlockInput in = LegendInputFor(m_schema.View().Document()->Mine(), m_layout);
-        TFireEnginePicture picture;
-        in.Picture = &picture;
-        m_layout.LegendHeightCm = MeasureLegend(canvas, in);
-    }
+    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
     m_area[amWhole]->setChecked(true);
     RBClick(amWhole);
     LegendClick();
@@ -333,8 +325,7 @@ bool TPrintForm::eventFilter(QObject* watched, QEvent* event)
 
 IMessageService& TPrintForm::Messages()
 {
-    static TQtMessageService qt;
-    return m_services.Messages ? *m_services.Messages : qt;
+    return m_services.Messages ? *m_services.Messages : ProgramMessages();
 }
 
 bool TPrintForm::ReadPrinter()
@@ -434,6 +425,19 @@ void TPrintForm::MarginEditChange(int side)
         PaintPreview();
         return;
     }
+    const double paper = side == msLeft || side == msRight ? m_layout.PaperWidth : m_layout.PaperHeight;
+    if (value > paper) {
+        // Wider than the paper itself: no typing goes on to a margin from
+        // there. Refused at once; the margin in force comes back.
+        ShowMarginRule(side);
+        m_writing = true;
+        m_margins[side]->setText(Fixed(m_layout.Margin(side), 1));
+        m_writing = false;
+        SetBlank(false);
+        Relayout(false);
+        PaintPreview();
+        return;
+    }
     if (!m_layout.MarginAllowed(side, value) || value < 0) {
         SetBlank(true);
         PaintPreview();
@@ -509,22 +513,28 @@ void TPrintForm::PrinterClick()
                         TMessageIcon::Error, TMessageButtons::Ok);
         return;
     }
+    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
     Relayout(true);
+    // A format is laid across or not by the chosen orientation.
+    FitIfListed();
     PaintPreview();
 }
 
 void TPrintForm::LegendButtonClick()
 {
+    TPasportServices passport = m_services.Passport;
+    if (!passport.Messages)
+        passport.Messages = &Messages();
+    if (!passport.AutoDetect)
+        passport.AutoDetect = [this](TLegendSymbols& table) {
+            if (TDocumentState* doc = m_schema.View().Document())
+                AutoDetectLegend(&doc->Mine(), &m_schema, table);
+        };
     const int result = m_services.EditPassport ? m_services.EditPassport(this, Pasport)
-                                               : EditPasport(Pasport, TPasportServices{}, this);
+                                               : EditPasport(Pasport, std::move(passport), this);
     if (result != QDialog::Accepted)
         return;
-    QImage screen(1, 1, QImage::Format_RGB32);
-    TImageCanvas canvas(screen);
-    TLegendBlockInput in = LegendInputFor(m_schema.View().Document()->Mine(), m_layout);
-    TFireEnginePicture picture;
-    in.Picture = &picture;
-    m_layout.LegendHeightCm = MeasureLegend(canvas, in);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
     LegendClick();
 }
 
@@ -579,8 +589,6 @@ bool TPrintForm::ValidatePrintParams()
     for (int i = 0; i < 4; ++i)
         m_layout.SetMargin(i, margins[i]);
 
-    const char* texts[] = {"Левое поле не должно превышать ", "Верхнее поле не должно превышать",
-                           "Правое поле не должно превышать ", "Нижнее поле не должно превышать "};
     int broken = -1;
     for (int i = 0; i < 4 && broken < 0; ++i)
         if (!m_layout.MarginAllowed(i, margins[i]))
@@ -607,13 +615,19 @@ bool TPrintForm::ValidatePrintParams()
         }
         return true;
     }
-    const int limit = TruncInt(m_layout.MarginLimit(broken));
-    Messages().Show(ProgramCaption(),
-                    QString::fromUtf8(texts[broken]) + QString::number(limit) + QStringLiteral(" см"),
-                    TMessageIcon::Error, TMessageButtons::Ok);
+    ShowMarginRule(broken);
     m_margins[broken]->setFocus(Qt::OtherFocusReason);
     m_margins[broken]->selectAll();
     return false;
+}
+
+void TPrintForm::ShowMarginRule(int side)
+{
+    const char* texts[] = {"Левое поле не должно превышать ", "Верхнее поле не должно превышать",
+                           "Правое поле не должно превышать ", "Нижнее поле не должно превышать "};
+    const int limit = TruncInt(m_layout.MarginLimit(side));
+    Messages().Show(ProgramCaption(), QString::fromUtf8(texts[side]) + QString::number(limit) + QStringLiteral(" см"),
+                    TMessageIcon::Error, TMessageButtons::Ok);
 }
 
 void TPrintForm::PrintClick()
@@ -728,11 +742,10 @@ void TPrintForm::PreviewPress(const QPoint& point)
 int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
                         const TPrintExtents& visible, TPrintSchemaServices services)
 {
-    static TQtMessageService qt;
-    IMessageService& messages = services.Messages ? *services.Messages : qt;
+    IMessageService& messages = services.Messages ? *services.Messages : ProgramMessages();
     TPrinter& printer = services.Printer ? *services.Printer : Printer();
     if (printer.Printers().isEmpty()) {
-        messages.Error(ProgramCaption(), NoPrinterText());
+        messages.Error(ProgramCaption(), QString::fromUtf8(SchemaNoPrinterText));
         return QDialog::Rejected;
     }
     if (!schema.View().Document())

@@ -6,6 +6,7 @@
 #include "model/base/Types.h"
 #include "model/printing/SchemaPreview.h"
 #include "model/printing/SchemaPrintLayout.h"
+#include "printing/LegendaPaspUnit.h"
 
 #include <QDialog>
 #include <QImage>
@@ -42,6 +43,9 @@ struct TPrintSchemaServices {
     std::function<TPrinterMetrics(TPrinter& printer)> ReadMetrics;
     // The passport editor; QDialog::Accepted on OK.
     std::function<int(QWidget* parent, TPasport& passport)> EditPassport;
+    // What the passport editor is given; the dialog's message service and
+    // the legend's "А&вто" for the document where these are empty.
+    TPasportServices Passport;
 };
 
 class TPrintForm : public QDialog {
@@ -125,6 +129,8 @@ private:
     IMessageService& Messages();
     void ShowSizes();
     void ShowMargins();
+    // The margin rule's message for the side.
+    void ShowMarginRule(int side);
     void UpdateAmount();
     void SetBlank(bool blank);
     void Relayout(bool selectAll);
@@ -185,3 +191,4 @@ int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const 
                         const TPrintExtents& visible, TPrintSchemaServices services = {});
 
 inline const char* const PrinterUnreadableText = "Текущий принтер определен неправильно";
+inline const char* const SchemaNoPrinterText = "В системе не установлены принтеры";

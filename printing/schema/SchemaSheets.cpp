@@ -16,11 +16,11 @@ TPrinterMetrics PrinterMetrics(TPrinter& printer)
     TPrinterMetrics m;
     m.LogPixelsX = printer.DpiX();
     m.LogPixelsY = printer.DpiY();
-    m.Landscape = printer.Orientation() == poLandscape;
-    const QPageLayout page(QPageSize(QPageSize::A4),
+    m.Landscape = printer.PaperOrientation == poLandscape;
+    const QPageLayout page(printer.Paper.isValid() ? printer.Paper : QPageSize(QPageSize::A4),
                            m.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(0, 0, 0, 0));
-    const QRect full = page.fullRectPixels(printer.Device().resolution());
+    const QRect full = page.fullRectPixels(m.LogPixelsX);
     m.PhysicalWidth = full.width();
     m.PhysicalHeight = full.height();
     m.PhysicalOffsetX = int(printer.PhysicalOffsetX());
@@ -46,7 +46,7 @@ void TPrinterSheets::SetTitle(const QString& title)
 bool TPrinterSheets::BeginDoc()
 {
     m_printer.Copies = 1; // the job repeats the sheets itself
-    if (!m_printer.BeginDoc(m_printer.Orientation()))
+    if (!m_printer.BeginDoc(m_printer.PaperOrientation))
         return false;
     m_canvas = std::make_unique<TPainterCanvas>(m_printer.Canvas(), m_printer.DpiX());
     return true;
@@ -54,7 +54,7 @@ bool TPrinterSheets::BeginDoc()
 
 void TPrinterSheets::NewPage()
 {
-    m_printer.NewPage(m_printer.Orientation());
+    m_printer.NewPage(m_printer.PaperOrientation);
 }
 
 void TPrinterSheets::EndDoc()

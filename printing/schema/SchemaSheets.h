@@ -12,8 +12,8 @@ class TPainterCanvas;
 class TPrinter;
 class TShema2DForm;
 
-// The paper a job of the printer gets (A4 in the printer's orientation), in
-// its device pixels.
+// The paper the print setup chose, in its orientation, in device pixels of
+// the printer's jobs.
 TPrinterMetrics PrinterMetrics(TPrinter& printer);
 
 // The program's printer as the job's printer.

@@ -19,7 +19,7 @@ QToolButton* FlatButton(const QString& text, const QString& hint, QWidget* paren
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
-    b->setFixedSize(22, 21);
+    b->setFixedSize(21, 21);
     return b;
 }
 
@@ -42,7 +42,8 @@ TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
     m_reset = FlatButton(QStringLiteral("↺"), QStringLiteral("Восстановить"), frame);
     m_edit = new QLineEdit(frame);
     m_edit->setToolTip(QStringLiteral("Позиция, см"));
-    m_edit->setFixedWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("-000.0")) + 10);
+    m_edit->setFixedHeight(21);
+    m_edit->setTextMargins(0, 0, 0, 0);
     m_close = FlatButton(QStringLiteral("X"), QStringLiteral("Закрыть"), frame);
     for (QWidget* w : std::initializer_list<QWidget*>{m_up, m_down, m_reset, m_edit, m_close})
         row->addWidget(w);
@@ -52,6 +53,8 @@ TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
     connect(m_close, &QToolButton::clicked, this, &QDialog::accept);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { EditChanged(); });
     m_edit->installEventFilter(this);
+    // The client area of the window the block was moved with.
+    setFixedSize(ClientSize);
     RefreshStampPositionEdit();
 }
 

@@ -3,6 +3,7 @@
 // from the schema print dialog: up, down, back to its place, the position
 // typed in cm from the content's top, close.
 #include <QDialog>
+#include <QSize>
 
 class QLineEdit;
 class QToolButton;
@@ -11,6 +12,8 @@ class TPrintForm;
 class TShapkaParamsForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr QSize ClientSize{132, 25};
+
     explicit TShapkaParamsForm(TPrintForm& owner);
 
     // Half a centimetre up (raising the block) or down.

@@ -587,8 +587,17 @@ void TTopolChemaForm::SetDocument(IDocumentWindow* child)
 
 void TTopolChemaForm::ViewsChanged(unsigned changes)
 {
+    if (!m_syncing)
+        RefreshInfo();
     if ((changes & vc3D) && !m_syncing)
         RepaintView();
+}
+
+void TTopolChemaForm::BranchOnSchemaChanged(bool add, TBranch* working, bool)
+{
+    // A working leaves the schemas before it is deleted.
+    if (!add && working && working == m_infoObject)
+        ShowInfo(nullptr);
 }
 
 void TTopolChemaForm::CurrentBranchChanged(TBranch* working)
@@ -670,6 +679,8 @@ void TTopolChemaForm::SelectNode(int index)
         m_child->SetNodeGridRow(index);
     }
     ShowInfo(m_child->Mine().Uzels().Items(index - 1));
+    m_infoNode = true;
+    m_infoIndex = index;
 }
 
 void TTopolChemaForm::SelectBranch(int index)
@@ -687,6 +698,8 @@ void TTopolChemaForm::SelectBranch(int index)
     }
     auto* working = static_cast<TBranch*>(m_child->Mine().Branches().Items(index - 1));
     ShowInfo(working);
+    m_infoNode = false;
+    m_infoIndex = index;
     if (working->BeginNode() && working->EndNode()) {
         const TVector3 p = ScenePoint(working->GetX(), working->GetY(), working->GetZ());
         m_glCtrl->View().SetRotationCentre(p.X, p.Y, p.Z, false);
@@ -694,8 +707,25 @@ void TTopolChemaForm::SelectBranch(int index)
     m_syncing = false;
 }
 
+void TTopolChemaForm::RefreshInfo()
+{
+    if (!m_infoObject)
+        return;
+    const TMineObject* now = nullptr;
+    if (m_child) {
+        TMine& mine = m_child->Mine();
+        if (m_infoNode && ValidUzelPosition3D(mine, m_infoIndex))
+            now = mine.Uzels().Items(m_infoIndex - 1);
+        else if (!m_infoNode && ValidBranchPosition3D(mine, m_infoIndex))
+            now = mine.Branches().Items(m_infoIndex - 1);
+    }
+    // Only compared: a deleted object is never read.
+    ShowInfo(now == m_infoObject ? now : nullptr);
+}
+
 void TTopolChemaForm::ShowInfo(const TMineObject* object)
 {
+    m_infoObject = object;
     QString text = QStringLiteral("Информация: ");
     if (object)
         text += QStringLiteral("\n\n") + object->GetHint(true);

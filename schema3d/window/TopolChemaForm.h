@@ -99,6 +99,9 @@ public:
     void SelectBranch(int index);
     void SelectNode(int index);
     void ShowInfo(const TMineObject* object);
+    // The panel anew for the object it describes, or empty when that object
+    // is no longer at its place in the mine (deleted).
+    void RefreshInfo();
     QString InfoText() const;
 
     // The scene is stale: rebuilt and drawn once at the next frame.
@@ -173,6 +176,7 @@ private:
     // IDocumentObserver
     void ViewsChanged(unsigned changes) override;
     void CurrentBranchChanged(TBranch* working) override;
+    void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
 
     TDocumentPointer m_child;
     TDocumentObservation m_observation;
@@ -182,6 +186,10 @@ private:
     TScene3DState m_state;
     int m_z0Ref = 0;
     bool m_syncing = false;
+    // What the information panel describes: node or working, index from 1.
+    const TMineObject* m_infoObject = nullptr;
+    bool m_infoNode = false;
+    int m_infoIndex = 0;
     bool m_settingBars = false;
     bool m_closing = false;
     bool m_maxSizeApplied = false;

@@ -1,5 +1,7 @@
 #include "printing/PrevForm.h"
 
+#include "app/common/ToolIcons.h"
+
 #include "model/canvas/RecordingCanvas.h"
 #include "model/printing/DevicesReport.h"
 #include "printing/PrintDialogs.h"
@@ -9,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -181,4 +187,45 @@ TEST_F(PrevForm, FailingBuilderShowsTheMessage)
     EXPECT_EQ(Messages.Asked[0].Icon, TMessageIcon::Error);
     EXPECT_FALSE(Form->PrintPreview()->Prepared());
     EXPECT_EQ(ProgressForm(), nullptr);
+}
+
+TEST_F(PrevForm, AResizeInAFitModeShowsTheZoomItComputed)
+{
+    Make(1);
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(900, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(Form->PrepareReport());
+    TPrintPreview& p = *Form->PrintPreview();
+    for (int mode : {7, 8}) {
+        Form->ZoomBox()->setCurrentIndex(mode);
+        Form->ZoomChosen();
+        const int before = p.ZoomPercent();
+        Form->resize(Form->width() / 2 + 100, Form->height() / 2 + 100);
+        QApplication::processEvents();
+        ASSERT_NE(p.ZoomPercent(), before) << mode;
+        EXPECT_EQ(Form->ZoomBox()->currentText(), QStringLiteral("%1%").arg(p.ZoomPercent())) << mode;
+        Form->resize(900, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(Form->ZoomBox()->currentText(), QStringLiteral("%1%").arg(p.ZoomPercent())) << mode;
+    }
+    // A manual zoom stays what it is.
+    Form->ZoomBox()->setCurrentIndex(4);
+    Form->ZoomChosen();
+    Form->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(Form->ZoomBox()->currentText(), QStringLiteral("100%"));
+}
+
+TEST_F(PrevForm, ThePrintButtonShowsAPrinter)
+{
+    Make(1);
+    const QImage shown = Form->Action(10)->icon().pixmap(16, 16).toImage();
+    const QImage printer = ToolIcon(QStringLiteral("print")).pixmap(16, 16).toImage();
+    ASSERT_FALSE(printer.isNull());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), printer.convertToFormat(QImage::Format_ARGB32));
+    const QImage disk =
+        Form->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(16, 16).toImage();
+    EXPECT_NE(shown.convertToFormat(QImage::Format_ARGB32), disk.convertToFormat(QImage::Format_ARGB32));
 }

@@ -435,3 +435,84 @@ TEST_F(PrintPreviewTest, QtPrintDialogAnswersRangeAndCopies)
     ASSERT_TRUE(dialogs.ExecutePrint(PrinterUnderTest, 3, request));
     EXPECT_TRUE(request.CurrentPage);
 }
+
+TEST_F(PrintPreviewTest, PrintSetupOffersThePrintersOwnPaperAndOrientation)
+{
+    // A desk printer without the large sheets, then the program's PDF printer.
+    PrinterUnderTest.SystemPrinters = [] { return QStringList({"Kyocera FS-1020"}); };
+    PrinterUnderTest.SystemPaperSizes = [](const QString&) {
+        return QList<QPageSize>{QPageSize(QPageSize::A4), QPageSize(QPageSize::A3), QPageSize(QPageSize::A5)};
+    };
+    TQtPrintDialogs dialogs;
+    const auto names = [](QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i).section(u' ', 0, 0);
+        return out;
+    };
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    OnModal<QDialog>([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройка печати"));
+        auto* papers = d.findChild<QComboBox*>(QStringLiteral("PaperSize"));
+        ASSERT_TRUE(papers);
+        QComboBox* printers = nullptr;
+        for (QComboBox* box : d.findChildren<QComboBox*>())
+            if (box != papers)
+                printers = box;
+        ASSERT_TRUE(printers);
+        EXPECT_EQ(printers->itemText(1), QStringLiteral("Файл PDF"));
+        EXPECT_EQ(names(papers), QStringList({"A4", "A3", "A5"}));
+        EXPECT_EQ(papers->currentText().section(u' ', 0, 0), QStringLiteral("A4"));
+        printers->setCurrentIndex(1);
+        const QStringList pdf = names(papers);
+        for (const char* size : {"A0", "A1", "A2", "A3", "A4", "A5"})
+            EXPECT_TRUE(pdf.contains(QString::fromLatin1(size))) << size;
+        // The paper chosen stays when the next printer has it too.
+        EXPECT_EQ(papers->currentText().section(u' ', 0, 0), QStringLiteral("A4"));
+        papers->setCurrentIndex(int(pdf.indexOf(QStringLiteral("A1"))));
+        printers->setCurrentIndex(0);
+        EXPECT_EQ(names(papers), QStringList({"A4", "A3", "A5"})) << "no A0 or A1 on the desk printer";
+        printers->setCurrentIndex(1);
+        papers->setCurrentIndex(int(pdf.indexOf(QStringLiteral("A3"))));
+        const auto radios = d.findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), 2);
+        EXPECT_TRUE(radios[0]->isChecked());
+        radios[1]->setChecked(true);
+        if (!folder.isEmpty())
+            d.grab().save(folder + "/print_setup.png");
+        d.accept();
+    });
+    ASSERT_TRUE(dialogs.ExecuteSetup(PrinterUnderTest));
+    EXPECT_TRUE(PrinterUnderTest.IsPdfPrinter());
+    EXPECT_EQ(PrinterUnderTest.Paper.id(), QPageSize::A3);
+    EXPECT_EQ(PrinterUnderTest.PaperOrientation, poLandscape);
+
+    // Cancel changes nothing.
+    OnModal<QDialog>([&](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("PaperSize"))->setCurrentIndex(0);
+        d.reject();
+    });
+    EXPECT_FALSE(dialogs.ExecuteSetup(PrinterUnderTest));
+    EXPECT_EQ(PrinterUnderTest.Paper.id(), QPageSize::A3);
+
+    // A job of the chosen paper; the report pages keep their own.
+    ASSERT_TRUE(PrinterUnderTest.BeginDoc(PrinterUnderTest.PaperOrientation));
+    PrinterUnderTest.EndDoc();
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job1.pdf"), 1), QStringList({"1191 x 842"}));
+    Document({poPortrait});
+    Preview.Print(1, 0, 0);
+    EXPECT_EQ(PdfPageSizes(Dir->filePath("job2.pdf"), 1), QStringList({"595 x 842"}));
+}
+
+TEST_F(PrintPreviewTest, PdfFileThatCannotBeWrittenIsSaidWithItsNameAndReason)
+{
+    Document({poPortrait, poPortrait});
+    const QString target = Dir->filePath(QStringLiteral("нет/отчёт.pdf"));
+    PrinterUnderTest.AskFileName = [&](const QString&) { return target; };
+    const QString text = ErrorOf([&] { Preview.Print(1, 0, 1); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка при записи данных в файл ") + target + "\r\n"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Printer")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Operation")));
+    EXPECT_FALSE(PrinterUnderTest.Printing());
+}

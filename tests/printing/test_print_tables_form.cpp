@@ -1,5 +1,7 @@
 #include "printing/PrintTablesForm.h"
 
+#include "app/common/Help.h"
+
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 #include "model/printing/TablesReport.h"
@@ -228,4 +230,11 @@ TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
     print->trigger();
     EXPECT_TRUE(shown);
     TPrintTablesForm::ForgetChoices();
+}
+
+TEST_F(PrintTablesFormTest, F1AsksForItsHelpContext)
+{
+    TPrintTablesForm form(Doc, Services(Printer()));
+    EXPECT_EQ(OwnHelpContext(&form), 177);
+    EXPECT_EQ(HelpContextOf(form.PrintButton()), 177);
 }

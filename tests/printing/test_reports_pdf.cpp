@@ -1,6 +1,9 @@
 // The two reports of a mine through the report window and the "PDF file"
 // printer, read back with pdftotext.
+#include "model/document/ColumnModel.h"
 #include "model/document/DocumentState.h"
+#include "model/files/ModelFile.h"
+#include "model/settings/Config.h"
 #include "model/mine/Mine.h"
 #include "model/printing/DevicesReport.h"
 #include "model/printing/TablesReport.h"
@@ -16,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -153,4 +158,78 @@ TEST_F(ReportsPdf, ResultTables)
                                              shots + "/report_results_page"});
         p.waitForFinished(60000);
     }
+}
+
+namespace {
+
+struct TPdfWord {
+    QString Text;
+    double XMax = 0;
+};
+
+// Every word of the PDF with its right edge in points (pdftotext -bbox).
+std::vector<TPdfWord> PdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
+                                                        "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    std::vector<TPdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString text = m.captured(2);
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        out.push_back({text, m.captured(1).toDouble()});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ReportsPdf, SampleMinesWorkingTableFitsItsPage)
+{
+    TConfig config{TConfigEnvironment{}};
+    TConfig* const kept = Config;
+    Config = &config;
+    const auto restore = qScopeGuard([kept] { Config = kept; });
+    TDocumentState sample;
+    ASSERT_EQ(LoadFromFile(sample, QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), Messages,
+                           TSchemaScale{}),
+              TLoadResult::Loaded);
+    TTablesReport r;
+    r.Mine = &sample.Mine();
+    r.FileName = sample.FileName();
+    r.UzelColumns = &sample.UzelCols;
+    r.BranchColumns = &sample.BranchCols;
+    CollectReportRows(sample.Mine().Uzels(), rrAll, r.Uzels);
+    CollectReportRows(sample.Mine().Branches(), rrAll, r.Branches);
+    r.TitlePage = true;
+    // The stored widths are wider than the page together.
+    double stored = 0;
+    for (int i = 0; i < sample.BranchCols.Count(); ++i)
+        if (sample.BranchCols[i].Visible)
+            stored += sample.BranchCols[i].WidthFactor;
+    EXPECT_GT(stored, 17.0);
+    ShowTablesReport(r, false, 1, Messages, Dialogs);
+    ASSERT_TRUE(QFile::exists(Pdf));
+    const std::vector<TPdfWord> words = PdfWords(Pdf);
+    ASSERT_FALSE(words.empty());
+    // Paper 21 cm, right margin 1.5 cm: nothing beyond 19.5 cm.
+    const double right = 19.5 / 2.54 * 72;
+    for (const TPdfWord& w : words)
+        EXPECT_LE(w.XMax, right + 1) << w.Text.toStdString();
+    QSet<QString> seen;
+    for (const TPdfWord& w : words)
+        seen.insert(w.Text);
+    for (int i = 0; i < sample.BranchCols.Count(); ++i) {
+        const TColumnInfo& c = sample.BranchCols[i];
+        if (!c.Visible)
+            continue;
+        for (const QString& piece : c.Caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            EXPECT_TRUE(seen.contains(piece)) << piece.toStdString() << " of " << c.Caption.toStdString();
+    }
+    EXPECT_TRUE(Messages.Asked.isEmpty());
 }

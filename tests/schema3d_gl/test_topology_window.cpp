@@ -610,3 +610,17 @@ TEST_F(TopologyWindow, ChangingDoubleBufferingWarnsAndClosesTheWindowsOnOk)
 }
 
 } // namespace
+
+TEST_F(TopologyPicking, DeletingTheWorkingShownEmptiesTheInformationPanel)
+{
+    w->PickName(2, false); // working 2, the grid's current row
+    ASSERT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + W(1)->GetHint(true));
+    // A change of the working shown is shown anew.
+    W(1)->SetRemark(QStringLiteral("после ремонта"));
+    d->State().NotifyViewsChanged(vc3D);
+    EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + W(1)->GetHint(true));
+    messages.Answers.push_back(TMessageAnswer::Yes);
+    d->DeleteBranch();
+    QApplication::processEvents();
+    EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: "));
+}

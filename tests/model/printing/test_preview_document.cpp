@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,36 +160,80 @@ TEST(PreviewDocument, MappingPutsCentimetresOnTheDevice)
     EXPECT_EQ(CmToDevice(96, 1e12, 5000), INT_MAX);
 }
 
-TEST(PdfOutput, OnlyAWholeJobReplacesTheFile)
+namespace {
+
+QByteArray FileBytes(const QString& Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A one-page job into the file; Finish false drops it.
+void PdfJob(TPdfFile& File, bool Finish)
+{
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&File.Writer()));
+    painter.drawText(100, 100, QStringLiteral("страница"));
+    const bool ended = painter.end();
+    if (Finish)
+        File.Commit(ended);
+    else
+        File.Cancel();
+}
+
+} // namespace
+
+TEST(PdfOutput, OnlyAWholeJobReplacesTheFileAndNothingLiesBesideIt)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("отчёт.pdf"));
-    const auto write = [](const QString& Name, const QByteArray& Data) {
-        QFile f(Name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Data);
-    };
-    write(target, "old");
-    struct Case {
-        QByteArray Job;
-        bool Ok;
-    } cases[] = {{"%PDF-1.4\n1 0 obj", false}, {"", false}, {"%PDF-1.4\nx\n%%EOF\n", true}};
-    for (const Case& c : cases) {
-        const QString temp = TemporaryPdfBeside(target);
-        EXPECT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(target).absolutePath());
-        write(temp, c.Job);
-        bool failed = false;
-        try {
-            CommitPdf(temp, target);
-        } catch (const EFWriteError&) {
-            failed = true;
-        }
-        EXPECT_EQ(failed, !c.Ok);
+    {
         QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), c.Ok ? c.Job : QByteArray("old"));
-        EXPECT_FALSE(QFile::exists(temp));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
     }
+    // What a job of an earlier version left when it was killed.
+    const QString left = dir.filePath(QStringLiteral(".отчёт.pdf.0badc0de.tmp"));
+    {
+        QFile f(left);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto entries = [&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    {
+        TPdfFile file(target, 300);
+        // While the job runs its pages have no name: a killed job leaves
+        // nothing behind.
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("отчёт.pdf")}));
+        PdfJob(file, false);
+    }
+    EXPECT_EQ(FileBytes(target), QByteArray("old"));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("отчёт.pdf")}));
+    {
+        TPdfFile file(target, 300);
+        PdfJob(file, true);
+    }
+    const QByteArray pdf = FileBytes(target);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("отчёт.pdf")}));
+}
+
+TEST(PdfOutput, AFileThatCannotBeWrittenNamesItselfAndTheReason)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("нет/отчёт.pdf"));
+    QString text;
+    try {
+        TPdfFile file(target, 300);
+    } catch (const EPrintError& e) {
+        text = e.Text();
+    }
+    const QString head = QStringLiteral("Ошибка при записи данных в файл ") + target + QStringLiteral("\r\n");
+    EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
+    EXPECT_GT(text.size(), head.size()) << "the system's reason";
+    EXPECT_FALSE(text.contains(QStringLiteral("Printer")));
 }
 
 namespace {

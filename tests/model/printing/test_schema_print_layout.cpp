@@ -375,3 +375,27 @@ TEST(SchemaPrintLayout, SelectionAndAmount)
     f.Layout.SelectAll(false);
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("0/12"));
 }
+
+TEST(SchemaPrintLayout, TitleBlockNeverCrossesASheetsLowerEdge)
+{
+    TLayoutFixture f;
+    f.Layout.Legend = true;
+    f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
+    // A4 portrait, 1 cm margins and page numbers: 27.2 cm a sheet down.
+    ASSERT_FLOAT_EQ(f.Layout.UsableHeight(), 27.2f);
+    struct Case {
+        double Height;
+        float Top, Extra;
+        int Rows;
+    } cases[] = {{10, 10, 5.5f, 1}, {21.7, 21.7f, 5.5f, 1}, {24, 27.2f, 8.7f, 2}, {50, 54.4f, 9.9f, 3}};
+    for (const Case& c : cases) {
+        f.Content(25, c.Height);
+        EXPECT_NEAR(f.Layout.StampTop, c.Top, 1e-4) << c.Height;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, c.Extra, 1e-4) << c.Height;
+        EXPECT_EQ(f.Layout.PageRows, c.Rows) << c.Height;
+        const float across = f.Layout.UsableHeight();
+        EXPECT_EQ(std::floor(f.Layout.StampTop / across + 1e-6f),
+                  std::floor((f.Layout.StampTop + 5.5f) / across - 1e-6f))
+            << c.Height;
+    }
+}

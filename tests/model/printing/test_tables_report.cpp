@@ -162,3 +162,32 @@ TEST_F(TablesReportTest, LongRemarkWrapsShortCellsCentred)
     EXPECT_GT(remarkBottom - remarkTop, 0.5);
     EXPECT_NEAR((numTop + numBottom) / 2, (remarkTop + remarkBottom) / 2, 0.06);
 }
+
+TEST_F(TablesReportTest, TitlePageWrapsALongMineNameBetweenWords)
+{
+    const struct {
+        QString Name;
+        bool Spaces;
+    } cases[] = {{QStringLiteral("Шахтоуправление имени шахтёров Кузбасса, участок глубоких горизонтов "
+                                 "северного крыла, блок номер четыре"),
+                  true},
+                 {QString(70, QChar(u'Ш')), false}};
+    for (const auto& c : cases) {
+        State.Mine().SetName(c.Name);
+        Report.TitlePage = true;
+        Doc.Clear();
+        DrawTablesDocument(Doc, Report);
+        const double usable = 21 - 2.5 - 1.5;
+        QString joined;
+        for (const TDrawn& d : Drawn()) {
+            if (d.Text.startsWith(QStringLiteral("Файл")))
+                break;
+            if (!d.Text.startsWith(QStringLiteral("Шахта \"")) && joined.isEmpty())
+                continue;
+            // 20 pixels a character.
+            EXPECT_LE(d.Text.size() * 20 / PxPerCm, usable + 1e-9) << d.Text.toStdString();
+            joined += (joined.isEmpty() || !c.Spaces ? QString() : QStringLiteral(" ")) + d.Text;
+        }
+        EXPECT_EQ(joined, QStringLiteral("Шахта \"%1\"").arg(c.Name));
+    }
+}

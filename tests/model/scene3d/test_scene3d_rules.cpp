@@ -362,3 +362,44 @@ TEST(Scene3DRules, BrokenMinesBuildWithoutFault)
 }
 
 } // namespace
+
+TEST(Scene3DRules, DegassingDrawsEveryGasPipeOfAWorking)
+{
+    TSceneMine m;
+    new TGasPipe(m.w3);
+    new TGasPipe(m.w3);
+    new TGasPipe(m.w1);
+    m.state.PipeKind = 3;
+    const TSceneGeometry g = m.Build();
+    EXPECT_EQ(TSceneMine::Names(g.Main, TSceneStyle::PipeLines), (std::multiset<std::uint32_t>{1, 3, 3}));
+    for (const auto& i : g.Main.Items)
+        if (i.Style == TSceneStyle::PipeLines)
+            EXPECT_TRUE(Near(g.Main.Vertices[i.First].Color, {0, 1, 0, 1}));
+    // The fire view still draws the one fire pipe of each working.
+    m.state.PipeKind = 0;
+    EXPECT_EQ(TSceneMine::Names(m.Build().Main, TSceneStyle::PipeLines), (std::multiset<std::uint32_t>{1, 2, 4}));
+}
+
+TEST(Scene3DRules, PickTakesTheNearestHitAndTheFirstOfEqualDepths)
+{
+    // Records: name count, minimum depth, maximum depth, names.
+    struct Case {
+        std::vector<std::uint32_t> Buffer;
+        int Hits;
+        std::uint32_t Name;
+    } cases[] = {
+        {{}, 0, 0},
+        {{1, 500, 600, 7}, 1, 7},
+        {{1, 500, 600, 7, 1, 400, 900, 9}, 2, 9},
+        // A working's end: the working and its node at one depth; the first wins.
+        {{1, 400, 900, 3, 1, 400, 700, 12}, 2, 3},
+        {{1, 0xFFFFFFFF, 0xFFFFFFFF, 5, 1, 0xFFFFFFFF, 0xFFFFFFFF, 6}, 2, 5},
+        // A record without names is passed over; the last name of a record counts.
+        {{0, 100, 100, 2, 300, 300, 4, 8}, 2, 8},
+        // A count beyond the buffer ends the reading.
+        {{1, 400, 400, 3, 50, 100, 100, 6}, 2, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestPickName3D(c.Buffer.data(), c.Buffer.size(), c.Hits), c.Name)
+            << c.Buffer.size() << " " << c.Hits;
+}

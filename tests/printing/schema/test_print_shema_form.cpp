@@ -4,12 +4,16 @@
 #include "model/printing/Pasport.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
+#include "printing/LegendaUnit.h"
 #include "printing/schema/ShapkaParamsForm.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/support/PdfTools.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -369,7 +373,7 @@ TEST_F(PrintShemaForm, NoPrinterNoDialog)
     printer.HidePdfPrinter = true;
     EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, Services()), QDialog::Rejected);
     ASSERT_EQ(messages.Asked.size(), 1);
-    EXPECT_EQ(messages.Asked[0].Text, NoPrinterText());
+    EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(SchemaNoPrinterText));
 }
 
 TEST_F(PrintShemaForm, UnreadablePrinterEndsTheDialog)
@@ -395,4 +399,127 @@ TEST_F(PrintShemaForm, ListedFormatFitsAgainOnEveryChange)
     f->NumPagesBox()->click();
     EXPECT_GE(f->Layout().Scale, fitted - 1e-3);
     EXPECT_EQ(f->ScaleEdit()->text(), QLocale().toString(f->Layout().Scale * 100, 'f', 2));
+}
+
+namespace {
+
+// Dark pixels of a page inside its printable area, the frame's lines and
+// the page-number band left out; 20 pixels a cm.
+int InkOnSheet(const QString& pdf, int page)
+{
+    const QString png = pdf + QStringLiteral(".sheet");
+    RunTool(QStringLiteral("pdftoppm"), {"-r", "50.8", "-f", QString::number(page), "-l", QString::number(page),
+                                         "-png", "-singlefile", pdf, png},
+            120000);
+    const QImage image(png + QStringLiteral(".png"));
+    int ink = 0;
+    for (int y = 30; y < image.height() - 40; ++y)
+        for (int x = 30; x < image.width() - 30; ++x)
+            ink += qGray(image.pixel(x, y)) < 200;
+    return ink;
+}
+
+} // namespace
+
+TEST_F(PrintShemaForm, SampleMineOnA3LandscapeAndA1)
+{
+    const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
+    frame->OpenFiles({sample});
+    QApplication::processEvents();
+    TSchemaView& v = Form().View();
+    ASSERT_TRUE(v.Document());
+    ASSERT_TRUE(v.Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
+    whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        const char* Format; // the schema fitted to it
+        QString Size;       // what pdfinfo says of every sheet
+    } cases[] = {{QPageSize::A3, poLandscape, "A3", QStringLiteral("1191 x 842")},
+                 {QPageSize::A1, poPortrait, "A1", QStringLiteral("1684 x 2384")}};
+    for (const Case& c : cases) {
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        auto f = Make();
+        // The layout measures the chosen paper.
+        const QSizeF mm = printer.Paper.size(QPageSize::Millimeter);
+        const double across = c.Orientation == poLandscape ? mm.height() : mm.width();
+        // Whole printer pixels a cm: 472 at 1200 dpi.
+        EXPECT_NEAR(f->Layout().PaperWidth, across / 10, 0.1);
+        EXPECT_EQ(f->Layout().Printer.Landscape, c.Orientation == poLandscape);
+        f->ListRB()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->BoxStandartListClick();
+        const int sheets = f->Layout().SelectedCount();
+        ASSERT_GE(sheets, 1);
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_TRUE(messages.Asked.isEmpty());
+        ASSERT_EQ(PdfPages(pdf), sheets) << c.Format;
+        EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
+        // The schema is drawn on every sheet.
+        for (int page = 1; page <= sheets; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << c.Format << " sheet " << page;
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            QFile::copy(pdf, folder + QStringLiteral("/schema_%1.pdf").arg(QLatin1String(c.Format)));
+    }
+}
+
+TEST_F(PrintShemaForm, PassportEditorTellsItsFailuresAndDetectsTheLegend)
+{
+    TPrintSchemaServices s = Services();
+    s.EditPassport = nullptr; // the program's editor
+    s.Passport.SaveFileName = [this](QWidget*, const QString&, const QString&, const QString&, int&) {
+        return dir.path(); // a folder cannot be written over
+    };
+    s.Passport.OpenFileName = [this](QWidget*, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("missing.txt"));
+    };
+    auto f = std::make_unique<TPrintForm>(Form(), whole, selection, visible, s);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    for (TSymbol& symbol : LegendSymbols)
+        symbol.Print = false;
+    bool detected = false;
+    OnModal<TFormPasport>([&](TFormPasport& passport) {
+        passport.BtnSave()->click();
+        passport.BtnLoad()->click();
+        OnModal<TLegendForm>([&](TLegendForm& legend) {
+            legend.BtnAuto()->click();
+            for (const TSymbol& symbol : legend.Copy)
+                detected = detected || symbol.Print;
+            legend.reject();
+        });
+        passport.BtnSelect()->click();
+        passport.reject();
+    });
+    f->BtnLegend()->click();
+    ASSERT_EQ(messages.Asked.size(), 2);
+    EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Произошла ошибка записи в файл"));
+    EXPECT_EQ(messages.Asked[1].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[1].Text, QStringLiteral("Произошла ошибка при чтении из файла"));
+    EXPECT_TRUE(detected) << "\"А&вто\" of the legend opened from the passport";
+}
+
+TEST_F(PrintShemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
+{
+    auto f = Make();
+    const QString amount = f->AmountLabel()->text();
+    f->MarginEdit(msLeft)->setText(QStringLiteral("1000")); // pasted
+    ASSERT_EQ(messages.Asked.size(), 1);
+    // 21 less the right margin and 1 cm.
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Левое поле не должно превышать 19 см"));
+    EXPECT_EQ(f->MarginEdit(msLeft)->text(), QLocale().toString(1.0, 'f', 1));
+    EXPECT_EQ(f->Layout().MarginLeft, 1);
+    EXPECT_FALSE(f->PreviewBlank());
+    EXPECT_EQ(f->AmountLabel()->text(), amount);
+    // Within the paper a margin breaking its rule still only blanks while
+    // it is typed.
+    f->MarginEdit(msLeft)->setText(QStringLiteral("20"));
+    EXPECT_EQ(messages.Asked.size(), 1);
+    EXPECT_TRUE(f->PreviewBlank());
 }

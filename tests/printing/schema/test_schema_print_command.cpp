@@ -54,5 +54,5 @@ TEST_F(SchemaPrintCommand, OpensThePrintDialogWithTheWindowsExtents)
     printer.HidePdfPrinter = true;
     Form().Actions().Action(TSchemaAction::PrintShema)->trigger();
     ASSERT_EQ(messages.Asked.size(), 1);
-    EXPECT_EQ(messages.Asked[0].Text, NoPrinterText());
+    EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(SchemaNoPrinterText));
 }
