@@ -15,6 +15,8 @@
 #include "schema2d/Schema2DLibrary.h"
 #include "schema3d/OpenGLCtrl.h"
 
+#include <QApplication>
+
 void AddLibraryUnitSteps(TProgramRun& run)
 {
     run.AddUnitSteps(TProgramRun::TUnit::Schema3D, [] { LoadScene3DCursors(); });
@@ -50,6 +52,9 @@ TProgramWindows::TProgramWindows(TProgramRun& run, IMessageService& messages, co
     const QStringList files = run.CommandLine().FilesFrom(startFolder);
     const bool dde = run.CommandLine().Dde;
     hooks.FirstShown = [files, dde](TMainForm& frame) { frame.OpenAtStartup(files, dde); };
+    // The frame's end is the program's: the message loop ends, whatever
+    // other window of the program is still open; those go with the run.
+    hooks.Closed = [](TMainForm&) { QCoreApplication::exit(0); };
     m_frame = std::make_unique<TMainForm>(std::move(hooks));
     SelectColorDialog();
     TAnalizeServices analysis;
@@ -71,11 +76,27 @@ TProgramWindows::TProgramWindows(TProgramRun& run, IMessageService& messages, co
 
 TProgramWindows::~TProgramWindows()
 {
+    // Those that refer to the documents go before them.
     m_scene3d.FreeWindows();
+    m_editors.CloseUzelProps();
+    m_editors.CloseBranchProps();
+    m_editors.ClosePipeEditor();
+    // The frame writes its toolbar layout; its documents free their mines.
     m_frame.reset();
-    // After the frame, writing its bounds.
+    // After the frame, writing its bounds; the overview map goes with it.
     m_schema->CloseSchemaWindow();
     AnalizeForm = nullptr;
     m_analysis.reset();
     FreeSelectColorDialog();
+    CloseRemainingWindows();
+}
+
+void CloseRemainingWindows()
+{
+    // No window of the run outlives it: one that closes itself into a
+    // deferred delete is deleted now, as no loop will run again.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -22,6 +22,10 @@ class TSchema2DLibrary;
 // cursors, print defaults, the schema unit), in their units of the run.
 void AddLibraryUnitSteps(TProgramRun& run);
 
+// After the run's own windows: every top-level window still shown is
+// closed, and those that delete themselves on close are gone on return.
+void CloseRemainingWindows();
+
 // Destroyed after the settings are written: the frame then writes its
 // toolbar layout.
 class TProgramWindows : public QObject {

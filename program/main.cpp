@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     // trim thresholds stay fixed from here on, so that reading a model finds
     // its heap steps where it made them.
     SetProgramAllocatorPolicy();
+    UseRussianLocale();
     TApplication app(argc, argv);
     ClearUpperVectorState();
     // Before any window measures a text.

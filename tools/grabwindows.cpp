@@ -840,6 +840,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
     // As the program does: the allocator policy for the whole process first.
     SetProgramAllocatorPolicy();
+    UseRussianLocale();
     TApplication app(argc, argv);
     ClearUpperVectorState();
     InstallFontSubstitutes();

@@ -1,5 +1,8 @@
 #include "app/common/QtMessageService.h"
 
+#include "app/common/ToolIcons.h"
+#include "app/common/WindowFurniture.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -62,8 +65,9 @@ IMessageService& ProgramMessages()
 TMessageAnswer TQtMessageService::Show(const QString& caption, const QString& text, TMessageIcon icon,
                                        TMessageButtons buttons)
 {
-    TSizedMessageBox box(QApplication::activeWindow());
+    TSizedMessageBox box(ModalParent(nullptr));
     box.setWindowTitle(caption);
+    box.setWindowIcon(ProgramIcon());
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box.setText(shown);

@@ -2,8 +2,39 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// Texts of the toolkit that its Russian file leaves out.
+class TToolkitGaps : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const struct {
+            const char* Source;
+            const char* Russian;
+        } texts[] = {
+            {"Folder", "Папка"}, {"Drive", "Диск"}, {"File", "Файл"},
+            {"Shortcut", "Ярлык"}, {"Unknown", "Неизвестный"}, {"%1 File", "Файл %1"},
+        };
+        for (const auto& t : texts)
+            if (qstrcmp(source, t.Source) == 0)
+                return QString::fromUtf8(t.Russian);
+        return {};
+    }
+};
+
+const char* const GapsName = "QtBaseRussianGaps";
+
+} // namespace
 
 QString QtTranslationsFolder()
 {
@@ -23,5 +54,44 @@ bool InstallRussianQtTranslations(QCoreApplication& app, const QString& folder)
         delete translator;
         return false;
     }
+    if (!app.findChild<QTranslator*>(QLatin1String(GapsName))) {
+        auto* gaps = new TToolkitGaps(&app);
+        gaps->setObjectName(QLatin1String(GapsName));
+        QCoreApplication::installTranslator(gaps);
+    }
     return true;
+}
+
+QLocale ProgramLocale()
+{
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    return russian;
+}
+
+void UseRussianLocale()
+{
+    QLocale::setDefault(ProgramLocale());
+    // The system locale reads the environment once, when first asked; it is
+    // asked here with Russian times and messages, and the environment is put
+    // back at once. LC_ALL would outrank the categories: it stands in for
+    // LANG meanwhile.
+    static const std::array<const char*, 4> names = {"LC_ALL", "LANG", "LC_TIME", "LC_MESSAGES"};
+    std::array<std::optional<QByteArray>, 4> kept;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (qEnvironmentVariableIsSet(names[i]))
+            kept[i] = qgetenv(names[i]);
+    if (kept[0] && !kept[0]->isEmpty()) {
+        qputenv("LANG", *kept[0]);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "ru_RU.UTF-8");
+    qputenv("LC_MESSAGES", "ru_RU.UTF-8");
+    (void)QLocale::system().name();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (kept[i])
+            qputenv(names[i], *kept[i]);
+        else
+            qunsetenv(names[i]);
+    }
 }

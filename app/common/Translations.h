@@ -1,6 +1,7 @@
 #pragma once
-// The toolkit's own texts (file and colour dialogs, standard buttons) in
-// Russian, whatever the system locale says.
+// The toolkit's own texts (file and colour dialogs, standard buttons, dates)
+// in Russian, whatever the system locale says.
+#include <QLocale>
 #include <QString>
 
 class QCoreApplication;
@@ -9,7 +10,18 @@ class QCoreApplication;
 QString QtTranslationsFolder();
 
 // Loads the Russian translations of Qt's base module from `folder` and
-// installs them in `app`. A missing or unreadable file is no error: the
+// installs them in `app`, with the few toolkit texts that file lacks (the
+// file dialog's "Folder"). A missing or unreadable file is no error: the
 // program then runs with the toolkit's English texts. Returns whether they
 // were installed; a second call after success does nothing more.
 bool InstallRussianQtTranslations(QCoreApplication& app, const QString& folder = QtTranslationsFolder());
+
+// Russian without group separators: a number shown is one the program's
+// readers take back ("1500,5", never "1 500,5").
+QLocale ProgramLocale();
+
+// Before the application object: ProgramLocale() becomes the default of every
+// QLocale(), and the toolkit's dialogs, which date files by the system
+// locale, date them in Russian. The process environment (and with it the C
+// library's locale and the programs started later) stays as it was.
+void UseRussianLocale();

@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
@@ -709,6 +710,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (m_ddeServer)
         m_ddeServer->stop();
     event->accept();
+    if (m_hooks.Closed)
+        m_hooks.Closed(*this);
 }
 
 bool TMainForm::InputBlocked(QObject* target, QEvent* event) const
@@ -748,10 +751,22 @@ bool TMainForm::InputBlocked(QObject* target, QEvent* event) const
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // Whatever the filter does must not deliver events back into it: one
+    // that does passes unfiltered, and is counted.
     const QEvent::Type type = event->type();
+    if (m_filtering) {
+        // The toolkit's own notices (a changed action tells its menus) are
+        // expected here; a key or a click is not.
+        if (type == QEvent::ShortcutOverride || IsUserInput(type))
+            ++m_filterReentries;
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const QScopedValueRollback<bool> filtering(m_filtering, true);
     if (type == QEvent::ShortcutOverride) {
-        // Shortcuts must see the rules as they are now.
-        UpdateActions();
+        // Shortcuts must see the rules as they are now. Under a modal
+        // dialog none of the frame's can run: the key is the dialog's.
+        if (!QApplication::activeModalWidget())
+            UpdateActions();
         return false;
     }
     if (IsUserInput(type)) {

@@ -55,6 +55,9 @@ struct TFrameHooks {
     std::function<std::unique_ptr<IToolbarLayoutStore>()> LayoutStore;
     // After the toolbar layout is restored at the first showing.
     TCommand FirstShown;
+    // After the close was accepted (every document answered): the program
+    // ends, with every other window of it.
+    TCommand Closed;
 
     // Import of a sibling program's file into a new document.
     std::function<void(TMainForm&, const QString& path)> ImportFile;
@@ -120,6 +123,10 @@ public:
     // Enabling, visibility, checks and captions of all actions, now.
     void UpdateActions();
     void ScheduleActionUpdate() override;
+    // How often a key or a click reached the frame's event filter while that
+    // filter was still at work on another (passed on unfiltered each time):
+    // none in a sound run.
+    int EventFilterReentries() const { return m_filterReentries; }
 
     // Status bar and the progress and status interface.
     TFrameStatusBar* StatusPanels() const { return m_status; }
@@ -235,6 +242,9 @@ private:
     bool m_recordsCollected = false;
     bool m_firstShown = false;
     bool m_destroying = false;
+    bool m_filtering = false;
+    bool m_updatingActions = false;
+    int m_filterReentries = 0;
     QPointer<TDdeServer> m_ddeServer;
     std::unique_ptr<TFrameProgress> m_progress;
 };

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -302,6 +303,12 @@ void TMainForm::UpdateActions()
 {
     if (m_destroying)
         return;
+    // A rule's change that calls back here waits for the next round.
+    if (m_updatingActions) {
+        ScheduleActionUpdate();
+        return;
+    }
+    const QScopedValueRollback<bool> updating(m_updatingActions, true);
     m_updateTimer.stop();
     const TActionContext context = ActionContext();
     m_actions.Update(context, context.Busy);

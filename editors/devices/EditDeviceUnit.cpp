@@ -3,6 +3,7 @@
 #include "app/common/Application.h"
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/dialogs/FreeNumUnit.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/devices/BranchComboModel.h"
@@ -824,7 +825,7 @@ bool EditDevice(TBranch* branch, TDevice*& device, int kindHint, TPipe* pipe, ID
         throw EDeviceInputError(
             QStringLiteral("Параметры ABranch и ADevice не могут одновременно иметь значения nil"));
     TMine* mine = device ? device->Mine() : branch->Mine();
-    TEditDeviceForm form(document, mine, document ? document->DialogParent()->window() : nullptr);
+    TEditDeviceForm form(document, mine, ModalParent(document ? document->DialogParent() : nullptr));
     form.Prepare(branch, device, kindHint, pipe);
     const bool adding = !device;
     const bool ok = form.exec() == QDialog::Accepted;

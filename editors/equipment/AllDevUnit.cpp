@@ -2,6 +2,7 @@
 
 #include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/grids/GridPaint.h"
 #include "app/grids/MineGrids.h"
 #include "app/ports/DocumentWindow.h"
@@ -910,7 +911,7 @@ int ShowPrepared(TAllDevForm& form)
 
 int ShowAllDevForm(IDocumentWindow& document, TAllDevServices services)
 {
-    TAllDevForm form(document, std::move(services), document.DialogParent()->window());
+    TAllDevForm form(document, std::move(services), ModalParent(document.DialogParent()));
     form.PrepareForDocument();
     return ShowPrepared(form);
 }
@@ -918,7 +919,7 @@ int ShowAllDevForm(IDocumentWindow& document, TAllDevServices services)
 int ShowAllDevFormForDevices(IDocumentWindow& document, const std::vector<TDevice*>& devices,
                              TAllDevServices services)
 {
-    TAllDevForm form(document, std::move(services), document.DialogParent()->window());
+    TAllDevForm form(document, std::move(services), ModalParent(document.DialogParent()));
     form.PrepareForDevices(devices);
     return ShowPrepared(form);
 }

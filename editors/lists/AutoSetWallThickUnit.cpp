@@ -4,6 +4,7 @@
 #include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
 #include "app/common/QtInputService.h"
+#include "app/common/WindowFurniture.h"
 #include "app/grids/GridPaint.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/base/Utils.h"
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -280,6 +282,15 @@ bool TWallGroupTable::eventFilter(QObject* watched, QEvent* event)
 void TWallGroupTable::keyPressEvent(QKeyEvent* event)
 {
     if (m_editor) {
+        // A key the editor leaves (Ctrl, Shift alone, a shortcut) comes up
+        // here through its parents: once it was handed on, it goes on to the
+        // dialog. Sent back again it would go round between the two without
+        // end.
+        if (m_forwarding) {
+            event->ignore();
+            return;
+        }
+        const QScopedValueRollback<bool> forwarding(m_forwarding, true);
         QCoreApplication::sendEvent(m_editor, event);
         return;
     }
@@ -347,7 +358,7 @@ void TWallGroupTable::PaintCell(QPainter& painter, const QRect& rect, int row, i
 // ---- the dialog ------------------------------------------------------------------
 
 TAutoSetWallThickForm::TAutoSetWallThickForm(IDocumentWindow& document, QWidget* parent)
-    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
+    : QDialog(parent ? parent : ModalParent(document.DialogParent())), m_document(document),
       m_groups(BuildWallGroups(document.Mine()))
 {
     setWindowTitle(QStringLiteral("Диаметр труб и толщина стенок"));

@@ -60,6 +60,7 @@ private:
     int m_editRow = -1;
     int m_editCol = -1;
     bool m_reporting = false;
+    bool m_forwarding = false; // a key of the table on its way to the editor
 };
 
 class TAutoSetWallThickForm : public QDialog {

@@ -3,6 +3,7 @@
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/SelectColorUnit.h"
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/DiamColors.h"
@@ -105,7 +106,7 @@ private:
 
 TfrmEditDiamColors::TfrmEditDiamColors(IDocumentWindow& document, TListDialogServices services,
                                        QWidget* parent)
-    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
+    : QDialog(parent ? parent : ModalParent(document.DialogParent())), m_document(document),
       m_services(std::move(services))
 {
     if (!m_services.PickColor)

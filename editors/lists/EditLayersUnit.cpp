@@ -4,6 +4,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtInputService.h"
 #include "app/common/SelectColorUnit.h"
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
 #include "model/document/DocumentState.h"
@@ -67,7 +68,7 @@ QString NameCaption(int page)
 } // namespace
 
 TEditLayersForm::TEditLayersForm(IDocumentWindow& document, TListDialogServices services, QWidget* parent)
-    : QDialog(parent ? parent : document.DialogParent()->window()), m_document(document),
+    : QDialog(parent ? parent : ModalParent(document.DialogParent())), m_document(document),
       m_services(std::move(services))
 {
     if (!m_services.Messages)

@@ -2,6 +2,7 @@
 
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
@@ -541,7 +542,7 @@ void TBranchBreakForm::LayoutStrip()
 
 bool ShowBranchBreakDialog(IDocumentWindow& document, TBranch& working)
 {
-    TBranchBreakForm form(document, working, document.DialogParent());
+    TBranchBreakForm form(document, working, ModalParent(document.DialogParent()));
     return form.exec() == QDialog::Accepted;
 }
 

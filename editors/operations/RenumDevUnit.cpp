@@ -1,5 +1,6 @@
 #include "editors/operations/RenumDevUnit.h"
 
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
@@ -60,7 +61,7 @@ bool ShowRenumberDevicesDialog(IDocumentWindow& document)
         document.Messages().Error(ProgramCaption(), QStringLiteral("Водопроводное оборудование отсутствует"));
         return false;
     }
-    TfrmRenumDev form(RenumberStart(mine), document.DialogParent());
+    TfrmRenumDev form(RenumberStart(mine), ModalParent(document.DialogParent()));
     if (form.exec() != QDialog::Accepted)
         return false;
     try {

@@ -2,6 +2,7 @@
 
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
@@ -497,7 +498,7 @@ bool ApplyTransform(IDocumentWindow& document, bool wholeMine, const TTransformP
 
 bool ShowTransformDialog(IDocumentWindow& document)
 {
-    TTransForm form(document, document.DialogParent());
+    TTransForm form(document, ModalParent(document.DialogParent()));
     if (form.exec() != QDialog::Accepted)
         return false;
     ApplyTransform(document, form.WholeMine(), form.Params());

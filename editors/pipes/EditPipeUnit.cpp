@@ -100,8 +100,9 @@ void ShowEditPipeForm(TBranch* branch, IDocumentWindow* document)
 
 TEditPipeForm::TEditPipeForm(QWidget* parent) : QWidget(parent)
 {
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A tool window of the frame: it stays in front of the frame and its
+    // documents, not of the dialogs opened over it or of other programs.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("EditPipeForm"));
     setWindowTitle(QStringLiteral("Трубопровод"));

@@ -911,12 +911,36 @@ Qt::DockWidgetArea TShema2DForm::InfoPanelArea() const
 
 // ---- bounds ---------------------------------------------------------------------------------------
 
+namespace {
+
+// With no bounds stored the window opens over the frame's work area, where
+// it covers none of the frame's menus and toolbars, and within the screen.
+void PlaceBelowFrameBars(QWidget& window, IFrameWindow* frameWindow)
+{
+    auto* frame = frameWindow ? qobject_cast<QMainWindow*>(frameWindow->FrameWidget()) : nullptr;
+    QWidget* work = frame ? frame->centralWidget() : nullptr;
+    if (!work || !frame->isVisible())
+        return;
+    const QPoint corner = work->mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(corner, window.size());
+    // The title bar and borders come on top of the client area.
+    const QSize decoration = window.frameGeometry().size() - window.size();
+    const QSize room(area.right() + 1 - corner.x() - decoration.width(),
+                     area.bottom() + 1 - corner.y() - decoration.height());
+    window.move(corner);
+    window.resize(window.size().boundedTo(room).expandedTo(window.minimumSizeHint()));
+}
+
+} // namespace
+
 void TShema2DForm::LoadBounds()
 {
     TSettingsStore store;
     TShemaBounds bounds;
     switch (LoadShemaBounds(store, bounds)) {
     case TBoundsLoad::NoKey:
+        PlaceBelowFrameBars(*this, m_frame);
         break;
     case TBoundsLoad::Centre:
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -933,6 +957,7 @@ void TShema2DForm::LoadBounds()
     }
     m_bounds = {width(), height(), x(), y()};
 }
+
 
 void TShema2DForm::SaveBounds()
 {

@@ -1,6 +1,7 @@
 #include "schema3d/window/TopolChemaForm.h"
 
 #include "app/common/Help.h"
+#include "app/common/ToolIcons.h"
 #include "app/grids/MineGrids.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/mine/Branch.h"
@@ -106,6 +107,9 @@ TTopolChemaForm::TTopolChemaForm() : QWidget(nullptr, Qt::Window | Qt::WindowSta
 {
     setObjectName(QStringLiteral("TopolChemaForm"));
     setWindowTitle(QStringLiteral("Топология шахты"));
+    // A window of its own on the desktop: the program's icon, not the
+    // window manager's.
+    setWindowIcon(ProgramIcon());
     SetHelpContext(this, HelpContext);
     setMinimumSize(600, 340);
     ReadModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };

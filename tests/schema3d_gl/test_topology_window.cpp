@@ -5,6 +5,7 @@
 
 #include "tests/app/support/ModalSupport.h"
 
+#include "app/common/ToolIcons.h"
 #include "app/dialogs/ConfigForm.h"
 
 #include "model/base/Numbers.h"
@@ -65,6 +66,7 @@ TEST_F(TopologyWindow, OpensZoomedToFitAndASecondCallBringsTheSameWindowBack)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Топология шахты \"%1\"").arg(d->Mine().Name()));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
     const TGLViewState& v = w->GLCtrl().View();
     EXPECT_DOUBLE_EQ(v.Zoom(), std::clamp(v.FitZoom(), 0.01, 20.0));
     EXPECT_EQ(w->ZoomBar()->value(), ScrollPosition3D(v.Zoom()));

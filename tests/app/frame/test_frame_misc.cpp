@@ -6,7 +6,10 @@
 #include "app/dde/DdeServer.h"
 #include "app/frame/FrameStatusBar.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -14,6 +17,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -140,3 +144,76 @@ TEST_F(FrameMisc, ClosingTheFrameGivesUpTheRequestNameAtOnce)
     ASSERT_TRUE(Frame->close());
     EXPECT_FALSE(server->isListening());
 }
+
+namespace {
+
+// An accepted close ends the program through the hook, after every
+// document has answered; a refused one does not.
+TEST_F(FrameMisc, AnAcceptedCloseCallsTheProgramsEnd)
+{
+    TFrameHooks hooks = BaseHooks();
+    int ends = 0;
+    hooks.Closed = [&](TMainForm&) { ++ends; };
+    Make(std::move(hooks));
+    TFakeFrameDocument* doc = AddDoc();
+    Frame->show();
+    doc->AgreeToClose = false;
+    EXPECT_FALSE(Frame->close());
+    EXPECT_EQ(ends, 0);
+    doc->AgreeToClose = true;
+    EXPECT_TRUE(Frame->close());
+    EXPECT_EQ(ends, 1);
+}
+
+// The filter of the frame sees every event of the program. Whatever it does
+// (here an action update whose change delivers a key check, as a widget
+// that asks about its keys would) must not bring an event back into it: the
+// nested one passes unfiltered, once, and the program goes on.
+TEST_F(FrameMisc, TheFramesEventFilterNeverRunsInsideItself)
+{
+    Make();
+    AddDoc();
+    ShowActive();
+    QLineEdit edit(Frame.get());
+    edit.show();
+    int deliveries = 0;
+    // A rule that holds the action enabled, and a change of it that turns it
+    // off again and asks about a key: each update would start the next.
+    QAction* rule = Frame->Action(QStringLiteral("actFileNew"));
+    ASSERT_TRUE(rule->isEnabled());
+    const QMetaObject::Connection echo = QObject::connect(rule, &QAction::changed, &edit, [&] {
+        if (!rule->isEnabled() || ++deliveries > 50)
+            return; // 50: it would go on without end
+        rule->setEnabled(false);
+        QKeyEvent check(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&edit, &check);
+    });
+    const int before = Frame->EventFilterReentries();
+    rule->setEnabled(false);
+    QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_B, Qt::ControlModifier, QStringLiteral("b"));
+    QCoreApplication::sendEvent(&edit, &key);
+    QObject::disconnect(echo);
+    EXPECT_GE(deliveries, 1);
+    EXPECT_LE(deliveries, 2) << "no update ran inside another";
+    EXPECT_EQ(Frame->EventFilterReentries() - before, deliveries) << "each nested key passed unfiltered";
+    Frame->UpdateActions();
+    EXPECT_TRUE(rule->isEnabled());
+    // Under a modal dialog the frame's shortcuts cannot run: its actions are
+    // not updated for the dialog's keys at all.
+    QDialog dialog(Frame.get());
+    int updates = 0, duringKey = -1;
+    const QMetaObject::Connection count = QObject::connect(rule, &QAction::changed, &dialog, [&] { ++updates; });
+    QTimer::singleShot(0, &dialog, [&] {
+        rule->setEnabled(!rule->isEnabled());
+        const int before = updates;
+        QKeyEvent key(QEvent::ShortcutOverride, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&dialog, &key);
+        duringKey = updates - before;
+        dialog.reject();
+    });
+    dialog.exec();
+    QObject::disconnect(count);
+    EXPECT_EQ(duringKey, 0) << "the dialog's key updated the frame's actions";
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "tests/editors/lists/ListsFixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -236,3 +237,51 @@ TEST_F(WallDialog, ApplyRedrawsTheSchemaKeepingItsExtents)
     doc->State().NotifyViewsChanged(vcSchemaExtents);
     EXPECT_TRUE(schema.Remeasured());
 }
+
+namespace {
+
+// The dialog opened by the frame's command over the shown frame, as a user
+// meets it: Ctrl+A, a digit and Enter in a "Новая толщина" cell, then more
+// keys and clicks. Every key reaches the dialog, and no filter of the frame
+// runs inside itself meanwhile.
+TEST_F(WallCommand, SelectAllDigitAndEnterInTheEditorKeepTheDialogWorking)
+{
+    AddWorkings({{150, 5, true}, {100, 4, true}});
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->UpdateActions();
+    QAction* action = frame->Action(QStringLiteral("actAutoSetWallWidth"));
+    ASSERT_TRUE(action);
+    if (!action->isEnabled())
+        GTEST_SKIP() << "the command waits for the topology and water pipes";
+    const int reentriesBefore = frame->EventFilterReentries();
+    QStringList walls;
+    bool edited = false;
+    OnModal<TAutoSetWallThickForm>([&](TAutoSetWallThickForm& form) {
+        TWallGroupTable* t = form.Table();
+        auto centre = [t](int row) { return t->visualRect(t->model()->index(row, 5)).center(); };
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, centre(1));
+        QLineEdit* editor = t->CellEditor();
+        if (editor) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_7);
+            QTest::keyClick(editor, Qt::Key_Return);
+            edited = !t->CellEditor();
+        }
+        // The next key and click: the second row's wall, typed anew.
+        QTest::keyClick(t, Qt::Key_Down);
+        QTest::keyClicks(t, "6");
+        if (t->CellEditor())
+            QTest::keyClick(t->CellEditor(), Qt::Key_Return);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, centre(1));
+        walls << t->CellText(1, 5) << t->CellText(2, 5);
+        form.CloseButton()->click();
+    });
+    action->trigger();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(walls, (QStringList{"7", "6"}));
+    EXPECT_EQ(frame->EventFilterReentries(), reentriesBefore);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+} // namespace

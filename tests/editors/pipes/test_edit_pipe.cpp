@@ -22,7 +22,9 @@ TEST_F(PipeEditor, OneToolWindowThatNullFreesAndTheLastDocumentCloses)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Трубопровод"));
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    // In front of the frame as its tool window, not of every window: the
+    // dialogs opened over it stand in front of it.
+    EXPECT_FALSE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     ShowEditPipeForm(W(2), doc);

@@ -25,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -341,8 +343,20 @@ TEST_F(Shema2DWindow, BoundsInTheSettings)
 {
     Open(QStringLiteral("a.tnv"));
     F7();
-    const QSize first = Form().size();
-    EXPECT_EQ(first, QSize(900, 640)) << "the default placement";
+    // With nothing stored the window opens over the frame's work area: below
+    // its menus and toolbars, beside the toolbars docked at the left, inside
+    // the screen, the default size as far as the screen allows.
+    const QPoint work = frame->centralWidget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(Form().pos(), work);
+    for (QWidget* bar : frame->findChildren<QToolBar*>())
+        if (bar->isVisible())
+            EXPECT_FALSE(Form().frameGeometry().intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
+                << bar->objectName().toStdString();
+    EXPECT_LE(Form().frameGeometry().top(), work.y());
+    EXPECT_GE(Form().frameGeometry().top(), frame->menuBar()->mapToGlobal(QPoint(0, frame->menuBar()->height())).y());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(Form().frameGeometry())) << "inside the screen";
+    EXPECT_EQ(Form().size(), QSize(900, 640).boundedTo(Form().size())) << "the default size at most";
     Form().resize(720, 480);
     Form().move(33, 44);
     QApplication::processEvents();
@@ -359,7 +373,6 @@ TEST_F(Shema2DWindow, BoundsInTheSettings)
     }
     KeptShemaState() = {};
     F7();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(Form().frameGeometry().center().x() - screen.center().x()), 2);
     EXPECT_LE(std::abs(Form().frameGeometry().center().y() - screen.center().y()), 2);
 }
