@@ -5,10 +5,13 @@
 // The save deflates on every core: size_pct is how much larger its body is
 // than the one stream zlib makes alone. BM_OpenFresh opens the file in a
 // new process each time (as `tnvtool info` or the program does, with or
-// without the application object), its start left out, and inflates the
-// body there afterwards.
+// without the application object) and, in turn with it, starts the plain
+// read-and-inflate process: x_inflate is the whole process, its start
+// included, against the whole plain one; x_inflate_inside is the open alone
+// against zlib alone inside the process, as it was measured before.
 #include "bench/BenchMain.h"
 #include "bench/BenchOpen.h"
+#include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
 
@@ -40,6 +43,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,10 +142,11 @@ long MinorFaults()
     return u.ru_minflt;
 }
 
-// In the fresh process: the open, then zlib alone on the same body into a
-// buffer of its own; prints both in seconds, the peak memory in MB and the
-// pages each faulted in.
-int OpenOnce(const char* path, bool gui)
+// In the fresh process: the open; prints it in seconds, the peak memory in
+// MB and the pages it faulted in. With `inflate`, then zlib alone on the same
+// body into a buffer of its own: the open's seconds, the peak, its pages,
+// zlib's seconds and pages.
+int OpenOnce(const char* path, bool gui, bool inflate)
 {
     std::optional<QGuiApplication> app;
     int argc = 1;
@@ -161,6 +166,10 @@ int OpenOnce(const char* path, bool gui)
         return 1;
     const auto t1 = std::chrono::steady_clock::now();
     const long f1 = MinorFaults();
+    if (!inflate) {
+        std::printf("%.6f %.1f %ld\n", Seconds(t1 - t0), PeakMegabytes(), f1 - f0);
+        return 0;
+    }
     QFile f(QString::fromLocal8Bit(path));
     if (!f.open(QIODevice::ReadOnly))
         return 1;
@@ -175,7 +184,7 @@ int OpenOnce(const char* path, bool gui)
         return 1;
     const auto t3 = std::chrono::steady_clock::now();
     const long f3 = MinorFaults();
-    std::printf("%.6f %.6f %.1f %ld %ld\n", Seconds(t1 - t0), Seconds(t3 - t2), PeakMegabytes(), f1 - f0,
+    std::printf("%.6f %.1f %ld %.6f %ld\n", Seconds(t1 - t0), PeakMegabytes(), f1 - f0, Seconds(t3 - t2),
                 f3 - f2);
     return 0;
 }
@@ -186,38 +195,50 @@ int OpenOnce(const char* path, bool gui)
 static void BM_OpenFresh(benchmark::State& state)
 {
     const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
-    const std::string command =
-        g_self + " --open-once=" + path.toStdString() + (state.range(1) ? " --gui" : "") + " 2>/dev/null";
-    double open = 0, zlib = 0, peak = 0, openFaults = 0, zlibFaults = 0;
-    double bestOpen = 0, bestZlib = 0;
+    std::vector<std::string> open = {g_self, "--open-once=" + path.toStdString()};
+    if (state.range(1))
+        open.push_back("--gui");
+    // The figure measured before: the open against zlib inside one process.
+    std::vector<std::string> inside = open;
+    inside.push_back("--and-inflate");
+    const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
+    std::string insideOut;
+    double insideOpen = 0, zlib = 0, zlibFaults = 0;
+    if (RunProcess(inside, &insideOut) < 0 ||
+        std::sscanf(insideOut.c_str(), "%lf %*f %*f %lf %lf", &insideOpen, &zlib, &zlibFaults) != 3) {
+        state.SkipWithError("the fresh process did not open the file");
+        return;
+    }
+    double whole = 0, plainWhole = 0, peak = 0, openFaults = 0;
+    double bestWhole = 0, bestPlain = 0;
     for (auto _ : state) {
-        FILE* child = popen(command.c_str(), "r");
-        double o = 0, z = 0, p = 0, of = 0, zf = 0;
-        const bool read = child && std::fscanf(child, "%lf %lf %lf %lf %lf", &o, &z, &p, &of, &zf) == 5;
-        if (child)
-            pclose(child);
-        if (!read) {
+        // In turn, so that a machine whose speed drifts moves both alike.
+        std::string out;
+        const double w = RunProcess(open, &out);
+        const double pw = RunProcess(plain, nullptr);
+        double o = 0, p = 0, of = 0;
+        if (w < 0 || pw < 0 || std::sscanf(out.c_str(), "%lf %lf %lf", &o, &p, &of) != 3) {
             state.SkipWithError("the fresh process did not open the file");
             break;
         }
-        open += o;
-        zlib += z;
+        whole += w;
+        plainWhole += pw;
         openFaults += of;
-        zlibFaults += zf;
         peak = std::max(peak, p);
-        bestOpen = bestOpen > 0 ? std::min(bestOpen, o) : o;
-        bestZlib = bestZlib > 0 ? std::min(bestZlib, z) : z;
-        state.SetIterationTime(o);
+        bestWhole = bestWhole > 0 ? std::min(bestWhole, w) : w;
+        bestPlain = bestPlain > 0 ? std::min(bestPlain, pw) : pw;
+        state.SetIterationTime(w);
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["inflate_ms"] = 1000 * zlib / n;
-    state.counters["x_inflate"] = zlib > 0 ? open / zlib : 0;
-    // The fastest open against the fastest inflate: what a quiet machine shows.
-    state.counters["x_inflate_best"] = bestZlib > 0 ? bestOpen / bestZlib : 0;
+    state.counters["plain_ms"] = 1000 * plainWhole / n;
+    state.counters["x_inflate"] = plainWhole > 0 ? whole / plainWhole : 0;
+    // The fastest process against the fastest plain one: what a quiet machine shows.
+    state.counters["x_inflate_best"] = bestPlain > 0 ? bestWhole / bestPlain : 0;
+    state.counters["x_inflate_inside"] = zlib > 0 ? insideOpen / zlib : 0;
     state.counters["child_peak_MB"] = peak;
     // Pages first touched: the open's (the inflating worker's included) and zlib's.
     state.counters["open_faults"] = openFaults / n;
-    state.counters["inflate_faults"] = zlibFaults / n;
+    state.counters["inflate_faults"] = zlibFaults;
 }
 BENCHMARK(BM_OpenFresh)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
@@ -303,7 +324,12 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--open-once=", 12) == 0) {
             // Process-wide, as the program sets it before its first document.
             SetProgramAllocatorPolicy();
-            return OpenOnce(argv[i] + 12, argc > i + 1 && std::strcmp(argv[i + 1], "--gui") == 0);
+            bool gui = false, inflate = false;
+            for (int k = i + 1; k < argc; ++k) {
+                gui = gui || std::strcmp(argv[k], "--gui") == 0;
+                inflate = inflate || std::strcmp(argv[k], "--and-inflate") == 0;
+            }
+            return OpenOnce(argv[i] + 12, gui, inflate);
         }
     return RunModelBenchmarks(argc, argv);
 }

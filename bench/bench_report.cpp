@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -71,13 +72,17 @@ void ResetPeak()
 }
 
 struct TReportRun {
-    double PrepareMs = 0, PrintMs = 0, BaselineMs = 0, ReplayMs = 0, SwitchWorstMs = 0;
+    double PrepareMs = 0, PrintMs = 0, BaselineMs = 0, BaselineFontPerItemMs = 0, ReplayMs = 0,
+           SwitchWorstMs = 0;
     int Pages = 0;
     long PeakKb = 0, RecordingBytes = 0;
 };
 
-// The texts and lines of every page, drawn onto a PDF without any layout.
-double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf)
+// The texts and lines of every page, drawn onto a PDF without any layout:
+// each font made once and set when it changes, as plain code would. With
+// `FontPerItem` a new font is set and its metrics asked for every text, the
+// baseline before.
+double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf, bool FontPerItem = false)
 {
     struct TItem {
         bool Text;
@@ -99,6 +104,28 @@ double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf)
         }
         pages.push_back(std::move(items));
     }
+    // The fonts of the texts, each once, with their ascents: known to plain
+    // code before it draws.
+    QPdfWriter probe(Pdf + QStringLiteral(".fonts"));
+    probe.setResolution(96);
+    std::vector<std::pair<QFont, int>> fonts;
+    std::vector<std::vector<int>> fontOf(pages.size());
+    if (!FontPerItem)
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            for (const TItem& item : pages[i]) {
+                int k = -1;
+                if (item.Text) {
+                    const QFont f = CanvasQFont(item.Font, &probe);
+                    for (std::size_t j = 0; j < fonts.size() && k < 0; ++j)
+                        if (fonts[j].first == f)
+                            k = int(j);
+                    if (k < 0) {
+                        fonts.emplace_back(f, QFontMetrics(f, &probe).ascent());
+                        k = int(fonts.size()) - 1;
+                    }
+                }
+                fontOf[i].push_back(k);
+            }
     const double t0 = CpuMs();
     QPdfWriter writer(Pdf);
     writer.setResolution(96);
@@ -106,12 +133,20 @@ double DrawBaseline(const TPreviewDocument& Doc, const QString& Pdf)
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        for (const TItem& item : pages[i]) {
-            if (item.Text) {
+        int current = -1;
+        for (std::size_t n = 0; n < pages[i].size(); ++n) {
+            const TItem& item = pages[i][n];
+            if (!item.Text) {
+                p.drawLine(item.X1, item.Y1, item.X2, item.Y2);
+            } else if (FontPerItem) {
                 p.setFont(CanvasQFont(item.Font, &writer));
                 p.drawText(QPoint(item.X1, item.Y1 + p.fontMetrics().ascent()), item.String);
             } else {
-                p.drawLine(item.X1, item.Y1, item.X2, item.Y2);
+                const int k = fontOf[i][n];
+                if (k != current)
+                    p.setFont(fonts[size_t(k)].first);
+                current = k;
+                p.drawText(QPoint(item.X1, item.Y1 + fonts[size_t(k)].second), item.String);
             }
         }
     }
@@ -187,6 +222,8 @@ TReportRun RunReport(int Workings, bool Baseline)
         }
         if (Baseline) {
             run.BaselineMs = DrawBaseline(preview.Document(), dir.filePath(QStringLiteral("baseline.pdf")));
+            run.BaselineFontPerItemMs =
+                DrawBaseline(preview.Document(), dir.filePath(QStringLiteral("baseline-fonts.pdf")), true);
             run.ReplayMs = ReplayToWriter(preview.Document(), dir.filePath(QStringLiteral("replay.pdf")));
         }
     }
@@ -216,6 +253,9 @@ void BM_HundredPageReport(benchmark::State& State)
     State.counters["replay_to_writer_ms"] = run.ReplayMs;
     State.counters["report_vs_baseline"] =
         run.BaselineMs > 0 ? (run.PrepareMs + run.PrintMs) / run.BaselineMs : 0;
+    // Against the baseline before, which set a new font for every text.
+    State.counters["report_vs_font_per_item"] =
+        run.BaselineFontPerItemMs > 0 ? (run.PrepareMs + run.PrintMs) / run.BaselineFontPerItemMs : 0;
 }
 BENCHMARK(BM_HundredPageReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,6 +1,7 @@
 // The schema window's repaint into its 1920 x 1080 back buffer on generated
-// mines: a full repaint fitted to the window against a bare QPainter loop
-// over the same segments ("x_baseline"); a 200 x 200 dirty rectangle around
+// mines: a full repaint fitted by the window's own fit against one QPainter
+// drawLines call of the same segments ("x_baseline"; against one drawLine
+// per segment, the baseline before, "x_baseline_each"); a 200 x 200 dirty rectangle around
 // a dragged node at zoom 1 (on 100,000 and 1,000,000 workings; "x_100k" is
 // the ratio of the large mine's time to the smaller one's); both rulers; and
 // the export entry onto a 32-bit and a 16-bit image for comparison.
@@ -15,6 +16,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/SchemaCommands.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
@@ -70,16 +72,14 @@ TBenchMine& Cached(long Workings)
     return *slot;
 }
 
+// The window's own fit: its zoom stops at the window's 1 % step, where a
+// large mine is drawn denser than a fit below it would draw it.
 void Fit(TBenchMine& M)
 {
     TParams2D& p = Params();
     p.ThickBranch = false;
     p.VisibleObjects = 0;
-    const TSchemaExtents& e = M.View.Extents();
-    const double w = std::max(1.0, e.ExtMaxX - e.ExtMinX), h = std::max(1.0, e.ExtMaxY - e.ExtMinY);
-    M.View.SetZoom(std::min((kW - 100) / w, (kH - 100) / h));
-    M.View.UpdateScrollBars();
-    M.View.ScrollTo(0, 0);
+    FitWholeSchema(M.View);
 }
 
 template<typename F> double Seconds(F&& Body)
@@ -118,7 +118,15 @@ void RepaintFit(benchmark::State& State, bool Records)
             lines.emplace_back(int(b.X), int(b.Y), int(e.X), int(e.Y));
         }
     QImage image(kW, kH, QImage::Format_RGB32);
+    // The plain way: one drawLines call for all of them.
     const double bare = Seconds([&] {
+        QPainter p(&image);
+        p.fillRect(0, 0, kW, kH, QColor(240, 240, 240));
+        p.setPen(QPen(QColor(0, 0, 0), 1));
+        p.drawLines(lines.data(), int(lines.size()));
+    });
+    // The baseline before: one drawLine call per segment.
+    const double bareEach = Seconds([&] {
         QPainter p(&image);
         p.fillRect(0, 0, kW, kH, QColor(240, 240, 240));
         p.setPen(QPen(QColor(0, 0, 0), 1));
@@ -133,6 +141,8 @@ void RepaintFit(benchmark::State& State, bool Records)
     State.counters["draw_ms"] = draw * 1000;
     State.counters["bare_ms"] = bare * 1000;
     State.counters["x_baseline"] = each / bare;
+    State.counters["x_baseline_each"] = each / bareEach;
+    State.counters["zoom_pct"] = m.View.Zoom() * 100;
     State.counters["drawn"] = double(lines.size());
     paint.Context.UseDrawRecords = true;
 }

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,8 @@
 // beside zlib inflating their body, before the application object, after
 // it, and after the vector state is cleared, all in one process. vs_before
 // is the time against the first phase, x_inflate the opening against zlib.
+// One after another, drift of a busy machine reads as effect: the last
+// phase has the dirty and the cleared state take turns (x_dirty).
 namespace {
 
 double Loop(long n)
@@ -96,7 +99,42 @@ void MeasureOpen(benchmark::State& state, bool first)
         state.counters["vs_before"] = ratio / g_openBefore[state.range(0)];
 }
 
-const char* const kPhases[] = {"before_application", "application_as_left", "application_cleared"};
+// Leaves the upper halves of the vector registers dirty, as the GUI
+// application's start does, so that the two states can take turns.
+void DirtyUpperVectorState()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        asm volatile("vpcmpeqd %%xmm15, %%xmm15, %%xmm15\n\tvinsertf128 $1, %%xmm15, %%ymm15, %%ymm15" ::: "xmm15");
+#endif
+}
+
+// The dirty and the cleared state in turn, round by round, with the
+// application object made: drift of the machine moves both alike.
+// x_dirty is the dirty rounds' time against the cleared ones'.
+void MeasureInterleaved(benchmark::State& state, const std::function<void()>& work)
+{
+    double dirty = 0, cleared = 0;
+    auto seconds = [&work] {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        DirtyUpperVectorState();
+        const double d = seconds();
+        ClearUpperVectorState();
+        const double c = seconds();
+        dirty += d;
+        cleared += c;
+        state.SetIterationTime(d + c);
+    }
+    state.counters["x_dirty"] = cleared > 0 ? dirty / cleared : 0;
+}
+
+const char* const kPhases[] = {"before_application", "application_as_left", "application_cleared",
+                               "interleaved"};
 
 // Runs one phase alone; every phase is registered once, up front.
 // One reporter for every phase: the library keeps its error stream.
@@ -119,6 +157,30 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_FloatLoop/") + kPhases[phase]).c_str(),
                                      [phase](benchmark::State& s) { Measure(s, phase == 0); })
             ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_FloatLoop/") + kPhases[3]).c_str(),
+                                 [](benchmark::State& s) {
+                                     const long n = BenchSize(200000, 1000);
+                                     MeasureInterleaved(s, [n] { benchmark::DoNotOptimize(Loop(n)); });
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_Open/") + kPhases[3]).c_str(),
+                                 [](benchmark::State& s) {
+                                     const TSample& sample = Sample(int(BenchSize(s.range(0), 50)));
+                                     TBenchMessages messages;
+                                     MeasureInterleaved(s, [&] {
+                                         auto doc = std::make_unique<TDocumentState>();
+                                         if (LoadFromFile(*doc, sample.path, messages, TSchemaScale{}) !=
+                                             TLoadResult::Loaded)
+                                             throw std::runtime_error("not read");
+                                     });
+                                 })
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(BenchTiny() ? 1 : 5)
+        ->Unit(benchmark::kMillisecond);
     for (int phase = 0; phase < 3; ++phase)
         benchmark::RegisterBenchmark((std::string("BM_Open/") + kPhases[phase]).c_str(),
                                      [phase](benchmark::State& s) { MeasureOpen(s, phase == 0); })
@@ -134,6 +196,7 @@ int main(int argc, char** argv)
     RunPhase(1);
     ClearUpperVectorState();
     RunPhase(2);
+    RunPhase(3);
     benchmark::Shutdown();
     return 0;
 }

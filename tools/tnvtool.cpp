@@ -44,6 +44,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -245,16 +246,30 @@ int PrintSchemaSheets(const QString& in, const QString& out, const QString& form
     return 0;
 }
 
+QStringList DrawingCommands()
+{
+    return {QStringLiteral("schema"), QStringLiteral("export-image"), QStringLiteral("report"),
+            QStringLiteral("print-schema")};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Process-wide: glibc's heap thresholds are fixed for every model read.
     SetProgramAllocatorPolicy();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ClearUpperVectorState();
+    // Only the commands that draw start the GUI side (fonts, the platform);
+    // the others read, write and count on Qt Core alone.
+    const bool draws = argc > 1 && DrawingCommands().contains(QLatin1String(argv[1]));
+    std::unique_ptr<QCoreApplication> app;
+    if (draws) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        ClearUpperVectorState();
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("info"))
         return Info(args[1]);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 void TFillProgress::Publish(qsizetype ready)
 {
@@ -50,20 +51,22 @@ TByteReader::TByteReader(const QByteArray& data, qsizetype begin, qsizetype end)
 
 void TByteReader::Seek(qsizetype pos)
 {
-    if (pos < 0 || pos > m_end)
+    if (pos < 0 || pos > m_end || (m_pieces && (pos < m_base || pos > m_base + m_ready)))
         throw EReadError();
-    m_pos = pos;
+    m_pos = pos - m_base;
 }
 
 void TByteReader::Skip(qsizetype count)
 {
     Require(count);
+    if (count > m_ready - m_pos)
+        WaitFor(count);
     m_pos += count;
 }
 
 void TByteReader::Require(qsizetype count) const
 {
-    if (count < 0 || count > m_end - m_pos)
+    if (count < 0 || count > Remaining())
         throw EReadError();
 }
 
@@ -71,18 +74,70 @@ void TByteReader::RequireRecords(qint64 count, qint64 recordSize) const
 {
     if (count < 0 || recordSize < 0)
         throw EReadError();
-    if (recordSize != 0 && count > (m_end - m_pos) / recordSize)
+    if (recordSize != 0 && count > Remaining() / recordSize)
         throw EReadError();
 }
 
 void TByteReader::WaitFor(qsizetype count)
 {
     Require(count);
+    if (m_pieces) {
+        NextPiece(count);
+        return;
+    }
     const qsizetype need = m_pos + count;
     if (m_fill)
         m_ready = m_fill->WaitFor(need);
     if (m_ready < need)
         throw EReadError();
+}
+
+IBytePieces::TPiece TByteReader::TakePiece()
+{
+    IBytePieces::TPiece p = m_rest;
+    m_rest = {};
+    if (!p.Bytes)
+        p = m_pieces->NextPiece();
+    if (!p.Bytes)
+        throw EReadError(); // the stream broke off before its size
+    return p;
+}
+
+void TByteReader::NextPiece(qsizetype count)
+{
+    const qsizetype start = Position();
+    qsizetype left = m_ready - m_pos;
+    // Whole reads inside a piece are made in place.
+    while (left == 0) {
+        const IBytePieces::TPiece p = TakePiece();
+        m_bytes = p.Bytes;
+        m_base = start;
+        m_pos = 0;
+        m_ready = left = p.Size;
+        if (count <= left)
+            return;
+    }
+    // A read across pieces is gathered; the piece it came from is handed
+    // back only when the next is taken, so its bytes are copied first.
+    // The bytes left may lie in the gathered buffer itself.
+    QByteArray before;
+    if (m_gathered.size() < count)
+        before = std::exchange(m_gathered, QByteArray(count, Qt::Uninitialized));
+    char* out = m_gathered.data();
+    std::memmove(out, m_bytes + m_pos, size_t(left));
+    qsizetype have = left;
+    while (have < count) {
+        const IBytePieces::TPiece p = TakePiece();
+        const qsizetype use = std::min(p.Size, count - have);
+        std::memcpy(out + have, p.Bytes, size_t(use));
+        have += use;
+        if (use < p.Size)
+            m_rest = {p.Bytes + use, p.Size - use};
+    }
+    m_bytes = out;
+    m_base = start;
+    m_pos = 0;
+    m_ready = count;
 }
 
 double TByteReader::ReadExtended()

@@ -38,6 +38,21 @@ private:
     std::atomic<std::uint64_t> m_state{0};
 };
 
+// The pieces of a byte stream that arrives bit by bit (a body as it
+// inflates): each call hands the next piece and takes back the one handed
+// before, whose bytes the reader no longer needs.
+class IBytePieces {
+public:
+    struct TPiece {
+        const char* Bytes = nullptr; // null: no more pieces come
+        qsizetype Size = 0;
+    };
+    virtual TPiece NextPiece() = 0;
+
+protected:
+    ~IBytePieces() = default;
+};
+
 class TByteReader {
 public:
     TByteReader() = default;
@@ -53,11 +68,16 @@ public:
         : m_data(data), m_bytes(m_data.constData()), m_end(m_data.size()), m_ready(0), m_fill(&fill)
     {
     }
+    // Reads `size` bytes as `pieces` hands them, never holding more than a
+    // piece or a read across two: sizes and counts are checked against
+    // `size`; a read of bytes that will never come throws. Data() is empty,
+    // and Seek stays inside the piece being read.
+    TByteReader(qsizetype size, IBytePieces& pieces) : m_end(size), m_pieces(&pieces) {}
 
-    qsizetype Position() const { return m_pos; }
+    qsizetype Position() const { return m_base + m_pos; }
     qsizetype Size() const { return m_end; }
-    qsizetype Remaining() const { return m_end - m_pos; }
-    bool AtEnd() const { return m_pos >= m_end; }
+    qsizetype Remaining() const { return m_end - Position(); }
+    bool AtEnd() const { return Position() >= m_end; }
     void Seek(qsizetype pos);
     void Skip(qsizetype count);
     // Throws unless `count` bytes remain; a negative count is impossible.
@@ -100,6 +120,9 @@ private:
     // Waits for bytes another thread still fills, or throws when they are
     // not there and will not come.
     void WaitFor(qsizetype count);
+    // Moves on to the next piece, or gathers a read across pieces.
+    void NextPiece(qsizetype count);
+    IBytePieces::TPiece TakePiece();
     template <class T> static T LittleEndian(const char* p)
     {
         T v;
@@ -117,12 +140,20 @@ private:
     }
 
     QByteArray m_data;
-    const char* m_bytes = m_data.constData(); // never changes while read
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    // Bytes known to be there: m_end unless another thread still fills them.
+    // The bytes being read: all of m_data, or the piece (or gathered read)
+    // that starts at stream position m_base.
+    const char* m_bytes = m_data.constData();
+    qsizetype m_base = 0;
+    qsizetype m_pos = 0; // from m_bytes
+    qsizetype m_end = 0; // the stream's size
+    // Bytes known to be there from m_bytes on: m_end unless another thread
+    // still fills them, or the piece's size.
     qsizetype m_ready = 0;
     const TFillProgress* m_fill = nullptr;
+    IBytePieces* m_pieces = nullptr;
+    // The rest of a piece part of which went into a gathered read.
+    IBytePieces::TPiece m_rest;
+    QByteArray m_gathered;
 };
 
 class TByteWriter {

@@ -25,6 +25,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,10 +46,9 @@ constexpr int kFirstPackedVersion = 6;
 // Deflate cannot do better than about 1032 to 1; a stated size beyond that
 // cannot be true and is refused before anything is allocated for it.
 constexpr qint64 kMaxInflateRatio = 1040;
-// Output of one inflate call while the body is parsed as it comes; the first
-// pieces are smaller so that the parse starts soon.
+// The first piece inflated while the body is parsed as it comes; the next
+// ones double up to a whole piece, so that the parse starts soon.
 constexpr qsizetype kFirstInflatePiece = 16 * 1024;
-constexpr qsizetype kInflatePiece = 256 * 1024;
 constexpr float kMaxSchemaOffset = 1000000.0f;
 
 QString ErrorCaption()
@@ -154,6 +158,14 @@ void ReadSchemaList(TDocumentState& doc, TByteReader& r, int version)
         throw EReadError();
 }
 
+// Deflate stores what it cannot pack with a few bytes per block of up to
+// 64 KiB, behind a 6-byte frame: a packed length well beyond that belongs
+// to no body of the stated size.
+qint64 PackedBound(qint64 statedSize)
+{
+    return statedSize + statedSize / 64 + 1024;
+}
+
 void CheckInflateBounds(qint64 size, qint64 statedSize)
 {
     if (statedSize < 0 || statedSize > MaxModelBodySize || size < 0 ||
@@ -161,70 +173,237 @@ void CheckInflateBounds(qint64 size, qint64 statedSize)
         throw EReadError();
 }
 
-// Inflates into `out` piece by piece and publishes each piece; filled only
-// when the stream ends exactly at `stated` bytes. Past the stated length
-// there is room for one spare byte: any output there means too long.
-void InflatePieces(const QByteArray& packed, char* out, qsizetype stated, TFillProgress& fill,
-                   std::stop_token stop)
-{
-    z_stream z{};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    z.avail_in = uInt(packed.size());
-    if (inflateInit(&z) != Z_OK) {
-        fill.Finish(0, false);
-        return;
+// Inflates a packed body in a worker thread into a few pieces that the
+// parse hands back as it goes: what is held of the body at any time is a
+// window of about a MiB, whatever its size. The packed bytes are read from the
+// file piece by piece too.
+class TInflatedPieces final : public IBytePieces {
+public:
+    TInflatedPieces(QIODevice& file, qint64 packedSize, qsizetype stated)
+        : m_file(file), m_packedLeft(packedSize), m_stated(stated)
+    {
+        for (int i = kPieces - 1; i >= 0; --i)
+            m_free.push_back(i);
     }
-    char spare = 0;
-    qsizetype done = 0;
-    qsizetype piece = kFirstInflatePiece;
-    bool filled = false;
-    while (!stop.stop_requested()) {
-        const qsizetype room = stated - done;
-        z.next_out = reinterpret_cast<Bytef*>(room > 0 ? out + done : &spare);
-        z.avail_out = room > 0 ? uInt(std::min(room, piece)) : 1;
-        piece = std::min(piece * 2, kInflatePiece);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (qint64(z.total_out) > stated)
-            break;
-        done = qsizetype(z.total_out);
-        if (rc == Z_STREAM_END) {
-            filled = done == stated;
-            break;
+
+    // The parse's side.
+    TPiece NextPiece() override
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_held >= 0) {
+            m_free.push_back(m_held);
+            m_held = -1;
+            m_changed.notify_all();
         }
-        if (rc != Z_OK)
-            break;
-        fill.Publish(done);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+        if (m_ready.empty())
+            return {};
+        m_held = m_ready.front();
+        m_ready.pop_front();
+        return {m_pieces[size_t(m_held)].Bytes.get(), m_pieces[size_t(m_held)].Size};
     }
-    inflateEnd(&z);
-    fill.Finish(done, filled);
-}
+    // True when the stream ended exactly at its stated length.
+    bool WaitFinished()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ended; });
+        return m_filled;
+    }
+    void Stop()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+    // The worker's side.
+    void Run()
+    {
+        z_stream z{};
+        bool filled = false;
+        if (inflateInit(&z) == Z_OK) {
+            filled = Inflate(z);
+            inflateEnd(&z);
+        }
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_filled = filled;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr int kPieces = 4;
+    static constexpr qsizetype kPieceBytes = 256 * 1024;
+    static constexpr qint64 kPackedPiece = 256 * 1024;
+
+    struct TBuffer {
+        std::unique_ptr<char[]> Bytes;
+        qsizetype Size = 0;
+    };
+
+    // A free piece, or -1 once the parse has stopped.
+    int TakeFree()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_free.empty() || m_stopped; });
+        if (m_stopped)
+            return -1;
+        const int i = m_free.back();
+        m_free.pop_back();
+        return i;
+    }
+    void Hand(int i)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ready.push_back(i);
+        m_changed.notify_all();
+    }
+    // More packed bytes once zlib has used up the last; false when there
+    // are none left to give.
+    bool Feed(z_stream& z)
+    {
+        if (z.avail_in > 0)
+            return true;
+        if (m_packedLeft <= 0)
+            return false;
+        if (!m_in)
+            m_in.reset(new char[size_t(kPackedPiece)]);
+        const qint64 got = m_file.read(m_in.get(), std::min(kPackedPiece, m_packedLeft));
+        if (got <= 0) {
+            m_packedLeft = 0;
+            return false;
+        }
+        m_packedLeft -= got;
+        z.next_in = reinterpret_cast<Bytef*>(m_in.get());
+        z.avail_in = uInt(got);
+        return true;
+    }
+    // One inflate call into [out, out + room); Z_BUF_ERROR while packed
+    // bytes remain only asks for more of them.
+    int Step(z_stream& z, char* out, qsizetype room, bool& more)
+    {
+        more = Feed(z);
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = uInt(room);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        return rc == Z_BUF_ERROR && more ? Z_OK : rc;
+    }
+    // Fills `out` with `want` bytes; false when the stream ended (`ended`)
+    // or broke off first.
+    bool Fill(z_stream& z, char* out, qsizetype want, qsizetype& got, bool& ended)
+    {
+        got = 0;
+        while (got < want) {
+            bool more = false;
+            const int rc = Step(z, out + got, want - got, more);
+            got = want - qsizetype(z.avail_out);
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                return false;
+            }
+            if (rc != Z_OK)
+                return false;
+        }
+        return true;
+    }
+    // Inflates the whole body; true when it is exactly the stated length.
+    bool Inflate(z_stream& z)
+    {
+        qsizetype done = 0;
+        qsizetype piece = kFirstInflatePiece;
+        for (;;) {
+            const int i = TakeFree();
+            if (i < 0)
+                return false;
+            TBuffer& b = m_pieces[size_t(i)];
+            const qsizetype want = std::min(piece, m_stated - done);
+            piece = std::min(piece * 2, kPieceBytes);
+            if (!b.Bytes)
+                b.Bytes.reset(new char[size_t(std::max<qsizetype>(1, std::min(m_stated, kPieceBytes)))]);
+            bool ended = false;
+            const bool full = Fill(z, b.Bytes.get(), want, b.Size, ended);
+            done += b.Size;
+            Hand(i);
+            if (!full)
+                return ended && done == m_stated;
+            if (done == m_stated)
+                return EndsHere(z);
+        }
+    }
+    // With the stated bytes out, the stream must end without one more.
+    bool EndsHere(z_stream& z)
+    {
+        char spare = 0;
+        for (;;) {
+            bool more = false;
+            const int rc = Step(z, &spare, 1, more);
+            if (z.avail_out == 0)
+                return false;
+            if (rc == Z_STREAM_END)
+                return true;
+            if (rc != Z_OK)
+                return false;
+        }
+    }
+
+    QIODevice& m_file;
+    qint64 m_packedLeft;
+    const qsizetype m_stated;
+    std::unique_ptr<char[]> m_in;
+    std::array<TBuffer, kPieces> m_pieces;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<int> m_ready;
+    std::vector<int> m_free;
+    int m_held = -1;
+    bool m_ended = false;
+    bool m_filled = false;
+    bool m_stopped = false;
+};
 
 void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale);
 
-// Parses the body on this thread while a worker inflates it. The worker is
-// asked to stop and joined on every way out, before the buffers go. The
-// lengths have passed CheckInflateBounds.
-void ReadPackedBody(TDocumentState& doc, const QByteArray& packed, qint64 stated, int version,
-                    const TSchemaScale& scale)
+// The body ends where its last field does: bytes behind it (a long run of
+// zeros that reads as an empty mine, say) make the file damaged.
+void RequireBodyEnd(const TByteReader& r)
 {
-    QByteArray body(qsizetype(stated), Qt::Uninitialized);
-    char* out = body.data(); // detached before the reader shares the buffer
-    TFillProgress fill;
+    if (!r.AtEnd())
+        throw EReadError();
+}
+
+// Parses the body on this thread while a worker reads and inflates it. The
+// worker is asked to stop and joined on every way out, before the pieces
+// go. The lengths have passed CheckInflateBounds and the file holds them.
+void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qint64 stated,
+                    int version, const TSchemaScale& scale)
+{
+    TInflatedPieces pieces(file, packedSize, qsizetype(stated));
     std::jthread worker;
     try {
-        worker = std::jthread([&packed, out, stated, &fill](std::stop_token stop) {
-            InflatePieces(packed, out, qsizetype(stated), fill, stop);
-        });
+        worker = std::jthread([&pieces] { pieces.Run(); });
     } catch (const std::system_error&) {
         // No thread to be had: inflate first, then parse.
-        ReadModelBody(doc, InflateModelBody(packed.constData(), packed.size(), stated), version,
-                      scale);
+        const QByteArray packed = ReadExactly(file, packedSize);
+        TByteReader r(InflateModelBody(packed.constData(), packed.size(), stated));
+        ReadBody(doc, r, version, scale);
+        RequireBodyEnd(r);
         return;
     }
-    TByteReader r(body, fill);
+    struct TStopper {
+        TInflatedPieces& pieces;
+        std::jthread& worker;
+        ~TStopper()
+        {
+            pieces.Stop();
+            if (worker.joinable())
+                worker.join();
+        }
+    } stopper{pieces, worker};
+    TByteReader r(qsizetype(stated), pieces);
     ReadBody(doc, r, version, scale);
+    RequireBodyEnd(r);
     // What was parsed counts only if the whole stream was sound.
-    if (!fill.WaitFinished())
+    if (!pieces.WaitFinished())
         throw EReadError();
 }
 
@@ -384,10 +563,11 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         const std::int32_t stated = lengths.ReadI32();
         const std::int32_t packedSize = lengths.ReadI32();
         CheckInflateBounds(packedSize, stated);
-        if (packedSize > BytesLeft(file))
+        // Checked before anything is read of it: a sparse file of
+        // gigabytes is refused at its header.
+        if (packedSize > BytesLeft(file) || packedSize > PackedBound(stated))
             throw EReadError();
-        const QByteArray packed = ReadExactly(file, packedSize);
-        ReadPackedBody(doc, packed, stated, version, scale);
+        ReadPackedBody(doc, file, packedSize, stated, version, scale);
     }
 }
 

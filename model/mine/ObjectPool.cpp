@@ -27,12 +27,15 @@ std::atomic<bool> g_hugePages{true};
 std::atomic<int> g_slowFaults{0};
 
 // Bytes (whole chunks) on a chunk boundary; where the kernel gives huge
-// pages only on request, a chunk then costs one fault instead of 512, and a
-// walk over a big mine one TLB entry per 2 MiB. Null when there is no memory.
-void* MapAligned(std::size_t Bytes)
+// pages only on request and `Huge` asks for them, a chunk then costs one
+// fault instead of 512, and a walk over a big mine one TLB entry per 2 MiB.
+// A small pool or array does not ask: its first touch would clear a whole
+// 2 MiB page for a few objects, which is most of a small tool's start.
+// Null when there is no memory.
+void* MapAligned(std::size_t Bytes, bool Huge)
 {
     void* p = MapLarge(Bytes);
-    if (p && g_hugePages.load(std::memory_order_relaxed))
+    if (p && Huge && g_hugePages.load(std::memory_order_relaxed))
         AdviseHugePages(p, LargeBlockBytes(Bytes));
     return p;
 }
@@ -60,9 +63,11 @@ void Prefault(void* P, std::size_t Bytes)
 // first are taken only by a big mine, which fills them whole.
 constexpr std::size_t kReadyStep = std::size_t(256) << 10;
 
+// Only the chunks after a pool's first, which a big mine fills whole, are
+// worth huge pages.
 void* MapChunk(bool Whole)
 {
-    void* p = MapAligned(kChunk);
+    void* p = MapAligned(kChunk, Whole);
     if (p && Whole)
         Prefault(p, kChunk);
     return p;
@@ -186,7 +191,8 @@ std::size_t LargeArrayBytesMapped() { return g_largeBytes; }
 
 void* AllocateLargeArray(std::size_t Bytes)
 {
-    void* p = MapAligned(Bytes);
+    // Huge pages only for an array that fills most of one.
+    void* p = MapAligned(Bytes, Bytes >= kChunk / 2);
     if (!p)
         throw std::bad_alloc();
     g_largeBytes += LargeBlockBytes(Bytes);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <random>
 #include <limits>
 #include <thread>
+#include <vector>
 
 TEST(Cp1251, EveryByteRoundTrips)
 {
@@ -329,6 +331,95 @@ TEST(ByteStream, ReaderOfABufferStillFilling)
     EXPECT_EQ(b.ReadU16(), 0x0101);
     EXPECT_THROW(b.ReadU8(), EReadError);
     EXPECT_FALSE(broken.WaitFinished());
+}
+
+namespace {
+
+// Hands a buffer out in pieces of the given sizes (the last repeated), each
+// copied into a buffer of its own that is scribbled over once handed back,
+// so that a reader holding on to a piece it gave back reads garbage.
+class TPiecesOf : public IBytePieces {
+public:
+    TPiecesOf(const QByteArray& data, std::vector<qsizetype> sizes, qsizetype until = -1)
+        : m_data(data), m_sizes(std::move(sizes)), m_until(until < 0 ? data.size() : until)
+    {
+    }
+    TPiece NextPiece() override
+    {
+        m_held.fill('\xEE');
+        if (m_at >= m_until)
+            return {};
+        const qsizetype size =
+            std::min(m_sizes[std::min(m_next, m_sizes.size() - 1)], m_until - m_at);
+        ++m_next;
+        m_held = m_data.mid(m_at, size);
+        m_held.detach();
+        m_at += size;
+        ++Handed;
+        return {m_held.constData(), size};
+    }
+    int Handed = 0;
+
+private:
+    QByteArray m_data;
+    std::vector<qsizetype> m_sizes;
+    qsizetype m_until;
+    qsizetype m_at = 0;
+    size_t m_next = 0;
+    QByteArray m_held;
+};
+
+} // namespace
+
+// A stream read piece by piece reads as the whole buffer does, whatever the
+// pieces; reads across pieces (values, strings, skips) are gathered, and
+// bytes past the last piece end in the read error.
+TEST(ByteStream, ReaderOfPieces)
+{
+    TByteWriter w;
+    for (int i = 0; i < 500; ++i) {
+        w.WriteI32(i * 7919);
+        w.WriteStreamString(QString(i % 37, QChar(u'\u0436')));
+        w.WriteDouble(i / 3.0);
+        w.WriteZeros(i % 5);
+        w.WriteU8(std::uint8_t(i));
+    }
+    const QByteArray data = w.Data();
+    auto readAll = [](TByteReader& r) {
+        for (int i = 0; i < 500; ++i) {
+            if (r.ReadI32() != i * 7919 || r.ReadStreamString() != QString(i % 37, QChar(u'\u0436')) ||
+                r.ReadDouble() != i / 3.0)
+                return i;
+            r.Skip(i % 5);
+            if (r.ReadU8() != std::uint8_t(i))
+                return i;
+        }
+        return r.AtEnd() ? 500 : -1;
+    };
+    for (const std::vector<qsizetype>& sizes :
+         {std::vector<qsizetype>{1}, {3}, {7, 0, 2}, {64}, {1000, 1}, {data.size()}}) {
+        SCOPED_TRACE(sizes.front());
+        TPiecesOf pieces(data, sizes);
+        TByteReader r(data.size(), pieces);
+        EXPECT_EQ(r.Remaining(), data.size());
+        EXPECT_EQ(readAll(r), 500);
+        EXPECT_EQ(r.Position(), data.size());
+        EXPECT_THROW(r.ReadU8(), EReadError);
+    }
+
+    // Sizes are checked against the stated size, before any piece is asked for.
+    TPiecesOf some(data, {10});
+    TByteReader r(data.size(), some);
+    EXPECT_THROW(r.RequireRecords(data.size(), 2), EReadError);
+    EXPECT_THROW(r.ReadBytes(data.size() + 1), EReadError);
+    EXPECT_EQ(some.Handed, 0);
+
+    // The pieces stop short of the stated size.
+    TPiecesOf cut(data, {10}, 25);
+    TByteReader c(data.size(), cut);
+    EXPECT_EQ(c.ReadI32(), 0);
+    EXPECT_EQ(c.ReadBytes(20).size(), 20);
+    EXPECT_THROW(c.ReadU16(), EReadError);
 }
 
 TEST(ByteStream, FixedStrings)

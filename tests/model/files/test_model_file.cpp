@@ -514,3 +514,173 @@ TEST_F(ModelFile, InsaneColumnRecordsKeepTheDefaultLayout)
     EXPECT_EQ(o->doc->BranchCols[1].Param, rich.document.workingColumns[1].param);
     EXPECT_EQ(o->doc->BranchCols[1].Width, rich.document.workingColumns[1].width);
 }
+
+namespace {
+
+// One raw deflate segment of `bytes`, ended by a full flush: segments laid
+// one after another are one stream, so a body of a gigabyte is made of
+// copies of a kilobyte.
+QByteArray RawSegment(const QByteArray& bytes, int flush)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(bytes.size())) + 64), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// A zlib stream of `head` followed by `zeroMiB` MiB of zeros.
+QByteArray PackedWithZeros(const QByteArray& head, int zeroMiB)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    const QByteArray segment = RawSegment(zeros, Z_FULL_FLUSH);
+    QByteArray packed("\x78\xda", 2);
+    packed += RawSegment(head, Z_FULL_FLUSH);
+    for (int i = 0; i < zeroMiB; ++i)
+        packed += segment;
+    packed += RawSegment(QByteArray(), Z_FINISH);
+    uLong check = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(head.constData()),
+                          uInt(head.size()));
+    const uLong zeroCheck = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()),
+                                    uInt(zeros.size()));
+    for (int i = 0; i < zeroMiB; ++i)
+        check = adler32_combine(check, zeroCheck, z_off_t(zeros.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packed += char((check >> shift) & 0xFF);
+    return packed;
+}
+
+// Bytes of a sound zlib stream, -1 for a damaged one; inflated through a
+// small buffer.
+qint64 InflatedSize(const QByteArray& packed)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return -1;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    z.avail_in = uInt(packed.size());
+    QByteArray out(1 << 20, Qt::Uninitialized);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    const qint64 total = qint64(z.total_out);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? total : -1;
+}
+
+// Resident bytes of the process and the peak since the last reset; the
+// peak is reset where the system allows it.
+struct TResident {
+    qint64 Now = -1;
+    qint64 Peak = -1;
+};
+
+TResident Resident()
+{
+    TResident r;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            r.Now = line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith("VmHWM:"))
+            r.Peak = line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return r;
+}
+
+bool ResetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1 && f.flush();
+}
+
+} // namespace
+
+// A kilobytes of file that inflate to a gigabyte of zeros hold no mine: the
+// open ends with the read error as soon as the body's fields are read, long
+// before the zeros would have inflated, and holds no more than a few MiB.
+TEST_F(ModelFile, BodyLongerThanItsFieldsIsRefusedEarly)
+{
+    const QByteArray body = OracleWriteBody(MakeRichOracleMine(), 17);
+    struct Case {
+        const char* what;
+        QByteArray head;
+        int zeroMiB;
+        int nodesKept;
+    };
+    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, 0},
+                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, 5},
+                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, 5}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray packed = PackedWithZeros(c.head, c.zeroMiB);
+        const qint64 stated = c.head.size() + (qint64(c.zeroMiB) << 20);
+        ASSERT_LE(stated, MaxModelBodySize);
+        // Not refused for its ratio alone: the zeros must be read to be seen.
+        ASSERT_LT(stated, qint64(packed.size()) * 1040);
+        ASSERT_EQ(InflatedSize(packed), stated);
+        const QString path = Write(QStringLiteral("zeros.tnv"), Frame(stated, packed));
+
+        const bool peakReset = ResetPeakResident();
+        const TResident before = Resident();
+        const auto o = Open(path);
+        const TResident after = Resident();
+        EXPECT_EQ(o->result, TLoadResult::Failed);
+        EXPECT_EQ(o->messages.Texts(),
+                  QStringList{QStringLiteral("Ошибка при чтении данных из файла zeros.tnv")});
+        EXPECT_FALSE(o->doc->HasFile());
+        EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodesKept);
+        if (peakReset && before.Now > 0 && after.Peak > 0) {
+            EXPECT_LT(after.Peak - before.Now, qint64(64) << 20);
+        }
+    }
+}
+
+// The header of a sparse file of gigabytes claims what no body of its stated
+// size can pack into: refused before any of it is read.
+TEST_F(ModelFile, SparseFileRefusedAtItsHeader)
+{
+    struct Case {
+        const char* what;
+        qint64 stated;
+        qint64 packedSize;
+    };
+    for (const Case& c : {Case{"small body, 2 GB packed", 1000, 0x7FFFFFFF},
+                          Case{"largest body, 2 GB packed", MaxModelBodySize, 0x7FFFFFFF},
+                          Case{"largest body, packed of its size, all zeros", MaxModelBodySize,
+                               MaxModelBodySize}}) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path(QStringLiteral("sparse.tnv"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            TByteWriter w;
+            w.WriteBytes(FormatVersions()[17].SignatureBytes());
+            w.WriteI32(std::int32_t(c.stated));
+            w.WriteI32(std::int32_t(c.packedSize));
+            ASSERT_EQ(f.write(w.Data()), 24);
+            ASSERT_TRUE(f.resize(24 + c.packedSize));
+        }
+        const bool peakReset = ResetPeakResident();
+        const TResident before = Resident();
+        const auto o = Open(path);
+        const TResident after = Resident();
+        EXPECT_EQ(o->result, TLoadResult::Failed);
+        EXPECT_EQ(o->messages.Texts(),
+                  QStringList{QStringLiteral("Ошибка при чтении данных из файла sparse.tnv")});
+        if (peakReset && before.Now > 0 && after.Peak > 0) {
+            EXPECT_LT(after.Peak - before.Now, qint64(64) << 20);
+        }
+        QFile::remove(path);
+    }
+}
