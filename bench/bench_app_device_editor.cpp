@@ -1,6 +1,7 @@
 // Opening the device dialog on a big mine against on a tiny one, in the same
 // run: the working list must not grow the opening with the mine. The dialog
 // is built, prepared for adding, shown and painted once.
+#include "bench/BenchFrame.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
@@ -32,15 +33,8 @@ static void BM_OpenDeviceDialog(benchmark::State& state)
 {
     const int workings = int(BenchSize(state.range(0), state.range(0) > 100 ? 100 : 10));
     TFakeMessageService messages;
-    TFrameHooks hooks;
-    hooks.Messages = &messages;
-    hooks.FindProgram = [](const QString&) { return QString(); };
-    TDocumentHookServices services;
-    services.Child.Messages = &messages;
-    InstallDocumentHooks(hooks, services);
-    TMainForm frame(std::move(hooks));
-    frame.resize(1000, 700);
-    frame.show();
+    const std::unique_ptr<TMainForm> shown = ShownFrame(messages);
+    TMainForm& frame = *shown;
     auto* doc = dynamic_cast<TChildForm*>(frame.NewDocumentWindow());
     FillSampleMine(doc->State(), workings, QStringLiteral("Шахта"), false);
     doc->RefreshAfterLoad();

@@ -4,6 +4,7 @@
 // starts the application and the frame, opens the file in a document
 // window and paints it, timed from outside up to the paint, in turn with
 // the plain read-and-inflate process of the same file.
+#include "bench/BenchFrame.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
@@ -39,21 +40,6 @@ QString SampleFile(long workings)
     if (!QFileInfo::exists(path))
         WriteSampleMine(path, int(workings));
     return path;
-}
-
-// The frame as the program makes it, with its document hooks, shown.
-std::unique_ptr<TMainForm> ShownFrame(TFakeMessageService& messages)
-{
-    TFrameHooks hooks;
-    hooks.Messages = &messages;
-    hooks.FindProgram = [](const QString&) { return QString(); };
-    TDocumentHookServices services;
-    services.Child.Messages = &messages;
-    InstallDocumentHooks(hooks, services);
-    auto frame = std::make_unique<TMainForm>(std::move(hooks));
-    frame->resize(1000, 700);
-    frame->show();
-    return frame;
 }
 
 std::string g_self; // this program, for the fresh processes

@@ -1,6 +1,7 @@
 // Rebinding the pipe editor to another working, as every change of the
 // working grid's current row does, on a generated big mine against a tiny
 // one in the same run: the rebinding must not grow with the mine.
+#include "bench/BenchFrame.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 
@@ -33,15 +34,8 @@ static void BM_RebindPipeEditor(benchmark::State& state)
 {
     const int workings = int(BenchSize(state.range(0), state.range(0) > 100 ? 100 : 10));
     TFakeMessageService messages;
-    TFrameHooks hooks;
-    hooks.Messages = &messages;
-    hooks.FindProgram = [](const QString&) { return QString(); };
-    TDocumentHookServices services;
-    services.Child.Messages = &messages;
-    InstallDocumentHooks(hooks, services);
-    TMainForm frame(std::move(hooks));
-    frame.resize(1000, 700);
-    frame.show();
+    const std::unique_ptr<TMainForm> shown = ShownFrame(messages);
+    TMainForm& frame = *shown;
     auto* doc = dynamic_cast<TChildForm*>(frame.NewDocumentWindow());
     GenerateLargeDocument(doc->State(), workings, 7);
     doc->RefreshAfterLoad();

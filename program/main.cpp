@@ -18,7 +18,10 @@ int main(int argc, char** argv)
 {
     // For the whole process and every document it opens: glibc's mmap and
     // trim thresholds stay fixed from here on, so that reading a model finds
-    // its heap steps where it made them.
+    // its heap steps where it made them. Every block under 32 MiB, the
+    // program's and Qt's alike, comes from the heap, and up to 64 MiB freed
+    // at its top stays with the process after a document closes. The heap
+    // steps of a read need glibc; elsewhere this does nothing.
     SetProgramAllocatorPolicy();
     UseRussianLocale();
     TApplication app(argc, argv);

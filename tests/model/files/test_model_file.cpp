@@ -605,9 +605,23 @@ bool ResetPeakResident()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1 && f.flush();
 }
 
+// Opens `path`; where the system lets the peak be reset, the open holds no
+// more than a few MiB beyond what the process held before.
+std::unique_ptr<TOpened> OpenInFewMiB(const QString& path)
+{
+    const bool peakReset = ResetPeakResident();
+    const TResident before = Resident();
+    auto o = Open(path);
+    const TResident after = Resident();
+    if (peakReset && before.Now > 0 && after.Peak > 0) {
+        EXPECT_LT(after.Peak - before.Now, qint64(64) << 20);
+    }
+    return o;
+}
+
 } // namespace
 
-// A kilobytes of file that inflate to a gigabyte of zeros hold no mine: the
+// A megabyte of file that inflates to a gigabyte of zeros holds no mine: the
 // open ends with the read error as soon as the body's fields are read, long
 // before the zeros would have inflated, and holds no more than a few MiB.
 TEST_F(ModelFile, BodyLongerThanItsFieldsIsRefusedEarly)
@@ -631,18 +645,12 @@ TEST_F(ModelFile, BodyLongerThanItsFieldsIsRefusedEarly)
         ASSERT_EQ(InflatedSize(packed), stated);
         const QString path = Write(QStringLiteral("zeros.tnv"), Frame(stated, packed));
 
-        const bool peakReset = ResetPeakResident();
-        const TResident before = Resident();
-        const auto o = Open(path);
-        const TResident after = Resident();
+        const auto o = OpenInFewMiB(path);
         EXPECT_EQ(o->result, TLoadResult::Failed);
         EXPECT_EQ(o->messages.Texts(),
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла zeros.tnv")});
         EXPECT_FALSE(o->doc->HasFile());
         EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodesKept);
-        if (peakReset && before.Now > 0 && after.Peak > 0) {
-            EXPECT_LT(after.Peak - before.Now, qint64(64) << 20);
-        }
     }
 }
 
@@ -671,16 +679,10 @@ TEST_F(ModelFile, SparseFileRefusedAtItsHeader)
             ASSERT_EQ(f.write(w.Data()), 24);
             ASSERT_TRUE(f.resize(24 + c.packedSize));
         }
-        const bool peakReset = ResetPeakResident();
-        const TResident before = Resident();
-        const auto o = Open(path);
-        const TResident after = Resident();
+        const auto o = OpenInFewMiB(path);
         EXPECT_EQ(o->result, TLoadResult::Failed);
         EXPECT_EQ(o->messages.Texts(),
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла sparse.tnv")});
-        if (peakReset && before.Now > 0 && after.Peak > 0) {
-            EXPECT_LT(after.Peak - before.Now, qint64(64) << 20);
-        }
         QFile::remove(path);
     }
 }
