@@ -422,16 +422,29 @@ int InkOnSheet(const QString& pdf, int page)
 
 } // namespace
 
-TEST_F(PrintShemaForm, SampleMineOnA3LandscapeAndA1)
+namespace {
+
+class PrintShemaSample : public PrintShemaForm {
+protected:
+    // The repository's sample mine, its schema's extents as the dialog's.
+    void OpenSample()
+    {
+        const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
+        frame->OpenFiles({sample});
+        QApplication::processEvents();
+        TSchemaView& v = Form().View();
+        ASSERT_TRUE(v.Document());
+        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    }
+};
+
+} // namespace
+
+TEST_F(PrintShemaSample, SampleMineOnA3LandscapeAndA1)
 {
-    const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
-    frame->OpenFiles({sample});
-    QApplication::processEvents();
-    TSchemaView& v = Form().View();
-    ASSERT_TRUE(v.Document());
-    ASSERT_TRUE(v.Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
-    whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    OpenSample();
+    ASSERT_TRUE(Form().View().Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
     struct Case {
         QPageSize::PageSizeId Paper;
         TPrinterOrientation Orientation;
@@ -525,15 +538,9 @@ TEST_F(PrintShemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
     EXPECT_TRUE(f->PreviewBlank());
 }
 
-TEST_F(PrintShemaForm, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
+TEST_F(PrintShemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
 {
-    const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
-    frame->OpenFiles({sample});
-    QApplication::processEvents();
-    TSchemaView& v = Form().View();
-    ASSERT_TRUE(v.Document());
-    whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    OpenSample();
     Pasport.MineName.Lines = {QStringLiteral("Шахтоуправление «Северо-Восточное» имени первых строителей "
                                              "Кузнецкого бассейна")};
     Pasport.MineLabel.ChiefEngineer = QStringLiteral("Болдырев");
