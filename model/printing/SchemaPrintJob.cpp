@@ -86,6 +86,7 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
     in.ScreenPxPerCmX = Layout.ScreenPxPerCmX;
     in.ScreenPxPerCmY = Layout.ScreenPxPerCmY;
     in.LegendHeightCm = Layout.LegendHeightCm;
+    in.SheetHeight = RoundInt(Layout.SheetHeightPx());
     return in;
 }
 
@@ -198,10 +199,17 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
     legend.PxPerCmX = px;
     legend.PxPerCmY = py;
     legend.LegendHeightCm = L.LegendHeightCm;
+    legend.SheetHeight = RoundInt(ph);
+    legend.SheetTop = inner.Top;
+    legend.PageHeight = physH;
     TFireEnginePicture picture;
     if (!legend.Picture)
         legend.Picture = &picture;
-    const TStampInput stampInput{&L.PassportValue().Shapka, L.ContentWidth(), {physW, physH}, px, py};
+    const TStampInput stampInput{&L.PassportValue().Shapka,
+                                 std::max(L.ContentWidth(), StampWidthCm) - L.StampShift,
+                                 {physW, physH},
+                                 px,
+                                 py};
     const int dpi = L.Printer.LogPixelsX;
     const bool onlySelected =
         L.AreaMode == amSelected || (L.AreaMode == amVisible && SchemaParams().OnlyDuct);
@@ -247,8 +255,14 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
                 }
                 if (passportBlock && l == 0)
                     DrawLegendBlock(canvas, true, block.Y, legend);
-                if (stamp)
-                    DrawStamp(canvas, RoundInt(py * L.StampTop - block.Y), -block.X, stampInput);
+                // A title block only in this sheet's margins is not drawn:
+                // whitened there, its texts would still be in the file.
+                const int stampTop = RoundInt(py * L.StampTop - block.Y);
+                const int stampLeft =
+                    RoundInt((stampInput.ContentWidthCm - StampWidthCm) * px) - block.X;
+                if (stamp && stampLeft < inner.Right && stampLeft + RoundInt(StampWidthCm * px) > inner.Left &&
+                    stampTop < inner.Bottom && stampTop + RoundInt(StampHeightCm * py) > inner.Top)
+                    DrawStamp(canvas, stampTop, -block.X, stampInput);
                 DrawPageFrame(canvas, inner, outer, L.CutLine, L.MarginFlags);
                 if (L.PageNumbers)
                     DrawPageNumber(canvas, {inner.Left, inner.Bottom}, l + k * L.PageCols + 1, inner.Right,

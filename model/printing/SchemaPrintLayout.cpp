@@ -211,15 +211,27 @@ void TSchemaPrintLayout::LayoutLegendAndStamp()
         }
     }
     UpdateStampTop();
+    StampShift = 0;
+    if (!Legend || !PrintsStamp())
+        return;
     // A title block that would cross a sheet's lower edge starts on the
     // next sheet instead, whole; the content grows by what it moved.
-    const float across = UsableHeight();
-    if (Legend && PrintsStamp() && across > StampHeightCm && StampTop >= 0) {
-        const float rowEnd = (std::floor(StampTop / across) + 1) * across;
+    const float down = UsableHeight();
+    if (down > StampHeightCm && StampTop >= 0) {
+        const float rowEnd = (std::floor(StampTop / down) + 1) * down;
         if (StampTop + float(StampHeightCm) > rowEnd + 1e-4f) {
             StampExtraHeight += rowEnd - StampTop;
             StampTop = rowEnd;
         }
+    }
+    // One crossing a sheet's right edge moves left to end at it.
+    const float across = UsableWidth();
+    const float left = LegendWidth + float(std::max(ContentWidth(), StampWidthCm) - StampWidthCm);
+    if (across > StampWidthCm && left >= 0) {
+        const float columnEnd = (std::floor(left / across) + 1) * across;
+        const float right = left + float(StampWidthCm);
+        if (right > columnEnd + 1e-4f && columnEnd - float(StampWidthCm) >= LegendWidth - 1e-4f)
+            StampShift = right - columnEnd;
     }
 }
 
@@ -243,6 +255,12 @@ bool TSchemaPrintLayout::SetStampOffset(double Offset)
 }
 
 // ---- the sheet grid ---------------------------------------------------------------------------
+
+double TSchemaPrintLayout::SheetHeightPx() const
+{
+    return Printer.PhysicalHeight - MarginTop * PrinterPxPerCmY -
+           (MarginBottom + PageNumberReserve()) * PrinterPxPerCmY;
+}
 
 float TSchemaPrintLayout::UsableWidth() const
 {

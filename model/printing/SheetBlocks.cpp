@@ -59,25 +59,56 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
     const int textX = X(1.5);
     // The heading and the signatures stay inside the strip's frame.
     const int room = OnPrinter ? X(LegendStripTextCm) : RoundInt(LegendStripTextCm * Input.ScreenPxPerCmX);
+    // A line or legend row that would cross a sheet's lower edge starts on
+    // the next sheet; Above is how far it reaches above y.
+    const int sheet = Input.SheetHeight;
+    const auto keep = [&](int above, int height) {
+        const int u = y - above + YOffset;
+        if (sheet <= 0 || above + height >= sheet || u < 0)
+            return false;
+        const int end = (u / sheet + 1) * sheet;
+        if (u + above + height <= end)
+            return false;
+        y += end - u;
+        return true;
+    };
+    const auto onSheet = [&](int top, int bottom) {
+        if (Input.SheetTop < 0 || sheet <= 0)
+            return true;
+        // Two pixels for the rounding of the sheets' origins.
+        const bool printable = top >= Input.SheetTop - 2 && bottom <= Input.SheetTop + sheet + 2;
+        const bool onPaper = bottom > 0 && top < Input.PageHeight;
+        // Whitened in the margins, a text would still be in the file.
+        return printable || !onPaper;
+    };
+    const auto textLine = [&](const QString& text) {
+        const int height = Canvas.TextHeight(text.isEmpty() ? QStringLiteral(" ") : text);
+        const int step = r > -1 ? RoundInt(height * r) : height;
+        keep(0, step);
+        if (onSheet(y, y + step))
+            DrawTextLine(Canvas, y, text, r, -1, textX);
+        else
+            y += step;
+    };
     const auto lines = [&](const QString& text) {
         for (const QString& line :
              WrapWords(text, [&](const QString& s) { return Canvas.TextWidth(s) <= room; }))
-            DrawTextLine(Canvas, y, line, r, -1, textX);
+            textLine(line);
     };
     const TMineName& name = pasport.MineName;
     if (name.Print) {
         SetFont(Canvas, 16, 0);
         for (const QString& line : name.Lines)
             lines(line);
-        DrawTextLine(Canvas, y, QString(), r, -1, textX);
+        textLine(QString());
         SetFont(Canvas, 24, FontStyle::Bold);
         for (const char* word : {"СХЕМА", "ПРОТИВОПОЖАРНОГО", "ТРУБОПРОВОДА"})
-            DrawTextLine(Canvas, y, QString::fromUtf8(word), r, -1, textX);
+            textLine(QString::fromUtf8(word));
         SetFont(Canvas, 16, 0);
         if (name.Layer.Enabled)
             lines(QStringLiteral("Пласт ") + name.Layer.Text);
         if (!name.Period.isEmpty()) {
-            DrawTextLine(Canvas, y, QStringLiteral("К плану ликвидации аварии"), r, -1, textX);
+            textLine(QStringLiteral("К плану ликвидации аварии"));
             lines(name.Period);
         }
     }
@@ -86,39 +117,53 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
         const TLegendSymbols& symbols = *Input.Symbols;
         y += Dy(1);
         SetFont(Canvas, 11, FontStyle::Underline);
-        Canvas.TextOut(textX, y, QStringLiteral("Условные обозначения"));
+        const int captionHeight = Canvas.TextHeight(QStringLiteral("Условные обозначения"));
+        keep(0, captionHeight);
+        if (onSheet(y, y + captionHeight))
+            Canvas.TextOut(textX, y, QStringLiteral("Условные обозначения"));
         y += Dy(1);
         SetFont(Canvas, 10, 0);
+        bool rows = false;
         auto Frame = [&] {
             Canvas.Pen = TPen{clBlack, std::max(1, X(0.02)), psSolid};
+            const int before = y;
+            // A row moved to the next sheet closes the table on this one.
+            if (keep(Dy(0.35), Dy(1)) && rows)
+                Line(Canvas, X(1.5), before - Dy(0.35), X(8.5), before - Dy(0.35));
+            rows = true;
             const int top = y - Dy(0.35);
             const int bottom = y + Dy(0.65);
+            if (!onSheet(top, bottom))
+                return false;
             for (double cm : {1.5, 2.5, 8.5})
                 Line(Canvas, X(cm), top, X(cm), bottom);
             Line(Canvas, X(1.5), top, X(8.5), top);
+            return true;
         };
         for (size_t i = 0; i < symbols.size(); ++i) {
             const TSymbol& symbol = symbols[i];
             if (!symbol.Print || !symbol.DrawProc)
                 continue;
-            Frame();
-            const TPoint centre{X(2.0), (y - Dy(0.35) + y + Dy(0.65)) / 2};
-            TGraphic* picture = int(i) == leFireFighting ? Input.Picture : nullptr;
-            symbol.DrawProc(Canvas, centre, RoundInt(0.03 * px), picture, clRed, clRed, 0,
-                            1.5 * px / Input.ScreenPxPerCmX);
-            Canvas.Brush.Style = bsClear;
-            Canvas.Font.Color = clBlack;
-            Canvas.TextOut(X(3), y, symbol.Name);
+            if (Frame()) {
+                const TPoint centre{X(2.0), (y - Dy(0.35) + y + Dy(0.65)) / 2};
+                TGraphic* picture = int(i) == leFireFighting ? Input.Picture : nullptr;
+                symbol.DrawProc(Canvas, centre, RoundInt(0.03 * px), picture, clRed, clRed, 0,
+                                1.5 * px / Input.ScreenPxPerCmX);
+                Canvas.Brush.Style = bsClear;
+                Canvas.Font.Color = clBlack;
+                Canvas.TextOut(X(3), y, symbol.Name);
+            }
             y += Dy(1);
         }
         if (symbols[leDiamColors].Print) {
             for (const TLegendDiameter& d : Input.Diameters) {
-                Frame();
-                Canvas.Pen = TPen{clBlack, 1, psSolid};
-                Canvas.Brush = TBrush{d.Color, bsSolid};
-                Canvas.Rectangle(X(1.7), y, X(2.3), y + Dy(0.3));
-                Canvas.Brush.Style = bsClear;
-                Canvas.TextOut(X(3.5), y, QStringLiteral("%1 мм").arg(d.Diameter));
+                if (Frame()) {
+                    Canvas.Pen = TPen{clBlack, 1, psSolid};
+                    Canvas.Brush = TBrush{d.Color, bsSolid};
+                    Canvas.Rectangle(X(1.7), y, X(2.3), y + Dy(0.3));
+                    Canvas.Brush.Style = bsClear;
+                    Canvas.TextOut(X(3.5), y, QStringLiteral("%1 мм").arg(d.Diameter));
+                }
                 y += Dy(1);
             }
         }

@@ -25,6 +25,14 @@ struct TLegendBlockInput {
     double ScreenPxPerCmX = 1, ScreenPxPerCmY = 1;
     // Height of the white strip below the start, from the last measure.
     double LegendHeightCm = 0;
+    // The printable height of a sheet, printer pixels: no line or legend row
+    // of the block crosses a sheet's lower edge (0: the block is one piece).
+    int SheetHeight = 0;
+    // Where the sheet's printable area begins on the canvas, and the
+    // paper's height: lines of another sheet that would lie in this one's
+    // margins are not drawn (-1: all are).
+    int SheetTop = -1;
+    int PageHeight = 0;
 };
 
 // Writes Text with its top-left at (X, Y), then moves Y down by Step when it

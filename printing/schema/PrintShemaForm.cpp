@@ -344,6 +344,10 @@ TColor TPrintForm::FillColor() const
 
 void TPrintForm::Relayout(bool selectAll)
 {
+    // The block's lines keep off the sheets' edges, which the paper and
+    // the margins place.
+    if (TDocumentState* doc = m_schema.View().Document())
+        m_layout.LegendHeightCm = MeasureLegendOf(doc->Mine(), m_layout);
     m_layout.LayoutLegendAndStamp();
     m_layout.RecomputeLayout(selectAll);
     ResizePreview();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -353,4 +354,24 @@ TEST_F(PassportDialogs, FileErrorsAreSaid)
     EXPECT_EQ(Messages.Asked.size(), 3);
     EXPECT_EQ(form.MemoName()->toPlainText(), QStringLiteral("line"));
     EXPECT_FALSE(form.BoxZag()->isChecked());
+}
+
+TEST_F(PassportDialogs, AWindowGivenNoMessageServiceStillTellsItsFailures)
+{
+    // The boxes of the program, not silence.
+    TPasportServices s = Services();
+    s.Messages = nullptr;
+    TFormPasport passport(s);
+    passport.FillFrom(TPasport());
+    FileName = Dir.path(); // a folder cannot be written over
+    QString said, caption;
+    OnModal<QMessageBox>([&](QMessageBox& box) {
+        said = box.text();
+        caption = box.windowTitle();
+        box.accept();
+    });
+    passport.BtnSave()->click();
+    EXPECT_EQ(said, QStringLiteral("Произошла ошибка записи в файл"));
+    EXPECT_EQ(caption, QStringLiteral("Ошибка"));
+    EXPECT_TRUE(Messages.Asked.isEmpty());
 }

@@ -403,9 +403,11 @@ TEST(SchemaPrintJob, PassportOnTheFirstColumnStampWhereItFalls)
     f.Layout.Legend = true;
     f.Layout.LegendHeightCm = 20;
     // 30 cm of content and the 12 cm strip: three columns; the block from
-    // 23.5 to 42 cm crosses from the second column into the third.
+    // 23.5 to 42 cm would cross from the second column into the third, so
+    // it moves left to end at the second's edge (38 cm).
     f.Grid(3, 3);
     ASSERT_FLOAT_EQ(f.Layout.StampTop, 60);
+    ASSERT_FLOAT_EQ(f.Layout.StampShift, 4);
     TRecordingPrinter printer;
     f.Print(printer);
     ASSERT_EQ(printer.Pages(), 9);
@@ -416,7 +418,7 @@ TEST(SchemaPrintJob, PassportOnTheFirstColumnStampWhereItFalls)
             const int page = row * 3 + col;
             SCOPED_TRACE(page);
             EXPECT_EQ(printer.HasText(page, heading), col == 0);
-            EXPECT_EQ(printer.HasText(page, stamp), row == 2 && col >= 1);
+            EXPECT_EQ(printer.HasText(page, stamp), row == 2 && col == 1);
         }
     // 1 cm below the content's top, one usable height up on the next row.
     auto headingY = [&](int Page) {

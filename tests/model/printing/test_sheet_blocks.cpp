@@ -280,3 +280,35 @@ TEST(SheetBlocks, StampOutsideTheSheetIsNotDrawnAndACrossingOneInPart)
         }
     }
 }
+
+TEST(SheetBlocks, NoLineOrLegendRowCrossesASheetsLowerEdge)
+{
+    // Sheets 5.5 cm high, seen from the block's first sheet and from the
+    // second (one sheet height up).
+    for (int yOffset : {0, 550}) {
+        TBlockFixture f;
+        TLegendBlockInput in = f.Input();
+        in.SheetHeight = 550;
+        const int height = DrawLegendBlock(f.Canvas, true, yOffset, in);
+        // Measured the same way: taller than the block in one piece.
+        TRecordingCanvas whole;
+        whole.Font.PixelsPerInch = 254;
+        EXPECT_GT(height, DrawLegendBlock(whole, true, 0, f.Input()));
+        SCOPED_TRACE(yOffset);
+        int texts = 0;
+        for (const TRecordedCall& c : f.Texts()) {
+            const int top = c.Args[1] + yOffset;
+            f.Canvas.Font = c.Font;
+            const int bottom = top + f.Canvas.TextHeight(c.Text) - 1;
+            EXPECT_EQ(top / 550, bottom / 550) << c.Text.toStdString() << " " << top;
+            ++texts;
+        }
+        EXPECT_GT(texts, 10);
+        // Legend rows: each frame's verticals on one sheet.
+        for (const TRecordedCall& c : f.Canvas.CallsOf(QStringLiteral("LineTo")))
+            if (c.Args.size() >= 2 && c.Args[0] == 250) {
+                const int bottom = c.Args[1] + yOffset - 1;
+                EXPECT_EQ((bottom - 99) / 550, bottom / 550) << bottom;
+            }
+    }
+}

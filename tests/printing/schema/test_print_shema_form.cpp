@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -421,16 +422,29 @@ int InkOnSheet(const QString& pdf, int page)
 
 } // namespace
 
-TEST_F(PrintShemaForm, SampleMineOnA3LandscapeAndA1)
+namespace {
+
+class PrintShemaSample : public PrintShemaForm {
+protected:
+    // The repository's sample mine, its schema's extents as the dialog's.
+    void OpenSample()
+    {
+        const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
+        frame->OpenFiles({sample});
+        QApplication::processEvents();
+        TSchemaView& v = Form().View();
+        ASSERT_TRUE(v.Document());
+        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    }
+};
+
+} // namespace
+
+TEST_F(PrintShemaSample, SampleMineOnA3LandscapeAndA1)
 {
-    const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
-    frame->OpenFiles({sample});
-    QApplication::processEvents();
-    TSchemaView& v = Form().View();
-    ASSERT_TRUE(v.Document());
-    ASSERT_TRUE(v.Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
-    whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    OpenSample();
+    ASSERT_TRUE(Form().View().Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
     struct Case {
         QPageSize::PageSizeId Paper;
         TPrinterOrientation Orientation;
@@ -522,4 +536,71 @@ TEST_F(PrintShemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
     f->MarginEdit(msLeft)->setText(QStringLiteral("20"));
     EXPECT_EQ(messages.Asked.size(), 1);
     EXPECT_TRUE(f->PreviewBlank());
+}
+
+TEST_F(PrintShemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
+{
+    OpenSample();
+    Pasport.MineName.Lines = {QStringLiteral("Шахтоуправление «Северо-Восточное» имени первых строителей "
+                                             "Кузнецкого бассейна")};
+    Pasport.MineLabel.ChiefEngineer = QStringLiteral("Болдырев");
+    Pasport.MineLabel.HeadVTB = QStringLiteral("Толмачевский");
+    Pasport.Shapka.T4[5] = QStringLiteral("6");
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        const char* Format;
+    } cases[] = {{QPageSize::A3, poLandscape, "A3"}, {QPageSize::A4, poPortrait, "A3"},
+                 {QPageSize::A4, poLandscape, "A2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        auto f = Make();
+        f->BoxLegend()->click();
+        ASSERT_TRUE(f->Layout().Legend);
+        f->ListRB()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->BoxStandartListClick();
+        messages.Asked.clear();
+        const int sheets = f->Layout().SelectedCount();
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        ASSERT_EQ(PdfPages(pdf), sheets);
+        QStringList pages;
+        for (int page = 1; page <= sheets; ++page) {
+            QString text = RunTool(QStringLiteral("pdftotext"),
+                                   {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            pages << text.remove(QRegularExpression(QStringLiteral("\\s")));
+        }
+        const auto pagesWith = [&](const QString& piece) {
+            int n = 0;
+            for (const QString& p : pages)
+                n += p.contains(QString(piece).remove(u' '));
+            return n;
+        };
+        // The title block's captions together on one sheet, and once.
+        for (const char* caption : {"Стадия", "Листов", "Должность", "Фамилия"})
+            EXPECT_EQ(pagesWith(QString::fromUtf8(caption)), 1) << caption;
+        int stampPage = -1;
+        for (int i = 0; i < sheets; ++i)
+            if (pages[i].contains(QStringLiteral("Листов")))
+                stampPage = i;
+        EXPECT_TRUE(stampPage >= 0 && pages[stampPage].contains(QStringLiteral("Стадия")));
+        // The passport block's lines whole, each on one sheet.
+        for (const QString& line : {QStringLiteral("СХЕМА"), QStringLiteral("ПРОТИВОПОЖАРНОГО"),
+                                    QStringLiteral("Условные обозначения"), QStringLiteral("Начальник ВТБ:"),
+                                    QStringLiteral("Толмачевский"), QStringLiteral("Болдырев")})
+            EXPECT_EQ(pagesWith(line), 1) << line.toStdString();
+        for (const TSymbol& symbol : LegendSymbols)
+            if (symbol.Print && symbol.DrawProc)
+                EXPECT_EQ(pagesWith(symbol.Name), 1) << symbol.Name.toStdString();
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            QFile::copy(pdf, folder + QStringLiteral("/legend_%1_on_%2_%3.pdf")
+                                          .arg(QLatin1String(c.Format))
+                                          .arg(c.Paper == QPageSize::A3 ? "A3" : "A4")
+                                          .arg(c.Orientation == poLandscape ? "landscape" : "portrait"));
+    }
 }
