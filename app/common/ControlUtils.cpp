@@ -1,5 +1,6 @@
 #include "app/common/ControlUtils.h"
 
+#include "model/base/NumberText.h"
 #include "model/canvas/Canvas2D.h"
 #include "model/canvas/PainterCanvas.h"
 
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QStyle>
@@ -72,4 +74,18 @@ QFont ClassicInterfaceFont()
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSize(8);
     return f;
+}
+
+bool FilterNumberKeyPress(QLineEdit* Edit, const QKeyEvent* Event, bool AllowDecimal, const QString& Extra)
+{
+    const QString text = Event->text();
+    if (text.size() != 1 || !text[0].isPrint() || (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar c = FilterNumberKey(text[0], AllowDecimal, Extra);
+    if (c.isNull())
+        return true;
+    if (c == text[0] || !Edit)
+        return false;
+    Edit->insert(QString(c));
+    return true;
 }

@@ -7,6 +7,9 @@ class QAbstractButton;
 class QFont;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
+class QLineEdit;
+class QString;
 class QWidget;
 
 // Drop-down width := the widest item in the combo's own font + the dialog
@@ -25,6 +28,11 @@ void PaintColorButtonGlyph(QAbstractButton* Button, int Margin, TColor Color);
 // are emptied (a disabled field shows no stale value).
 void EnableGroupControls(QGroupBox* Box, bool Enabled, QWidget* Except1, bool ClearEdits,
                          QWidget* Except2 = nullptr);
+
+// The key filter of a number edit for one key press: a refused character is
+// swallowed and "," or "." goes in as the locale's decimal sign. True when
+// the key was dealt with here; other keys (arrows, shortcuts) pass.
+bool FilterNumberKeyPress(QLineEdit* Edit, const QKeyEvent* Event, bool AllowDecimal, const QString& Extra);
 
 // The Alt key is held down now.
 bool IsAltDown();

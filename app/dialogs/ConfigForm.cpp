@@ -517,19 +517,10 @@ void TConfigForm::ResetColors()
 
 double TConfigForm::ParseNumber(const QString& text, bool* ok) const
 {
-    // What the grids read: either separator, a sign, an exponent.
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    try {
-        const double v = GridStrToFloat(t, QLatin1Char('.'));
-        if (ok)
-            *ok = true;
-        return v;
-    } catch (const EConvertError&) {
-        if (ok)
-            *ok = false;
-        return 0;
-    }
+    const std::optional<double> v = TryReadNumber(text);
+    if (ok)
+        *ok = v.has_value();
+    return v.value_or(0);
 }
 
 void TConfigForm::RaiseError(QWidget* focus, const QString& text)
@@ -609,11 +600,7 @@ bool TConfigForm::eventFilter(QObject* watched, QEvent* event)
             return !text[0].isDigit();
         // As in the grids: comma and point both give the separator. A sign or
         // an exponent passes, so that the check names what is wrong.
-        QChar c = text[0];
-        const QChar separator = LocaleDecimalSeparator(QLocale());
-        if (c == u',' || c == u'.')
-            c = separator;
-        c = FilterKey(c, true, QStringLiteral("-+eE"), separator);
+        const QChar c = FilterNumberKey(text[0], true, QStringLiteral("-+eE"));
         if (c.isNull())
             return true;
         if (c != text[0]) {

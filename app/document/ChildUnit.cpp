@@ -8,6 +8,7 @@
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
+#include "model/base/NumberText.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
@@ -78,6 +79,9 @@ public:
         }
         if (changes & vcEquipment)
             m_form.RefreshEquipmentPanel();
+        // Objects came or went: the frame's counts follow at once.
+        if (changes & vcGridRows)
+            m_form.NotifyFrame();
     }
 
 private:
@@ -560,10 +564,8 @@ void TChildForm::ShowSelectionLength()
     for (const TMineObject* o : Mine().Selection())
         if (const auto* b = dynamic_cast<const TBranch*>(o))
             sum += b->Length();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_frame->StatusPanels()->SetPanelText(TFrameStatusBar::PanelCount - 1,
-                                          QStringLiteral("Суммарная длина = %1 м").arg(locale.toString(sum, 'f', 1)));
+                                          QStringLiteral("Суммарная длина = %1 м").arg(FormatNumber(sum, 1)));
 }
 
 TEquipmentPanel* TChildForm::Equipment() const
@@ -605,11 +607,13 @@ IFrameWindow* TChildForm::FrameWindow() const
 void TChildForm::SetNodeGridRow(int row)
 {
     m_uzelGrid->SetCurrentRow(row);
+    ShowRowPosition(TDocumentGrid::Nodes);
 }
 
 void TChildForm::SetBranchGridRow(int row)
 {
     m_branchGrid->SetCurrentRow(row);
+    ShowRowPosition(TDocumentGrid::Branches);
 }
 
 void TChildForm::BranchFreed(TBranch* working)

@@ -358,6 +358,8 @@ void DeleteUzel(TGridDocument& doc)
     grid->UpdateRowCount(true);
     if (n > 0 && doc.BranchGrid)
         doc.BranchGrid->UpdateRowCount(true);
+    doc.ShowRowPosition(TGridKind::Uzels);
+    doc.ShowRowPosition(TGridKind::Branches);
     doc.State().NotifyViewsChanged(vcSchemaExtents);
 }
 

@@ -93,22 +93,22 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
     TWaterPipe* fire = FireOf(w);
     switch (ColumnParam(col)) {
     case bpNum:
-        w->SetNumber(GridStrToInt(text));
+        w->SetNumber(ReadInteger(text));
         HideFreeNumButton();
         break;
     case bpNumS:
-        w->SetBeginNumber(GridStrToInt(text));
+        w->SetBeginNumber(ReadInteger(text));
         m_doc.BranchChanged(w);
         break;
     case bpNumE:
-        w->SetEndNumber(GridStrToInt(text));
+        w->SetEndNumber(ReadInteger(text));
         m_doc.BranchChanged(w);
         break;
     case bpRemark:
         w->SetRemark(text);
         break;
     case bpAirQ:
-        w->SetAirFlow(GridStrToFloat(text));
+        w->SetAirFlow(ReadNumber(text));
         break;
     case bpFirePDiam:
         if (!fire)
@@ -118,7 +118,7 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
         } else {
             // Read and checked before anything is written: a refused
             // diameter leaves the pipe as it was.
-            const int d = GridStrToInt(text);
+            const int d = ReadInteger(text);
             if (qint64(d) - 2 * qint64(fire->Wall()) <= 0)
                 throw EGridValueError(PipeSizeErrorText());
             fire->SetDiameter(d);
@@ -128,7 +128,7 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
     case bpFirePWall: {
         if (!fire)
             break;
-        const int wall = GridStrToInt(text);
+        const int wall = ReadInteger(text);
         if (wall < 0 || qint64(fire->Diameter()) - 2 * qint64(wall) <= 0)
             throw EGridValueError(PipeSizeErrorText());
         fire->SetWall(wall);
@@ -140,7 +140,7 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
             break;
         const bool fromStart = ColumnParam(col) == bpFirePFromS;
         const double length = w->Length();
-        double d = double(float(GridStrToFloat(text)));
+        double d = double(float(ReadNumber(text)));
         d = std::min(d, length);
         if (d > 0) {
             if (fromStart) {
@@ -157,7 +157,7 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
     }
     case bpFirePK:
         if (fire)
-            fire->SetKoefR(GridStrToFloat(text));
+            fire->SetKoefR(ReadNumber(text));
         break;
     default:
         // Seam and plan position come from the equipment panel.
@@ -189,23 +189,19 @@ QString TBranchGrid::SortActionOf(int param) const
 
 QChar TBranchGrid::FilterEditorChar(int param, QChar key) const
 {
-    const QLocale locale;
-    const int idx = Columns().IndexOfParam(param);
-    if (idx >= 0 && Columns()[idx].Decimals > 0 && (key == QLatin1Char(',') || key == QLatin1Char('.')))
-        key = LocaleDecimalSeparator(locale);
     switch (param) {
     case bpRemark:
         return key;
     case bpAirQ:
-        return FilterKey(key, true, QStringLiteral("-"), locale);
+        return FilterNumberKey(key, true, QStringLiteral("-"));
     case bpNum:
     case bpNumS:
     case bpNumE:
     case bpFirePDiam:
     case bpFirePWall:
-        return FilterKey(key, false, QString(), locale);
+        return FilterNumberKey(key, false);
     default:
-        return FilterKey(key, true, QString(), locale);
+        return FilterNumberKey(key, true);
     }
 }
 

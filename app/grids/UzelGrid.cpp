@@ -23,19 +23,19 @@ void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
         return;
     switch (ColumnParam(col)) {
     case upNum:
-        u->SetNumber(GridStrToInt(text));
+        u->SetNumber(ReadInteger(text));
         HideFreeNumButton();
         break;
     case upX:
-        u->SetX(GridStrToFloat(text));
+        u->SetX(ReadCoordinate(text));
         m_doc.UzelCoordsChanged(u, true, false);
         break;
     case upY:
-        u->SetY(GridStrToFloat(text));
+        u->SetY(ReadCoordinate(text));
         m_doc.UzelCoordsChanged(u, false, true);
         break;
     case upZ:
-        u->SetZ(GridStrToFloat(text));
+        u->SetZ(ReadCoordinate(text));
         break;
     default:
         break;
@@ -63,13 +63,9 @@ QString TUzelGrid::SortActionOf(int param) const
 
 QChar TUzelGrid::FilterEditorChar(int param, QChar key) const
 {
-    const QLocale locale;
-    if (param == upX || param == upY || param == upZ) {
-        if (key == QLatin1Char(',') || key == QLatin1Char('.'))
-            key = LocaleDecimalSeparator(locale);
-        return FilterKey(key, true, QStringLiteral("-"), locale);
-    }
-    return FilterKey(key, false, QString(), locale);
+    if (param == upX || param == upY || param == upZ)
+        return FilterNumberKey(key, true, QStringLiteral("-"));
+    return FilterNumberKey(key, false);
 }
 
 void TUzelGrid::ClickSelection(bool shift, bool ctrl, bool, const QPoint&)

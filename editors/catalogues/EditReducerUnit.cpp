@@ -8,6 +8,7 @@
 #include "editors/catalogues/ReducerTable.h"
 #include "model/base/InputService.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/settings/Config.h"
@@ -38,7 +39,7 @@ const QString kItemCaption = QStringLiteral("Гидроредуктор");
 
 QString OneDecimal(double value)
 {
-    return FormatCellValue(value, 1);
+    return FormatNumber(value, 1);
 }
 
 } // namespace
@@ -468,12 +469,12 @@ bool TfrmEditReducer::eventFilter(QObject* watched, QEvent* event)
             const QChar c = text.at(0);
             if (c == u'.' || c == u',') {
                 auto* edit = static_cast<QLineEdit*>(watched);
-                edit->insert(QString(LocaleDecimalSeparator(QLocale())));
+                edit->insert(QString(NumberDecimalSign()));
                 // insert() does not tell textEdited.
                 Q_EMIT edit->textEdited(edit->text());
                 return true;
             }
-            return FilterKey(c, true).isNull();
+            return FilterNumberKey(c, true).isNull();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -482,7 +483,7 @@ bool TfrmEditReducer::eventFilter(QObject* watched, QEvent* event)
 void TfrmEditReducer::CustomPTyped(const QString& text)
 {
     try {
-        m_wanted = GridStrToFloat(text);
+        m_wanted = ReadNumber(text);
         m_selection = SelectByLockPressure(m_work, m_wanted);
     } catch (const EConvertError&) {
         m_wanted = -1;
@@ -498,7 +499,7 @@ void TfrmEditReducer::CustomPTyped(const QString& text)
 void TfrmEditReducer::PinTyped(const QString& text)
 {
     try {
-        m_selection = SelectByInletPressure(m_work, GridStrToFloat(text));
+        m_selection = SelectByInletPressure(m_work, ReadNumber(text));
     } catch (const EConvertError&) {
         m_selection = {};
     }

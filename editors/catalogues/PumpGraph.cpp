@@ -54,7 +54,7 @@ namespace {
 QString AxisQText(double value)
 {
     const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
-    return FormatCellValue(value, decimals);
+    return FormatNumber(value, decimals);
 }
 
 void DrawCurve(QPainter& p, const TPumpGraphScale& s, const TBasePointList& list)
@@ -115,7 +115,7 @@ void PaintPumpGraph(QPainter& p, QSize size, const TPumpGraphView& v)
         const QString qText = AxisQText(v.MinQ + i * (v.MaxQ - v.MinQ) / 5);
         const int qw = fm.horizontalAdvance(qText);
         p.drawText(QRect(x - qw / 2 - 1, bottom + 3, qw + 2, th), Qt::AlignCenter, qText);
-        const QString hText = FormatCellValue(v.MinH + i * (v.MaxH - v.MinH) / 5, 0);
+        const QString hText = FormatNumber(v.MinH + i * (v.MaxH - v.MinH) / 5, 0);
         p.drawText(QRect(0, y - th / 2, left - 3, th), Qt::AlignRight | Qt::AlignVCenter, hText);
     }
     p.setPen(Qt::black);

@@ -6,6 +6,7 @@
 #include "app/common/QtMessageService.h"
 #include "model/base/InputService.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/catalogues/PumpList.h"
@@ -106,7 +107,7 @@ protected:
                 return QStyledItemDelegate::eventFilter(object, event);
             const QString t = key->text();
             if (!t.isEmpty() && (t[0].isPrint() || t[0] == QChar(8))) {
-                if (FilterKey(t[0], true).isNull())
+                if (FilterNumberKey(t[0], true).isNull())
                     return true;
                 return false;
             }
@@ -518,7 +519,7 @@ void TEditPumpForm::FillGrid()
             QString text;
             if (r < n) {
                 const TBasePoint p = pump->Points.GetPoint(r);
-                text = c == 0 ? FormatCellValue(p.Q, 2) : FormatCellValue(p.H, 1);
+                text = c == 0 ? FormatNumber(p.Q, 2) : FormatNumber(p.H, 1);
             }
             auto* item = new QTableWidgetItem(text);
             item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -591,13 +592,13 @@ void TEditPumpForm::ComputeOperating()
 
 void TEditPumpForm::ShowOperating()
 {
-    m_q1->setText(FormatCellValue(m_op.Q1, 2));
-    m_q2->setText(FormatCellValue(m_op.Q2, 2));
-    m_h1->setText(FormatCellValue(m_op.H1, 2));
-    m_h2->setText(FormatCellValue(m_op.H2, 2));
+    m_q1->setText(FormatNumber(m_op.Q1, 2));
+    m_q2->setText(FormatNumber(m_op.Q2, 2));
+    m_h1->setText(FormatNumber(m_op.H1, 2));
+    m_h2->setText(FormatNumber(m_op.H2, 2));
     const bool fit = m_op.Q1 != m_op.Q2 && std::isfinite(m_op.A) && std::isfinite(m_op.B);
-    m_a->setText(fit ? FormatCellValue(m_op.A, 2) : QString());
-    m_b->setText(fit ? FormatCellValue(m_op.B, 3) : QString());
+    m_a->setText(fit ? FormatNumber(m_op.A, 2) : QString());
+    m_b->setText(fit ? FormatNumber(m_op.B, 3) : QString());
 }
 
 void TEditPumpForm::QEditLeft(QLineEdit* edit)
@@ -607,7 +608,7 @@ void TEditPumpForm::QEditLeft(QLineEdit* edit)
     QScrollBar* bar = edit == m_q1 ? m_bar1 : m_bar2;
     double value = 0;
     try {
-        value = GridStrToFloat(edit->text());
+        value = ReadNumber(edit->text());
     } catch (...) {
         edit->setFocus();
         throw;
@@ -620,7 +621,7 @@ bool TEditPumpForm::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == m_q1 || watched == m_q2) && event->type() == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(event)->text();
-        if (!t.isEmpty() && t[0].isPrint() && FilterKey(t[0], true).isNull())
+        if (!t.isEmpty() && t[0].isPrint() && FilterNumberKey(t[0], true).isNull())
             return true;
     }
     if ((watched == m_q1 || watched == m_q2) && event->type() == QEvent::FocusOut) {
@@ -649,7 +650,8 @@ void TEditPumpForm::AddPump(bool rename)
     if (!m_inputs->InputQuery(kPumpCaption, QStringLiteral("Введите модель насоса"), answer))
         return;
     const QString name = answer.trimmed();
-    if (!name.isEmpty() && name == old)
+    // A new pump needs a name: an empty answer adds nothing.
+    if ((!rename && name.isEmpty()) || (!name.isEmpty() && name == old))
         return;
     if (HasForbiddenChars(name, QStringLiteral(":/\\;")))
         RaiseForbiddenChars();
@@ -727,7 +729,7 @@ bool TEditPumpForm::CommitCell(int row, int column, const QString& text)
     TPumpStore* pump = Current();
     if (!pump || row < 0 || row >= pump->Points.Count())
         return true;
-    const double value = GridStrToFloat(text);
+    const double value = ReadNumber(text);
     TBasePoint p = pump->Points.GetPoint(row);
     if (column == 0) {
         if (value < m_minQ->value() || value > m_maxQ->value())
@@ -791,8 +793,8 @@ void TEditPumpForm::GraphMoved(QMouseEvent* event)
     const TPumpGraphScale s = Scale();
     m_mouseData = s.ToData(m_mouse);
     const double q = m_mouseData.x(), h = m_mouseData.y();
-    m_coord->setText(QStringLiteral("Q = ") + FormatCellValue(q, 1) + QStringLiteral("     H = ") +
-                     FormatCellValue(h, 1) + QStringLiteral("  "));
+    m_coord->setText(QStringLiteral("Q = ") + FormatNumber(q, 1) + QStringLiteral("     H = ") +
+                     FormatNumber(h, 1) + QStringLiteral("  "));
     TPumpStore* pump = Current();
     if (!pump)
         return;

@@ -1,6 +1,7 @@
 #include "editors/catalogues/ReducerTable.h"
 
 #include "app/grids/GridPaint.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/canvas/Canvas.h"
 #include "model/catalogues/ReducerDatabase.h"
@@ -271,7 +272,7 @@ QString TReducerTable::CellText(int row, int col) const
                            !(row == ReducerFlowRow && col < ReducerFirstColumn);
     if (!m_character || !valueCell || row >= RowCount() || col >= ColCount())
         return {};
-    return FormatCellValue(Value(row, col), 1);
+    return FormatNumber(Value(row, col), 1);
 }
 
 QString TReducerTable::EditText(int row, int col) const
@@ -356,7 +357,7 @@ bool TReducerTable::CommitEdit()
     const QString text = m_editor->text();
     double value = 0;
     try {
-        value = GridStrToFloat(text);
+        value = ReadNumber(text);
     } catch (const EConvertError& e) {
         // The same text refused twice in a row is told once.
         if (text != m_failedText && ReportError)
@@ -421,12 +422,12 @@ bool TReducerTable::EditorEvent(QLineEdit* editor, QEvent* event)
         if (text.isEmpty() || !text.at(0).isPrint())
             return false;
         const QChar c = text.at(0);
-        const QChar separator = LocaleDecimalSeparator(QLocale());
+        const QChar separator = NumberDecimalSign();
         if (c == u'.' || c == u',') {
             editor->insert(QString(separator));
             return true;
         }
-        return FilterKey(c, true).isNull();
+        return FilterNumberKey(c, true).isNull();
     }
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -465,7 +466,7 @@ void TReducerTable::keyPressEvent(QKeyEvent* event)
     } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
         // Only what the cell editor would take opens it.
         const QChar c = event->text().at(0);
-        if (c != u'.' && c != u',' && FilterKey(c, true).isNull())
+        if (c != u'.' && c != u',' && FilterNumberKey(c, true).isNull())
             return;
     }
     QTableView::keyPressEvent(event);

@@ -9,6 +9,7 @@
 #include "editors/devices/BranchComboModel.h"
 #include "editors/devices/DeviceKindPage.h"
 #include "editors/devices/DevicePositionStrip.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/document/DocumentState.h"
@@ -54,11 +55,6 @@ int ChooseNumber(const QPoint& at, const TMine& mine, int kinds, bool autoPick,
     if (FreeNumberChooser)
         return FreeNumberChooser(at, mine, kinds, autoPick, true, extra);
     return ChooseFreeNumber(at, mine, kinds, autoPick, true, extra);
-}
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
 }
 
 QString PipeItemText(const TPipe& pipe, int index)
@@ -292,7 +288,7 @@ void TEditDeviceForm::BuildControls()
     m_prev->setObjectName(QStringLiteral("PrevButton"));
     m_next = new QPushButton(QStringLiteral("след. ---&> устройство"), this);
     m_next->setObjectName(QStringLiteral("NextButton"));
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(QStringLiteral("&ОК"), this);
     m_ok->setObjectName(QStringLiteral("OkButton"));
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -438,6 +434,8 @@ void TEditDeviceForm::RefreshPage()
     const bool supported = pipe && listed && pipe->IsWater() && pipe->AcceptsDevice(m_kind);
     m_book->setCurrentWidget(Page(supported ? m_kind : 0));
     m_kindBox->update();
+    m_supported = supported;
+    UpdateMoveButtons();
     if (!supported) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_numberLabel, m_numberEdit, m_freeNumButton, m_ok})
             w->setEnabled(false);
@@ -515,23 +513,33 @@ void TEditDeviceForm::SetEditPosition(double p)
 void TEditDeviceForm::SetDuplicateStep(double step)
 {
     m_duplicateStep = step;
-    m_posEdits[pfStep]->setText(MetresText(step, Separator()));
+    m_posEdits[pfStep]->setText(MetresText(step, NumberDecimalSign()));
 }
 
 void TEditDeviceForm::UpdatePositionTexts()
 {
     if (!m_branch)
         return;
-    const TPositionTexts t = PositionTexts(*m_branch, m_editPosition, Separator());
+    const TPositionTexts t = PositionTexts(*m_branch, m_editPosition, NumberDecimalSign());
     m_posEdits[pfFromBegin]->setText(t.FromBegin);
     m_posEdits[pfFromEnd]->setText(t.FromEnd);
     m_posEdits[pfElevation]->setText(t.Elevation);
     const bool sloped = m_branch->Angle() != 0;
     m_posEdits[pfElevation]->setEnabled(sloped);
     m_posLabels[pfElevation]->setEnabled(sloped);
+    UpdateMoveButtons();
+}
+
+void TEditDeviceForm::UpdateMoveButtons()
+{
     const TPipe* pipe = SelectedPipe();
-    if (!pipe || !m_branch->BeginNode() || !m_branch->EndNode())
+    if (!m_branch || !pipe || !m_branch->BeginNode() || !m_branch->EndNode())
         return;
+    if (!m_supported) {
+        for (QPushButton* b : {m_dupLeft, m_dupRight, m_prev, m_next})
+            b->setEnabled(false);
+        return;
+    }
     const TDuplicateEnabling dup =
         DuplicateEnabling(*pipe, m_branch->Length(), m_editPosition, m_duplicateStep);
     m_dupLeft->setEnabled(dup.Left);
@@ -563,7 +571,7 @@ bool TEditDeviceForm::CommitEntry(QLineEdit* edit)
     const int tag = edit->property("tag").toInt();
     bool ok = true;
     try {
-        const double value = ReadPositionEntry(edit->text(), tag, *m_branch, m_editPosition, Separator());
+        const double value = ReadPositionEntry(edit->text(), tag, *m_branch, m_editPosition, NumberDecimalSign());
         if (tag == pfStep) {
             SetDuplicateStep(value);
             UpdatePositionTexts();
@@ -573,7 +581,7 @@ bool TEditDeviceForm::CommitEntry(QLineEdit* edit)
             UpdatePositionTexts();
         }
         if (tag == pfStep)
-            edit->setText(MetresText(m_duplicateStep, Separator()));
+            edit->setText(MetresText(m_duplicateStep, NumberDecimalSign()));
     } catch (...) {
         ok = false;
         const QString text = CurrentExceptionText();
@@ -726,6 +734,9 @@ void TEditDeviceForm::ApplyDevice()
 
 bool TEditDeviceForm::GuardedApply()
 {
+    // A page that does not apply writes nothing, whichever button asked.
+    if (!m_supported)
+        return false;
     // The text of a position edit being left counts first.
     if (m_activeEntry && !CommitEntry(m_activeEntry))
         return false;

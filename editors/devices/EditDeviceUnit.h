@@ -73,6 +73,8 @@ public:
 
     void SetEditPosition(double p);
     void UpdatePositionTexts();
+    // Duplicates and neighbours: only from a page that applies.
+    void UpdateMoveButtons();
     void SetDuplicateStep(double step);
 
     TBranch* Branch() const { return m_branch; }
@@ -149,6 +151,8 @@ private:
     QString m_entryText;
     QLineEdit* m_activeEntry = nullptr;
     bool m_committing = false;
+    // The device is shown on a page that applies (not "Не поддерживается").
+    bool m_supported = false;
 
     TBranchComboModel* m_branchModel = nullptr;
     QComboBox* m_branchBox = nullptr;

@@ -206,7 +206,7 @@ bool TWallGroupTable::CommitEdit()
         return true;
     int value = 0;
     try {
-        value = GridStrToInt(m_editor->text());
+        value = ReadInteger(m_editor->text());
     } catch (const std::exception& e) {
         m_reporting = true;
         m_editor->setFocus();

@@ -6,6 +6,7 @@
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -47,16 +47,11 @@ constexpr TColor NodeColor = 0x808080;
 constexpr TColor ActiveNodeColor = 0xFF0000;
 constexpr TColor ActiveTextColor = 0x800000;
 
-QString OneDecimal(double value)
-{
-    return QLocale().toString(value, 'f', 1);
-}
-
 QString PercentText(double position)
 {
     if (position <= 0 || position >= 1)
         return QString::number(RoundInt(position * 100)) + QLatin1Char('%');
-    return OneDecimal(position * 100) + QLatin1Char('%');
+    return FormatNumber(position * 100, 1) + QLatin1Char('%');
 }
 
 QString MessageCaption()
@@ -291,7 +286,7 @@ void TBreakStrip::paintEvent(QPaintEvent*)
         }
         const int middle = (x1 + x2) / 2;
         c.Brush = TBrush{clWhite, bsSolid};
-        const QString length = OneDecimal(m_plan->Length(i)) + QStringLiteral(" м");
+        const QString length = FormatNumber(m_plan->Length(i), 1) + QStringLiteral(" м");
         centredText(middle, arrowY - textHeight / 2, length);
         c.Brush.Style = bsClear;
         centredText(middle, arrowY - textHeight / 2 - textHeight - 1,
@@ -437,7 +432,7 @@ void TBranchBreakForm::Replan()
 void TBranchBreakForm::FillGrids()
 {
     auto nodeRow = [](int number, const TVector3& p) {
-        return QStringList{QString::number(number), OneDecimal(p.X), OneDecimal(p.Y), OneDecimal(p.Z)};
+        return QStringList{QString::number(number), FormatNumber(p.X, 1), FormatNumber(p.Y, 1), FormatNumber(p.Z, 1)};
     };
     const auto point = [](const TUzel* u) {
         return u ? TVector3{u->GetX(), u->GetY(), u->GetZ()} : TVector3{};
@@ -449,12 +444,12 @@ void TBranchBreakForm::FillGrids()
         SetRow(m_uzelGrid, i + 1, nodeRow(u.Number, u.Point()), true);
     }
     SetRow(m_uzelGrid, n + 1, nodeRow(m_working.EndNumber(), point(m_working.EndNode())), false);
-    const QString angle = OneDecimal(m_working.Angle());
+    const QString angle = FormatNumber(m_working.Angle(), 1);
     for (int i = 0; i <= n; ++i) {
         const TBreakBranch& b = m_plan.Branches()[size_t(i)];
         SetRow(m_branchGrid, i,
                {QString::number(b.Number), QString::number(b.BeginNumber), QString::number(b.EndNumber),
-                OneDecimal(m_plan.Length(i)) + QStringLiteral(" м"), angle},
+                FormatNumber(m_plan.Length(i), 1) + QStringLiteral(" м"), angle},
                i > 0);
     }
     m_strip->update();
@@ -464,7 +459,7 @@ bool TBranchBreakForm::SetNumberText(QTableWidget* grid, int row, const QString&
 {
     int number = 0;
     try {
-        number = GridStrToInt(text);
+        number = ReadInteger(text);
     } catch (const EConvertError& e) {
         m_messages.Error(ProgramCaption(), e.Message());
         return false;
@@ -490,6 +485,14 @@ bool TBranchBreakForm::Apply()
     }
     if (m_plan.Count() == 0)
         return false;
+    if (const TBreakNumberRefusal refused = m_plan.CheckNumbers()) {
+        QTableWidget* grid = refused.Uzel ? m_uzelGrid : m_branchGrid;
+        // Node I stands in row I + 1 below the begin node; piece I in row I.
+        grid->setCurrentCell(refused.Uzel ? refused.Index + 1 : refused.Index, 0);
+        grid->setFocus(Qt::OtherFocusReason);
+        m_messages.Error(ProgramCaption(), refused.Message);
+        return false;
+    }
     if (m_working.Pipes().Count() > 3 &&
         !m_messages.AskYesNo(
             QStringLiteral("Подтверждение"),

@@ -1,9 +1,11 @@
 #include "editors/operations/IntegrateUnit.h"
 
+#include "app/common/ControlUtils.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/FrameWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
@@ -19,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,11 +31,6 @@
 namespace {
 
 constexpr int FileLabelWidth = 330;
-
-QString OneDecimal(double value)
-{
-    return QLocale().toString(value, 'f', 1);
-}
 
 QString FileText(const IDocumentWindow& document, const QLabel* label)
 {
@@ -245,12 +241,12 @@ void TIntegrateForm::ShowReference()
 {
     const TUzel* b = ChosenUzel(m_baseUzels);
     const TUzel* j = ChosenUzel(m_joinedUzels);
-    m_reference[0]->setText(b ? OneDecimal(b->GetX()) : QString());
-    m_reference[1]->setText(b ? OneDecimal(b->GetY()) : QString());
-    m_reference[2]->setText(j ? OneDecimal(j->GetX()) : QString());
-    m_reference[3]->setText(j ? OneDecimal(j->GetY()) : QString());
-    m_reference[4]->setText(b && j ? OneDecimal(std::fabs(b->GetX() - j->GetX())) : QString());
-    m_reference[5]->setText(b && j ? OneDecimal(std::fabs(b->GetY() - j->GetY())) : QString());
+    m_reference[0]->setText(b ? FormatNumber(b->GetX(), 1) : QString());
+    m_reference[1]->setText(b ? FormatNumber(b->GetY(), 1) : QString());
+    m_reference[2]->setText(j ? FormatNumber(j->GetX(), 1) : QString());
+    m_reference[3]->setText(j ? FormatNumber(j->GetY(), 1) : QString());
+    m_reference[4]->setText(b && j ? FormatNumber(std::fabs(b->GetX() - j->GetX()), 1) : QString());
+    m_reference[5]->setText(b && j ? FormatNumber(std::fabs(b->GetY() - j->GetY()), 1) : QString());
 }
 
 void TIntegrateForm::ModeChanged(QComboBox* mode, QLineEdit* edit, int defaultStart)
@@ -275,7 +271,7 @@ bool TIntegrateForm::ReadStart(QComboBox* mode, QLineEdit* edit, int defaultStar
     start = defaultStart;
     if (mode->currentIndex() == 1) {
         try {
-            start = GridStrToInt(edit->text());
+            start = ReadInteger(edit->text());
         } catch (const EConvertError& e) {
             return Refuse(edit, e.Message());
         }
@@ -298,7 +294,7 @@ bool TIntegrateForm::Apply()
     TMergeShift shift;
     for (auto [edit, value] : {std::pair{m_shiftX, &shift.DX}, std::pair{m_shiftY, &shift.DY}}) {
         try {
-            *value = GridStrToFloat(edit->text());
+            *value = ReadCoordinate(edit->text());
         } catch (const EConvertError& e) {
             return Refuse(edit, e.Message());
         }
@@ -327,13 +323,11 @@ bool TIntegrateForm::Apply()
 bool TIntegrateForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint()) {
-            if (watched == m_uzelStart || watched == m_branchStart)
-                return FilterKey(text.at(0), false).isNull();
-            if (watched == m_shiftX || watched == m_shiftY)
-                return FilterKey(text.at(0), true, QStringLiteral("-")).isNull();
-        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_uzelStart || watched == m_branchStart)
+            return FilterNumberKeyPress(static_cast<QLineEdit*>(watched), key, false, QString());
+        if (watched == m_shiftX || watched == m_shiftY)
+            return FilterNumberKeyPress(static_cast<QLineEdit*>(watched), key, true, QStringLiteral("-"));
     }
     return QDialog::eventFilter(watched, event);
 }

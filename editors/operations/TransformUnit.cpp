@@ -1,11 +1,13 @@
 #include "editors/operations/TransformUnit.h"
 
+#include "app/common/ControlUtils.h"
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
 #include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -21,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -44,22 +45,14 @@ QColor FromBgr(unsigned bgr)
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
-// Only typed characters are filtered: arrows, Delete and shortcuts pass.
-bool RefusedKey(const QKeyEvent* event)
-{
-    for (QChar c : event->text())
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterKey(c, true, QStringLiteral("-")).isNull())
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---- edits ---------------------------------------------------------------------
 
 void TTransNumberEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (RefusedKey(event)) {
+    // Only typed characters are filtered: arrows, Delete and shortcuts pass.
+    if (FilterNumberKeyPress(this, event, true, QStringLiteral("-"))) {
         event->accept();
         return;
     }
@@ -96,7 +89,7 @@ void TTransAngleEdit::stepBy(int steps)
 
 void TTransAngleEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (RefusedKey(event)) {
+    if (FilterNumberKeyPress(Edit(), event, true, QStringLiteral("-"))) {
         event->accept();
         return;
     }
@@ -191,7 +184,7 @@ void TTransDial::paintEvent(QPaintEvent*)
     if (m_valid) {
         font.setPointSize(7);
         p.setFont(font);
-        p.drawText(inner, Qt::AlignCenter, QLocale().toString(m_degrees, 'f', 1) + QChar(0x00B0));
+        p.drawText(inner, Qt::AlignCenter, FormatNumber(m_degrees, 1) + QChar(0x00B0));
     } else {
         font.setPointSize(12);
         font.setBold(true);
@@ -354,7 +347,7 @@ TTransForm::TTransForm(IDocumentWindow& document, QWidget* parent) : QDialog(par
     (m_document.NodeGridActive() ? m_selected : m_whole)->setChecked(true);
     UpdateCount();
     UpdateEnabling();
-    m_angle->Edit()->setText(QLocale().toString(0.0, 'f', 1));
+    m_angle->Edit()->setText(FormatNumber(0.0, 1));
     m_pages->setCurrentIndex(Remembered.Page(m_pages->count()));
     Remembered.RestoreBounds(this);
 }
@@ -385,7 +378,7 @@ void TTransForm::AngleTextChanged(const QString& text)
         return;
     ++m_angleTextChanges;
     try {
-        m_degrees = GridStrToFloat(text);
+        m_degrees = ::ReadNumber(text);
         m_angleValid = true;
     } catch (const EConvertError&) {
         m_angleValid = false;
@@ -404,7 +397,7 @@ void TTransForm::DialDragged(double degrees)
     m_degrees = degrees;
     m_angleValid = true;
     m_settingAngleText = true;
-    m_angle->Edit()->setText(FormatCellValue(degrees, 2));
+    m_angle->Edit()->setText(FormatNumber(degrees, 2));
     m_settingAngleText = false;
     m_dial->SetAngle(degrees, true);
 }
@@ -415,7 +408,7 @@ void TTransForm::CheckCentre(TTransNumberEdit* edit)
     if (!isVisible() || QApplication::focusWidget() == m_cancel)
         return;
     try {
-        GridStrToFloat(edit->text());
+        ::ReadNumber(edit->text());
     } catch (const EConvertError&) {
         ShowNumberError(edit);
     }
@@ -441,7 +434,7 @@ bool TTransForm::ReadParams()
     QWidget* current = nullptr;
     auto read = [&current](QLineEdit* edit, QWidget* focus) {
         current = focus;
-        return GridStrToFloat(edit->text());
+        return ReadCoordinate(edit->text());
     };
     try {
         switch (m_pages->currentIndex()) {

@@ -10,6 +10,7 @@
 #include "editors/lists/DiamColorsUnit.h"
 #include "editors/pipes/PipePartsStrip.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -489,7 +489,6 @@ void TEditPipeForm::ShowPipeParams()
     if (!pipe)
         return;
     m_filling = true;
-    const QLocale locale;
     const QChar sep = Separator();
     const bool laid = PipeExists(pipe);
     const bool water = pipe->IsWater();
@@ -504,7 +503,7 @@ void TEditPipeForm::ShowPipeParams()
     const bool lengthOn = PipeLengthEditable(*pipe);
     m_lengthEdit->setEnabled(lengthOn);
     m_lengthLabel->setEnabled(lengthOn);
-    show(m_lengthEdit, locale.toString(pipe->Length(), 'f', 1));
+    show(m_lengthEdit, FormatNumber(pipe->Length(), 1, sep));
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_diameterLabel, m_diameterBox, m_colorButton, m_colorsButton,
                                          m_wallLabel, m_wallEdit, m_koefLabel, m_koefEdit})
@@ -542,9 +541,9 @@ void TEditPipeForm::ShowPipeParams()
         m_diameterBox->setEnabled(!computed);
         if (computed)
             diameter = QStringLiteral("0");
-        show(m_flowEdit, locale.toString(g->Flow(), 'f', 1));
-        show(m_concEdit, locale.toString(g->Concentration(), 'f', 1));
-        show(m_tempEdit, locale.toString(g->Temperature(), 'f', 1));
+        show(m_flowEdit, FormatNumber(g->Flow(), 1, sep));
+        show(m_concEdit, FormatNumber(g->Concentration(), 1, sep));
+        show(m_tempEdit, FormatNumber(g->Temperature(), 1, sep));
         m_fixedFlow->setEnabled(true);
         m_fixedFlow->setChecked(fixedFlow);
     }
@@ -605,7 +604,7 @@ void TEditPipeForm::LocationChosen(int index)
 
 QChar TEditPipeForm::Separator() const
 {
-    return LocaleDecimalSeparator(QLocale());
+    return NumberDecimalSign();
 }
 
 bool TEditPipeForm::CommitEdit(QLineEdit* edit)
@@ -620,7 +619,7 @@ bool TEditPipeForm::CommitEdit(QLineEdit* edit)
         return true;
     const auto field = TPipeField(edit->property(FieldProperty).toInt());
     try {
-        CommitPipeField(*pipe, field, edit->text(), Separator());
+        CommitPipeField(*pipe, field, edit->text());
     } catch (...) {
         const QString text = CurrentExceptionText();
         m_refusedEdit = edit;
@@ -662,18 +661,8 @@ bool TEditPipeForm::FieldKey(QLineEdit* edit, QKeyEvent* key)
             edit->selectAll();
         return true;
     }
-    const QString text = key->text();
-    if (text.isEmpty() || !text[0].isPrint())
-        return false;
     const QString extra = edit->property("minus").toBool() ? QStringLiteral("-") : QString();
-    const QChar c = FilterKey(text[0], true, extra, Separator());
-    if (c.isNull())
-        return true;
-    if (c != text[0]) {
-        edit->insert(QString(c));
-        return true;
-    }
-    return false;
+    return FilterNumberKeyPress(edit, key, true, extra);
 }
 
 bool TEditPipeForm::TryClose()

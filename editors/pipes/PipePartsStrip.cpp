@@ -1,5 +1,6 @@
 #include "editors/pipes/PipePartsStrip.h"
 
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Device.h"
@@ -7,7 +8,6 @@
 #include "model/operations/PipeEdit.h"
 #include "model/symbols/DeviceGlyphs.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -43,7 +43,7 @@ void Frame3D(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight
 
 QString MetresText(double metres)
 {
-    return QLocale().toString(metres, 'f', 1) + QStringLiteral(" м");
+    return FormatNumber(metres, 1) + QStringLiteral(" м");
 }
 
 // A horizontal dimension line at y from x1 to x2 with arrowheads, and its

@@ -8,6 +8,7 @@
 #include "editors/properties/PropWindowPlace.h"
 #include "editors/properties/SectionChartView.h"
 #include "editors/properties/UzelPropForm.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Branch.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,11 +46,6 @@ namespace {
 
 QPointer<TBranchPropForm> Instance;
 TBranchPropServices Services;
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 // The short text of the schema's info panel for an end node.
 QString NodeInfo(const TUzel* node, const QFont& font)
@@ -372,7 +367,7 @@ void TBranchPropForm::Refill()
 
 void TBranchPropForm::FillBranchParams(TBranch* branch)
 {
-    const TBranchParamTexts t = BranchParamTexts(branch, Separator());
+    const TBranchParamTexts t = BranchParamTexts(branch, NumberDecimalSign());
     SetField(m_number, t.Number, t.Filled);
     SetField(m_begin, t.BeginNode, t.Filled);
     SetField(m_end, t.EndNode, t.Filled);
@@ -388,7 +383,7 @@ void TBranchPropForm::FillBranchParams(TBranch* branch)
     // Only result rows give the end nodes a pressure.
     const THydroBranchList* rows = ResultRows();
     const TNodePressureTexts p =
-        rows && branch ? BranchNodePressures(*rows, branch, Separator()) : TNodePressureTexts();
+        rows && branch ? BranchNodePressures(*rows, branch, NumberDecimalSign()) : TNodePressureTexts();
     SetField(m_beginPressure, p.Begin, p.BeginKnown);
     SetField(m_endPressure, p.End, p.EndKnown);
     m_beginPressureLabel->setEnabled(p.BeginKnown);
@@ -406,7 +401,7 @@ void TBranchPropForm::FillPipeBox(TBranch* branch)
 void TBranchPropForm::ShowBranchPipe()
 {
     const TWaterPipe* pipe = Branch() ? CurrentPipe(m_pipeBox) : nullptr;
-    const TPipeTexts t = PipeTexts(pipe, Separator());
+    const TPipeTexts t = PipeTexts(pipe, NumberDecimalSign());
     SetField(m_pipeLength, t.Length, t.Filled);
     SetField(m_diameter, t.Diameter, t.Filled);
     SetField(m_koef, t.Koef, t.Filled);
@@ -458,7 +453,7 @@ void TBranchPropForm::ShowBranchDevice()
 {
     TBranch* branch = Branch();
     const TDevice* device = branch ? SelectedDevice() : nullptr;
-    const TDevicePropTexts t = DevicePropTexts(branch, device, Separator());
+    const TDevicePropTexts t = DevicePropTexts(branch, device, NumberDecimalSign());
     SetField(m_model, t.Model, t.Filled);
     SetField(m_deviceNumber, t.Number, t.Filled);
     SetField(m_elevation, t.Elevation, t.Filled);
@@ -468,7 +463,7 @@ void TBranchPropForm::ShowBranchDevice()
     m_fromEndLabel->setText(t.EndCaption);
     const THydroBranchList* results = ResultRows();
     const QString pressure =
-        results && device ? DevicePressureText(*results, *device, Separator()) : QString();
+        results && device ? DevicePressureText(*results, *device, NumberDecimalSign()) : QString();
     SetField(m_devicePressure, pressure, !pressure.isEmpty());
     m_devicePressureLabel->setEnabled(!pressure.isEmpty());
     m_editDevice->setEnabled(device != nullptr);
@@ -481,7 +476,7 @@ void TBranchPropForm::ShowBranchDevice()
         m_kindPage->setVisible(false);
         return;
     }
-    const auto rows = DeviceKindRows(*device, Separator());
+    const auto rows = DeviceKindRows(*device, NumberDecimalSign());
     m_kindPage->setVisible(!rows.empty());
     for (const TKindPageRow& row : rows) {
         auto* label = new QLabel(row.Label, m_kindPage);
@@ -567,7 +562,7 @@ void TBranchPropForm::ShowSite()
     const int row = m_sectionList->currentRow();
     const THydroBranch* section =
         row >= 0 && row < int(sections.size()) ? sections[std::size_t(row)] : nullptr;
-    const TSectionTexts t = SectionTexts(section, Separator());
+    const TSectionTexts t = SectionTexts(section, NumberDecimalSign());
     m_sectionBeginLabel->setText(t.BeginCaption);
     m_sectionEndLabel->setText(t.EndCaption);
     const QString* values[SectionFieldCount] = {&t.PStart,     &t.PEnd,         &t.Length, &t.LengthK,

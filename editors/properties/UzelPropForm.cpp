@@ -3,6 +3,7 @@
 #include "app/common/Help.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/mine/Uzel.h"
 #include "model/operations/PropertyTexts.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,7 +66,7 @@ TUzelPropForm::TUzelPropForm(QWidget* parent)
 
 void TUzelPropForm::FillUzelProps(const TUzel* node)
 {
-    const TUzelPropTexts t = UzelPropTexts(node, LocaleDecimalSeparator(QLocale()));
+    const TUzelPropTexts t = UzelPropTexts(node, NumberDecimalSign());
     SetField(m_x, t.X, t.Filled);
     SetField(m_y, t.Y, t.Filled);
     SetField(m_z, t.Z, t.Filled);

@@ -7,18 +7,11 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-QChar LocaleSeparator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 const TWaterPipe* FirePipe(const TBranch& Working)
 {
@@ -28,58 +21,6 @@ const TWaterPipe* FirePipe(const TBranch& Working)
 bool FirePipeLaid(const TBranch& Working)
 {
     return PipeExists(FirePipe(Working));
-}
-
-QString NonFinite(double Value)
-{
-    if (std::isnan(Value))
-        return QStringLiteral("NAN");
-    return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-}
-
-QString WithSeparator(QString text, QChar separator)
-{
-    if (separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
-}
-
-// Digits, one separator, an exponent: the only texts the grids read.
-bool LooksLikeNumber(const QString& t, bool allowFraction)
-{
-    int i = 0;
-    const int n = int(t.size());
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    int digits = 0;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (!allowFraction)
-        return digits > 0 && i == n;
-    if (i < n && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && t[i].unicode() < 128 && t[i].isDigit()) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
-        int exp = 0;
-        while (i < n && t[i].unicode() < 128 && t[i].isDigit()) {
-            ++i;
-            ++exp;
-        }
-        if (exp == 0)
-            return false;
-    }
-    return i == n;
 }
 
 } // namespace
@@ -119,57 +60,9 @@ double GetBranchParam(const TBranch& Working, int Param)
     return 0;
 }
 
-QString FormatCellValue(double Value, int Decimals, QChar DecimalSeparator)
-{
-    if (!std::isfinite(Value))
-        return NonFinite(Value);
-    QString text = QString::number(Value, 'f', std::clamp(Decimals, 0, 18));
-    if (text.startsWith(QLatin1Char('-'))) {
-        bool zero = true;
-        for (QChar c : text)
-            if (c.isDigit() && c != QLatin1Char('0'))
-                zero = false;
-        if (zero)
-            text.remove(0, 1);
-    }
-    return WithSeparator(text, DecimalSeparator);
-}
-
-QString FormatCellValue(double Value, int Decimals)
-{
-    return FormatCellValue(Value, Decimals, LocaleSeparator());
-}
-
-QString FloatToStr(double Value, QChar DecimalSeparator)
-{
-    if (!std::isfinite(Value))
-        return NonFinite(Value);
-    if (Value == 0)
-        return QStringLiteral("0");
-    QString text = QString::number(Value, 'g', 15);
-    const int e = int(text.indexOf(QLatin1Char('e')));
-    if (e >= 0) {
-        // "1e-05" -> "1E-5", "1e+20" -> "1E20".
-        QString mantissa = text.left(e);
-        QString exponent = text.mid(e + 1);
-        const bool negative = exponent.startsWith(QLatin1Char('-'));
-        if (exponent.startsWith(QLatin1Char('+')) || negative)
-            exponent.remove(0, 1);
-        while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0')))
-            exponent.remove(0, 1);
-        text = mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
-    }
-    return WithSeparator(text, DecimalSeparator);
-}
-
-QString FloatToStr(double Value)
-{
-    return FloatToStr(Value, LocaleSeparator());
-}
-
 QString UzelCellText(const TUzel& Node, const TColumnInfo& Column)
 {
-    return FormatCellValue(GetUzelParam(Node, Column.Param), Column.Decimals);
+    return FormatNumber(GetUzelParam(Node, Column.Param), Column.Decimals);
 }
 
 QString BranchCellText(const TBranch& Working, const TColumnInfo& Column)
@@ -198,7 +91,7 @@ QString BranchCellText(const TBranch& Working, const TColumnInfo& Column)
     default:
         break;
     }
-    return FormatCellValue(GetBranchParam(Working, Column.Param), Column.Decimals);
+    return FormatNumber(GetBranchParam(Working, Column.Param), Column.Decimals);
 }
 
 QString UzelEditText(const TUzel& Node, int Param)
@@ -213,36 +106,4 @@ QString BranchEditText(const TBranch& Working, int Param)
     if (Param == bpFirePDiam && !FirePipeLaid(Working))
         return QString();
     return FloatToStr(GetBranchParam(Working, Param));
-}
-
-double GridStrToFloat(const QString& Text, QChar DecimalSeparator)
-{
-    QString t = Text.trimmed();
-    if (DecimalSeparator != QLatin1Char('.'))
-        t.replace(DecimalSeparator, QLatin1Char('.'));
-    if (!LooksLikeNumber(t, true))
-        RaiseInvalidNumber();
-    // The C locale: the process locale may want another separator.
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        RaiseInvalidNumber();
-    return v;
-}
-
-double GridStrToFloat(const QString& Text)
-{
-    return GridStrToFloat(Text, LocaleSeparator());
-}
-
-int GridStrToInt(const QString& Text)
-{
-    const QString t = Text.trimmed();
-    if (!LooksLikeNumber(t, false))
-        RaiseInvalidNumber();
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        RaiseInvalidNumber();
-    return int(v);
 }

@@ -215,6 +215,36 @@ TBreakCheck TBranchSplitPlan::Check() const
     return TBreakCheck::Ok;
 }
 
+TBreakNumberRefusal TBranchSplitPlan::CheckNumbers() const
+{
+    const TMine* mine = m_branch ? m_branch->Mine() : nullptr;
+    if (!mine)
+        return {};
+    for (size_t i = 0; i < m_uzels.size(); ++i) {
+        const int n = m_uzels[i].Number;
+        QString message;
+        if (n < 1)
+            message = QStringLiteral("Номер узла не может быть равен %1").arg(n);
+        else if (mine->FindUzel(n) ||
+                 std::any_of(m_uzels.begin(), m_uzels.begin() + i, [n](const TBreakUzel& u) { return u.Number == n; }))
+            message = QStringLiteral("Узел №%1 уже существует").arg(n);
+        if (!message.isEmpty())
+            return {true, int(i), message};
+    }
+    for (size_t i = 1; i < m_branches.size(); ++i) {
+        const int n = m_branches[i].Number;
+        QString message;
+        if (n < 1)
+            message = QStringLiteral("Номер ветви не может быть равен %1").arg(n);
+        else if (mine->FindBranch(n) || std::any_of(m_branches.begin() + 1, m_branches.begin() + i,
+                                                    [n](const TBreakBranch& b) { return b.Number == n; }))
+            message = QStringLiteral("Ветвь №%1 уже существует").arg(n);
+        if (!message.isEmpty())
+            return {false, int(i), message};
+    }
+    return {};
+}
+
 QString BreakPositionsMessage()
 {
     return QStringLiteral(
@@ -224,7 +254,8 @@ QString BreakPositionsMessage()
 std::vector<TBranch*> ApplyBranchSplit(const TBranchSplitPlan& Plan, const TBranchSplitHooks& Hooks)
 {
     TBranch* old = Plan.Branch();
-    if (!old || Plan.Count() == 0 || Plan.Check() != TBreakCheck::Ok || !old->BeginNode() || !old->EndNode())
+    if (!old || Plan.Count() == 0 || Plan.Check() != TBreakCheck::Ok || Plan.CheckNumbers() || !old->BeginNode() ||
+        !old->EndNode())
         return {};
     TMine* mine = old->Mine();
     for (const TBreakUzel& u : Plan.Uzels())

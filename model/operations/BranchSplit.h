@@ -62,6 +62,15 @@ enum class TBreakCheck {
     Coinciding // two neighbouring split nodes at one position
 };
 
+// A planned number that may not be given: the grid (node or piece), the
+// index in Uzels() or Branches() and the message that names the number.
+struct TBreakNumberRefusal {
+    bool Uzel = true;
+    int Index = -1;
+    QString Message;
+    explicit operator bool() const { return Index >= 0; }
+};
+
 class TBranchSplitPlan {
 public:
     TBranchSplitPlan() = default;
@@ -90,6 +99,10 @@ public:
     void SetBranchNumber(int I, int Number);
 
     TBreakCheck Check() const;
+    // The first new node number below 1, already in the mine or planned
+    // twice, then the same for the new pieces' numbers (piece 0 keeps the
+    // old one); none when every number may be given.
+    TBreakNumberRefusal CheckNumbers() const;
 
 private:
     TBranch* m_branch = nullptr;

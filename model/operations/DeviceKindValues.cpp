@@ -19,7 +19,7 @@ TDeviceCheckFailure Refusal(const char* message, const char* focus = "")
 
 bool NonNegative(const QString& Text, QChar Separator)
 {
-    const std::optional<double> v = ReadPageNumber(Text, Separator);
+    const std::optional<double> v = TryReadNumber(Text);
     return v && *v >= 0;
 }
 
@@ -38,19 +38,10 @@ TDevicePlace DevicePlace(const TBranch& Branch, const TPipe& Pipe, double Positi
     return {Branch.BeginNode(), Branch.EndNode(), Pipe.Begin(), Pipe.End(), Position};
 }
 
-std::optional<double> ReadPageNumber(const QString& Text, QChar DecimalSeparator)
-{
-    try {
-        return GridStrToFloat(Text, DecimalSeparator);
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
-}
-
 std::optional<QString> StepEditValue(const QString& Text, double Step, double Lo, double Hi,
                                      QChar DecimalSeparator)
 {
-    const std::optional<double> v = ReadPageNumber(Text, DecimalSeparator);
+    const std::optional<double> v = TryReadNumber(Text);
     if (!v)
         return std::nullopt;
     return FloatToStr(std::clamp(*v + Step, Lo, Hi), DecimalSeparator);
@@ -64,7 +55,7 @@ void TKindPageValues::Check(const TBranch& Branch, const TPipe& Pipe, double Pos
 
 double TKindPageValues::Number(const QString& Text) const
 {
-    return ReadPageNumber(Text, Separator).value_or(0);
+    return TryReadNumber(Text).value_or(0);
 }
 
 // ---- pump ----------------------------------------------------------------------------------
@@ -140,12 +131,12 @@ void TReducerValues::Write(TDevice& Device) const
 
 TDeviceCheck TCraneValues::Verify(const TDevicePlace&) const
 {
-    const std::optional<double> flow = ReadPageNumber(Flow, Separator);
+    const std::optional<double> flow = TryReadNumber(Flow);
     if (!flow)
         return Refusal("Неверно указан расход воды на потребителе");
     if (ConsumptionOn && *flow <= 0)
         return Refusal("При включенном кране расход должен быть больше 0", CraneFlowField);
-    const std::optional<double> diameter = ReadPageNumber(WasherDiameter, Separator);
+    const std::optional<double> diameter = TryReadNumber(WasherDiameter);
     if (!diameter)
         return Refusal("Неверно указан диаметр дроссельной шайбы");
     if (WasherInstalled && *diameter <= 0)
@@ -173,9 +164,9 @@ void TCraneValues::Write(TDevice& Device) const
 TDeviceCheck TTankValues::Verify(const TDevicePlace&) const
 {
     if (BypassFeed) {
-        if (!ReadPageNumber(AddPressure, Separator))
+        if (!TryReadNumber(AddPressure))
             return Refusal("Неверно указано дополнительное давление", TankAddPressureField);
-    } else if (!ReadPageNumber(FeedFlow, Separator)) {
+    } else if (!TryReadNumber(FeedFlow)) {
         return Refusal("Неверно указана величина подпитки", TankFeedFlowField);
     }
     if (!NonNegative(Manometer, Separator))
@@ -202,7 +193,7 @@ void TTankValues::Write(TDevice& Device) const
 
 TDeviceCheck TFireMachineValues::Verify(const TDevicePlace&) const
 {
-    if (!ReadPageNumber(Volume, Separator))
+    if (!TryReadNumber(Volume))
         return Refusal("Не указан объем воды в машине");
     if (!NonNegative(AddPressure, Separator))
         return Refusal("Неверно указано дополнительное давление ");

@@ -38,17 +38,13 @@ struct TDevicePlace {
 };
 TDevicePlace DevicePlace(const TBranch& Branch, const TPipe& Pipe, double Position);
 
-// A number typed on a page: blanks around it ignored, the separator given or
-// a point; none for an empty text, anything else or a value out of range.
-std::optional<double> ReadPageNumber(const QString& Text, QChar DecimalSeparator);
-
 // One step of a spin button or arrow key: Text's number + Step, clamped to
 // [Lo, Hi], as the shortest decimal text; none when Text is no number.
 std::optional<QString> StepEditValue(const QString& Text, double Step, double Lo, double Hi,
                                      QChar DecimalSeparator);
 
-// What every page shares: the separator its numbers are read with, and the
-// throw of the apply.
+// What every page shares: the separator its numbers are shown with, and
+// the throw of the apply.
 class TKindPageValues : public IDeviceKindValues {
 public:
     QChar Separator = u'.';

@@ -1,5 +1,6 @@
 #include "model/operations/DevicePosition.h"
 
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -11,38 +12,9 @@
 
 namespace {
 
-QString Fixed1(double Value, QChar Separator)
-{
-    QString s = QString::number(Value, 'f', 1);
-    if (Separator != u'.')
-        s.replace(u'.', Separator);
-    return s;
-}
-
 bool BothEnds(const TBranch& Branch)
 {
     return Branch.BeginNode() && Branch.EndNode();
-}
-
-// The number part of an entry; blanks around it are allowed.
-double ReadNumber(QString Text, QChar Separator)
-{
-    Text = Text.trimmed();
-    if (Text.isEmpty())
-        RaiseInvalidNumber();
-    if (Separator != u'.') {
-        if (Text.contains(u'.'))
-            RaiseInvalidNumber();
-        Text.replace(Separator, u'.');
-    }
-    for (QChar c : Text)
-        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
-            RaiseInvalidNumber();
-    bool ok = false;
-    const double v = Text.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        RaiseInvalidNumber();
-    return v;
 }
 
 double Clamp01(double P, double Current)
@@ -56,7 +28,7 @@ double Clamp01(double P, double Current)
 
 QString MetresText(double Value, QChar DecimalSeparator)
 {
-    return Fixed1(Value, DecimalSeparator) + QStringLiteral(" м");
+    return FormatNumber(Value, 1, DecimalSeparator) + QStringLiteral(" м");
 }
 
 TPositionTexts PositionTexts(const TBranch& Branch, double P, QChar DecimalSeparator)
@@ -70,8 +42,8 @@ TPositionTexts PositionTexts(const TBranch& Branch, double P, QChar DecimalSepar
         t.FromEnd = MetresText(l - l * P, DecimalSeparator);
         t.Elevation = MetresText(zb + (ze - zb) * P, DecimalSeparator);
     } else {
-        t.FromBegin = Fixed1(100 * P, DecimalSeparator) + QStringLiteral(" %");
-        t.FromEnd = Fixed1(100 - 100 * P, DecimalSeparator) + QStringLiteral(" %");
+        t.FromBegin = FormatNumber(100 * P, 1, DecimalSeparator) + QStringLiteral(" %");
+        t.FromEnd = FormatNumber(100 - 100 * P, 1, DecimalSeparator) + QStringLiteral(" %");
     }
     return t;
 }
@@ -85,7 +57,7 @@ double ReadPositionEntry(const QString& Text, int Tag, const TBranch& Branch, do
     const double length = Branch.Length();
     const QChar last = s.back();
     bool percent = false;
-    if (last.isDigit() || last == DecimalSeparator) {
+    if (last.isDigit() || last == DecimalSeparator || last == u',' || last == u'.') {
         percent = length == 0;
     } else if (last == u'%') {
         percent = true;
@@ -97,7 +69,7 @@ double ReadPositionEntry(const QString& Text, int Tag, const TBranch& Branch, do
     } else {
         RaiseInvalidNumber();
     }
-    const double value = ReadNumber(s, DecimalSeparator);
+    const double value = ReadNumber(s);
     switch (Tag) {
     case pfFromBegin:
         return Clamp01(percent ? value / 100 : value / length, Current);

@@ -25,7 +25,7 @@ TPositionTexts PositionTexts(const TBranch& Branch, double P, QChar DecimalSepar
 QString MetresText(double Value, QChar DecimalSeparator);
 
 // A typed entry of one of the four edits. Its last character is the unit:
-// a digit or the separator a plain number (percent on a working of length
+// a digit or a decimal sign a plain number (percent on a working of length
 // 0, metres otherwise), "%" percent, "м"/"М" metres (refused at length 0).
 // Tags 0 to 2 give the new fraction, clamped to 0..1 (Current when the
 // entry cannot move the device: no elevations to compare); tag 3 gives the

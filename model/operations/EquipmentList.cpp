@@ -212,13 +212,13 @@ QString DeviceFieldText(const TDevice& Device, TDevField Field)
     case TDevField::Model:
         return Device.Model();
     case TDevField::Q1:
-        return pump ? FormatCellValue(pump->Q1(), 2) : QString();
+        return pump ? FormatNumber(pump->Q1(), 2) : QString();
     case TDevField::H1:
-        return pump ? FormatCellValue(pump->H1(), 2) : QString();
+        return pump ? FormatNumber(pump->H1(), 2) : QString();
     case TDevField::Q2:
-        return pump ? FormatCellValue(pump->Q2(), 2) : QString();
+        return pump ? FormatNumber(pump->Q2(), 2) : QString();
     case TDevField::H2:
-        return pump ? FormatCellValue(pump->H2(), 2) : QString();
+        return pump ? FormatNumber(pump->H2(), 2) : QString();
     case TDevField::Direction:
         if (pump)
             return DirectionText(pump->Direction());
@@ -232,19 +232,19 @@ QString DeviceFieldText(const TDevice& Device, TDevField Field)
             return QString();
         return crane->ConsumptionOn() ? QStringLiteral("Открыто") : QStringLiteral("Закрыто");
     case TDevField::CraneFlow:
-        return crane ? FormatCellValue(crane->Flow(), 2) : QString();
+        return crane ? FormatNumber(crane->Flow(), 2) : QString();
     case TDevField::CraneMethod:
         return crane ? CraneMethodText(crane->Method()) : QString();
     case TDevField::TankVolume:
-        return tank ? FormatCellValue(tank->Volume(), 1) : QString();
+        return tank ? FormatNumber(tank->Volume(), 1) : QString();
     case TDevField::TankBypass:
         if (!tank)
             return QString();
         return tank->BypassFeed() ? QStringLiteral("Да") : QStringLiteral("Нет");
     case TDevField::TankFeed:
-        return tank ? FormatCellValue(tank->FeedFlow(), 1) : QString();
+        return tank ? FormatNumber(tank->FeedFlow(), 1) : QString();
     case TDevField::TankAddPressure:
-        return tank ? FormatCellValue(tank->AddPressure(), 1) : QString();
+        return tank ? FormatNumber(tank->AddPressure(), 1) : QString();
     case TDevField::FireAddPressure:
         return engine ? FloatToStr(engine->AddPressure()) : QString();
     case TDevField::FireVolume:

@@ -135,9 +135,10 @@ int PipeDeviceFilterKind(int FilterIndex)
     return FilterItems[FilterIndex].Kind;
 }
 
-void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text, QChar Separator)
+void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text)
 {
-    const double value = GridStrToFloat(Text, Separator);
+    // Lengths stay within what their squares can hold.
+    const double value = Field == TPipeField::Length ? ReadCoordinate(Text) : ReadNumber(Text);
     auto* gas = Pipe.IsWater() ? nullptr : static_cast<TGasPipe*>(&Pipe);
     switch (Field) {
     case TPipeField::Length: {

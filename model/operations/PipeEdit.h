@@ -69,4 +69,4 @@ enum class TPipeField {
 // pipe. An unreadable text throws EConvertError, a value out of the field's
 // range EPipeInputError; nothing is written then. The length sets the end
 // the location leaves free.
-void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text, QChar Separator);
+void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text);

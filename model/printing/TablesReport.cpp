@@ -46,7 +46,7 @@ QString HydroReportCellText(const THydroBranch& Row, const TColumnInfo& Column)
     if (Column.Param == hbpRemark)
         return Row.Branch() ? Row.Branch()->Remark() : QString();
     const double v = GetHydroBranchParam(Row, Column.Param);
-    return v <= 1e11 ? FormatCellValue(v, Column.Decimals) : QStringLiteral("~");
+    return v <= 1e11 ? FormatNumber(v, Column.Decimals) : QStringLiteral("~");
 }
 
 namespace {
@@ -397,9 +397,9 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
                 case 0:
                     return QString::number(crane.Number());
                 case 1:
-                    return FormatCellValue(p, 1);
+                    return FormatNumber(p, 1);
                 default:
-                    return FormatCellValue(p - 60, 1);
+                    return FormatNumber(p - 60, 1);
                 }
             };
             PrintReportTable(*canvas, Report, t, poPortrait);

@@ -54,7 +54,7 @@ TSectionTexts SectionTexts(const THydroBranch* Row, QChar DecimalSeparator)
     t.BeginCaption = QStringLiteral("Давление в %1 №%2 (м):").arg(begin).arg(EndNumber(*Row, 1));
     t.EndCaption = QStringLiteral("Давление в %1 №%2 (м):").arg(end).arg(EndNumber(*Row, 2));
     const auto f = [&](int Param, int Decimals) {
-        return FormatCellValue(GetHydroBranchParam(*Row, Param), Decimals, DecimalSeparator);
+        return FormatNumber(GetHydroBranchParam(*Row, Param), Decimals, DecimalSeparator);
     };
     t.Length = f(hbpL, 2);
     t.LengthK = f(hbpLk, 2);
@@ -65,7 +65,7 @@ TSectionTexts SectionTexts(const THydroBranch* Row, QChar DecimalSeparator)
     t.PStart = f(hbpP1, 1);
     t.PEnd = f(hbpP2, 1);
     t.Velocity = f(hbpV, 1);
-    t.PressureDiff = FormatCellValue(part.PEnd() - part.PStart(), 1, DecimalSeparator);
+    t.PressureDiff = FormatNumber(part.PEnd() - part.PStart(), 1, DecimalSeparator);
     t.Losses = f(hbpDeltaP, 1);
     t.Filled = true;
     return t;
@@ -97,12 +97,12 @@ TNodePressureTexts BranchNodePressures(const THydroBranchList& Rows, const TBran
     const auto part = [&](int i) { return static_cast<const TWaterPipePart*>(fire->GetPart(i)); };
     if (fire->Begin() == 0) {
         const TWaterPipePart* first = part(0)->Length() == 0 && n > 1 ? part(1) : part(0);
-        t.Begin = FormatCellValue(first->PStart(), 1, DecimalSeparator);
+        t.Begin = FormatNumber(first->PStart(), 1, DecimalSeparator);
         t.BeginKnown = true;
     }
     if (fire->End() == 1) {
         const TWaterPipePart* last = part(n - 1)->Length() == 0 && n > 1 ? part(n - 2) : part(n - 1);
-        t.End = FormatCellValue(last->PEnd(), 1, DecimalSeparator);
+        t.End = FormatNumber(last->PEnd(), 1, DecimalSeparator);
         t.EndKnown = true;
     }
     return t;
@@ -114,5 +114,5 @@ QString DevicePressureText(const THydroBranchList& Rows, const TDevice& Device, 
     const TBranch* working = part ? part->Branch() : nullptr;
     if (!working || part->Pipe() != working->Pipes().Water(pkFire) || BranchSections(Rows, working).empty())
         return QString();
-    return FormatCellValue(part->PStart(), 1, DecimalSeparator);
+    return FormatNumber(part->PStart(), 1, DecimalSeparator);
 }

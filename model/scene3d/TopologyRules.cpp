@@ -1,3 +1,4 @@
+#include "model/base/NumberText.h"
 #include "model/scene3d/TopologyRules.h"
 
 #include "model/base/Numbers.h"
@@ -5,8 +6,6 @@
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cstdint>
@@ -99,12 +98,12 @@ double ScrollValue3D(int Position)
 
 QString AngleText3D(double Angle)
 {
-    return QLatin1Char(' ') + QLocale().toString(Angle, 'f', 1);
+    return QLatin1Char(' ') + FormatNumber(Angle, 1);
 }
 
 QString ZoomText3D(double Zoom)
 {
-    return QStringLiteral(" x ") + QLocale().toString(Zoom, 'f', 2);
+    return QStringLiteral(" x ") + FormatNumber(Zoom, 2);
 }
 
 TZ0Scale3D Z0Scale3D(const TMine& Mine)

@@ -67,7 +67,7 @@ bool ReadPercent(const QString& Text, QChar DecimalSeparator, const double* Show
         return true;
     }
     try {
-        Factor = GridStrToFloat(Text, DecimalSeparator) / 100;
+        Factor = ReadNumber(Text) / 100;
         return true;
     } catch (const EConvertError&) {
         return false;

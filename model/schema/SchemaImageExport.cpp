@@ -2,6 +2,7 @@
 
 #include "model/base/FileErrors.h"
 #include "model/base/LargeMemory.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
@@ -14,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 
 #include <cmath>
 #include <condition_variable>
@@ -48,11 +48,10 @@ double ParseExportScale(const QString& Text)
     const int percent = int(t.indexOf(QLatin1Char('%')));
     if (percent >= 0)
         t.remove(percent, 1);
-    bool ok = false;
-    const double value = t.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = TryReadNumber(t);
+    if (!value)
         return -1;
-    const int whole = RoundInt(value);
+    const int whole = RoundInt(*value);
     return whole == 0 ? -1 : whole / 100.0;
 }
 
@@ -80,9 +79,7 @@ QString ExportEstimateText(int Width, int Height, int BitsPerPixel)
         kb /= 1024;
         unit = QStringLiteral("Mb");
     }
-    QString number = QString::number(kb, 'f', 1);
-    number.replace(QLatin1Char('.'), LocaleDecimalSeparator(QLocale()));
-    return QStringLiteral("%1 %2").arg(number, unit);
+    return QStringLiteral("%1 %2").arg(FormatNumber(kb, 1), unit);
 }
 
 namespace {

@@ -429,8 +429,10 @@ void TSchemaView::RecalcExtents()
     m_ext = TSchemaExtents{};
     m_ext = CalcExtents(emAll);
     if (m_doc) {
-        const double dX = m_ext.LabelLeft - m_ext.ExtMinX;
-        const double dY = m_ext.LabelTop - m_ext.ExtMinY;
+        // Whole pixels: text blocks stand on them, so a fraction would move
+        // the nodes away from the blocks again at every measuring.
+        const double dX = std::nearbyint(m_ext.LabelLeft - m_ext.ExtMinX);
+        const double dY = std::nearbyint(m_ext.LabelTop - m_ext.ExtMinY);
         NormaliseSchema(*m_doc, dX, dY);
         m_index.Shift(dX, dY);
     }

@@ -1,6 +1,7 @@
 #include "model/schema/SchemaWindowState.h"
 
 #include "model/base/ModelText.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/geometry/Utils2D.h"
 #include "model/mine/Branch.h"
@@ -42,11 +43,9 @@ TZoomTextCheck CheckZoomText(const QString& Text)
     }
     if (percent >= 0)
         s.chop(1);
-    // Either decimal separator: the box is typed into by hand.
-    s.replace(u',', u'.');
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    const std::optional<double> read = TryReadNumber(s);
+    const double value = read.value_or(0);
+    if (!read) {
         check.Message = wrong;
         return check;
     }

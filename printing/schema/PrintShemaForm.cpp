@@ -5,6 +5,7 @@
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/canvas/PainterCanvas.h"
@@ -84,7 +85,7 @@ QString Fixed(double value, int decimals)
 bool RefusedKey(const QKeyEvent* event)
 {
     for (QChar c : event->text())
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterKey(c, true, QString()).isNull())
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterNumberKey(c, true, QString()).isNull())
             return true;
     return false;
 }
@@ -398,7 +399,7 @@ void TPrintForm::ScaleEditChange()
     double value = 0;
     bool ok = true;
     try {
-        value = GridStrToFloat(m_scale->text().trimmed()) / 100;
+        value = ReadNumber(m_scale->text().trimmed()) / 100;
     } catch (const EConvertError&) {
         ok = false;
     }
@@ -423,7 +424,7 @@ void TPrintForm::MarginEditChange(int side)
     m_lastMargin = side;
     double value = 0;
     try {
-        value = GridStrToFloat(m_margins[side]->text().trimmed());
+        value = ReadNumber(m_margins[side]->text().trimmed());
     } catch (const EConvertError&) {
         SetBlank(true);
         PaintPreview();
@@ -567,14 +568,14 @@ bool TPrintForm::ValidatePrintParams()
     };
     double scale = 0;
     try {
-        scale = GridStrToFloat(m_scale->text().trimmed()) / 100;
+        scale = ReadNumber(m_scale->text().trimmed()) / 100;
     } catch (const EConvertError&) {
         return numberError(m_scale);
     }
     double margins[4];
     for (int i = 0; i < 4; ++i) {
         try {
-            margins[i] = GridStrToFloat(m_margins[i]->text().trimmed());
+            margins[i] = ReadNumber(m_margins[i]->text().trimmed());
         } catch (const EConvertError&) {
             return numberError(m_margins[i]);
         }

@@ -1,5 +1,6 @@
 #include "printing/schema/ShapkaParamsForm.h"
 
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "printing/schema/PrintShemaForm.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QToolButton>
 
 namespace {
@@ -62,7 +62,7 @@ bool TShapkaParamsForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         for (QChar c : static_cast<QKeyEvent*>(event)->text())
-            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterKey(c, true, QString()).isNull())
+            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterNumberKey(c, true, QString()).isNull())
                 return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -90,7 +90,7 @@ void TShapkaParamsForm::ResetStampOffset()
 void TShapkaParamsForm::RefreshStampPositionEdit()
 {
     m_writing = true;
-    m_edit->setText(QLocale().toString(double(m_owner.Layout().StampTop), 'f', 1));
+    m_edit->setText(FormatNumber(double(m_owner.Layout().StampTop), 1));
     m_writing = false;
 }
 
@@ -100,7 +100,7 @@ void TShapkaParamsForm::EditChanged()
         return;
     double v = 0;
     try {
-        v = GridStrToFloat(m_edit->text().trimmed());
+        v = ReadNumber(m_edit->text().trimmed());
     } catch (const EConvertError&) {
         return;
     }

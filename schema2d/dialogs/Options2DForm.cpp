@@ -6,6 +6,7 @@
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "model/base/FontStyle.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/canvas/Canvas.h"
 #include "model/canvas/FontSubstitutes.h"
@@ -119,7 +120,7 @@ bool TLimitEdit::Accepts(QChar c)
 {
     if (c == u'\r' || c == u'\n')
         return true;
-    return !FilterKey(c, true).isNull();
+    return !FilterNumberKey(c, true).isNull();
 }
 
 void TLimitEdit::keyPressEvent(QKeyEvent* event)
@@ -591,7 +592,7 @@ bool TOptionsForm::ApplyTypedSize()
     int size = 0;
     bool ok = true;
     try {
-        size = GridStrToInt(text);
+        size = ReadInteger(text);
     } catch (const EConvertError&) {
         ok = false;
     }
@@ -718,7 +719,7 @@ bool TOptionsForm::CheckLimits()
         step = m_maxLim->currentIndex();
     const TLimitVerdict v =
         ReadScaleLimits(m_session->WorkParams, m_minFont->text(), m_maxFont->text(), m_minLim->text(), step,
-                        LocaleDecimalSeparator(QLocale()), &m_shownLimits);
+                        NumberDecimalSign(), &m_shownLimits);
     if (v.Ok())
         return true;
     m_pages->setCurrentIndex(PageScale);

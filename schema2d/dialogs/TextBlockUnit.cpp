@@ -4,6 +4,7 @@
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "model/base/FontStyle.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/TextBlock2D.h"
@@ -60,7 +61,7 @@ bool TAngleEdit::Accepts(QChar c)
 {
     if (c == u'\r' || c == u'\n')
         return true;
-    return !FilterKey(c, true, QStringLiteral("-")).isNull();
+    return !FilterNumberKey(c, true, QStringLiteral("-")).isNull();
 }
 
 void TAngleEdit::keyPressEvent(QKeyEvent* event)
@@ -184,7 +185,7 @@ void TEditTextBlockForm::FillControls()
 {
     const TTextBlock2D& c = *m_copy;
     m_text->setPlainText(ToMemo(c.Text()));
-    m_angle->setText(FormatCellValue(c.Angle(), 1));
+    m_angle->setText(FormatNumber(c.Angle(), 1));
     // The copy's flags are read before the checks echo them back.
     const bool back = !c.Transparent();
     const bool frame = !c.NoFrame();
@@ -238,7 +239,7 @@ bool TEditTextBlockForm::Apply()
     }
     double angle = 0;
     try {
-        angle = GridStrToFloat(m_angle->text());
+        angle = ReadNumber(m_angle->text());
     } catch (const EConvertError&) {
         Refuse(m_angle, QStringLiteral("Неправильно введен угол наклона"));
         m_angle->selectAll();
@@ -249,7 +250,7 @@ bool TEditTextBlockForm::Apply()
     int size = 0;
     bool sizeOk = true;
     try {
-        size = GridStrToInt(m_size->currentText());
+        size = ReadInteger(m_size->currentText());
     } catch (const EConvertError&) {
         sizeOk = false;
     }

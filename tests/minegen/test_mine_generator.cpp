@@ -152,7 +152,10 @@ TEST(DemoMine, ThroughTheModelFileAndBack)
     ASSERT_TRUE(pump);
     EXPECT_EQ(pump->Number(), 1001);
     EXPECT_EQ(pump->Model(), QStringLiteral("ЦНС 300-120"));
-    EXPECT_DOUBLE_EQ(pump->A() - pump->B() * 300 * 300, 120);
+    // H = A - B q² with q in m³/s, as the pump dialog derives it.
+    const double q = 300.0 / 3600;
+    EXPECT_NEAR(pump->A() - pump->B() * q * q, 120, 1e-9);
+    EXPECT_NEAR(pump->B(), 3110.4, 1e-6);
     const auto* reducer = dynamic_cast<const TReducer*>(fire->Devices()[1]);
     ASSERT_TRUE(reducer);
     EXPECT_TRUE(reducer->HasCharacter());

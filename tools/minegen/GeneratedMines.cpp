@@ -1,6 +1,8 @@
 #include "tools/minegen/GeneratedMines.h"
 
 #include "model/base/Numbers.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/catalogues/BasePointList.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
@@ -11,6 +13,7 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/SchemaView.h"
 
 #include <QUuid>
 
@@ -290,16 +293,16 @@ void Build(TMine& mine, const TBlueprint& bp)
 
 // ---- equipment --------------------------------------------------------------
 
-// Pump characteristic through two points, head H = A - B * Q².
+// Pump characteristic through two points as the pump dialog derives it:
+// H = A - B * q² with q = Q / 3600 in m³/s.
 std::function<void(TDevice&)> PumpSetup(const QString& Model, double Q1, double H1, double Q2,
     double H2, std::uint8_t Direction, double ManometerBefore = 0, double ManometerAfter = 0)
 {
     return [=](TDevice& d) {
         auto& p = static_cast<TPump&>(d);
         p.SetModel(Model);
-        const double b = (H1 - H2) / (Q2 * Q2 - Q1 * Q1);
-        const double a = H1 + b * Q1 * Q1;
-        const double values[6] = {Q1, H1, Q2, H2, a, b};
+        const TPumpCoefs c = ComputePumpCoefs(Q1, H1, Q2, H2);
+        const double values[6] = {Q1, H1, Q2, H2, c.A, c.B};
         for (int i = 0; i < 6; ++i)
             p.SetCharacteristic(i + 1, values[i]);
         p.SetDirection(Direction);
@@ -1222,10 +1225,27 @@ void FinishGeneratedDocument(TDocumentState& Doc)
     Doc.SetResultsOutdated(false);
 }
 
+// As the schema window shows a document: the text blocks measured, every 2D
+// point moved so that the drawing with its labels starts at the margin, the
+// scale followed.
+void NormaliseForSchema(TDocumentState& Doc)
+{
+    TBitmap buffer(16, 16);
+    Doc.Mine().TextBlocks().MeasureAll(buffer.Canvas());
+    TSchemaView view;
+    view.SetDocument(&Doc);
+    view.RefreshScale(SchemaPixelsPerMetre(GeneratorScale()));
+    view.SetDocument(nullptr);
+    // The offsets as reading the file gives them from the moved points.
+    RecalcSchemaOffsets(Doc, GeneratorScale());
+    Doc.SetModified(false);
+}
+
 void GenerateDemoDocument(TDocumentState& Doc)
 {
     GenerateDemoMine(Doc.Mine());
     FinishGeneratedDocument(Doc);
+    NormaliseForSchema(Doc);
 }
 
 void GenerateLargeDocument(TDocumentState& Doc, int Workings, std::uint32_t Seed)

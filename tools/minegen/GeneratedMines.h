@@ -34,3 +34,6 @@ TSchemaScale GeneratorScale();
 // mean elevation of the working (ties in list order), and sets the offsets
 // as reading the file would.
 void FinishGeneratedDocument(TDocumentState& Doc);
+// What the schema changes when it shows the document, done beforehand; the
+// document stays unmodified.
+void NormaliseForSchema(TDocumentState& Doc);

@@ -1,6 +1,7 @@
 #include "editors/devices/pages/CranePage.h"
 
 #include "editors/devices/pages/PageControls.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/DeviceKinds.h"
@@ -11,17 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 } // namespace
 
@@ -96,14 +91,14 @@ void TCranePage::Load(const TDevice& device)
     const auto* crane = dynamic_cast<const TCrane*>(&device);
     if (!crane)
         return;
-    const QChar sep = Separator();
+    const QChar sep = NumberDecimalSign();
     m_consumption->setChecked(crane->ConsumptionOn());
     m_washer->setChecked(crane->WasherInstalled());
     ApplyEnabling();
     m_diameter->SetText(FloatToStr(crane->WasherDiameter(), sep));
     m_flow->SetText(FloatToStr(crane->Flow(), sep));
     m_method->setCurrentIndex(crane->Method() < m_method->count() ? crane->Method() : 0);
-    m_manometer->setText(FormatCellValue(crane->Manometer(), 2, sep));
+    m_manometer->setText(FormatNumber(crane->Manometer(), 2, sep));
 }
 
 void TCranePage::Clear()
@@ -119,7 +114,7 @@ void TCranePage::Clear()
 
 const IDeviceKindValues* TCranePage::Values()
 {
-    m_values.Separator = Separator();
+    m_values.Separator = NumberDecimalSign();
     m_values.ConsumptionOn = m_consumption->isChecked();
     m_values.Method = std::max(0, m_method->currentIndex());
     m_values.Flow = m_flow->Text();

@@ -1,6 +1,7 @@
 #include "editors/devices/pages/FireMachinePage.h"
 
 #include "editors/devices/pages/PageControls.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/DeviceKinds.h"
@@ -8,15 +9,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 } // namespace
 
@@ -61,7 +56,7 @@ void TFireMachinePage::Load(const TDevice& device)
     const auto* engine = dynamic_cast<const TFireMachine*>(&device);
     if (!engine)
         return;
-    const QChar sep = Separator();
+    const QChar sep = NumberDecimalSign();
     m_volume->setText(FloatToStr(engine->Volume(), sep));
     m_addPressure->setText(FloatToStr(engine->AddPressure(), sep));
     m_manometer->setText(FloatToStr(engine->Manometer(), sep));
@@ -76,7 +71,7 @@ void TFireMachinePage::Clear()
 
 const IDeviceKindValues* TFireMachinePage::Values()
 {
-    m_values.Separator = Separator();
+    m_values.Separator = NumberDecimalSign();
     m_values.Volume = m_volume->text();
     m_values.AddPressure = m_addPressure->text();
     m_values.Manometer = m_manometer->text();

@@ -1,6 +1,7 @@
 #include "editors/devices/pages/PageControls.h"
 
 #include "app/common/QtInputService.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/operations/DeviceKindValues.h"
 
@@ -10,16 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 constexpr int ManometerEditWidth = 64;
 constexpr int ManometerGap = 4;
@@ -47,12 +42,7 @@ protected:
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (text.isEmpty() || !text[0].isPrint())
             return false;
-        const QChar separator = Separator();
-        QChar c = text[0];
-        // As in the grids: comma and point both give the separator.
-        if (m_decimal && (c == u',' || c == u'.'))
-            c = separator;
-        c = FilterKey(c, m_decimal, QString(), separator);
+        const QChar c = FilterNumberKey(text[0], m_decimal);
         if (c.isNull())
             return true;
         auto* edit = qobject_cast<QLineEdit*>(watched);
@@ -100,7 +90,7 @@ void TStepEdit::SetText(const QString& text)
 
 void TStepEdit::stepBy(int steps)
 {
-    const std::optional<QString> next = StepEditValue(Text(), steps * m_step, m_lo, m_hi, Separator());
+    const std::optional<QString> next = StepEditValue(Text(), steps * m_step, m_lo, m_hi, NumberDecimalSign());
     if (!next) {
         Beep();
         return;

@@ -1,6 +1,7 @@
 #include "editors/devices/pages/PumpPage.h"
 
 #include "editors/devices/pages/PageControls.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/DeviceKinds.h"
@@ -9,18 +10,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 } // namespace
 
@@ -66,11 +61,11 @@ TPumpPage::TPumpPage(QWidget* parent) : TDeviceKindPage(dkPump, parent)
 
 void TPumpPage::ShowPumpValues()
 {
-    const QChar sep = Separator();
+    const QChar sep = NumberDecimalSign();
     const double values[6] = {m_pumpValues.Q1, m_pumpValues.H1, m_pumpValues.Q2,
                               m_pumpValues.H2, m_pumpValues.A,  m_pumpValues.B};
     for (int i = 0; i < 6; ++i)
-        m_edits[i]->setText(FormatCellValue(values[i], i == 5 ? 3 : 2, sep));
+        m_edits[i]->setText(FormatNumber(values[i], i == 5 ? 3 : 2, sep));
     m_direction->OffBox()->setChecked(m_pumpOff);
 }
 
@@ -84,9 +79,9 @@ void TPumpPage::Load(const TDevice& device)
     m_pumpOff = pump->Off();
     ShowPumpValues();
     m_direction->SetTowardsBegin(pump->Direction() == 1);
-    const QChar sep = Separator();
-    m_direction->Manometer(1)->setText(FormatCellValue(pump->ManometerBefore(), 2, sep));
-    m_direction->Manometer(2)->setText(FormatCellValue(pump->ManometerAfter(), 2, sep));
+    const QChar sep = NumberDecimalSign();
+    m_direction->Manometer(1)->setText(FormatNumber(pump->ManometerBefore(), 2, sep));
+    m_direction->Manometer(2)->setText(FormatNumber(pump->ManometerAfter(), 2, sep));
 }
 
 void TPumpPage::Clear()
@@ -116,7 +111,7 @@ void TPumpPage::Choose()
 
 const IDeviceKindValues* TPumpPage::Values()
 {
-    m_values.Separator = Separator();
+    m_values.Separator = NumberDecimalSign();
     const TPumpCharacteristic& v = m_pumpValues;
     const double characteristic[6] = {v.Q1, v.H1, v.Q2, v.H2, v.A, v.B};
     std::copy(std::begin(characteristic), std::end(characteristic), m_values.Characteristic);

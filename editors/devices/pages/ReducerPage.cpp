@@ -2,6 +2,7 @@
 
 #include "editors/catalogues/EditReducerUnit.h"
 #include "editors/devices/pages/PageControls.h"
+#include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/DeviceKinds.h"
@@ -10,16 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 } // namespace
 
@@ -63,9 +58,9 @@ void TReducerPage::Load(const TDevice& device)
     m_character = reducer->Character();
     m_direction->SetTowardsBegin(reducer->Direction() == 1);
     m_direction->OffBox()->setChecked(reducer->Off());
-    const QChar sep = Separator();
-    m_direction->Manometer(1)->setText(FormatCellValue(reducer->ManometerBefore(), 2, sep));
-    m_direction->Manometer(2)->setText(FormatCellValue(reducer->ManometerAfter(), 2, sep));
+    const QChar sep = NumberDecimalSign();
+    m_direction->Manometer(1)->setText(FormatNumber(reducer->ManometerBefore(), 2, sep));
+    m_direction->Manometer(2)->setText(FormatNumber(reducer->ManometerAfter(), 2, sep));
     ShowCharacter();
 }
 
@@ -101,7 +96,7 @@ void TReducerPage::EditCharacter()
 
 const IDeviceKindValues* TReducerPage::Values()
 {
-    m_values.Separator = Separator();
+    m_values.Separator = NumberDecimalSign();
     m_values.Character = m_character;
     m_values.LockPressure = m_lockPressure;
     m_values.TowardsBegin = m_direction->TowardsBegin();

@@ -1,6 +1,7 @@
 #include "editors/devices/pages/TankPage.h"
 
 #include "editors/devices/pages/PageControls.h"
+#include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -10,15 +11,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace {
-
-QChar Separator()
-{
-    return LocaleDecimalSeparator(QLocale());
-}
 
 // The fraction cut off.
 QString WholeText(double value)
@@ -93,7 +88,7 @@ void TTankPage::Load(const TDevice& device)
     m_addPressure->setText(WholeText(tank->AddPressure()));
     m_bypass->setChecked(tank->BypassFeed());
     ApplyEnabling();
-    m_manometer->setText(FormatCellValue(tank->Manometer(), 2, Separator()));
+    m_manometer->setText(FormatNumber(tank->Manometer(), 2, NumberDecimalSign()));
 }
 
 void TTankPage::Clear()
@@ -108,7 +103,7 @@ void TTankPage::Clear()
 
 const IDeviceKindValues* TTankPage::Values()
 {
-    m_values.Separator = Separator();
+    m_values.Separator = NumberDecimalSign();
     m_values.BypassFeed = m_bypass->isChecked();
     m_values.Volume = m_volume->text();
     m_values.FeedFlow = m_feedFlow->text();

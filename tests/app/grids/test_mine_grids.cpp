@@ -4,6 +4,10 @@
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
 #include "tests/app/support/ModalSupport.h"
+#include "tests/support/TypedNumbers.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QPushButton>
 
@@ -402,4 +406,90 @@ TEST_F(MineGrids, CellColours)
     EXPECT_EQ(pixel(u, 2, 2), defaults.SelCell.Background);
     EXPECT_EQ(pixel(u, 3, 2), defaults.SurfacedCell.Background);
     EXPECT_EQ(pixel(u, 4, 2), defaults.DataCell.Background);
+}
+
+TEST_F(MineGrids, TypedAndPastedNumbersReadAlikeUnderBothLocales)
+{
+    Sample();
+    Show();
+    TMineGrid* u = D->UGrid;
+    TUzel* node = Mine().FindUzel(1);
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        u->setFocus();
+        for (const TTypedNumber& c : TypedNumbers()) {
+            Errors.clear();
+            node->SetX(-1);
+            u->MoveCurrent(1, 2);
+            Type(QStringLiteral("1"));
+            ASSERT_TRUE(u->Editing());
+            u->Editor()->setText(c.Text); // pasted: no key filter
+            Key(Qt::Key_Return);
+            if (c.Value) {
+                EXPECT_TRUE(Errors.isEmpty()) << c.Text.toStdString();
+                EXPECT_DOUBLE_EQ(node->GetX(), *c.Value) << c.Text.toStdString();
+            } else {
+                EXPECT_EQ(Errors, QStringList{"Неверно указано число"}) << c.Text.toStdString();
+                EXPECT_EQ(node->GetX(), -1);
+                Key(Qt::Key_Escape);
+            }
+        }
+        // Typed keys: either mark gives the locale's sign.
+        Errors.clear();
+        u->MoveCurrent(1, 2);
+        Type(QStringLiteral("2,5"));
+        EXPECT_EQ(u->Editor()->text(), QStringLiteral("2") + NumberDecimalSign() + QStringLiteral("5"));
+        Key(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(node->GetX(), 2.5);
+        // Through the clipboard.
+        u->MoveCurrent(1, 2);
+        Type(QStringLiteral("7"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("12,5"));
+        u->Editor()->selectAll();
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(u->Editor()->text(), QStringLiteral("12,5"));
+        Key(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(node->GetX(), 12.5);
+        // Shown without a group separator, read back as shown.
+        node->SetX(1500);
+        const QString shown = Text(u, 1, 2);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("1500") + NumberDecimalSign())) << shown.toStdString();
+        EXPECT_DOUBLE_EQ(ReadNumber(shown), 1500);
+        EXPECT_TRUE(Errors.isEmpty());
+    }
+}
+
+TEST_F(MineGrids, CoordinatesWhoseLengthsOverflowAreRefused)
+{
+    Sample();
+    Show();
+    TMineGrid* u = D->UGrid;
+    u->setFocus();
+    TUzel* node = Mine().FindUzel(2);
+    for (int col : {2, 3, 4}) {
+        for (const char* text : {"1e308", "-1e308", "1E200", "-1,7e154"}) {
+            Errors.clear();
+            u->MoveCurrent(2, col);
+            Type(QStringLiteral("1"));
+            ASSERT_TRUE(u->Editing());
+            u->Editor()->setText(QString::fromLatin1(text));
+            Key(Qt::Key_Return);
+            EXPECT_EQ(Errors, QStringList{"Неверно указано число"}) << col << " " << text;
+            Key(Qt::Key_Escape);
+        }
+        EXPECT_EQ(node->GetX(), 100);
+        EXPECT_EQ(node->GetY(), 0);
+        EXPECT_EQ(node->GetZ(), 0);
+    }
+    // The largest value taken still gives finite lengths.
+    Errors.clear();
+    u->MoveCurrent(2, 2);
+    Type(QStringLiteral("1"));
+    u->Editor()->setText(QStringLiteral("1e150"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(node->GetX(), 1e150);
+    EXPECT_TRUE(std::isfinite(Mine().FindBranch(1)->Length()));
+    EXPECT_TRUE(std::isfinite(Mine().FindBranch(2)->Length()));
 }

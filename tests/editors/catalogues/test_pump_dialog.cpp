@@ -380,10 +380,11 @@ TEST(PumpDialog, NamesAreCheckedByCommand)
         QString answer;
         QString error; // empty: accepted
         QString name; // the current pump afterwards
+        bool changes = true; // false: nothing happens
     };
     const Case cases[] = {
         {Add, "  ЦНС 60  ", "", "ЦНС 60"}, {Add, "a;b", chars, "А"},    {Add, "a:b", chars, "А"},
-        {Add, "../x", chars, "А"},         {Add, "a\\b", chars, "А"},   {Add, "   ", empty, "А"},
+        {Add, "../x", chars, "А"},         {Add, "a\\b", chars, "А"},   {Add, "   ", "", "А", false},
         {Add, "Б", exists, "А"},           {Rename, "a;b", chars, "А"}, {Rename, "x/y", chars, "А"},
         {Rename, "Б", exists, "А"},        {Rename, "", empty, "А"},    {Rename, " В ", "", "В"},
         {Copy, "a;b", "", "a;b"},          {Copy, "a:b", "", "a:b"},    {Copy, "../x", chars, "А"},
@@ -414,8 +415,8 @@ TEST(PumpDialog, NamesAreCheckedByCommand)
         EXPECT_EQ(f.reported, c.error.isEmpty() ? QStringList() : QStringList({c.error}))
             << c.answer.toStdString();
         EXPECT_EQ(d->Current()->Name, c.name) << c.answer.toStdString();
-        EXPECT_EQ(d->Modified(), c.error.isEmpty()) << c.answer.toStdString();
-        EXPECT_EQ(d->PumpBox()->count(), 2 + (c.error.isEmpty() && c.command != Rename))
+        EXPECT_EQ(d->Modified(), c.error.isEmpty() && c.changes) << c.answer.toStdString();
+        EXPECT_EQ(d->PumpBox()->count(), 2 + (c.error.isEmpty() && c.changes && c.command != Rename))
             << c.answer.toStdString();
         // Whatever was accepted is written inside the folder, and nowhere else.
         d->CloseBtn()->click();

@@ -1,4 +1,5 @@
 #include "tests/editors/devices/DeviceEditorFixture.h"
+#include "tests/support/TypedNumbers.h"
 
 #include "app/common/QtInputService.h"
 #include "editors/catalogues/EditReducerUnit.h"
@@ -261,7 +262,7 @@ TEST_F(DevicePages, ThePumpIsChosenInThePumpDialogAndWritten)
     EXPECT_EQ(f->ModelEdit()->text(), "ЦНС 300-120");
     EXPECT_EQ(page->ValueEdit(1)->text(), "30,00");
     EXPECT_EQ(page->ValueEdit(3)->text(), "200,00");
-    EXPECT_EQ(page->ValueEdit(6)->text(), FormatCellValue(chosen.B, 3, u','));
+    EXPECT_EQ(page->ValueEdit(6)->text(), FormatNumber(chosen.B, 3, u','));
     // "Отключен" goes back to the loaded pump's flag; the direction stays.
     EXPECT_TRUE(page->Direction()->OffBox()->isChecked());
     EXPECT_TRUE(page->Direction()->DirectionButton(true)->isChecked());
@@ -531,4 +532,41 @@ TEST_F(DevicePages, ARefusedPageIsReportedAndWritesNothing)
     EXPECT_EQ(Errors, QStringList{"При включенном кране расход должен быть больше 0"});
     EXPECT_EQ(crane->Flow(), 25);
     EXPECT_EQ(crane->Position(), 0.3);
+}
+
+TEST_F(DevicePages, PageNumbersReadAsEveryWindow)
+{
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        for (const TTypedNumber& c : TypedNumbers()) {
+            Errors.clear();
+            auto f = Form(W(2), nullptr, dkJetBreakTank);
+            ShowActive(*f);
+            auto* page = PageOf<TTankPage>(*f, dkJetBreakTank);
+            page->FeedFlowEdit()->setText(c.Text); // pasted: no key filter
+            f->SetEditPosition(0.5);
+            f->OkClick();
+            auto* tank = dynamic_cast<TJetBreakTank*>(f->Device());
+            if (c.Value) {
+                EXPECT_TRUE(Errors.isEmpty()) << c.Text.toStdString() << Errors.join(u'|').toStdString();
+                ASSERT_NE(tank, nullptr) << c.Text.toStdString();
+                EXPECT_DOUBLE_EQ(tank->FeedFlow(), *c.Value) << c.Text.toStdString();
+            } else {
+                EXPECT_EQ(Errors, QStringList{QStringLiteral("Неверно указана величина подпитки")})
+                    << c.Text.toStdString();
+                EXPECT_EQ(tank, nullptr);
+            }
+        }
+        // Typed: either mark gives the locale's sign; shown as the locale writes it.
+        auto f = Form(W(2), nullptr, dkJetBreakTank);
+        ShowActive(*f);
+        auto* page = PageOf<TTankPage>(*f, dkJetBreakTank);
+        page->FeedFlowEdit()->clear();
+        QTest::keyClicks(page->FeedFlowEdit(), QStringLiteral("150.5"));
+        EXPECT_EQ(page->FeedFlowEdit()->text(), QStringLiteral("150") + NumberDecimalSign() + QStringLiteral("5"));
+        page->ManometerEdit()->clear();
+        QTest::keyClicks(page->ManometerEdit(), QStringLiteral("2,25"));
+        EXPECT_EQ(page->ManometerEdit()->text(), QStringLiteral("2") + NumberDecimalSign() + QStringLiteral("25"));
+    }
 }

@@ -1,5 +1,6 @@
 #include "tests/editors/devices/DeviceEditorFixture.h"
 #include "tests/support/SchemaRangeProbe.h"
+#include "tests/support/TypedNumbers.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -516,4 +517,91 @@ TEST_F(DeviceEditor, AnApplyRedrawsTheSchemaKeepingItsExtents)
     EXPECT_FALSE(schema.Remeasured());
     Doc->State().NotifyViewsChanged(vcSchemaExtents);
     EXPECT_TRUE(schema.Remeasured());
+}
+
+TEST_F(DeviceEditor, TheUnsupportedPageNeitherAppliesNorDuplicatesNorMoves)
+{
+    // Three gas-pipe devices: the middle one leaves room on both sides.
+    auto* gasPipe = W(6)->Pipes()[3];
+    std::vector<TDevice*> wells;
+    for (int i = 0; i < 3; ++i) {
+        TDevice* d = CreateDevice(W(6), gasPipe, dkSlit);
+        d->SetNumber(1028 + i);
+        d->SetPosition(0.25 * (i + 1));
+        wells.push_back(d);
+    }
+    auto f = Form(W(6), wells[1]);
+    ShowActive(*f);
+    ASSERT_EQ(PageCaption(*f), QStringLiteral("Не поддерживается"));
+    for (int direction : {-1, +1}) {
+        EXPECT_FALSE(f->DuplicateButton(direction)->isEnabled());
+        EXPECT_FALSE(f->NeighbourButton(direction)->isEnabled());
+    }
+    // Moving the marker or typing a step enables nothing either.
+    f->SetEditPosition(0.4);
+    Type(*f, 3, QStringLiteral("5"));
+    for (int direction : {-1, +1}) {
+        EXPECT_FALSE(f->DuplicateButton(direction)->isEnabled());
+        EXPECT_FALSE(f->NeighbourButton(direction)->isEnabled());
+    }
+    // Reached anyway (a shortcut, a stale click): nothing is written.
+    Mine().SetModified(false, 0);
+    f->ModelEdit()->setText(QStringLiteral("другая"));
+    for (int direction : {-1, +1}) {
+        f->DuplicateClick(direction);
+        f->NeighbourClick(direction);
+    }
+    f->OkClick();
+    EXPECT_EQ(f->Device(), wells[1]);
+    EXPECT_EQ(gasPipe->Devices().Count(), 3);
+    EXPECT_DOUBLE_EQ(wells[1]->Position(), 0.5);
+    EXPECT_TRUE(wells[1]->Model().isEmpty());
+    EXPECT_FALSE(Mine().Modified());
+    EXPECT_EQ(Told(vc3D) + Told(vcSchema), 0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'|').toStdString();
+    // A water pipe's device on the same working moves again.
+    TGate* a = Gate(6, 41, 0.2);
+    TGate* b = Gate(6, 42, 0.6);
+    f->LoadDevice(a);
+    EXPECT_NE(PageCaption(*f), QStringLiteral("Не поддерживается"));
+    EXPECT_TRUE(f->NeighbourButton(+1)->isEnabled());
+    f->NeighbourClick(+1);
+    EXPECT_EQ(f->Device(), b);
+}
+
+TEST_F(DeviceEditor, PositionEntriesReadNumbersAsEveryWindow)
+{
+    // Working 2 is 50 m long: metres give the fraction of it.
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        auto f = Form(W(2));
+        ShowActive(*f);
+        const QString sign = NumberDecimalSign();
+        EXPECT_EQ(f->PositionEdit(3)->text(), QStringLiteral("50") + sign + QStringLiteral("0 м"));
+        for (const TTypedNumber& c : TypedNumbers()) {
+            // A unit is part of an entry here; an empty entry types nothing.
+            if (c.Text.endsWith(QString::fromUtf8(" м")) || c.Text.isEmpty())
+                continue;
+            Errors.clear();
+            f->SetEditPosition(0.5);
+            Type(*f, 0, c.Text);
+            if (c.Value) {
+                EXPECT_TRUE(Errors.isEmpty()) << c.Text.toStdString();
+                EXPECT_DOUBLE_EQ(f->EditPosition(), std::clamp(*c.Value / 50, 0.0, 1.0)) << c.Text.toStdString();
+            } else {
+                EXPECT_EQ(Errors, QStringList{QStringLiteral("Неверно указано число")}) << c.Text.toStdString();
+                EXPECT_DOUBLE_EQ(f->EditPosition(), 0.5);
+                QTest::keyClick(f->PositionEdit(0), Qt::Key_Escape);
+            }
+        }
+        Errors.clear();
+        Type(*f, 0, QString::fromUtf8("12.5 м"));
+        EXPECT_DOUBLE_EQ(f->EditPosition(), 0.25);
+        EXPECT_EQ(f->PositionEdit(1)->text(), QStringLiteral("37") + sign + QStringLiteral("5 м"));
+        Type(*f, 1, QStringLiteral("40,0%"));
+        EXPECT_DOUBLE_EQ(f->EditPosition(), 0.6);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'|').toStdString();
+        f->close();
+    }
 }

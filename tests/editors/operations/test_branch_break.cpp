@@ -8,9 +8,12 @@
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 #include "tests/support/SchemaRangeProbe.h"
+#include "tests/support/TypedNumbers.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
 #include "editors/EditorsLibrary.h"
 #include "model/settings/Config.h"
 #include "program/DocumentHooks.h"
@@ -436,4 +439,121 @@ TEST_F(BranchBreak, TheSplitMeasuresTheSchemaAgain)
     QTest::mouseClick(form->OkButton(), Qt::LeftButton);
     EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7, 1}));
     EXPECT_TRUE(probe.Remeasured());
+}
+
+TEST_F(BranchBreak, NumbersInUseRepeatedOrZeroAreRefusedAtOk)
+{
+    // Free numbering plans nodes 4, 5 and pieces 1, 2; each case changes
+    // some of them and names the first number that may not be given.
+    struct Case {
+        std::vector<std::pair<int, int>> nodes, pieces; // (row, number)
+        const char* message;
+        bool nodeGrid;
+        int row;
+    };
+    const Case cases[] = {
+        {{{1, 1}}, {}, "Узел №1 уже существует", true, 1},
+        {{{2, 3}}, {}, "Узел №3 уже существует", true, 2},
+        {{{1, 40}, {2, 40}}, {}, "Узел №40 уже существует", true, 2},
+        {{{1, 0}}, {}, "Номер узла не может быть равен 0", true, 1},
+        {{}, {{1, 3}}, "Ветвь №3 уже существует", false, 1},
+        {{}, {{2, 7}}, "Ветвь №7 уже существует", false, 2},
+        {{}, {{1, 20}, {2, 20}}, "Ветвь №20 уже существует", false, 2},
+        {{}, {{2, 0}}, "Номер ветви не может быть равен 0", false, 2},
+        // Nodes are checked before pieces.
+        {{{2, 2}}, {{1, 3}}, "Узел №2 уже существует", true, 2},
+    };
+    for (const Case& c : cases) {
+        messages.Asked.clear();
+        auto form = Form();
+        form->UzelCountEdit()->setValue(2);
+        for (auto [row, number] : c.nodes)
+            ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), row, QString::number(number)));
+        for (auto [row, number] : c.pieces)
+            ASSERT_TRUE(form->SetNumberText(form->BranchGrid(), row, QString::number(number)));
+        form->BranchGrid()->setCurrentCell(0, 0);
+        form->UzelGrid()->setCurrentCell(0, 0);
+        form->OkButton()->setFocus();
+        QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+        ASSERT_EQ(messages.Texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+        QTableWidget* grid = c.nodeGrid ? form->UzelGrid() : form->BranchGrid();
+        EXPECT_EQ(grid->currentRow(), c.row) << c.message;
+        EXPECT_EQ(grid->currentColumn(), 0);
+        EXPECT_TRUE(grid->hasFocus()) << c.message;
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(BranchNumbers(), (std::vector<int>{3, 7}));
+        EXPECT_EQ(Doc().Mine().Uzels().Count(), 3);
+        form->reject();
+    }
+    EXPECT_TRUE(schema.Calls.isEmpty());
+    // Numbers of devices do not stand in the way of new nodes.
+    (new TGate(working, working->Pipes().Water(pkFire)))->SetNumber(60);
+    auto form = Form();
+    form->UzelCountEdit()->setValue(1);
+    ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), 1, QStringLiteral("60")));
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(Doc().Mine().FindUzel(60));
+}
+
+TEST_F(BranchBreak, TypedNumbersReadAsEverywhereUnderBothLocales)
+{
+    struct {
+        const char* text;
+        int number; // 0: refused
+    } cases[] = {{" 42 ", 42}, {"1 500", 1500}, {"1\u00A0500", 1500}, {"12,5", 0}, {"12.5", 0}, {"abc", 0}, {"", 0}};
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        auto form = Form();
+        form->UzelCountEdit()->setValue(1);
+        for (const auto& c : cases) {
+            messages.Asked.clear();
+            const bool taken = form->SetNumberText(form->UzelGrid(), 1, QString::fromUtf8(c.text));
+            EXPECT_EQ(taken, c.number != 0) << c.text;
+            if (c.number)
+                EXPECT_EQ(form->Plan().Uzels()[0].Number, c.number);
+            else
+                EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Неверно указано число")}) << c.text;
+        }
+        // Lengths and coordinates are shown with the locale's sign, no groups.
+        working->EndNode()->SetX(1500);
+        form->UzelCountEdit()->setValue(2);
+        const QString sign = NumberDecimalSign();
+        EXPECT_EQ(form->UzelGrid()->item(3, 1)->text(), QStringLiteral("1500") + sign + QStringLiteral("0"));
+        EXPECT_EQ(form->BranchGrid()->item(0, 3)->text(), QStringLiteral("500") + sign + QStringLiteral("0 м"));
+        working->EndNode()->SetX(100);
+    }
+}
+
+TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
+{
+    TFrameStatusBar* bar = frame->StatusPanels();
+    auto counts = [bar] { return bar->PanelText(1) + u' ' + bar->PanelText(2); };
+    ASSERT_EQ(doc->Mine().Uzels().Count(), 3);
+    // The split: two nodes and two workings more.
+    OnModal<TBranchBreakForm>([&](TBranchBreakForm& f) {
+        f.UzelCountEdit()->setValue(2);
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actBranchBreak"))->trigger();
+    ASSERT_EQ(doc->Mine().Branches().Count(), 4);
+    EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/5"))) << counts().toStdString();
+    EXPECT_TRUE(bar->PanelText(2).endsWith(QStringLiteral("/4"))) << counts().toStdString();
+    // A pick on the 3D view moves the rows while the grids do not echo it.
+    {
+        const std::uint8_t saved = SchemaSyncing;
+        SchemaSyncing = 1;
+        doc->SetNodeGridRow(4);
+        doc->SetBranchGridRow(3);
+        SchemaSyncing = saved;
+    }
+    EXPECT_EQ(counts(), QStringLiteral("4/5 3/4"));
+    // Deleting the current node (only the node).
+    messages.Answers = {TMessageAnswer::Yes};
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actDelUzel"))->trigger();
+    ASSERT_EQ(doc->Mine().Uzels().Count(), 4);
+    EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/4"))) << counts().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/support/TypedNumbers.h"
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/FrameStatusBar.h"
@@ -364,4 +365,40 @@ TEST_F(Integrate, CancelMakesNothing)
     EXPECT_EQ(frame->DocumentCount(), 2);
     EXPECT_EQ(frame->GetActiveChild(), base);
     EXPECT_TRUE(messages.Asked.isEmpty());
+}
+
+TEST_F(Integrate, ShiftsAndReferenceCoordinatesFollowTheNumberRule)
+{
+    TwoMines();
+    base->Mine().FindUzel(1)->SetX(12500);
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString sign = NumberDecimalSign();
+        auto form = Form();
+        // "%.1f", no group separator.
+        EXPECT_EQ(form->ReferenceEdit(0)->text(), QStringLiteral("12500") + sign + QStringLiteral("0"));
+        EXPECT_EQ(form->ReferenceEdit(4)->text(), QStringLiteral("12480") + sign + QStringLiteral("0"));
+        std::vector<TTypedNumber> cases = TypedNumbers();
+        cases.push_back({QStringLiteral("1e200"), std::nullopt});
+        cases.push_back({QStringLiteral("-1E308"), std::nullopt});
+        for (const TTypedNumber& c : cases) {
+            messages.Asked.clear();
+            form->ShiftXEdit()->setText(c.Text);
+            form->ShiftYEdit()->setText(QStringLiteral("5"));
+            const bool ok = form->Apply();
+            EXPECT_EQ(ok, c.Value.has_value()) << c.Text.toStdString();
+            if (c.Value) {
+                EXPECT_DOUBLE_EQ(form->Shift().DX, *c.Value) << c.Text.toStdString();
+            } else {
+                ASSERT_EQ(messages.Texts(), QStringList{Invalid}) << c.Text.toStdString();
+                EXPECT_TRUE(form->ShiftXEdit()->hasFocus());
+            }
+        }
+        // Typed: either mark gives the locale's sign.
+        Type(form->ShiftXEdit(), QStringLiteral("-2.5"));
+        EXPECT_EQ(form->ShiftXEdit()->text(), QStringLiteral("-2") + sign + QStringLiteral("5"));
+        Type(form->ShiftXEdit(), QStringLiteral("-2,5"));
+        EXPECT_EQ(form->ShiftXEdit()->text(), QStringLiteral("-2") + sign + QStringLiteral("5"));
+    }
 }

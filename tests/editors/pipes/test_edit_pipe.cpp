@@ -2,6 +2,7 @@
 // list, location and fields committed at once with their refusals, the
 // device list and the parts strip.
 #include "tests/editors/pipes/PipeEditorFixture.h"
+#include "tests/support/TypedNumbers.h"
 
 #include "app/frame/MainUnit.h"
 #include "model/base/Numbers.h"
@@ -592,4 +593,109 @@ TEST_F(PipeEditor, ChangesRedrawTheSchemaKeepingItsExtents)
     EXPECT_FALSE(schema.Remeasured());
     doc->State().NotifyViewsChanged(vcSchemaExtents);
     EXPECT_TRUE(schema.Remeasured());
+}
+
+TEST_F(PipeEditor, GasValuesAndLengthsReadAsEveryWindow)
+{
+    const QString positive = QStringLiteral("Расход и концентрация смеси должны быть больше 0");
+    auto* gas = static_cast<TGasPipe*>(W(4)->Pipes()[3]);
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString sign = NumberDecimalSign();
+        gas->SetFlow(1500);
+        TEditPipeForm* form = Open(4, 3);
+        // "%.1f", no group separator: the shown text is taken back as it is.
+        EXPECT_EQ(form->FlowEdit()->text(), QStringLiteral("1500") + sign + QStringLiteral("0"));
+        for (const TTypedNumber& c : TypedNumbers()) {
+            errors.clear();
+            gas->SetFlow(10);
+            form = Open(4, 3);
+            form->FlowEdit()->setFocus();
+            form->FlowEdit()->setText(c.Text); // pasted: no key filter
+            Enter(form->FlowEdit());
+            if (!c.Value) {
+                EXPECT_EQ(errors, QStringList{QStringLiteral("Неверно указано число")}) << c.Text.toStdString();
+            } else if (*c.Value <= 0) {
+                EXPECT_EQ(errors, QStringList{positive}) << c.Text.toStdString();
+            } else {
+                EXPECT_TRUE(errors.isEmpty()) << c.Text.toStdString() << errors.join(u'|').toStdString();
+                EXPECT_DOUBLE_EQ(gas->Flow(), *c.Value) << c.Text.toStdString();
+            }
+            if (!c.Value || *c.Value <= 0) {
+                EXPECT_EQ(gas->Flow(), 10);
+            }
+            ShowEditPipeForm(nullptr, nullptr);
+        }
+        // Typed keys: "," and "." both give the locale's sign.
+        form = Open(4, 3);
+        for (const char* typed : {"2,5", "2.5"}) {
+            Type(form->FlowEdit(), QString::fromLatin1(typed));
+            EXPECT_EQ(form->FlowEdit()->text(), QStringLiteral("2") + sign + QStringLiteral("5"));
+            Enter(form->FlowEdit());
+            EXPECT_DOUBLE_EQ(gas->Flow(), 2.5);
+        }
+        ShowEditPipeForm(nullptr, nullptr);
+    }
+}
+
+TEST_F(PipeEditor, AOneAndAHalfKilometrePipeEditedDigitByDigit)
+{
+    // Working 2 made 1600 m long, its fire pipe laid over the last 1500 m.
+    Mine().FindUzel(3)->SetX(1700);
+    Fire(2)->SetExtent(1, 0.0625);
+    for (const QLocale& locale : TypedNumberLocales()) {
+        TDefaultLocale scope(locale);
+        SCOPED_TRACE(locale.name().toStdString());
+        const QString sign = NumberDecimalSign();
+        TEditPipeForm* form = Open(2);
+        QLineEdit* edit = form->LengthEdit();
+        ASSERT_EQ(edit->text(), QStringLiteral("1500") + sign + QStringLiteral("0"));
+        auto key = [&](Qt::Key k) { QTest::keyClick(KeyTarget(edit), k); };
+        auto type = [&](const char* text) {
+            for (const char* c = text; *c; ++c)
+                QTest::sendKeyEvent(QTest::KeyAction::Click, KeyTarget(edit), Qt::Key_unknown,
+                                    QString(QLatin1Char(*c)), Qt::NoModifier);
+        };
+        // Typed afresh, digit by digit.
+        edit->setFocus();
+        edit->selectAll();
+        QString expected;
+        for (const char* c : {"1", "5", "0", "0", ".", "5"}) {
+            type(c);
+            expected += *c == '.' ? QString(sign) : QString::fromLatin1(c);
+            ASSERT_EQ(edit->text(), expected);
+        }
+        Enter(edit);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        EXPECT_NEAR(Fire(2)->Length(), 1500.5, 0.01);
+        EXPECT_EQ(edit->text(), QStringLiteral("1500") + sign + QStringLiteral("5"));
+        // The shown text changed a digit at a time, each change committed.
+        struct Step {
+            std::vector<Qt::Key> keys;
+            const char* typed;
+            const char* shown; // the sign as "."
+            double length;
+        };
+        const Step steps[] = {
+            {{Qt::Key_End, Qt::Key_Backspace}, "0", "1500.0", 1500},
+            {{Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}, "2", "1502.0", 1502},
+            {{Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_Backspace}, "1", "1501.0", 1501},
+            {{Qt::Key_Home, Qt::Key_Delete}, "", "501.0", 501},
+            {{Qt::Key_Home}, "1", "1501.0", 1501},
+        };
+        for (const Step& st : steps) {
+            errors.clear();
+            for (Qt::Key k : st.keys)
+                key(k);
+            type(st.typed);
+            Enter(edit);
+            const QString shown = QString::fromLatin1(st.shown).replace(u'.', sign);
+            EXPECT_TRUE(errors.isEmpty()) << shown.toStdString() << errors.join(u'|').toStdString();
+            EXPECT_NEAR(Fire(2)->Length(), st.length, 0.01) << shown.toStdString();
+            EXPECT_EQ(edit->text(), shown);
+        }
+        Fire(2)->SetExtent(1, 0.0625);
+        ShowEditPipeForm(nullptr, nullptr);
+    }
 }

@@ -73,7 +73,7 @@ TEST(ColumnValues, NumberTexts)
     };
     for (const Case& c : {Case{12.25, 1, "12,3"}, Case{-0.04, 1, "0,0"}, Case{1234567.891, 2, "1234567,89"},
                           Case{-3, 0, "-3"}, Case{std::numeric_limits<double>::quiet_NaN(), 1, "NAN"}})
-        EXPECT_EQ(FormatCellValue(c.value, c.decimals, QLatin1Char(',')), QString::fromUtf8(c.fixed)) << c.value;
+        EXPECT_EQ(FormatNumber(c.value, c.decimals, QLatin1Char(',')), QString::fromUtf8(c.fixed)) << c.value;
     struct General {
         double value;
         const char* text;
@@ -86,22 +86,22 @@ TEST(ColumnValues, NumberTexts)
 TEST(ColumnValues, ReadingEditedTexts)
 {
     TRussianLocale ru;
-    EXPECT_DOUBLE_EQ(GridStrToFloat(QStringLiteral("12,5")), 12.5);
-    EXPECT_DOUBLE_EQ(GridStrToFloat(QStringLiteral("12.5")), 12.5);
-    EXPECT_DOUBLE_EQ(GridStrToFloat(QStringLiteral(" -3 ")), -3);
-    EXPECT_DOUBLE_EQ(GridStrToFloat(QStringLiteral("1,5E3")), 1500);
-    EXPECT_EQ(GridStrToInt(QStringLiteral("42")), 42);
-    EXPECT_EQ(GridStrToInt(QStringLiteral("-2147483648")), std::numeric_limits<int>::min());
+    EXPECT_DOUBLE_EQ(ReadNumber(QStringLiteral("12,5")), 12.5);
+    EXPECT_DOUBLE_EQ(ReadNumber(QStringLiteral("12.5")), 12.5);
+    EXPECT_DOUBLE_EQ(ReadNumber(QStringLiteral(" -3 ")), -3);
+    EXPECT_DOUBLE_EQ(ReadNumber(QStringLiteral("1,5E3")), 1500);
+    EXPECT_EQ(ReadInteger(QStringLiteral("42")), 42);
+    EXPECT_EQ(ReadInteger(QStringLiteral("-2147483648")), std::numeric_limits<int>::min());
     for (const char* bad : {"", "abc", "12,5,1", "1e", "1e400", "inf", "nan", ",", "1 2", "0x10"}) {
         try {
-            GridStrToFloat(QString::fromUtf8(bad));
+            ReadNumber(QString::fromUtf8(bad));
             ADD_FAILURE() << bad;
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Неверно указано число")) << bad;
         }
     }
     for (const char* bad : {"", "1,5", "2147483648", "12a", "+"})
-        EXPECT_THROW(GridStrToInt(QString::fromUtf8(bad)), EConvertError) << bad;
+        EXPECT_THROW(ReadInteger(QString::fromUtf8(bad)), EConvertError) << bad;
 }
 
 TEST(ColumnValues, RangeErrorCarriesItsText)

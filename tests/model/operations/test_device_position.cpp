@@ -49,7 +49,7 @@ TEST(DevicePosition, TypedEntriesTakeTheirUnitFromTheLastCharacter)
         {"abc", pfFromBegin, 50, std::nullopt},
         {"12x", pfFromBegin, 50, std::nullopt},
         {"1,2,3", pfFromBegin, 50, std::nullopt},
-        {"12.5", pfFromBegin, 50, std::nullopt}, // not the locale's separator
+        {"12.5", pfFromBegin, 50, 0.25}, // either decimal sign
         {"10", pfStep, 50, 10.0},
         {"7,5м", pfStep, 50, 7.5},
         {"20%", pfStep, 50, 20.0}, // the step is metres whatever the letter

@@ -160,7 +160,7 @@ TEST(PipeEdit, CommittedFieldsAreReadCheckedAndWritten)
         line.mine.SetModified(false, 0);
         QString refusal;
         try {
-            CommitPipeField(*pipe, c.field, QString::fromUtf8(c.text), u',');
+            CommitPipeField(*pipe, c.field, QString::fromUtf8(c.text));
         } catch (const EPipeInputError& e) {
             refusal = e.Message();
         } catch (const EConvertError& e) {
@@ -197,7 +197,7 @@ TEST(PipeEdit, TypedLengthSetsTheFreeEnd)
             line.Gate(*c.gate);
         fire->SetExtent(2, c.end);
         fire->SetExtent(1, c.begin);
-        CommitPipeField(*fire, TPipeField::Length, QStringLiteral("%1").arg(c.text), u',');
+        CommitPipeField(*fire, TPipeField::Length, QStringLiteral("%1").arg(c.text));
         EXPECT_DOUBLE_EQ(fire->Begin(), c.wantBegin);
         EXPECT_DOUBLE_EQ(fire->End(), c.wantEnd);
     }
@@ -205,7 +205,7 @@ TEST(PipeEdit, TypedLengthSetsTheFreeEnd)
     line.Fire()->SetExtent(2, 0.5);
     for (const char* text : {"0", "-1"}) {
         try {
-            CommitPipeField(*line.Fire(), TPipeField::Length, QString::fromUtf8(text), u',');
+            CommitPipeField(*line.Fire(), TPipeField::Length, QString::fromUtf8(text));
             ADD_FAILURE() << text;
         } catch (const EPipeInputError& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Длина трубопровода должна быть больше 0"));
