@@ -20,8 +20,9 @@ int main(int argc, char** argv)
     // trim thresholds stay fixed from here on, so that reading a model finds
     // its heap steps where it made them.
     SetProgramAllocatorPolicy();
-    UseRussianLocale();
+    const std::function<void()> restoreEnvironment = UseRussianLocale();
     TApplication app(argc, argv);
+    restoreEnvironment();
     ClearUpperVectorState();
     // Before any window measures a text.
     InstallFontSubstitutes();
