@@ -23,8 +23,9 @@ int main(int argc, char** argv)
     // at its top stays with the process after a document closes. The heap
     // steps of a read need glibc; elsewhere this does nothing.
     SetProgramAllocatorPolicy();
-    UseRussianLocale();
+    const std::function<void()> restoreEnvironment = UseRussianLocale();
     TApplication app(argc, argv);
+    restoreEnvironment();
     ClearUpperVectorState();
     // Before any window measures a text.
     InstallFontSubstitutes();

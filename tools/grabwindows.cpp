@@ -840,8 +840,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
     // As the program does: the allocator policy for the whole process first.
     SetProgramAllocatorPolicy();
-    UseRussianLocale();
+    const std::function<void()> restoreEnvironment = UseRussianLocale();
     TApplication app(argc, argv);
+    restoreEnvironment();
     ClearUpperVectorState();
     InstallFontSubstitutes();
     InstallRussianQtTranslations(app);

@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include <array>
+#include <clocale>
 #include <optional>
 
 namespace {
@@ -69,13 +70,12 @@ QLocale ProgramLocale()
     return russian;
 }
 
-void UseRussianLocale()
+std::function<void()> UseRussianLocale()
 {
-    QLocale::setDefault(ProgramLocale());
-    // The system locale reads the environment once, when first asked; it is
-    // asked here with Russian times and messages, and the environment is put
-    // back at once. LC_ALL would outrank the categories: it stands in for
-    // LANG meanwhile.
+    // The system locale reads the environment once, at the first QLocale
+    // made: Russian times and messages are set before it, and the returned
+    // step puts the environment back, and the C library's locale with it.
+    // LC_ALL would outrank the categories: it stands in for LANG meanwhile.
     static const std::array<const char*, 4> names = {"LC_ALL", "LANG", "LC_TIME", "LC_MESSAGES"};
     std::array<std::optional<QByteArray>, 4> kept;
     for (size_t i = 0; i < names.size(); ++i)
@@ -87,11 +87,14 @@ void UseRussianLocale()
     }
     qputenv("LC_TIME", "ru_RU.UTF-8");
     qputenv("LC_MESSAGES", "ru_RU.UTF-8");
-    (void)QLocale::system().name();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (kept[i])
-            qputenv(names[i], *kept[i]);
-        else
-            qunsetenv(names[i]);
-    }
+    QLocale::setDefault(ProgramLocale());
+    return [kept] {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (kept[i])
+                qputenv(names[i], *kept[i]);
+            else
+                qunsetenv(names[i]);
+        }
+        std::setlocale(LC_ALL, "");
+    };
 }

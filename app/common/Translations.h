@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 class QCoreApplication;
 
 // The folder of Qt's installed translations.
@@ -20,8 +22,9 @@ bool InstallRussianQtTranslations(QCoreApplication& app, const QString& folder =
 // readers take back ("1500,5", never "1 500,5").
 QLocale ProgramLocale();
 
-// Before the application object: ProgramLocale() becomes the default of every
-// QLocale(), and the toolkit's dialogs, which date files by the system
-// locale, date them in Russian. The process environment (and with it the C
-// library's locale and the programs started later) stays as it was.
-void UseRussianLocale();
+// Called before the application object is made: ProgramLocale() becomes the
+// default of every QLocale(), and the toolkit's dialogs, which date files by
+// the system locale, date them in Russian. Run the returned step once the
+// application object exists: the process environment (and with it the C
+// library's locale and the programs started later) is as it was.
+[[nodiscard]] std::function<void()> UseRussianLocale();

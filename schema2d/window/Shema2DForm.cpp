@@ -924,8 +924,11 @@ void PlaceBelowFrameBars(QWidget& window, IFrameWindow* frameWindow)
     const QPoint corner = work->mapToGlobal(QPoint(0, 0));
     const QScreen* screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(corner, window.size());
-    // The title bar and borders come on top of the client area.
-    const QSize decoration = window.frameGeometry().size() - window.size();
+    // The title bar and borders come on top of the client area; before its
+    // first showing the window knows none yet, the frame's are the same.
+    QSize decoration = window.frameGeometry().size() - window.size();
+    if (!window.isVisible())
+        decoration = decoration.expandedTo(frame->frameGeometry().size() - frame->size());
     const QSize room(area.right() + 1 - corner.x() - decoration.width(),
                      area.bottom() + 1 - corner.y() - decoration.height());
     window.move(corner);

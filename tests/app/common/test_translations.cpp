@@ -121,7 +121,8 @@ TEST(Translations, RussianDefaultLocaleLeavesTheEnvironment)
     QStringList env;
     for (const QString& n : names)
         env << (qEnvironmentVariableIsSet(qPrintable(n)) ? "=" + qEnvironmentVariable(qPrintable(n)) : "unset");
-    UseRussianLocale();
+    const std::function<void()> restore = UseRussianLocale();
+    restore();
     const QLocale now;
     QLocale::setDefault(before);
     EXPECT_EQ(now.language(), QLocale::Russian);
