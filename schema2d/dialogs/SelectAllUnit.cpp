@@ -31,7 +31,11 @@ TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     title.setBold(true);
     const int caption = QFontMetrics(title).horizontalAdvance(windowTitle()) +
                         2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
-    setMinimumWidth(std::max(150, caption));
+    // The fixed-size layout takes its width from the choices.
+    const int width =
+        std::max(150, caption) - layout->contentsMargins().left() - layout->contentsMargins().right();
+    for (QRadioButton* b : {m_branchesUzels, m_branches, m_uzels})
+        b->setMinimumWidth(width);
 }
 
 QRadioButton* TSelectAllForm::AddChoice(const QString& text, int tag)

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -319,6 +320,14 @@ TEST_F(Shema2DWindow, StatusBarAndInfoPanel)
     }
     EXPECT_TRUE(Form().StatusText(2).startsWith(QStringLiteral(" X: ")));
     EXPECT_TRUE(Form().StatusText(2).contains(QStringLiteral(" пикс)       Y: ")));
+    // Far out on a zoomed-out schema both values stand whole in their panel.
+    Type(QStringLiteral("5"));
+    Form().HoverUpdate(Form().ShemaBox()->width() - 1, Form().ShemaBox()->height() - 1, QString(), nullptr,
+                       nullptr, nullptr);
+    auto* coordinates = Form().StatusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    ASSERT_TRUE(coordinates);
+    EXPECT_LE(coordinates->fontMetrics().horizontalAdvance(Form().StatusText(2)),
+              coordinates->contentsRect().width());
 
     auto* loose = new TBranch(&mine, 500, 9999, 1);
     Form().ShowObjectInfo(loose);
