@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScopedValueRollback>
@@ -196,12 +197,28 @@ int TMainForm::DocumentCount() const
     return int(DocumentWindows().size());
 }
 
+void TMainForm::YieldFrameKeys(QMdiSubWindow& sub) const
+{
+    // The window menu of a document takes no key of the frame's commands
+    // (Ctrl+W is the wall thickness): it closes with Ctrl+F4 alone.
+    QList<QKeySequence> frameKeys;
+    for (QAction* a : Actions())
+        frameKeys << a->shortcuts();
+    for (QAction* a : sub.systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        keys.removeIf([&](const QKeySequence& k) { return frameKeys.contains(k); });
+        if (keys.size() != a->shortcuts().size())
+            a->setShortcuts(keys);
+    }
+}
+
 void TMainForm::AddDocument(IFrameDocument* doc)
 {
     QWidget* w = doc->DocumentWidget();
     const QPoint place = NextCascadePlace();
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    YieldFrameKeys(*sub);
     sub->setWindowIcon(ProgramIcon());
     w->setWindowIcon(ProgramIcon());
     sub->move(place);

@@ -208,6 +208,7 @@ private:
     void StartCalculator();
     void FillWindowMenu();
     QPoint NextCascadePlace() const;
+    void YieldFrameKeys(QMdiSubWindow& sub) const;
     void TileDocuments(Qt::Orientation orientation);
     void MinimizeAll();
     void ArrangeIcons();

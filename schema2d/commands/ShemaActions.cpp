@@ -213,10 +213,18 @@ QToolButton* TShemaActions::DropDownButton(const char* name, QMenu*& menu, const
 
 void TShemaActions::ReopenAfter(QMenu* menu, QToolButton* button)
 {
-    // Several entries in a row: the list opens again under its button.
+    // Several entries in a row: the list opens again under its button after
+    // a choice made in it. Its actions pass through its triggered signal from
+    // the main menu and their keys as well; a choice in the list closes the
+    // list first, so that only then is it marked as just closed.
+    connect(menu, &QMenu::aboutToHide, this, [menu] {
+        menu->setProperty("JustClosed", true);
+        QTimer::singleShot(0, menu, [menu] { menu->setProperty("JustClosed", false); });
+    });
     connect(menu, &QMenu::triggered, this, [button, menu](QAction* a) {
-        if (!menu->actions().contains(a))
+        if (!menu->property("JustClosed").toBool() || !menu->actions().contains(a))
             return;
+        menu->setProperty("JustClosed", false);
         QTimer::singleShot(0, button, [button] {
             if (button->isVisible() && button->menu())
                 button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));

@@ -138,8 +138,9 @@ public:
     QToolButton* InfoButton() const { return m_infoButton; }
     QToolButton* ResultsButton() const { return m_resultsButton; }
     QToolButton* PipeButton() const { return m_pipeButton; }
-    // "Результаты расчета" of the main menu.
+    // "Результаты расчета" and "Информация об участках шахты" of the main menu.
     QMenu* ResultsSubmenu() const { return m_resultsSubmenu; }
+    QMenu* InfoSubmenu() const { return m_infoSubmenu; }
     // The control bar's popup menu: panels, -, the six toolbars.
     QMenu* CreatePanelsMenu(QWidget* parent) const;
 

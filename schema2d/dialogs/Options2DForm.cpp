@@ -204,6 +204,7 @@ TOptionsForm::~TOptionsForm()
     // The controls go after the copies they edit: none may reach them then.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    m_size->removeEventFilter(this);
     m_size->lineEdit()->removeEventFilter(this);
     // Freed without an answer: as Cancel, so no preview outlives the dialog.
     if (m_session && m_session->Preview()) {
@@ -313,6 +314,8 @@ QWidget* TOptionsForm::CreateColorsPage()
     for (int s : SizeList)
         m_size->addItem(QString::number(s));
     m_size->setMinimumContentsLength(3);
+    // The keyboard reaches the box, which hands the keys to its edit.
+    m_size->installEventFilter(this);
     m_size->lineEdit()->installEventFilter(this);
     auto* style = new QGroupBox(QStringLiteral(" Стиль "), font);
     auto* sl = new QGridLayout(style);
@@ -475,8 +478,10 @@ void TOptionsForm::SelectElement(int index)
     RepaintSample();
 }
 
-void TOptionsForm::RefreshElement()
+void TOptionsForm::RefreshElement(bool keepPage)
 {
+    const int shownPage =
+        m_elementTabs->count() > 0 ? m_elementTabs->tabData(m_elementTabs->currentIndex()).toInt() : -1;
     m_current = &m_session->EditColors().Item(m_currentIndex);
     const TProfile& p = *m_current;
     m_filling = true;
@@ -505,8 +510,12 @@ void TOptionsForm::RefreshElement()
     }
     m_filling = false;
     if (m_elementTabs->count() > 0) {
-        m_elementTabs->setCurrentIndex(0);
-        m_elementPages->setCurrentIndex(m_elementTabs->tabData(0).toInt());
+        int tab = 0;
+        for (int i = 0; keepPage && i < m_elementTabs->count(); ++i)
+            if (m_elementTabs->tabData(i).toInt() == shownPage)
+                tab = i;
+        m_elementTabs->setCurrentIndex(tab);
+        m_elementPages->setCurrentIndex(m_elementTabs->tabData(tab).toInt());
     }
     PaintSwatches();
 }
@@ -618,7 +627,7 @@ bool TOptionsForm::ApplyTypedSize()
 
 bool TOptionsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_size->lineEdit()) {
+    if (watched == m_size || watched == m_size->lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -637,7 +646,8 @@ void TOptionsForm::SetPreview(bool on)
     if (!m_session)
         return;
     m_session->SetPreview(on);
-    RefreshElement();
+    // The same element in the other colour set: its page stays.
+    RefreshElement(true);
     RepaintSample();
     UpdateSchema();
 }
@@ -665,7 +675,7 @@ void TOptionsForm::LoadProfile()
         m_session->EditColors().LoadFromFile(file);
         return true;
     });
-    RefreshElement();
+    RefreshElement(true);
     Edited();
 }
 

@@ -127,7 +127,9 @@ private:
     QWidget* CreateScalePage();
     void ShowCommon();
     void ShowLimits();
-    void RefreshElement();
+    // The current element's values into the controls; its first page,
+    // or the page shown when keepPage and the element has it.
+    void RefreshElement(bool keepPage = false);
     void PaintSwatches();
     // Repaint of the sample and, with the preview on, of the schema.
     void Edited();

@@ -3,8 +3,12 @@
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/WideRadioButton.h"
 
+#include <QFontMetrics>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,7 +26,16 @@ TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     m_branchesUzels = AddChoice(QStringLiteral("Ветви и узлы"), 0);
     m_branches = AddChoice(QStringLiteral("Ветви"), 1);
     m_uzels = AddChoice(QStringLiteral("Узлы"), 2);
-    setMinimumWidth(150);
+    // The caption whole beside the close button, in a bold title font.
+    QFont title = font();
+    title.setBold(true);
+    const int caption = QFontMetrics(title).horizontalAdvance(windowTitle()) +
+                        2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    // The fixed-size layout takes its width from the choices.
+    const int width =
+        std::max(150, caption) - layout->contentsMargins().left() - layout->contentsMargins().right();
+    for (QRadioButton* b : {m_branchesUzels, m_branches, m_uzels})
+        b->setMinimumWidth(width);
 }
 
 QRadioButton* TSelectAllForm::AddChoice(const QString& text, int tag)

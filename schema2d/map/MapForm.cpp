@@ -6,9 +6,14 @@
 #include "schema2d/tools/ShemaCursors.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 TMapForm* MapForm = nullptr;
 
@@ -38,9 +43,8 @@ TMapForm::TMapForm(IShemaMapHost& host)
     TKeptMapState& kept = KeptMapState();
     if (kept.FirstCreation || !kept.Bounds.isValid()) {
         resize(DesignedWidth, DesignedHeight);
-        // Right and bottom edges on the schema window's.
-        const QRect schema = host.MapOwner().frameGeometry();
-        move(schema.right() + 1 - width(), schema.bottom() + 1 - height());
+        m_placeInCorner = true;
+        PlaceInOwnersCorner();
     } else {
         setGeometry(kept.Bounds);
     }
@@ -91,8 +95,37 @@ void TMapForm::resizeEvent(QResizeEvent*)
     UpdateMap();
 }
 
+void TMapForm::PlaceInOwnersCorner()
+{
+    QWidget& owner = m_host.MapOwner();
+    const QRect schema = owner.frameGeometry();
+    // The map's own borders are known once it is shown; until then the
+    // owner's stand for them.
+    QSize decoration = frameGeometry().size() - size();
+    if (decoration.isEmpty() && !isVisible())
+        decoration = schema.size() - owner.size();
+    QRect frame(QPoint(0, 0), size() + decoration);
+    frame.moveBottomRight(schema.bottomRight());
+    const QScreen* screen = QGuiApplication::screenAt(schema.bottomRight());
+    if (!screen)
+        screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+    }
+    move(frame.topLeft());
+}
+
 void TMapForm::showEvent(QShowEvent*)
 {
+    if (m_placeInCorner) {
+        m_placeInCorner = false;
+        // Placed again with its real borders once the window manager drew them.
+        QTimer::singleShot(0, this, [this] { PlaceInOwnersCorner(); });
+    }
     UpdateMap();
 }
 

@@ -44,6 +44,8 @@ protected:
 
 private:
     void Leave();
+    // Right and bottom edges on the schema window's, inside the screen.
+    void PlaceInOwnersCorner();
     void Repaint();
     void ScrollSchema(const TPoint& origin);
     void ShowCursor(int number);
@@ -54,6 +56,7 @@ private:
     TMapViewInput m_input;
     int m_updates = 0;
     int m_cursor = -1;
+    bool m_placeInCorner = false;
 };
 
 // What the map keeps between its windows of one run.

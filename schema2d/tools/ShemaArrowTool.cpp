@@ -35,7 +35,10 @@ bool OnLabel(const TSchemaHit& hit)
 
 void TShemaArrowTool::Press(const TShemaMouse& mouse)
 {
+    // Nothing of the last gesture is dragged again.
     m_gesture = {};
+    ClearPaintDrag();
+    Host.Paint().Context.DeviceDragging = false;
     TDocumentState* doc = Host.View().Document();
     if (!doc)
         return;
@@ -49,14 +52,19 @@ void TShemaArrowTool::Press(const TShemaMouse& mouse)
     m_gesture.Drags = true;
     TSchemaHit hit;
     Host.FindObjectAt(p, false, hit);
+    // The label taken last stays for its context menu until the next press.
+    const bool heldLabel = current.HoldsLabel();
+    current.DropLabel();
 
     if (hit.TextBlock && editor) {
         mine.Selection().Clear();
+        current.Device = {};
         if (current.TextBlock && current.TextBlock != hit.TextBlock)
             current.TextBlock->SetSelected(false);
         current.TextBlock = hit.TextBlock;
         current.TextBlock->SetSelected(true);
         current.TextBlock->SetDragOffset(TPoint{0, 0});
+        m_gesture.Taken = TTaken::TextBlock;
         Host.Repaint();
         return;
     }
@@ -73,27 +81,36 @@ void TShemaArrowTool::Press(const TShemaMouse& mouse)
                 current.LabelUzel = hit.Node->WeakRef();
             else if (hit.Branch)
                 current.LabelBranch = hit.Branch->WeakRef();
+            if (current.HoldsLabel())
+                m_gesture.Taken = TTaken::Label;
         }
         Host.Repaint();
         return;
     }
+    if (hit.Node || hit.Device || hit.Branch)
+        DropTextBlock();
     TSchemaCurrent cur{current.Uzel.As<TUzel>(), current.Branch.As<TBranch>(), current.Device.As<TDevice>()};
     if (hit.Node) {
+        // A node is dragged with the selection, never a device taken before.
+        current.Device = {};
         if (!ClickUzel(mine, hit.Node, shift, cur))
             return;
         current.Uzel = RefOf(cur.Uzel);
         current.Branch = RefOf(cur.Branch);
         if (shift && !hit.Node->Selected())
             m_gesture.Drags = false;
+        m_gesture.Taken = TTaken::Uzels;
         Host.FollowGrids(hit.Node, nullptr);
         Host.Repaint();
     } else if (hit.Device) {
         current.Device = hit.Device->WeakRef();
         if (!hit.Device->Selected())
             ClickDevice(mine, hit.Device, shift, cur);
+        m_gesture.Taken = TTaken::Device;
         Host.ShowObjectInfo(hit.Device);
         Host.Repaint();
     } else if (hit.Branch) {
+        current.Device = {};
         TBranch* before = cur.Branch;
         ClickBranch(mine, hit.Branch, shift, cur);
         current.Branch = RefOf(cur.Branch);
@@ -102,6 +119,7 @@ void TShemaArrowTool::Press(const TShemaMouse& mouse)
             Host.RebindPipeEditor(cur.Branch);
         if (shift && !hit.Branch->Selected())
             m_gesture.Drags = false;
+        m_gesture.Taken = TTaken::Uzels;
         Host.FollowGrids(nullptr, hit.Branch);
         Host.Repaint();
     } else if (mouse.Keys & Qt::ControlModifier) {
@@ -112,10 +130,18 @@ void TShemaArrowTool::Press(const TShemaMouse& mouse)
         const TFloatPoint s = m_gesture.BandStart;
         Host.Paint().RubberBand = {s.X, s.Y, s.X, s.Y};
         Host.SetToolCursor(24);
-    } else if (!shift && (mine.Selection().Count() > 0 || current.TextBlock || current.HoldsLabel())) {
+    } else if (!shift && (mine.Selection().Count() > 0 || current.TextBlock || heldLabel)) {
         Host.ClearSelection(true, true);
         Host.Repaint();
     }
+}
+
+void TShemaArrowTool::DropTextBlock()
+{
+    TShemaCurrentObjects& current = Host.Current();
+    if (current.TextBlock)
+        current.TextBlock->SetSelected(false);
+    current.TextBlock = nullptr;
 }
 
 void TShemaArrowTool::HoverOver(const QPoint& point)
@@ -221,12 +247,21 @@ void TShemaArrowTool::Move(const TShemaMouse& mouse)
     TSchemaDrawContext& ctx = paint.Context;
     const TSchemaView& view = Host.View();
     TShemaCurrentObjects& current = Host.Current();
-    if (TTextBlock2D* block = current.TextBlock) {
-        if (block->DragMode() == 1)
-            block->RotateByDrag(TPoint{p.x(), p.y()}, TPoint{m_gesture.Last.x(), m_gesture.Last.y()});
-        else
-            block->SetDragOffset(TPoint{block->DragOffset().X + step.x(), block->DragOffset().Y + step.y()});
-    } else if (current.HoldsLabel()) {
+    switch (m_gesture.Taken) {
+    case TTaken::Nothing:
+        break;
+    case TTaken::TextBlock:
+        if (TTextBlock2D* block = current.TextBlock) {
+            if (block->DragMode() == 1)
+                block->RotateByDrag(TPoint{p.x(), p.y()}, TPoint{m_gesture.Last.x(), m_gesture.Last.y()});
+            else
+                block->SetDragOffset(
+                    TPoint{block->DragOffset().X + step.x(), block->DragOffset().Y + step.y()});
+        }
+        break;
+    case TTaken::Label:
+        if (!current.HoldsLabel())
+            break;
         m_gesture.LabelDrag += step;
         ctx.LabelDragUzel = current.LabelUzel.As<TUzel>();
         ctx.LabelDragResultUzel = current.LabelResultUzel.As<TUzel>();
@@ -235,7 +270,10 @@ void TShemaArrowTool::Move(const TShemaMouse& mouse)
         ctx.LabelDragPart = current.LabelPart.As<TWaterPipePart>();
         ctx.LabelDragDX = m_gesture.LabelDrag.x();
         ctx.LabelDragDY = m_gesture.LabelDrag.y();
-    } else if (current.Device.IsNull() && doc->Mine().Selection().Count() > 0) {
+        break;
+    case TTaken::Uzels:
+        if (!current.Device.IsNull() || doc->Mine().Selection().Count() == 0)
+            break;
         m_gesture.DragDX += step.x();
         m_gesture.DragDY += step.y();
         ctx.DragDX = m_gesture.DragDX;
@@ -243,17 +281,20 @@ void TShemaArrowTool::Move(const TShemaMouse& mouse)
         if ((paint.Params().VisibleObjects & TParams2D::VisibleBranchInfo) || view.PartResultsShown)
             PlaceLabelsOfDraggedUzels(doc->Mine(), m_gesture.DragDX / view.Zoom(),
                                       m_gesture.DragDY / view.Zoom());
-    } else if (TDevice* d = current.Device.As<TDevice>();
-               d && (m_gesture.DeviceMoved || p != m_gesture.Press)) {
-        m_gesture.DeviceMoved = true;
-        ctx.DeviceDragging = true;
-        DragDeviceTo(*d, p);
-        Host.ShowObjectInfo(d);
-        if (paint.Params().HintVisible) {
-            paint.Hint().SetText(DeviceDragHint(d));
-            paint.Hint().SetPosition(TPoint{p.x(), p.y()});
-            paint.Hint().Show();
+        break;
+    case TTaken::Device:
+        if (TDevice* d = current.Device.As<TDevice>(); d && (m_gesture.DeviceMoved || p != m_gesture.Press)) {
+            m_gesture.DeviceMoved = true;
+            ctx.DeviceDragging = true;
+            DragDeviceTo(*d, p);
+            Host.ShowObjectInfo(d);
+            if (paint.Params().HintVisible) {
+                paint.Hint().SetText(DeviceDragHint(d));
+                paint.Hint().SetPosition(TPoint{p.x(), p.y()});
+                paint.Hint().Show();
+            }
         }
+        break;
     }
     m_gesture.Last = p;
     Host.Repaint();
@@ -337,7 +378,7 @@ void TShemaArrowTool::Release(const TShemaMouse& mouse)
     const double zoom = view.Zoom();
     TShemaCurrentObjects& current = Host.Current();
     bool modified = false;
-    if (TTextBlock2D* block = current.TextBlock) {
+    if (TTextBlock2D* block = gesture.Taken == TTaken::TextBlock ? current.TextBlock : nullptr) {
         block->MoveBy(block->DragOffset().X / zoom, block->DragOffset().Y / zoom);
         block->SetDragOffset(TPoint{0, 0});
         modified = true;
@@ -346,7 +387,7 @@ void TShemaArrowTool::Release(const TShemaMouse& mouse)
         PutLabel(gesture.LabelDrag.x() / view.LabelScale(), gesture.LabelDrag.y() / view.LabelScale());
         modified = true;
     }
-    if (!current.Device.IsNull()) {
+    if (!current.Device.IsNull() || gesture.DeviceMoved) {
         Host.Paint().Context.DeviceDragging = false;
         Host.Paint().Hint().Hide();
     }

@@ -25,8 +25,11 @@ public:
     double DragDY() const { return m_gesture.DragDY; }
 
 private:
+    // What the press took: a drag moves that and nothing else.
+    enum class TTaken { Nothing, TextBlock, Label, Uzels, Device };
     struct TGesture {
         bool Down = false;
+        TTaken Taken = TTaken::Nothing;
         // The press may drag: not with Shift on what it deselected.
         bool Drags = false;
         bool Band = false;
@@ -47,6 +50,9 @@ private:
     void PutLabel(double dx, double dy);
     // The drag offsets of the paint context back to none.
     void ClearPaintDrag();
+    // A press on a node, a working or a device: the label and the text
+    // block taken before are not current any more.
+    void DropTextBlock();
 
     TGesture m_gesture;
 };

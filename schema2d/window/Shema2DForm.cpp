@@ -3,7 +3,9 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/ports/DocumentWindow.h"
+#include "app/ports/Editors.h"
 #include "app/ports/FrameWindow.h"
+#include "app/ports/Libraries.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Utils.h"
@@ -49,6 +51,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWidgetAction>
+
+#include <cmath>
 
 TShema2DForm* Shema2DForm = nullptr;
 
@@ -137,12 +141,6 @@ protected:
         e->accept();
         m_form.ShemaBoxDoubleClick(e);
     }
-    void wheelEvent(QWheelEvent* e) override
-    {
-        if (QWidget* box = m_form.ScaleComboBox(); box && !box->hasFocus())
-            box->setFocus();
-        e->accept();
-    }
 
 private:
     TShema2DForm& m_form;
@@ -162,6 +160,25 @@ public:
         setIconSize(QSize(12, 12));
         setMinimumContentsLength(6);
     }
+    // Each notch steps to the next entry up or down from the zoom shown, as
+    // a choice of the entry does.
+    void wheelEvent(QWheelEvent* e) override
+    {
+        e->accept();
+        if (view()->isVisible())
+            return;
+        m_wheel += e->angleDelta().y();
+        while (std::abs(m_wheel) >= QWheelEvent::DefaultDeltasPerStep) {
+            const bool in = m_wheel > 0;
+            m_wheel -= in ? QWheelEvent::DefaultDeltasPerStep : -QWheelEvent::DefaultDeltasPerStep;
+            m_form.StepZoomEntry(in);
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        m_wheel = 0;
+        QComboBox::focusOutEvent(e);
+    }
     void showPopup() override
     {
         m_form.HoverUpdate(
@@ -172,6 +189,7 @@ public:
 
 private:
     TShema2DForm& m_form;
+    int m_wheel = 0; // a part of a notch (touchpads)
 };
 
 // ---- creation and destruction -------------------------------------------------------------------
@@ -245,6 +263,11 @@ TShema2DForm::~TShema2DForm()
 {
     m_destroying = true;
     CloseMapForm();
+    // The properties windows show objects of this window's clicks.
+    if (IEditors* editors = m_services.Libraries ? m_services.Libraries->Editors : nullptr) {
+        editors->CloseBranchProps();
+        editors->CloseUzelProps();
+    }
     // The zoom box may still report its text while the children go.
     disconnect(m_zoomBox, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
@@ -418,13 +441,14 @@ void TShema2DForm::CreateStatusBar()
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(m_statusBar);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        // The zoom panel holds "Масштаб 3000%" whole in the font at hand.
-        if (i == 1)
+        // The zoom panel holds "Масштаб 3000%" whole in the font at hand, the
+        // coordinate panel both values of a large mine.
+        const QString widest =
+            i == 1 ? QStringLiteral("Масштаб 3000%")
+                   : QStringLiteral(" X: -8888.88 см  (-88888 пикс)       Y: -8888.88 см  (-88888 пикс)");
+        if (widths[i])
             m_panels[i]->setFixedWidth(
-                std::max(widths[i],
-                         m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("Масштаб 3000%")) + 8));
-        else if (widths[i])
-            m_panels[i]->setFixedWidth(widths[i]);
+                std::max(widths[i], m_panels[i]->fontMetrics().horizontalAdvance(widest) + 8));
         m_statusBar->addPermanentWidget(m_panels[i], i == 0 ? 1 : 0);
     }
     // Panel 0 in blue, as the hover texts are shown.
@@ -784,6 +808,25 @@ void TShema2DForm::RestoreZoomText()
         m_zoomBox->setEditText(ZoomBoxText(m_view.Zoom()));
 }
 
+void TShema2DForm::StepZoomEntry(bool in)
+{
+    const int percent = int(std::nearbyint(m_view.Zoom() * 100));
+    int index = -1;
+    // The entries go from the largest zoom down.
+    for (int i = 0; i < ZoomBoxStepCount; ++i) {
+        const int entry = int(std::nearbyint(ZoomBoxSteps[i] * 100));
+        if (in ? entry > percent : entry < percent) {
+            index = i;
+            if (!in)
+                break;
+        }
+    }
+    if (index < 0)
+        return;
+    m_zoomBox->setCurrentIndex(index);
+    ApplyZoomText(m_zoomBox->itemText(index));
+}
+
 bool TShema2DForm::ApplyZoomText(const QString& text)
 {
     if (m_destroying)
@@ -1032,8 +1075,26 @@ bool TShema2DForm::PreviewKey(QObject* watched, QEvent* event)
     return false;
 }
 
+bool TShema2DForm::RouteWheel(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this || !m_zoomBox || w == m_zoomBox || m_zoomBox->isAncestorOf(w))
+        return false;
+    // The wheel over the window is the zoom box's: the first notch gives it
+    // the keyboard, the next ones reach it wherever the mouse is.
+    QWidget* focus = focusWidget();
+    if (focus != m_zoomBox && !m_zoomBox->isAncestorOf(focus)) {
+        m_zoomBox->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    QApplication::sendEvent(m_zoomBox, event);
+    return true;
+}
+
 bool TShema2DForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && RouteWheel(watched, event))
+        return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         PreviewKey(watched, event))
         return true;

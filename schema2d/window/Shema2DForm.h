@@ -108,6 +108,8 @@ public:
     // A typed or chosen zoom-box text: zooms about the visible centre, or
     // says why not and restores the text.
     bool ApplyZoomText(const QString& text);
+    // The zoom box's next entry above (in) or below the zoom shown.
+    void StepZoomEntry(bool in);
     // Marks the largest symbol size; with iterate the scales and margins
     // settle first.
     void RefreshZoomMarks(bool iterate);
@@ -241,6 +243,8 @@ private:
     void KeepState();
     // Alt and Escape of the whole window, before its controls.
     bool PreviewKey(QObject* watched, QEvent* event);
+    // A wheel turned over the window goes to the zoom box.
+    bool RouteWheel(QObject* watched, QEvent* event);
 
     // ---- IShemaToolHost: the rest --------------------------------------------------------------
     bool EditorMode() const override;

@@ -4,6 +4,7 @@
 #include "tests/schema3d_gl/TopologyFixture.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/support/ShortcutProbe.h"
 
 #include "app/common/ToolIcons.h"
 #include "app/dialogs/ConfigForm.h"
@@ -129,6 +130,45 @@ TEST_F(TopologyWindow, CommandsHaveTheirKeys)
     EXPECT_EQ(w->State().PipeKind, 3);
     QTest::keyClick(w, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(w->State().PipeKind, -1);
+}
+
+// The window's own keys are its own, the frame's (Ctrl+W, Ctrl+0 to Ctrl+3,
+// Ctrl+Shift+S and L) stay the frame's in a document, and no key reaches
+// two commands of one window.
+TEST_F(TopologyWindow, KeysReachTheActiveWindowsCommands)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    TShortcutProbe probe;
+    const std::pair<TTopologyAction, const char*> own[] = {
+        {T::Volumetric, "Ctrl+W"},       {T::PipeNone, "Ctrl+0"}, {T::PipeFire, "Ctrl+1"},
+        {T::ShowUzels, "Ctrl+U"},        {T::ShowGrid, "Ctrl+G"}, {T::ColorStandard, "Ctrl+Shift+S"},
+        {T::ColorLayers, "Ctrl+Shift+L"}};
+    for (auto [id, key] : own) {
+        SCOPED_TRACE(key);
+        const QList<TShortcutProbe::TDelivery> reached =
+            probe.Press(w, QKeySequence(QString::fromLatin1(key)));
+        ASSERT_EQ(reached.size(), 1);
+        EXPECT_EQ(reached[0].Receiver, w->Action(id));
+        EXPECT_FALSE(reached[0].Ambiguous);
+    }
+    frame->UpdateActions();
+    for (const char* key : {"Ctrl+W", "Ctrl+0", "Ctrl+Shift+S"}) {
+        SCOPED_TRACE(key);
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame.get());
+        d->BranchGridPart().Widget()->setFocus();
+        QApplication::processEvents();
+        frame->UpdateActions();
+        const QString name = probe.Reached(frame.get(), QKeySequence(QString::fromLatin1(key)));
+        EXPECT_TRUE(name.startsWith(QStringLiteral("act"))) << name.toStdString();
+    }
+    for (const QKeySequence& key : ProgramShortcutKeys()) {
+        SCOPED_TRACE(key.toString().toStdString());
+        for (const TShortcutProbe::TDelivery& r : probe.Press(w, key))
+            EXPECT_FALSE(r.Ambiguous) << r.Name.toStdString();
+    }
 }
 
 TEST_F(TopologyWindow, ChecksAndEnablingFollowTheState)

@@ -571,6 +571,56 @@ TEST_F(ShemaActions, ResultsDropDownOpensAgainAfterAPick)
     EXPECT_FALSE(pipes->isVisible());
 }
 
+// The information list opens again only after a choice made in it, not
+// after its commands ran by their keys or from the main menu.
+TEST_F(ShemaActions, InfoDropDownOpensAgainOnlyAfterAChoiceInIt)
+{
+    QToolButton* button = Actions().InfoButton();
+    QMenu* menu = Actions().InfoMenu();
+    ASSERT_TRUE(button->isVisible());
+    auto settle = [] {
+        QTest::qWait(50);
+        QApplication::processEvents();
+    };
+    auto pick = [&](QMenu* list, TSchemaAction id) {
+        list->popup(button->mapToGlobal(QPoint(0, button->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(Act(id)).center());
+    };
+    pick(menu, S::UzelsNum);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    menu->close();
+    settle();
+
+    Form().activateWindow();
+    QApplication::setActiveWindow(&Form());
+    Form().ShemaBox()->setFocus();
+    for (Qt::Key key : {Qt::Key_U, Qt::Key_R, Qt::Key_D}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        const unsigned before = P().VisibleObjects;
+        QTest::keyClick(Form().ShemaBox(), key, Qt::ControlModifier);
+        settle();
+        EXPECT_NE(P().VisibleObjects, before);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // The same commands from the main menu's submenu.
+    for (TSchemaAction id : {S::UzelsNum, S::Comment}) {
+        const unsigned before = P().VisibleObjects;
+        pick(Actions().InfoSubmenu(), id);
+        settle();
+        EXPECT_NE(P().VisibleObjects, before);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // A list closed without a choice stays closed when a key follows.
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->close();
+    settle();
+    Act(S::UzelsNum)->trigger();
+    settle();
+    EXPECT_FALSE(menu->isVisible());
+}
+
 TEST_F(ShemaActions, SelectAllByChoice)
 {
     TMine& mine = doc->Mine();

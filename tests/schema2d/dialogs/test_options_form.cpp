@@ -621,3 +621,49 @@ TEST_F(OptionsForm, SampleClicksSelectAndRepaint)
 }
 
 } // namespace
+
+// Typed where the keyboard is, Enter in the size box takes the size and
+// leaves the dialog open.
+TEST_F(OptionsForm, EnterInTheSizeBoxOnlyTakesTheSize)
+{
+    auto form = Open();
+    form->Pages()->setCurrentIndex(TOptionsForm::PageColors);
+    Choose(form->ElementList(), 5);
+    TProfile& p = form->Session().EditColors().UzelNumber;
+    form->SizeBox()->setFocus();
+    form->SizeBox()->lineEdit()->selectAll();
+    QWidget* keyboard = QApplication::focusWidget();
+    ASSERT_TRUE(keyboard);
+    QTest::keyClicks(keyboard, QStringLiteral("17"));
+    QTest::keyClick(keyboard, Qt::Key_Return);
+    EXPECT_EQ(p.Font.Size, 17);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    QTest::keyClick(keyboard, Qt::Key_Enter);
+    EXPECT_TRUE(form->isVisible());
+}
+
+// Switching the preview shows the same element in the other colour set on
+// the page it was shown on.
+TEST_F(OptionsForm, PreviewKeepsTheElementsPage)
+{
+    auto form = Open();
+    form->Pages()->setCurrentIndex(TOptionsForm::PageColors);
+    Choose(form->ElementList(), 5);
+    QTabBar* tabs = form->ElementTabs();
+    int font = -1;
+    for (int t = 0; t < tabs->count(); ++t)
+        if (tabs->tabText(t) == QStringLiteral("Шрифт"))
+            font = t;
+    ASSERT_GT(font, 0);
+    tabs->setCurrentIndex(font);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        form->PreviewCheck()->setChecked(on);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Шрифт"));
+        EXPECT_EQ(form->ElementPages()->currentIndex(), tabs->tabData(tabs->currentIndex()).toInt());
+    }
+    // Another element starts on its first page.
+    Choose(form->ElementList(), 4);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}

@@ -5,10 +5,12 @@
 
 #include "app/common/Help.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,11 @@ TEST(SelectAllForm, ChoicesTopToBottomWithTheirTags)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Выделить все..."));
     EXPECT_EQ(form.windowType(), Qt::Tool);
     EXPECT_TRUE(form.findChildren<QPushButton*>().isEmpty());
+    // Wide enough for its caption in a bold title font beside the close button.
+    QFont title = form.font();
+    title.setBold(true);
+    EXPECT_GE(form.width(), QFontMetrics(title).horizontalAdvance(form.windowTitle()) +
+                                2 * form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const struct {
         QRadioButton* button;
         const char* text;

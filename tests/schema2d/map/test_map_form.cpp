@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <cmath>
@@ -100,7 +101,18 @@ TEST_F(MapWindow, TheMapCommandOpensChecksAndClosesIt)
 
 TEST_F(MapWindow, FirstStandsInTheSchemaCornerThenWhereItWasLeft)
 {
-    TMapForm& map = Show();
+    Show();
+    // The schema window on the screen: the map's corner is its corner.
+    CloseMapForm();
+    KeptMapState() = {};
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Form().setGeometry(area.left() + 10, area.top() + 10, area.width() - 60, area.height() - 80);
+    QApplication::processEvents();
+    ShowMapForm(Form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    TMapForm& map = *MapForm;
     const QRect schema = Form().frameGeometry(), first = map.frameGeometry();
     EXPECT_EQ(first.right(), schema.right());
     EXPECT_EQ(first.bottom(), schema.bottom());
@@ -113,6 +125,38 @@ TEST_F(MapWindow, FirstStandsInTheSchemaCornerThenWhereItWasLeft)
     ShowMapForm(Form());
     ASSERT_TRUE(MapForm);
     EXPECT_EQ(MapForm->geometry(), left);
+}
+
+// A schema window reaching beyond the screen: the map stays on it, as near
+// the schema's corner as the screen allows.
+TEST_F(MapWindow, FirstStaysInsideTheScreen)
+{
+    Open(QStringLiteral("Карта.tnv"), 40);
+    F7();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Form().resize(900, 640);
+    Form().move(area.right() - 300, area.bottom() - 200);
+    QApplication::processEvents();
+    ASSERT_GT(Form().frameGeometry().right(), area.right());
+    ShowMapForm(Form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    const QRect map = MapForm->frameGeometry();
+    EXPECT_EQ(map.right(), area.right());
+    EXPECT_EQ(map.bottom(), area.bottom());
+    EXPECT_TRUE(area.contains(map));
+    CloseMapForm();
+
+    // Placed anew in a run: the left and top edges are kept on the screen too.
+    KeptMapState() = {};
+    Form().move(area.left() - 800, area.top() - 600);
+    QApplication::processEvents();
+    ShowMapForm(Form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(MapForm->frameGeometry()));
 }
 
 TEST_F(MapWindow, FollowsTheSchemaAndFitsAWholeSchema)

@@ -28,11 +28,13 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,57 @@ TEST_F(Shema2DWindow, ColouringOfANewDocument)
     EXPECT_EQ(params.Params.ColorPaint, 1);
 }
 
+// The wheel over the window: the first notch gives the zoom box the
+// keyboard, each next one steps to its next entry, wherever the mouse is.
+TEST_F(Shema2DWindow, WheelFocusesTheZoomBoxThenStepsItsEntries)
+{
+    Open(QStringLiteral("a.tnv"), 400);
+    F7();
+    Form().activateWindow();
+    QApplication::setActiveWindow(&Form());
+    Form().ShemaBox()->setFocus();
+    QApplication::processEvents();
+    QComboBox* box = Form().ScaleComboBox();
+    auto wheel = [](QWidget* over, int notches) {
+        const QPointF at(over->width() / 2, over->height() / 2);
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &e);
+    };
+    ASSERT_DOUBLE_EQ(Form().View().Zoom(), 1.0);
+    wheel(Form().ShemaBox(), 1);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_DOUBLE_EQ(Form().View().Zoom(), 1.0);
+    struct TNotch {
+        QWidget* over;
+        int notches;
+        double zoom;
+    } notches[] = {{Form().ShemaBox(), 1, 1.5},  {Form().TopBox(), 1, 2.0},
+                   {Form().ShemaBox(), -1, 1.5}, {box, -1, 1.0},
+                   {Form().LeftBox(), -2, 0.25}, {Form().ShemaBox(), 2, 1.0}};
+    for (const TNotch& n : notches) {
+        wheel(n.over, n.notches);
+        EXPECT_NEAR(Form().View().Zoom(), n.zoom, 1e-6) << n.over->objectName().toStdString();
+        EXPECT_EQ(box->currentText(), QStringLiteral("%1%").arg(qRound(n.zoom * 100)));
+    }
+    // From a zoom between two entries a notch goes to the next one.
+    Type(QStringLiteral("137"));
+    wheel(Form().ShemaBox(), 1);
+    EXPECT_NEAR(Form().View().Zoom(), 1.5, 1e-6);
+    Type(QStringLiteral("137"));
+    wheel(Form().ShemaBox(), -1);
+    EXPECT_NEAR(Form().View().Zoom(), 1.0, 1e-6);
+    // Half notches add up.
+    const QPointF at(5, 5);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent e(at, Form().ShemaBox()->mapToGlobal(at), QPoint(), QPoint(0, 60), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form().ShemaBox(), &e);
+    }
+    EXPECT_NEAR(Form().View().Zoom(), 1.5, 1e-6);
+    EXPECT_TRUE(messages.Asked.isEmpty());
+}
+
 TEST_F(Shema2DWindow, ZoomBoxEntriesAndTypedValues)
 {
     Open(QStringLiteral("a.tnv"), 400);
@@ -269,6 +322,14 @@ TEST_F(Shema2DWindow, StatusBarAndInfoPanel)
     }
     EXPECT_TRUE(Form().StatusText(2).startsWith(QStringLiteral(" X: ")));
     EXPECT_TRUE(Form().StatusText(2).contains(QStringLiteral(" пикс)       Y: ")));
+    // Far out on a zoomed-out schema both values stand whole in their panel.
+    Type(QStringLiteral("5"));
+    Form().HoverUpdate(Form().ShemaBox()->width() - 1, Form().ShemaBox()->height() - 1, QString(), nullptr,
+                       nullptr, nullptr);
+    auto* coordinates = Form().StatusBar()->findChild<QLabel*>(QStringLiteral("StatusPanel2"));
+    ASSERT_TRUE(coordinates);
+    EXPECT_LE(coordinates->fontMetrics().horizontalAdvance(Form().StatusText(2)),
+              coordinates->contentsRect().width());
 
     auto* loose = new TBranch(&mine, 500, 9999, 1);
     Form().ShowObjectInfo(loose);

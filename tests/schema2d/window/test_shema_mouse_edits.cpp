@@ -9,6 +9,7 @@
 
 #include "app/document/ChildUnit.h"
 #include "app/ports/Editors.h"
+#include "editors/EditorsLibrary.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
 #include "model/mine/Device.h"
@@ -21,6 +22,7 @@
 #include "schema2d/dialogs/TextBlockUnit.h"
 
 #include <QAction>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -454,3 +457,159 @@ TEST_F(ShemaMouseEdits, RulersDrawTheMouseLine)
 }
 
 } // namespace
+
+namespace {
+
+// Where every object of the mine that a drag may move stands.
+QMap<QString, QString> MovableState(TMine& mine)
+{
+    QMap<QString, QString> state;
+    auto point = [](const TFloatPoint& p) { return QStringLiteral("%1 %2").arg(p.X).arg(p.Y); };
+    for (int i = 0; i < mine.Uzels().Count(); ++i) {
+        auto* u = static_cast<TUzel*>(mine.Uzels()[i]);
+        state[QStringLiteral("node %1").arg(u->Number())] = point({u->GetX2D(), u->GetY2D()});
+        state[QStringLiteral("node label %1").arg(u->Number())] = point(u->NumberLabelOffset());
+    }
+    int devices = 0;
+    for (int i = 0; i < mine.Branches().Count(); ++i) {
+        auto* w = static_cast<TBranch*>(mine.Branches()[i]);
+        state[QStringLiteral("working label %1").arg(w->Number())] = point(w->NumberLabelOffset());
+        for (int p = 0; p < w->Pipes().Count(); ++p)
+            for (int d = 0; d < w->Pipes()[p]->Devices().Count(); ++d) {
+                auto* device = static_cast<TDevice*>(w->Pipes()[p]->Devices()[d]);
+                state[QStringLiteral("device %1").arg(++devices)] = QString::number(device->Position());
+                state[QStringLiteral("device label %1").arg(devices)] = point(device->LabelOffset());
+            }
+    }
+    for (int i = 0; i < mine.TextBlocks().Count(); ++i) {
+        const TFloatRect b = static_cast<TTextBlock2D*>(mine.TextBlocks()[i])->GetScreenBounds();
+        state[QStringLiteral("text block %1").arg(i)] = point({b.Left, b.Top});
+    }
+    return state;
+}
+
+QStringList Changed(const QMap<QString, QString>& before, const QMap<QString, QString>& after)
+{
+    QStringList keys;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            keys << it.key();
+    return keys;
+}
+
+} // namespace
+
+// Each press takes one object; its drag moves that object and nothing else,
+// whatever the presses before it took.
+TEST_F(ShemaMouseEdits, EachDragMovesOnlyWhatItsPressTook)
+{
+    Params2D->VisibleObjects = TParams2D::VisibleUzelNumbers;
+    Params2D->HintVisible = false;
+    auto* w = static_cast<TBranch*>(Mine().Branches()[0]);
+    auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
+    fire->SetPresent(true);
+    auto* gate = static_cast<TDevice*>(fire->Devices()[0]);
+    gate->SetPosition(0.5);
+    TTextBlock2D* block = AddTextBlock();
+    // Amid the schema, so that moving it leaves the extents as they are.
+    auto nothingAt = [&](const QPoint& p) {
+        const TSchemaHit h = At(p);
+        return !h.Node && !h.Branch && !h.Device && !h.NodeLabel && !h.BranchLabel && !h.TextBlock;
+    };
+    const QPoint middle(Box()->width() / 2, Box()->height() / 2);
+    QPoint free(-1, -1);
+    for (int r = 0; r < 300 && free.x() < 0; r += 3)
+        for (QPoint d : {QPoint(r, 0), QPoint(0, r), QPoint(-r, 0), QPoint(0, -r)})
+            if (free.x() < 0 && nothingAt(middle + d) && nothingAt(middle + d + QPoint(40, 12)))
+                free = middle + d;
+    ASSERT_GE(free.x(), 0);
+    {
+        const TFloatRect b = block->GetScreenBounds();
+        block->MoveBy((free.x() - b.Left) / Form().View().Zoom(), (free.y() - b.Top) / Form().View().Zoom());
+    }
+    Form().ScrollTo(0, 0);
+    Editor(true);
+
+    // What a step presses: l a node's number label, d the gate, w a working
+    // (not where the gate is), n a node, t the text block.
+    auto pointOf = [&](char what) {
+        Redraw();
+        switch (what) {
+        case 'l':
+            return Where([](const TSchemaHit& h, bool) { return h.NodeLabel && h.Node; });
+        case 'd': {
+            const TFloatPoint B = Form().View().UzelScreenPoint(w->BeginNode());
+            const TFloatPoint E = Form().View().UzelScreenPoint(w->EndNode());
+            const double t = gate->Position();
+            return ScreenOf({B.X + (E.X - B.X) * t, B.Y + (E.Y - B.Y) * t});
+        }
+        case 'w':
+            return Where([](const TSchemaHit& h, bool) { return h.Branch && !h.BranchLabel && !h.Device; });
+        case 'n':
+            return OnNode();
+        default:
+            break;
+        }
+        const TFloatRect b = block->GetScreenBounds();
+        return QPoint(int((b.Left + b.Right) / 2), int((b.Top + b.Bottom) / 2));
+    };
+    // What the drag of each may move.
+    auto movedBy = [&](char what, const QPoint& at) -> QString {
+        const TSchemaHit h = At(at);
+        switch (what) {
+        case 'l':
+            return QStringLiteral("node label %1").arg(h.Node->Number());
+        case 'd':
+            return QStringLiteral("device 1");
+        case 'n':
+            return QStringLiteral("node %1").arg(h.Node->Number());
+        case 't':
+            return QStringLiteral("text block 0");
+        default:
+            return QString();
+        }
+    };
+    struct TCase {
+        const char* steps; // upper case: dragged, lower case: clicked
+    } cases[] = {{"LD"}, {"LN"}, {"dwN"}, {"dN"}, {"DN"}, {"LT"}, {"TN"}, {"TD"}, {"NL"}, {"dnN"}, {"LdN"}};
+    ASSERT_EQ(At(pointOf('d')).Device, gate);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.steps);
+        for (const char* s = c.steps; *s; ++s) {
+            const char what = char(std::tolower(*s));
+            const bool drag = std::isupper(*s);
+            const QPoint at = pointOf(what);
+            ASSERT_NE(at, QPoint(-1, -1));
+            const QString expected = drag ? movedBy(what, at) : QString();
+            const auto before = MovableState(Mine());
+            if (drag)
+                Drag(at, at + QPoint(14, 9));
+            else
+                Click(Qt::LeftButton, {}, at);
+            const QStringList changed = Changed(before, MovableState(Mine()));
+            EXPECT_EQ(changed, expected.isEmpty() ? QStringList() : QStringList{expected}) << "step " << *s;
+            EXPECT_EQ(Form().Paint().Context.DragDX, 0);
+            EXPECT_EQ(Form().Paint().Context.LabelDragDX, 0);
+        }
+        // The next case starts from nothing taken.
+        Click(Qt::LeftButton, {}, Empty());
+    }
+}
+
+// The properties windows open for the schema's objects go with the window.
+TEST_F(ShemaMouseEdits, ClosingTheWindowClosesThePropertiesWindows)
+{
+    TEditorsLibrary real;
+    libraries.Editors = &real;
+    auto* w = static_cast<TBranch*>(Mine().Branches()[0]);
+    real.ShowUzelProps(w->BeginNode());
+    real.ShowBranchProps(*doc, w);
+    QApplication::processEvents();
+    EXPECT_FALSE(real.UzelPropsClosed());
+    EXPECT_FALSE(real.BranchPropsClosed());
+    CloseForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(real.UzelPropsClosed());
+    EXPECT_TRUE(real.BranchPropsClosed());
+    libraries.Editors = &editors;
+}
