@@ -138,8 +138,9 @@ public:
     // ---- what the entries add around the network ------------------------------------
     // Four lines across the window around the drawing area.
     void DrawSchemaFrame(TCanvas& Canvas);
-    // Only with Context.ActGrid (as the last paint left it) and both steps positive; the lines through
-    // the document's schema offsets are twice as wide.
+    // Only with Context.ActGrid (as the last paint left it) and both steps
+    // positive; the lines through the document's schema offsets are twice
+    // as wide.
     void DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY);
     // The same grid as far as it reaches the rows Top..Bottom-1.
     void DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top,

@@ -16,7 +16,6 @@
 #include "schema2d/commands/ShemaActions.h"
 #include "schema2d/dialogs/SelectUnit.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QDir>
 #include <QDockWidget>
@@ -92,15 +91,6 @@ protected:
         Form().ShemaBox()->repaint();
         QApplication::processEvents();
     }
-    TShemaActions& Actions() { return Form().Actions(); }
-    QAction* Act(TSchemaAction id) { return Actions().Action(id); }
-    // Triggered after the rules ran, as the user finds the action.
-    void Fire(TSchemaAction id)
-    {
-        Actions().UpdateActions();
-        Act(id)->trigger();
-        Actions().UpdateActions();
-    }
     static QStringList Items(const QMenu* menu)
     {
         QStringList items;
@@ -122,15 +112,6 @@ protected:
             }
         ADD_FAILURE() << "nothing of the kind on the schema";
         return {};
-    }
-    void Click(const QPoint& p)
-    {
-        QWidget* box = Form().ShemaBox();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, p, box->mapToGlobal(p), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(box, &e);
-        }
     }
     void ClickWorking()
     {
@@ -398,14 +379,14 @@ TEST_F(ShemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
     EXPECT_TRUE(QFileInfo(images).isDir()) << images.toStdString();
     EXPECT_TRUE(QFileInfo(ProgramRoot() + QStringLiteral("Schemes")).isDir());
     EXPECT_EQ(Actions().ExportFolder, images);
+    // The folder the save dialog is given when it opens.
     QStringList opened;
-    auto choose = [&](const QString& file) {
-        OnModal<QFileDialog>([&, file](QFileDialog& d) {
-            opened << QFileInfo(d.directory().absolutePath()).canonicalFilePath();
-            d.selectFile(file);
-            d.accept();
-        });
+    QString next;
+    Actions().SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&) {
+        opened << QFileInfo(Actions().ExportFolder).canonicalFilePath();
+        return next;
     };
+    auto choose = [&](const QString& file) { next = file; };
     int exports = 0;
     Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect&, TImageKind,
                                  IMessageService&, QWidget*) {

@@ -16,11 +16,13 @@
 #include "model/settings/SettingsStore.h"
 #include "program/DocumentHooks.h"
 #include "schema2d/Schema2DLibrary.h"
+#include "schema2d/commands/ShemaActions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +92,26 @@ protected:
         QComboBox* box = Form().ScaleComboBox();
         box->lineEdit()->setText(text);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+
+    TShemaActions& Actions() { return Form().Actions(); }
+    QAction* Act(TSchemaAction id) { return Actions().Action(id); }
+    // Triggered after the rules ran, as the user finds the action.
+    void Fire(TSchemaAction id)
+    {
+        Actions().UpdateActions();
+        Act(id)->trigger();
+        Actions().UpdateActions();
+    }
+    // A left click on the paint box.
+    void Click(const QPoint& p)
+    {
+        QWidget* box = Form().ShemaBox();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, p, box->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(box, &e);
+        }
     }
 
     void CloseForm()

@@ -20,7 +20,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QMouseEvent>
 
 #include <cmath>
 #include <functional>
@@ -98,14 +97,12 @@ protected:
         Form().ShemaBox()->repaint();
         QApplication::processEvents();
     }
-    TShemaActions& Actions() { return Form().Actions(); }
-    QAction* Act(S id) { return Actions().Action(id); }
-    void Fire(S id)
+    // Fired where the user finds it enabled.
+    void Toggle(S id)
     {
         Actions().UpdateActions();
         ASSERT_TRUE(Act(id)->isEnabled());
-        Act(id)->trigger();
-        Actions().UpdateActions();
+        Fire(id);
         QApplication::processEvents();
     }
     TMine& Mine() { return Form().View().Document()->Mine(); }
@@ -181,9 +178,9 @@ protected:
             return all;
         };
         std::vector<TShot> first = shots();
-        Fire(id);
+        Toggle(id);
         std::vector<TShot> second = shots();
-        Fire(id);
+        Toggle(id);
         const std::vector<TShot>& on = startsOn ? first : second;
         const std::vector<TShot>& off = startsOn ? second : first;
         EXPECT_EQ(on.size(), off.size());
@@ -239,16 +236,6 @@ protected:
         const double y = b->GetY2D() + (e->GetY2D() - b->GetY2D()) * d->Position();
         return {x * Port.Zoom + Port.ScreenOffsetX, y * Port.Zoom + Port.ScreenOffsetY};
     }
-    void Click(const QPoint& p)
-    {
-        QWidget* box = Form().ShemaBox();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, p, box->mapToGlobal(p), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(box, &e);
-        }
-        QApplication::processEvents();
-    }
     TColors2D Colours() { return Form().Paint().Colors(); }
     TParams2D& P() { return params.Params; }
     TPasport passport;
@@ -266,7 +253,7 @@ TEST_F(ShemaViewSwitches, GridLinesOnEveryRoad)
 
 TEST_F(ShemaViewSwitches, RemarksOnEveryRoad)
 {
-    Fire(S::Comment);
+    Toggle(S::Comment);
     ASSERT_TRUE(Act(S::Comment)->isChecked());
     const TColor font = Colours().Comment.Font.Color;
     const TRoads r =
@@ -327,13 +314,15 @@ TEST_F(ShemaViewSwitches, WithoutDevicesAClickOnOnePicksItsWorking)
     }
     ASSERT_TRUE(device) << "no device of the sample lies in the window";
     Click(at);
+    QApplication::processEvents();
     EXPECT_EQ(Form().CurrentDevice(), device);
 
-    Fire(S::Devices);
+    Toggle(S::Devices);
     ASSERT_FALSE(Act(S::Devices)->isChecked());
     EXPECT_FALSE(P().DevVisible);
     Form().ClearSelection(true, true);
     Click(at);
+    QApplication::processEvents();
     EXPECT_TRUE(device->Branch()->Selected());
     EXPECT_FALSE(device->Selected());
     TSchemaHit hit;
@@ -346,9 +335,9 @@ TEST_F(ShemaViewSwitches, WithoutDevicesAClickOnOnePicksItsWorking)
 // written as a picture when TNV_SWITCHES_PNG names a file.
 TEST_F(ShemaViewSwitches, GridAndArrowsWithoutRemarks)
 {
-    Fire(S::Grid);
-    Fire(S::BranchNapr);
-    Fire(S::AirNapr);
+    Toggle(S::Grid);
+    Toggle(S::BranchNapr);
+    Toggle(S::AirNapr);
     ASSERT_FALSE(Act(S::Comment)->isChecked());
     const TShot shot = Screen();
     const TColor grid = Colours().Grid.Color;
@@ -382,7 +371,7 @@ TEST_F(ShemaViewSwitches, NoPipeShownKeepsTheDevicesSwitchAsStored)
         EXPECT_FALSE(Form().Paint().Context.ActDevices);
     }
     // A pipe shown again shows its devices.
-    Fire(S::FirePipe);
+    Toggle(S::FirePipe);
     EXPECT_TRUE(Act(S::Devices)->isChecked());
     EXPECT_TRUE(Act(S::Devices)->isEnabled());
 }
