@@ -1,9 +1,10 @@
 #include "schema3d/Scene3DRenderer.h"
 
 #include "app/common/WaitCursor.h"
-#include "model/base/Progress.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/checks/CheckSupport.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -328,14 +329,8 @@ bool TScene3DRenderer::Rebuild()
             Building = false;
         }
     } busy(run.BusyCounter, m_building);
-    struct TEnd {
-        IProgress* Progress;
-        ~TEnd()
-        {
-            if (Progress)
-                Progress->EndProgress();
-        }
-    } end{run.Progress};
+    TProgressEnd end(run.Progress);
+    end.Arm();
     return RebuildSteps(run);
 }
 
