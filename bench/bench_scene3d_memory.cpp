@@ -3,6 +3,7 @@
 // in line and in volumetric mode (the window's first frame). Beside it, the
 // open mine's own size as the baseline. Sizes: TNV_SCENE3D_SIZES (a comma
 // list), else 100000; 2000 in the tiny run.
+#include "bench/BenchGL.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -83,19 +84,9 @@ void Measure(int workings)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::printf("bench_scene3d_memory: no X display, nothing measured\n");
+    const auto app = StartGLBench("bench_scene3d_memory", argc, argv);
+    if (!app)
         return 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    try {
-        TOpenGLCtrl::CheckPlatform();
-    } catch (const EOpenGLError& e) {
-        std::printf("bench_scene3d_memory: %s\n", qPrintable(e.Message()));
-        return 0;
-    }
     std::vector<int> sizes;
     for (const QString& s : qEnvironmentVariable("TNV_SCENE3D_SIZES").split(',', Qt::SkipEmptyParts))
         if (s.toInt() > 0)
