@@ -2,6 +2,7 @@
 // 700): building the lists, a frame in line and volumetric mode and with
 // numbers, and a pick. Each figure is also given as a ratio against a bare
 // loop that compiles what the scene draws into one list and calls it.
+#include "bench/BenchGL.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -297,20 +298,9 @@ BENCHMARK(BM_Scene3DPick)
 
 int main(int argc, char** argv)
 {
-    // GL needs an X server; ctest's tiny run without one only checks the build.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::printf("bench_scene3d: no X display, nothing measured\n");
+    const auto app = StartGLBench("bench_scene3d", argc, argv);
+    if (!app)
         return 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    try {
-        TOpenGLCtrl::CheckPlatform();
-    } catch (const EOpenGLError& e) {
-        std::printf("bench_scene3d: %s\n", qPrintable(e.Message()));
-        return 0;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Scenes().clear();

@@ -3,6 +3,7 @@
 // frames of the bare view; and how many frames a batch of 100 right-drag
 // moves draws. The baseline is the bare control with the scene, measured in
 // the same run.
+#include "bench/BenchGL.h"
 #include "bench/BenchSupport.h"
 
 #include "app/document/ChildUnit.h"
@@ -217,20 +218,9 @@ BENCHMARK(BM_TopologyDragBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    // GL needs an X server; ctest's tiny run without one only checks the build.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::printf("bench_topology_window: no X display, nothing measured\n");
+    const auto app = StartGLBench("bench_topology_window", argc, argv);
+    if (!app)
         return 0;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    try {
-        TOpenGLCtrl::CheckPlatform();
-    } catch (const EOpenGLError& e) {
-        std::printf("bench_topology_window: %s\n", qPrintable(e.Message()));
-        return 0;
-    }
     LoadScene3DCursors();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,10 @@
 #include "schema3d/Scene3DRenderer.h"
 
+#include "app/common/WaitCursor.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/checks/CheckSupport.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -306,26 +309,76 @@ void TScene3DRenderer::KeepForPick(int group, const TSceneGroup& geometry)
     }
 }
 
-void TScene3DRenderer::Rebuild()
+bool TScene3DRenderer::Rebuild()
 {
+    const TScene3DBuildRun run = BuildRun ? BuildRun() : TScene3DBuildRun();
+    const TWaitCursor wait;
+    struct TBusy {
+        int* Counter;
+        bool& Building;
+        TBusy(int* C, bool& B) : Counter(C), Building(B)
+        {
+            Building = true;
+            if (Counter)
+                ++*Counter;
+        }
+        ~TBusy()
+        {
+            if (Counter)
+                --*Counter;
+            Building = false;
+        }
+    } busy(run.BusyCounter, m_building);
+    TProgressEnd end(run.Progress);
+    end.Arm();
+    return RebuildSteps(run);
+}
+
+bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
+{
+    // The scene, each list and the pick copies are one step each.
+    if (run.Progress)
+        run.Progress->StartProgress(QString(), 0, 1, 2 + kGroups * (kStyles + 1));
+    // What the lists are built from, whatever the events let through change.
+    const TScene3DState state = State;
+    const std::uint64_t count = m_changeCount ? m_changeCount() : 0;
+    // Only between lists: no list is open while others paint.
+    const bool events =
+        run.ProcessEvents && !m_ctrl.Picking() && m_mine.Branches().Count() >= EventsFromWorkings;
+    m_staleBuild = false;
+    auto step = [&] {
+        if (run.Progress)
+            run.Progress->StepProgress(1);
+        if (!events)
+            return;
+        run.ProcessEvents();
+        m_ctrl.makeCurrent();
+    };
     TSceneGeometry geometry;
-    BuildScene3D(m_mine, State, false, geometry);
+    BuildScene3D(m_mine, state, false, geometry);
+    step();
     const TSceneGroup* groups[kGroups] = {&geometry.Main, &geometry.GatesCranes};
     for (int g = 0; g < kGroups; ++g) {
         std::vector<std::uint32_t> byStyle[kStyles];
         for (std::uint32_t i = 0; i < groups[g]->Items.size(); ++i)
             byStyle[int(groups[g]->Items[i].Style)].push_back(i);
-        for (int s = 0; s < kStyles; ++s)
+        for (int s = 0; s < kStyles; ++s) {
             CompileList(m_listBase + unsigned(g * kStyles + s), *groups[g], byStyle[s], TSceneStyle(s));
+            step();
+        }
         KeepForPick(g, *groups[g]);
+        step();
     }
-    m_labels = SceneLabels3D(m_mine, State);
+    m_labels = SceneLabels3D(m_mine, state);
     m_labelTexts.clear();
     m_overlayTried = false;
-    m_builtState = State;
-    m_builtCount = m_changeCount ? m_changeCount() : 0;
-    m_built = true;
+    m_builtState = state;
+    m_builtCount = count;
+    m_built = !m_staleBuild;
     ++m_builds;
+    if (run.Progress)
+        run.Progress->StepProgress(1);
+    return events;
 }
 
 void TScene3DRenderer::DrawGroup(int group)
@@ -472,9 +525,16 @@ void TScene3DRenderer::DrawGrid()
 
 void TScene3DRenderer::DrawScene(int flags)
 {
+    // A paint let through by a running build draws nothing.
+    if (m_building)
+        return;
     EnsureContextLists();
-    if (NeedsRebuild())
-        Rebuild();
+    if (NeedsRebuild() && Rebuild()) {
+        // A paint let through meanwhile left its own state: the frame's again.
+        glEnable(GL_DEPTH_TEST);
+        m_ctrl.SetupView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     const bool picking = m_ctrl.Picking();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -520,7 +580,7 @@ void TScene3DRenderer::DrawScene(int flags)
 
 void TScene3DRenderer::DrawLabels(QPainter& target)
 {
-    if (!LabelsShown3D(State) || m_labels.empty())
+    if (m_building || !LabelsShown3D(State) || m_labels.empty())
         return;
     const TGLViewState& view = m_ctrl.View();
     const int w = view.ClientWidth(), h = view.ClientHeight();

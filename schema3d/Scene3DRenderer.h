@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class IProgress;
 class TMine;
 class TOpenGLCtrl;
 class QOpenGLContext;
@@ -24,6 +25,15 @@ class QOpenGLContext;
 unsigned ScenePrimitive(TSceneStyle s);
 void ScenePassState(TSceneStyle s, double zoom);
 void SceneSphereFaces(const TSceneVertex& v);
+
+// Where a build of the lists reports: the frame's progress, the document's
+// busy counter (requests of other programs wait for it), and the events let
+// through between its steps.
+struct TScene3DBuildRun {
+    IProgress* Progress = nullptr;
+    int* BusyCounter = nullptr;
+    std::function<void()> ProcessEvents;
+};
 
 class TScene3DRenderer {
 public:
@@ -42,6 +52,10 @@ public:
     // Off, the numbers are drawn text by text through QPainter: slow, the
     // reference the overlay's pixels must agree with.
     bool FastLabels = true;
+    // Asked at every build of the lists; none, the build runs silently.
+    std::function<TScene3DBuildRun()> BuildRun;
+    // From this many workings a build lets events through between its steps.
+    int EventsFromWorkings = 2000;
 
     // The paint callback: bit 0 line smoothing, bit 1 the grid.
     void DrawScene(int flags);
@@ -59,14 +73,20 @@ public:
     // Whether the last frame's numbers were drawn from masks.
     bool LabelsFromMasks() const { return m_labelsFromMasks; }
     // The next frame rebuilds the lists.
-    void Invalidate() { m_built = false; }
+    void Invalidate()
+    {
+        m_built = false;
+        m_staleBuild = m_building;
+    }
     // Our own lists (never 5 or 10 to 14); frees them and lists 5, 10..14.
     void FreeLists();
 
 private:
     enum { kGroups = 2, kStyles = int(TSceneStyle::Count) };
     void EnsureContextLists();
-    void Rebuild();
+    // Whether events were let through meanwhile.
+    bool Rebuild();
+    bool RebuildSteps(const TScene3DBuildRun& run);
     void CompileList(unsigned list, const TSceneGroup& group, const std::vector<std::uint32_t>& items,
                      TSceneStyle style);
     void DrawGroup(int group);
@@ -85,6 +105,8 @@ private:
     TScene3DState m_builtState;
     std::uint64_t m_builtCount = 0;
     int m_builds = 0;
+    bool m_building = false;
+    bool m_staleBuild = false; // invalidated while building
     std::vector<TSceneLabel> m_labels;
     std::vector<QStaticText> m_labelTexts;
     QFont m_labelFont;

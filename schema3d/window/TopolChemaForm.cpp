@@ -4,6 +4,7 @@
 #include "app/common/ToolIcons.h"
 #include "app/grids/MineGrids.h"
 #include "app/ports/DocumentWindow.h"
+#include "app/ports/FrameWindow.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -567,6 +569,18 @@ void TTopolChemaForm::SetDocument(IDocumentWindow* child)
         m_scene->LineSmooth = Config->LineSmooth;
         m_scene->GridStep = Config->GridStep3D;
     }
+    // A big mine's lists take long: the frame's progress, and the document
+    // busy as during a check.
+    m_scene->BuildRun = [guard] {
+        TScene3DBuildRun run;
+        if (!guard)
+            return run;
+        run.BusyCounter = &guard->BusyCounter();
+        if (IFrameWindow* frame = guard->FrameWindow())
+            run.Progress = &frame->FrameProgress();
+        run.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        return run;
+    };
     m_scene->Attach();
     // The maximum size waits for the context's maximum viewport.
     const auto draw = m_glCtrl->OnGLPaint;

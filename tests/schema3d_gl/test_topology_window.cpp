@@ -7,7 +7,9 @@
 #include "tests/support/ShortcutProbe.h"
 
 #include "app/common/ToolIcons.h"
+#include "app/dde/DdeServer.h"
 #include "app/dialogs/ConfigForm.h"
+#include "app/frame/FrameStatusBar.h"
 
 #include "model/base/Numbers.h"
 #include "model/mine/Branch.h"
@@ -19,13 +21,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QUuid>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -665,4 +672,89 @@ TEST_F(TopologyPicking, DeletingTheWorkingShownEmptiesTheInformationPanel)
     d->DeleteBranch();
     QApplication::processEvents();
     EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: "));
+}
+
+// Building a big mine's scene: the frame's progress and the wait cursor, the
+// document busy, and a request of another program sent meanwhile answered at
+// once and opened only after the build.
+TEST_F(TopologyWindow, ABigMinesBuildShowsProgressAndDefersRequests)
+{
+    TDdeServer server;
+    server.setServiceName(QStringLiteral("tnvtest-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    server.setBusyPollInterval(20);
+    QSignalSpy started(&server, &TDdeServer::startFinished);
+    server.start();
+    ASSERT_TRUE(started.wait(3000));
+    ASSERT_EQ(started.takeFirst().at(0).value<TDdeServer::TStartResult>(), TDdeServer::TStartResult::Listening)
+        << qPrintable(server.errorString());
+    frame->AttachDdeServer(&server);
+    QList<bool> busyAtDelivery;
+    QObject::connect(&server, &TDdeServer::openListRequested, frame.get(),
+                     [&] { busyAtDelivery << frame->AnyDocumentBusy(); }, Qt::DirectConnection);
+
+    TChildForm* d = NewDocument([](TDocumentState& doc) { GenerateLargeDocument(doc, 4000, 7); });
+    ASSERT_TRUE(d);
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Scene());
+    // The first frame built with everything back afterwards.
+    const int builds = w->Scene()->BuildCount();
+    EXPECT_GT(builds, 0);
+    EXPECT_EQ(d->BusyCount(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+
+    // Watched from the events the next build lets through.
+    struct TSample {
+        int Busy;
+        bool Wait;
+        bool Progress;
+    };
+    QList<TSample> samples;
+    std::unique_ptr<QLocalSocket> client;
+    QByteArray answer;
+    bool answeredWhileBusy = false;
+    const QString missing = QDir::temp().filePath(QStringLiteral("нет-такой-шахты.tnv"));
+    const auto run = w->Scene()->BuildRun;
+    w->Scene()->BuildRun = [&, run] {
+        TScene3DBuildRun r = run();
+        r.ProcessEvents = [&, events = r.ProcessEvents] {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            samples << TSample{d->BusyCount(), c && c->shape() == Qt::WaitCursor,
+                               frame->StatusPanels()->ProgressRunning()};
+            if (!client) {
+                client = std::make_unique<QLocalSocket>();
+                QObject::connect(client.get(), &QLocalSocket::readyRead, [&] {
+                    answer += client->readAll();
+                    answeredWhileBusy = d->BusyCount() > 0;
+                });
+                client->connectToServer(server.socketPath());
+                client->write("System\t[open(" + missing.toUtf8() + ")]\n");
+                client->flush();
+            }
+            events();
+        };
+        return r;
+    };
+    const bool volumetric = w->State().Volumetric;
+    w->Action(T::Volumetric)->trigger();
+    EXPECT_NE(w->State().Volumetric, volumetric);
+    w->GLCtrl().grabFramebuffer();
+    EXPECT_EQ(w->Scene()->BuildCount(), builds + 1);
+
+    ASSERT_FALSE(samples.isEmpty());
+    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
+                            [](const TSample& s) { return s.Busy == 1 && s.Wait && s.Progress; }));
+    EXPECT_TRUE(answeredWhileBusy);
+    EXPECT_EQ(answer, "ok\n");
+
+    // Afterwards: nothing busy, the cursor and the bar back, the request served.
+    EXPECT_EQ(d->BusyCount(), 0);
+    EXPECT_FALSE(frame->AnyDocumentBusy());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !busyAtDelivery.isEmpty(); }, 3000));
+    EXPECT_EQ(busyAtDelivery, QList<bool>{false});
+    messages.Asked.clear();
+    errors.clear();
 }

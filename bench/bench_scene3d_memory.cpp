@@ -1,0 +1,99 @@
+// The 3D scene's own memory under an X server: the peak resident size while
+// the first frame builds the lists, less the resident size of the open mine,
+// in line and in volumetric mode (the window's first frame). Beside it, the
+// open mine's own size as the baseline. Sizes: TNV_SCENE3D_SIZES (a comma
+// list), else 100000; 2000 in the tiny run.
+#include "bench/BenchGL.h"
+#include "bench/BenchSupport.h"
+
+#include "model/base/VectorState.h"
+#include "model/document/DocumentState.h"
+#include "model/mine/Mine.h"
+#include "schema3d/OpenGLCtrl.h"
+#include "schema3d/Scene3DRenderer.h"
+#include "tools/minegen/GeneratedMines.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double StatusMb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// From here on VmHWM counts from the resident size now.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// One mine and view per size; each mode's scene built, measured and freed.
+void Measure(int workings)
+{
+    const double before = StatusMb("VmRSS:");
+    auto doc = std::make_unique<TDocumentState>();
+    GenerateLargeMine(doc->Mine(), workings, 7);
+    doc->Mine().RecalcBounds();
+    auto ctrl = std::make_unique<TOpenGLCtrl>();
+    ctrl->resize(1000, 700);
+    ctrl->show();
+    if (!QTest::qWaitForWindowExposed(ctrl.get()))
+        std::printf("the view was not exposed\n");
+    ctrl->InitGL(true);
+    ctrl->grabFramebuffer();
+    const double mine = StatusMb("VmRSS:") - before;
+    for (bool volumetric : {false, true}) {
+        ResetPeak();
+        const double open = StatusMb("VmRSS:");
+        auto scene =
+            std::make_unique<TScene3DRenderer>(*ctrl, doc->Mine(), [] { return std::uint64_t(0); });
+        scene->State.Volumetric = volumetric;
+        scene->Attach();
+        ctrl->View().SetAutoZoom(true);
+        ctrl->RenderFrame();
+        const double peak = StatusMb("VmHWM:");
+        const double own = peak - open;
+        std::printf("%8d workings %-10s scene %8.1f MB (peak %8.1f less open %8.1f)  open mine and view "
+                    "%8.1f MB  scene/mine %.2f\n",
+                    workings, volumetric ? "volumetric" : "lines", own, peak, open, mine,
+                    mine > 0 ? own / mine : 0.0);
+        std::fflush(stdout);
+        scene->FreeLists();
+        scene.reset();
+        ctrl->OnGLPaint = nullptr;
+        ctrl->OnAfterPaint = nullptr;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto app = StartGLBench("bench_scene3d_memory", argc, argv);
+    if (!app)
+        return 0;
+    std::vector<int> sizes;
+    for (const QString& s : qEnvironmentVariable("TNV_SCENE3D_SIZES").split(',', Qt::SkipEmptyParts))
+        if (s.toInt() > 0)
+            sizes.push_back(s.toInt());
+    if (sizes.empty())
+        sizes.push_back(int(BenchSize(100000, 2000)));
+    for (int n : sizes)
+        Measure(n);
+    return 0;
+}
