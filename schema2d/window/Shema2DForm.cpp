@@ -244,6 +244,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services)
 TShema2DForm::~TShema2DForm()
 {
     m_destroying = true;
+    Q_EMIT Destroying();
     CloseMapForm();
     // The zoom box may still report its text while the children go.
     disconnect(m_zoomBox, nullptr, this, nullptr);
