@@ -44,6 +44,14 @@ QByteArray Bytes(const std::uint8_t* data, std::size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
+// The readers that take a file name get the bytes in a scratch file.
+bool WriteScratch(const QString& path, const std::uint8_t* data, std::size_t size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
 } // namespace
 
 void FuzzInit(int* argc, char*** argv)
@@ -93,12 +101,8 @@ bool FuzzReducerFile(const std::uint8_t* data, std::size_t size)
     // The reader takes a file name: one scratch file for the whole run.
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("fuzz.rdc"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    if (!WriteScratch(path, data, size))
+        return false;
     TReducerCharacter c;
     try {
         c.LoadFromFile(path);
@@ -112,12 +116,8 @@ bool FuzzPumpFile(const std::uint8_t* data, std::size_t size)
 {
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("fuzz.pmp"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    if (!WriteScratch(path, data, size))
+        return false;
     TPumpStore store;
     try {
         store.LoadFromFile(path);
@@ -199,12 +199,8 @@ bool FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("fuzz.conf"));
     static const QString again = dir.filePath(QStringLiteral("again.conf"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    if (!WriteScratch(path, data, size))
+        return false;
     TConfigEnvironment environment;
     environment.DocumentsFolder = dir.filePath(QStringLiteral("docs"));
     environment.ProgramFolder = dir.filePath(QStringLiteral("prog/bin"));

@@ -24,6 +24,11 @@ targets=(model_file model_stream reducer_file pump_file mdf_file clipboard_block
 cmake --build "$build" -j "${TNV_FUZZ_JOBS:-$(nproc)}" --target fuzz_replay "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt keeps its font engines' caches past the application object (a leak
+# in libQt6Gui, freetype and harfbuzz at exit, nothing of ours): the fuzz
+# programs look for crashes, overflows and hangs, the sanitizer pass of
+# scripts/test.sh for leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 if ((replay_only)); then
   exec "$build/bin/fuzz_replay" "$root/fuzz/corpus"
 fi
