@@ -1,5 +1,8 @@
 #include "fuzz/FuzzEntries.h"
 
+#include "app/dde/DdeClient.h"
+#include "app/dde/DdeMacro.h"
+
 #include "model/base/ByteStream.h"
 #include "model/canvas/Metafile.h"
 #include "model/canvas/RecordingCanvas.h"
@@ -12,14 +15,26 @@
 #include "model/mine/FormatVersions.h"
 #include "model/mine/Mine.h"
 #include "model/mine/ReducerChar.h"
+#include "model/checks/CheckCommands.h"
 #include "model/printing/Pasport.h"
+#include "model/printing/PreviewDocument.h"
+#include "model/printing/TablesReport.h"
+#include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaWindowState.h"
+#include "model/settings/Colors2D.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -27,6 +42,14 @@ namespace {
 QByteArray Bytes(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// The readers that take a file name get the bytes in a scratch file.
+bool WriteScratch(const QString& path, const std::uint8_t* data, std::size_t size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
 }
 
 } // namespace
@@ -78,12 +101,8 @@ bool FuzzReducerFile(const std::uint8_t* data, std::size_t size)
     // The reader takes a file name: one scratch file for the whole run.
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("fuzz.rdc"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    if (!WriteScratch(path, data, size))
+        return false;
     TReducerCharacter c;
     try {
         c.LoadFromFile(path);
@@ -97,12 +116,8 @@ bool FuzzPumpFile(const std::uint8_t* data, std::size_t size)
 {
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("fuzz.pmp"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    if (!WriteScratch(path, data, size))
+        return false;
     TPumpStore store;
     try {
         store.LoadFromFile(path);
@@ -177,4 +192,105 @@ bool FuzzMetafile(const std::uint8_t* data, std::size_t size)
     } catch (const EMetafileError&) {
         return false;
     }
+}
+
+bool FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir dir;
+    static const QString path = dir.filePath(QStringLiteral("fuzz.conf"));
+    static const QString again = dir.filePath(QStringLiteral("again.conf"));
+    if (!WriteScratch(path, data, size))
+        return false;
+    TConfigEnvironment environment;
+    environment.DocumentsFolder = dir.filePath(QStringLiteral("docs"));
+    environment.ProgramFolder = dir.filePath(QStringLiteral("prog/bin"));
+    TConfig config(environment);
+    TColors2D colors;
+    TParams2D params;
+    TShemaBounds bounds;
+    bool ok = false;
+    {
+        TSettingsStore store(path, true);
+        ok = config.Read(store);
+        colors.LoadFromRegistry(store);
+        params.LoadFromRegistry(store);
+        LoadShemaBounds(store, bounds);
+    }
+    // What was read must write and read back.
+    QFile::remove(again);
+    {
+        TSettingsStore store(again, false);
+        config.Save(store);
+        colors.SaveToRegistry(store);
+        params.SaveToRegistry(store);
+        SaveShemaBounds(store, bounds);
+        store.Flush();
+    }
+    TSettingsStore store(again, true);
+    TConfig reread(environment);
+    return reread.Read(store) && ok;
+}
+
+bool FuzzColorProfile(const std::uint8_t* data, std::size_t size)
+{
+    TColors2D colors;
+    try {
+        colors.ReadProfile(Bytes(data, size));
+    } catch (const std::exception&) {
+        return false;
+    }
+    TColors2D again;
+    try {
+        again.ReadProfile(colors.ProfileBytes());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return again.ProfileBytes() == colors.ProfileBytes();
+}
+
+bool FuzzDdeRequest(const std::uint8_t* data, std::size_t size)
+{
+    const QString request = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QStringList paths = DdeOpenPaths(ParseDdeMacro(request));
+    QStringList skipped;
+    const QString again = BuildDdeOpenMacro(paths, &skipped);
+    QStringList expected;
+    for (const QString& p : paths)
+        if (!skipped.contains(p))
+            expected << QFileInfo(p).absoluteFilePath();
+    const QStringList reread = DdeOpenPaths(ParseDdeMacro(again));
+    if (reread != expected) {
+        std::fprintf(stderr, "the request names other files when sent again: %s\n", qPrintable(again));
+        std::abort();
+    }
+    return !paths.isEmpty();
+}
+
+bool FuzzModelUse(const std::uint8_t* data, std::size_t size)
+{
+    QByteArray bytes = Bytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TDocumentState doc;
+    bool read = true;
+    try {
+        ReadModelFile(doc, buffer, TSchemaScale{});
+    } catch (const std::exception&) {
+        read = false;
+    }
+    RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
+    RunFreeNumbersCommand(doc.Mine());
+    // A small picture: the drawing, not the pixels, is what is tried.
+    QImage image;
+    RenderSchemaImage(doc, 0.05, image, 256);
+    TTablesReport report;
+    report.Mine = &doc.Mine();
+    report.FileName = QStringLiteral("fuzz.tnv");
+    report.UzelColumns = &doc.UzelCols;
+    report.BranchColumns = &doc.BranchCols;
+    CollectReportRows(doc.Mine().Uzels(), rrAll, report.Uzels);
+    CollectReportRows(doc.Mine().Branches(), rrAll, report.Branches);
+    TPreviewDocument preview;
+    DrawTablesDocument(preview, report);
+    return !BuildModelBody(doc, CurrentFormatVersion).isEmpty() && read;
 }

@@ -25,3 +25,16 @@ bool FuzzClipboardBlock(const std::uint8_t* data, std::size_t size);
 bool FuzzPasportFile(const std::uint8_t* data, std::size_t size);
 // A whole enhanced metafile, played onto a recording canvas when it reads.
 bool FuzzMetafile(const std::uint8_t* data, std::size_t size);
+// A whole settings file: the program settings, the 2D colours and view
+// settings and the schema window's bounds read from it, no folder it names
+// created; what was read is written to a second file and read again.
+bool FuzzSettingsFile(const std::uint8_t* data, std::size_t size);
+// A whole ".cl" colour profile; what was read is written and read again.
+bool FuzzColorProfile(const std::uint8_t* data, std::size_t size);
+// The text of a request to the open-file socket: the server's parser, and
+// the files it names sent again as the client builds its request, which
+// must name the same files once more. Aborts when they differ.
+bool FuzzDdeRequest(const std::uint8_t* data, std::size_t size);
+// A whole ".tnv" file read, and whatever it left (a failed read too: the
+// window keeps and shows that state) checked, drawn, reported and written.
+bool FuzzModelUse(const std::uint8_t* data, std::size_t size);

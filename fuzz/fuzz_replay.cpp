@@ -17,6 +17,10 @@
 #include "model/base/WholeFile.h"
 #include "model/canvas/Metafile.h"
 #include "model/printing/Pasport.h"
+#include "model/schema/SchemaWindowState.h"
+#include "model/settings/Colors2D.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -356,6 +360,59 @@ std::vector<Seed> MetafileSeeds()
     return seeds;
 }
 
+std::vector<Seed> SettingsSeeds()
+{
+    std::vector<Seed> seeds;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.conf"));
+    {
+        TConfigEnvironment environment;
+        environment.DocumentsFolder = dir.filePath(QStringLiteral("docs"));
+        environment.ProgramFolder = dir.filePath(QStringLiteral("prog/bin"));
+        TConfig config(environment);
+        config.AddRecentFile(QStringLiteral("/шахта/первая.tnv"));
+        TSettingsStore store(path, false);
+        config.Save(store);
+        TColors2D().SaveToRegistry(store);
+        TParams2D().SaveToRegistry(store);
+        SaveShemaBounds(store, TShemaBounds{640, 480, 10, 20});
+        store.Flush();
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return seeds;
+    const QByteArray file = f.readAll();
+    AddDamaged(seeds, file, 0, 19);
+    return seeds;
+}
+
+std::vector<Seed> ColorProfileSeeds()
+{
+    std::vector<Seed> seeds;
+    TColors2D colors;
+    colors.Background.Color = 0x102030;
+    AddDamaged(seeds, colors.ProfileBytes(), 0, 23);
+    return seeds;
+}
+
+std::vector<Seed> DdeRequestSeeds()
+{
+    std::vector<Seed> seeds;
+    const QByteArray requests[] = {
+        "[open(\"/шахта/первая.tnv\")][open(\"/m/a b.tnv\")]",
+        "[open(/m/back\\slash\\)]",
+        "[ Open ( \"/m/q\\\"uote.tnv\" ) ]",
+        "[open(\"relative.tnv\")]\n[open(\"/second/line.tnv\")]",
+    };
+    unsigned seed = 29;
+    for (const QByteArray& r : requests)
+        AddDamaged(seeds, r, 0, seed++);
+    // Nothing to open; an open bracket, quote or parenthesis that never closes.
+    for (const char* r : {"[open()][open(\"\")][close(\"x\")]", "[open(\"/m/a.tnv", "[open(", "[", "\"]", ")"})
+        seeds.push_back({QByteArray(r)});
+    return seeds;
+}
+
 bool WriteSeeds(const QString& folder, const std::vector<Seed>& seeds)
 {
     if (!QDir().mkpath(folder))
@@ -383,6 +440,14 @@ int main(int argc, char** argv)
     const std::vector<Seed> blocks = ClipboardSeeds();
     const std::vector<Seed> pasports = PasportSeeds();
     const std::vector<Seed> metafiles = MetafileSeeds();
+    const std::vector<Seed> settings = SettingsSeeds();
+    const std::vector<Seed> profiles = ColorProfileSeeds();
+    const std::vector<Seed> requests = DdeRequestSeeds();
+    // Checking, drawing and reporting cost more than reading: every fourth
+    // model file seed.
+    std::vector<Seed> uses;
+    for (size_t i = 0; i < files.size(); i += 4)
+        uses.push_back(files[i]);
 
     if (args.size() == 2 && args[0] == QLatin1String("--write")) {
         const QDir out(args[1]);
@@ -393,7 +458,11 @@ int main(int argc, char** argv)
                         WriteSeeds(out.filePath(QStringLiteral("mdf_file")), mdfs) &&
                         WriteSeeds(out.filePath(QStringLiteral("clipboard_block")), blocks) &&
                         WriteSeeds(out.filePath(QStringLiteral("pasport_file")), pasports) &&
-                        WriteSeeds(out.filePath(QStringLiteral("metafile")), metafiles);
+                        WriteSeeds(out.filePath(QStringLiteral("metafile")), metafiles) &&
+                        WriteSeeds(out.filePath(QStringLiteral("settings_file")), settings) &&
+                        WriteSeeds(out.filePath(QStringLiteral("color_profile")), profiles) &&
+                        WriteSeeds(out.filePath(QStringLiteral("dde_request")), requests) &&
+                        WriteSeeds(out.filePath(QStringLiteral("model_use")), uses);
         return ok ? 0 : 1;
     }
 
@@ -404,7 +473,11 @@ int main(int argc, char** argv)
                    Replay("mdf_file", FuzzMdfFile, mdfs) +
                    Replay("clipboard_block", FuzzClipboardBlock, blocks) +
                    Replay("pasport_file", FuzzPasportFile, pasports) +
-                   Replay("metafile", FuzzMetafile, metafiles);
+                   Replay("metafile", FuzzMetafile, metafiles) +
+                   Replay("settings_file", FuzzSettingsFile, settings) +
+                   Replay("color_profile", FuzzColorProfile, profiles) +
+                   Replay("dde_request", FuzzDdeRequest, requests) +
+                   Replay("model_use", FuzzModelUse, uses);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
     for (const QString& dir : args) {
         const std::pair<const char*, Entry> entries[] = {{"model_file", FuzzModelFile},
@@ -414,7 +487,11 @@ int main(int argc, char** argv)
                                                          {"mdf_file", FuzzMdfFile},
                                                          {"clipboard_block", FuzzClipboardBlock},
                                                          {"pasport_file", FuzzPasportFile},
-                                                         {"metafile", FuzzMetafile}};
+                                                         {"metafile", FuzzMetafile},
+                                                         {"settings_file", FuzzSettingsFile},
+                                                         {"color_profile", FuzzColorProfile},
+                                                         {"dde_request", FuzzDdeRequest},
+                                                         {"model_use", FuzzModelUse}};
         for (const auto& [name, entry] : entries) {
             const QString sub = QDir(dir).filePath(QString::fromLatin1(name));
             if (QFileInfo::exists(sub))

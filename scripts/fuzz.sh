@@ -2,28 +2,63 @@
 # Builds the libFuzzer programs with clang (model library instrumented, ASan
 # and UBSan on), writes the seed corpus and fuzzes each target for a while.
 #   scripts/fuzz.sh [seconds per target, default 60]
+#   scripts/fuzz.sh --replay   builds, then only replays the seeds and the
+#                              kept corpus (what CI runs)
 # Inputs that crash are left in build-fuzz/findings; copy the ones worth
 # keeping into fuzz/corpus/<target>/ so the replay test runs them for good.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+replay_only=0
+if [ "${1:-}" = --replay ]; then
+  replay_only=1
+  shift
+fi
 seconds=${1:-60}
 build=${TNV_FUZZ_DIR:-$root/build-fuzz}
 command -v clang++ >/dev/null || { echo "clang++ is not installed" >&2; exit 1; }
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTNV_MODEL_ONLY=ON -DTNV_SANITIZE=ON -DTNV_FUZZ=ON -DTNV_BENCH=OFF
-cmake --build "$build" -j 4 --target fuzz_model_file fuzz_model_stream fuzz_reducer_file fuzz_pump_file fuzz_mdf_file fuzz_clipboard_block fuzz_replay
+targets=(model_file model_stream reducer_file pump_file mdf_file clipboard_block pasport_file metafile
+  settings_file color_profile dde_request model_use)
+cmake --build "$build" -j "${TNV_FUZZ_JOBS:-$(nproc)}" --target fuzz_replay "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
+# Qt keeps its font engines' caches past the application object (a leak
+# in libQt6Gui, freetype and harfbuzz at exit, nothing of ours): the fuzz
+# programs look for crashes, overflows and hangs, the sanitizer pass of
+# scripts/test.sh for leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+if ((replay_only)); then
+  exec "$build/bin/fuzz_replay" "$root/fuzz/corpus"
+fi
+
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/bin/fuzz_replay" --write "$seeds"
-mkdir -p "$build/findings"
-for target in model_file model_stream reducer_file pump_file mdf_file clipboard_block; do
+# One run's findings: what an earlier run left is gone.
+rm -rf "$build/findings"
+mkdir -p "$build/findings" "$build/logs"
+# Every target runs even when an earlier one finds something; the summary
+# at the end names each with its executions and findings.
+summary=()
+found=0
+for target in "${targets[@]}"; do
   mkdir -p "$build/work/$target"
   extra=()
   [ -d "$root/fuzz/corpus/$target" ] && extra=("$root/fuzz/corpus/$target")
+  log="$build/logs/$target.log"
+  status=0
   "$build/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
     -artifact_prefix="$build/findings/$target-" \
-    "$build/work/$target" "$seeds/$target" "${extra[@]}"
+    "$build/work/$target" "$seeds/$target" "${extra[@]}" >"$log" 2>&1 || status=$?
+  runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1 | grep -o '[0-9]*' || true)
+  if [ -z "$runs" ]; then
+    runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
+  fi
+  ((status == 0)) || found=1
+  findings=$(find "$build/findings" -name "$target-*" | wc -l)
+  summary+=("$(printf '%-16s %10s runs  exit %3d  %s findings' "$target" "${runs:-?}" "$status" "$findings")")
 done
+printf '%s\n' "${summary[@]}"
+exit "$found"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, runs every test, then a second
-# build of the model library and its tests under ASan and UBSan.
+# build of every library and test program under ASan and UBSan and its tests
+# (the windows under xvfb as in the first pass), then the fuzz programs built
+# with clang and their corpus replayed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/deps.sh"
@@ -22,9 +24,15 @@ cmake --build "$build" -j "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 
+# Benchmarks stay out: ctest runs them once only to keep them building.
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTNV_MODEL_ONLY=ON -DTNV_SANITIZE=ON -DTNV_BENCH=OFF
+  -DTNV_MODEL_ONLY=OFF -DTNV_SANITIZE=ON -DTNV_BENCH=OFF
 cmake --build "$asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900
+
+# The fuzz programs build with clang, and the kept inputs still pass.
+TNV_FUZZ_JOBS=$jobs bash "$root/scripts/fuzz.sh" --replay
 echo "All tests passed in $(( $(date +%s) - start )) s"

@@ -13,8 +13,7 @@
 
 class TAllDevGridModel : public QAbstractTableModel {
 public:
-    TAllDevGridModel(TAllDevForm& form, TAllDevGrid& grid)
-        : QAbstractTableModel(&grid), m_form(form), m_grid(grid)
+    explicit TAllDevGridModel(TAllDevGrid& grid) : QAbstractTableModel(&grid), m_grid(grid)
     {
     }
 
@@ -78,11 +77,13 @@ public:
 private:
     QString Text(int col, int row) const
     {
-        return m_grid.Kind() == TAllDevGrid::TKind::Devices ? m_form.GetDevCellText(col, row)
-                                                            : m_form.GetBranchCellText(col, row);
+        const TAllDevForm* form = m_grid.Form();
+        if (!form)
+            return {};
+        return m_grid.Kind() == TAllDevGrid::TKind::Devices ? form->GetDevCellText(col, row)
+                                                            : form->GetBranchCellText(col, row);
     }
 
-    TAllDevForm& m_form;
     TAllDevGrid& m_grid;
     int m_rows = 0;
     int m_cols = 0;
@@ -92,8 +93,7 @@ private:
 // holds a cell, a pointing hand over it.
 class TAllDevHeader : public QHeaderView {
 public:
-    TAllDevHeader(TAllDevForm& form, TAllDevGrid& grid)
-        : QHeaderView(Qt::Horizontal, &grid), m_form(form), m_grid(grid)
+    explicit TAllDevHeader(TAllDevGrid& grid) : QHeaderView(Qt::Horizontal, &grid), m_grid(grid)
     {
         setSectionsMovable(false);
         setSectionsClickable(false);
@@ -106,7 +106,8 @@ public:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override
     {
-        m_form.PaintCell(m_grid, *painter, rect, logical, 0);
+        if (const TAllDevForm* form = m_grid.Form())
+            form->PaintCell(m_grid, *painter, rect, logical, 0);
     }
 
     void mousePressEvent(QMouseEvent* e) override
@@ -146,36 +147,34 @@ private:
         return std::abs(p.x() - right) <= 3;
     }
 
-    TAllDevForm& m_form;
     TAllDevGrid& m_grid;
 };
 
 class TAllDevCellDelegate : public QStyledItemDelegate {
 public:
-    TAllDevCellDelegate(TAllDevForm& form, TAllDevGrid& grid)
-        : QStyledItemDelegate(&grid), m_form(form), m_grid(grid)
+    explicit TAllDevCellDelegate(TAllDevGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid)
     {
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        m_form.PaintCell(m_grid, *painter, option.rect, index.column(), index.row() + 1);
+        if (const TAllDevForm* form = m_grid.Form())
+            form->PaintCell(m_grid, *painter, option.rect, index.column(), index.row() + 1);
     }
 
 private:
-    TAllDevForm& m_form;
     TAllDevGrid& m_grid;
 };
 
 TAllDevGrid::TAllDevGrid(TAllDevForm& form, TKind kind, QWidget* parent)
-    : QTableView(parent), m_form(form), m_kind(kind)
+    : QTableView(parent), m_form(&form), m_kind(kind)
 {
     setObjectName(kind == TKind::Devices ? QStringLiteral("DevGrid") : QStringLiteral("BranchGrid"));
-    m_model = new TAllDevGridModel(form, *this);
-    m_header = new TAllDevHeader(form, *this);
+    m_model = new TAllDevGridModel(*this);
+    m_header = new TAllDevHeader(*this);
     setHorizontalHeader(m_header);
     setModel(m_model);
-    setItemDelegate(new TAllDevCellDelegate(form, *this));
+    setItemDelegate(new TAllDevCellDelegate(*this));
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -195,7 +194,16 @@ TAllDevGrid::TAllDevGrid(TAllDevForm& form, TKind kind, QWidget* parent)
     // The header rows are twice the default row height.
     m_header->setFixedHeight(2 * m_rowHeight);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { m_form.GridCurrentChanged(*this); });
+            [this] {
+                if (m_form)
+                    m_form->GridCurrentChanged(*this);
+            });
+}
+
+void TAllDevGrid::Detach()
+{
+    m_form = nullptr;
+    disconnect(selectionModel(), nullptr, this, nullptr);
 }
 
 int TAllDevGrid::RowCount() const
@@ -278,15 +286,20 @@ void TAllDevGrid::CellsChanged()
 
 void TAllDevGrid::Pressed(int col, int row, Qt::MouseButton button)
 {
-    if (button == Qt::LeftButton && col >= 0)
-        m_form.CellPressed(*this, col, row);
+    if (m_form && button == Qt::LeftButton && col >= 0)
+        m_form->CellPressed(*this, col, row);
 }
 
 void TAllDevGrid::Released(int col, int row, Qt::MouseButton button)
 {
-    if (button != Qt::LeftButton || m_form.m_pressedGrid != this)
+    if (!Pressing() || button != Qt::LeftButton)
         return;
-    m_form.CellReleased(*this, col, row, col == m_form.m_pressedCol && row == m_form.m_pressedRow);
+    m_form->CellReleased(*this, col, row, col == m_form->m_pressedCol && row == m_form->m_pressedRow);
+}
+
+bool TAllDevGrid::Pressing() const
+{
+    return m_form && m_form->m_pressedGrid == this;
 }
 
 void TAllDevGrid::Hover(int col, int row)
@@ -297,7 +310,7 @@ void TAllDevGrid::Hover(int col, int row)
 
 void TAllDevGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (m_form.GridKey(*this, event))
+    if (m_form && m_form->GridKey(*this, event))
         return;
     QTableView::keyPressEvent(event);
 }
@@ -317,7 +330,7 @@ void TAllDevGrid::mousePressEvent(QMouseEvent* event)
 void TAllDevGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (m_form.m_pressedGrid == this && m_form.m_pressedRow > 0) {
+    if (Pressing() && m_form->m_pressedRow > 0) {
         Released(index.isValid() ? index.column() : -1, index.isValid() ? index.row() + 1 : -1,
                  event->button());
         return;
@@ -333,8 +346,8 @@ void TAllDevGrid::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
-    if (index.isValid() && event->button() == Qt::LeftButton)
-        m_form.CellDoubleClicked(*this, index.column(), index.row() + 1);
+    if (m_form && index.isValid() && event->button() == Qt::LeftButton)
+        m_form->CellDoubleClicked(*this, index.column(), index.row() + 1);
 }
 
 void TAllDevGrid::mouseMoveEvent(QMouseEvent* event)
@@ -345,7 +358,7 @@ void TAllDevGrid::mouseMoveEvent(QMouseEvent* event)
     else
         Hover(-1, -1);
     // Column 0 is pressed, not dragged over.
-    if (m_form.m_pressedGrid == this)
+    if (Pressing())
         return;
     QTableView::mouseMoveEvent(event);
 }
@@ -359,19 +372,20 @@ void TAllDevGrid::leaveEvent(QEvent* event)
 void TAllDevGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    if (m_kind == TKind::Devices)
-        m_form.UpdateButtons();
+    if (m_form && m_kind == TKind::Devices)
+        m_form->UpdateButtons();
 }
 
 void TAllDevGrid::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
-    if (m_kind == TKind::Devices)
-        m_form.UpdateButtons();
+    if (m_form && m_kind == TKind::Devices)
+        m_form->UpdateButtons();
 }
 
 void TAllDevGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    m_form.GridResized(*this);
+    if (m_form)
+        m_form->GridResized(*this);
 }

@@ -20,6 +20,10 @@ public:
     TAllDevGrid(TAllDevForm& form, TKind kind, QWidget* parent);
 
     TKind Kind() const { return m_kind; }
+    // The window the cells come from; none once it started to go.
+    TAllDevForm* Form() const { return m_form; }
+    // From here on nothing is asked of the window or told to it.
+    void Detach();
     // With the header row; columns with the fixed one.
     int RowCount() const;
     int ColCount() const;
@@ -63,8 +67,10 @@ private:
     void Pressed(int col, int row, Qt::MouseButton button);
     void Released(int col, int row, Qt::MouseButton button);
     void Hover(int col, int row);
+    // The left button went down on one of this grid's cells.
+    bool Pressing() const;
 
-    TAllDevForm& m_form;
+    TAllDevForm* m_form;
     TKind m_kind;
     TAllDevGridModel* m_model = nullptr;
     TAllDevHeader* m_header = nullptr;

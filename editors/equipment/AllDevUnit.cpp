@@ -159,7 +159,14 @@ TAllDevForm::TAllDevForm(IDocumentWindow& document, TAllDevServices services, QW
     resize(DesignedWidth, DesignedHeight);
 }
 
-TAllDevForm::~TAllDevForm() = default;
+TAllDevForm::~TAllDevForm()
+{
+    // The grids outlive this body (the base class deletes its children, and
+    // hides them first when shown): they must not ask for cells of lists
+    // that are about to go.
+    m_branchGrid->Detach();
+    m_devGrid->Detach();
+}
 
 void TAllDevForm::BuildControls()
 {

@@ -313,7 +313,8 @@ void TCanvas::DrawFocusRect(const TRect& R)
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
     m_backend->TextOut(*this, X, Y, Text);
-    m_penPos = TPoint{X + TextWidth(Text), Y};
+    // Saturates for a damaged file's far or huge text.
+    m_penPos = TPoint{RoundInt(double(X) + TextWidth(Text)), Y};
 }
 
 TSize TCanvas::TextExtent(const QString& Text)

@@ -761,8 +761,10 @@ void TMetafile::Play(TCanvas& Canvas, const TRect& Target, const std::optional<T
     const double ox = m_header.Frame.Left * double(m_header.Device.cx) / (m_header.Millimeters.cx * 100.0);
     const double oy = m_header.Frame.Top * double(m_header.Device.cy) / (m_header.Millimeters.cy * 100.0);
     const int ox0 = RoundInt(ox), oy0 = RoundInt(oy);
-    auto X = [&](std::int32_t x) { return Target.Left + RoundInt((double(x) - ox0) * sx); };
-    auto Y = [&](std::int32_t y) { return Target.Top + RoundInt((double(y) - oy0) * sy); };
+    // A damaged record's coordinates may lie anywhere: added and rounded
+    // as doubles, the point saturates at the integer limits.
+    auto X = [&](std::int32_t x) { return RoundInt(Target.Left + (double(x) - ox0) * sx); };
+    auto Y = [&](std::int32_t y) { return RoundInt(Target.Top + (double(y) - oy0) * sy); };
     auto P = [&](std::uint32_t at) { return TPoint{X(c.I(at)), Y(c.I(at + 4))}; };
     auto R = [&](std::uint32_t at) {
         return TRect{X(c.I(at)), Y(c.I(at + 4)), X(c.I(at + 8)), Y(c.I(at + 12))};

@@ -1,5 +1,9 @@
 #include "model/canvas/RecordingCanvas.h"
 
+#include "model/base/Numbers.h"
+
+#include <cmath>
+
 namespace {
 
 const char* PenStyleName(TPenStyle S)
@@ -92,10 +96,11 @@ QString TRecordedCall::ToString() const
 
 TSize FixedTextMeasure(const TFont& Font, const QString& Text)
 {
-    int p = Font.Height() < 0 ? -Font.Height() : Font.Height();
+    // A damaged file's font may be of any height: the sizes saturate.
+    double p = std::abs(double(Font.Height()));
     if (p == 0)
         p = 12;
-    return TSize{int(Text.size()) * ((p + 1) / 2), p + p / 4};
+    return TSize{RoundInt(double(Text.size()) * std::floor((p + 1) / 2)), RoundInt(p + std::floor(p / 4))};
 }
 
 TRecordedCall& TRecordingBackend::Add(const TCanvas& C, const char* Op, std::vector<int> Args)

@@ -107,7 +107,7 @@ void TDeviceList::Notify(TMineObject* Item, TListNotification Action)
 TDeviceList& EmptyDeviceList()
 {
     // Never destroyed: pipes that outlive static destruction still show it.
-    static TDeviceList* const empty = new TDeviceList(TMineObjectList::TNoMine{});
+    static TDeviceList* const empty = new TDeviceList(TDeviceList::TNoMine{});
     return *empty;
 }
 

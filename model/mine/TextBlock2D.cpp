@@ -116,8 +116,10 @@ void TTextBlock2D::Assign(const TTextBlock2D& Source)
 
 void TTextBlock2D::MoveBy(double DX, double DY)
 {
-    m_x += RoundInt(DX);
-    m_y += RoundInt(DY);
+    // A damaged file may put a block near the integer limits: the shift
+    // saturates there instead of wrapping.
+    m_x = RoundInt(double(m_x) + RoundInt(DX));
+    m_y = RoundInt(double(m_y) + RoundInt(DY));
     m_centre.X += DX;
     m_centre.Y += DY;
 }

@@ -66,7 +66,9 @@ QRectF ChartBarRect(const QRect& Area, const TSectionChart& Chart, int I)
     const int n = int(Chart.Bars.size());
     if (I < 0 || I >= n)
         return QRectF();
-    const auto [lo, hi] = Range(Chart);
+    // Plain copies: clang 14 cannot capture structured bindings.
+    const auto range = Range(Chart);
+    const double lo = range.first, hi = range.second;
     const double slot = double(plot.width()) / n;
     const double width = slot * 0.35;
     const auto y = [&](double v) { return plot.bottom() + 1 - (v - lo) / (hi - lo) * plot.height(); };

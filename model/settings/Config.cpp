@@ -166,7 +166,43 @@ void TConfig::ApplyPaths() const
 
 bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
 {
-    bool ok = true;
+    bool ok = ReadValues(store);
+    if (ok) {
+        try {
+            ApplyPaths();
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        SetDefaults();
+        SetDefaultColors();
+        messages.Show(ProgramCaption(), ReadFailureText(), TMessageIcon::Information, TMessageButtons::Ok);
+        // The default folders as on any later start: created and the data
+        // folder entered, so that the first start looks for files where the
+        // next one will.
+        try {
+            ApplyPaths();
+        } catch (const std::exception&) {
+        }
+    }
+    ReadFiles(store);
+    return ok;
+}
+
+bool TConfig::Read(TSettingsStore& store)
+{
+    const bool ok = ReadValues(store);
+    if (!ok) {
+        SetDefaults();
+        SetDefaultColors();
+    }
+    ReadFiles(store);
+    return ok;
+}
+
+bool TConfig::ReadValues(TSettingsStore& store)
+{
     try {
         if (store.IsDamaged())
             throw EStoreError(QStringLiteral("The settings file is damaged"));
@@ -194,8 +230,6 @@ bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
                     folder->SetValue(WithSeparator(v));
             }
         }
-
-        ApplyPaths();
 
         const TStoreKey key3D(store, Key("\\3D"));
         DoubleBuffer = key3D.ReadBool(QStringLiteral("DoubleBuffer"));
@@ -226,19 +260,13 @@ bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
             cell->ReplaceLeading(b);
         }
     } catch (const std::exception&) {
-        ok = false;
-        SetDefaults();
-        SetDefaultColors();
-        messages.Show(ProgramCaption(), ReadFailureText(), TMessageIcon::Information, TMessageButtons::Ok);
-        // The default folders as on any later start: created and the data
-        // folder entered, so that the first start looks for files where the
-        // next one will.
-        try {
-            ApplyPaths();
-        } catch (const std::exception&) {
-        }
+        return false;
     }
+    return true;
+}
 
+void TConfig::ReadFiles(TSettingsStore& store)
+{
     Files.clear();
     const TStoreKey files(store, Key("\\Files"));
     if (files.Exists()) {
@@ -249,7 +277,6 @@ bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
                 Files << v.Text;
         }
     }
-    return ok;
 }
 
 void TConfig::Save(TSettingsStore& store) const

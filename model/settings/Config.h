@@ -114,6 +114,9 @@ public:
     // Reads the settings; on any failure restores every default and says so
     // once. Returns false then.
     bool Load(TSettingsStore& store, IMessageService& messages);
+    // The same reading with no folder created or entered and nothing said:
+    // a settings file may name any folder.
+    bool Read(TSettingsStore& store);
     // Writes every setting; never reports anything.
     void Save(TSettingsStore& store) const;
     // Every field but HelpPath and Files.
@@ -129,6 +132,9 @@ public:
     const TConfigEnvironment& Environment() const { return m_environment; }
 
 private:
+    // Every value but the recent files; false on the first failure.
+    bool ReadValues(TSettingsStore& store);
+    void ReadFiles(TSettingsStore& store);
     TConfigEnvironment m_environment;
 };
 

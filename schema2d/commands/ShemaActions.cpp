@@ -91,6 +91,13 @@ TShemaActions::TShemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
     BuildToolBars();
     BuildContextMenus();
     connect(&form, &TShema2DForm::Activated, this, &TShemaActions::FormActivate);
+    // The filter hands the window its status tips (the menu bar's too, when
+    // it had the focus): it goes before the window's members do.
+    connect(&form, &TShema2DForm::Destroying, this, [this] {
+        qApp->removeEventFilter(this);
+        disconnect(&m_form, nullptr, this, nullptr);
+        m_updatePending = false;
+    });
     // The window's keys and clicks: the rules follow each of them.
     qApp->installEventFilter(this);
 }

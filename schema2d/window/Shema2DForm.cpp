@@ -262,6 +262,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services)
 TShema2DForm::~TShema2DForm()
 {
     m_destroying = true;
+    Q_EMIT Destroying();
     CloseMapForm();
     // The properties windows show objects of this window's clicks.
     if (IEditors* editors = m_services.Libraries ? m_services.Libraries->Editors : nullptr) {

@@ -209,6 +209,9 @@ public:
 Q_SIGNALS:
     // The window became the active one; the commands follow.
     void Activated();
+    // The window started to go: whatever follows it lets go of it now, not
+    // when its children go after the window's own members.
+    void Destroying();
 
 protected:
     // The control bar's popup menu: the panel commands.

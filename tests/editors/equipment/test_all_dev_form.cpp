@@ -217,6 +217,20 @@ protected:
 
 } // namespace
 
+// Destroyed while shown, with its header painted: the base class hides and
+// deletes the grids after the window's own lists are gone, and they must
+// not ask for cells then (the sanitizer build sees the lists freed).
+TEST_F(AllDevForm, DestroyedWhileShownAsksForNoCells)
+{
+    auto form = Open();
+    // Another kind lays the columns out again: the header's geometry waits
+    // for the next event, which the hiding brings.
+    form->KindBox()->setCurrentIndex(3);
+    ASSERT_FALSE(form->DevGrid()->model()->headerData(1, Qt::Horizontal).toString().isEmpty());
+    form.reset();
+    QApplication::processEvents();
+}
+
 TEST_F(AllDevForm, OpeningMarksTheListedWorkingsOrUnmarksThemAll)
 {
     auto form = Open();

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <limits>
+
 namespace {
 
 QImage WhiteImage(int W = 40, int H = 30)
@@ -530,4 +532,30 @@ TEST(Canvas2D, DotLeaderFillsToTheWidthAndEndsOnAnInvisibleFill)
     EXPECT_TRUE(r.startsWith(u'Q'));
     EXPECT_TRUE(r.endsWith(u'1'));
     EXPECT_LT(r.size(), 40);
+}
+
+// A damaged metafile's font may be of any height: the fixed metric of the
+// recording canvas saturates instead of overflowing.
+TEST(RecordingCanvas, FixedMeasureSaturatesForHugeFonts)
+{
+    constexpr int max = std::numeric_limits<int>::max();
+    const struct {
+        int Height;
+        TSize Size;
+    } cases[] = {
+        {0, {4 * 6, 15}},
+        {-12, {4 * 6, 15}},
+        {1164570000, {max, 1164570000 + 291142500}},
+        {std::numeric_limits<int>::min(), {max, max}},
+    };
+    for (const auto& c : cases) {
+        TFont font;
+        font.SetHeight(c.Height);
+        EXPECT_EQ(FixedTextMeasure(font, QStringLiteral("Узел")), c.Size) << c.Height;
+    }
+    // The pen after such a text stops at the limit too.
+    TRecordingCanvas canvas;
+    canvas.Font.SetHeight(std::numeric_limits<int>::min());
+    canvas.TextOut(13, 5, QStringLiteral("Узел"));
+    EXPECT_EQ(canvas.PenPos(), (TPoint{max, 5}));
 }

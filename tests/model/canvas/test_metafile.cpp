@@ -1,6 +1,7 @@
 #include "model/canvas/Metafile.h"
 
 #include "model/canvas/PainterCanvas.h"
+#include "model/canvas/RecordingCanvas.h"
 #include "model/symbols/FireEnginePicture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -299,6 +301,43 @@ TEST(Metafile, DamagedFilesAreRefused)
         QByteArray bad = good;
         c.Damage(bad);
         EXPECT_THROW(TMetafile{bad}, EMetafileError) << c.Name;
+    }
+}
+
+// A damaged record's coordinates at the integer limits, played into a
+// target away from the origin: the points saturate instead of wrapping.
+TEST(Metafile, RecordCoordinatesAtTheLimitsSaturate)
+{
+    QByteArray bytes = Written([](TCanvas& c) { c.Rectangle(10, 10, 40, 30); });
+    const TMetafile good(bytes);
+    std::uint32_t at = 0;
+    for (const TEmfRecord& r : good.Records())
+        if (r.Type == Emr::Rectangle)
+            at = r.Offset + 8;
+    ASSERT_NE(at, 0u);
+    const auto high = std::uint32_t(std::numeric_limits<std::int32_t>::max());
+    const auto low = std::uint32_t(std::numeric_limits<std::int32_t>::min());
+    SetU32(bytes, at, low);
+    SetU32(bytes, at + 4, low);
+    SetU32(bytes, at + 8, high);
+    SetU32(bytes, at + 12, high);
+    const TMetafile damaged(bytes);
+    constexpr int max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+    const struct {
+        TRect Target;
+        std::vector<int> Args;
+    } cases[] = {
+        // Twice the size, away from the origin: beyond the limits both ways.
+        {TRect{50, 60, 50 + 2 * W, 60 + 2 * H}, {min, min, max, max}},
+        // The size itself, before the origin: the top end is legal again.
+        {TRect{-50, -60, -50 + W, -60 + H}, {min, min, max - 50, max - 60}},
+    };
+    for (const auto& c : cases) {
+        TRecordingCanvas canvas;
+        damaged.Play(canvas, c.Target);
+        const std::vector<TRecordedCall> calls = canvas.CallsOf(QStringLiteral("Rectangle"));
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Args, c.Args) << c.Target.Left;
     }
 }
 

@@ -178,6 +178,32 @@ TEST_F(SchemaView, NormaliseMovesNodesOffsetsAndTextBlocksAlike)
     EXPECT_FALSE(doc.ResultsOutdated()); // a change of kind 0
 }
 
+// A damaged file's text blocks near the integer limits: the shift stops at
+// the limit, and the file's own legal positions are kept as they are.
+TEST_F(SchemaView, NormaliseSaturatesTextBlocksAtTheIntegerLimits)
+{
+    constexpr int max = std::numeric_limits<int>::max(), min = std::numeric_limits<int>::min();
+    struct TCase {
+        int x, y;
+        double dX, dY;
+        int movedX, movedY;
+    } cases[] = {
+        {max - 5, min + 5, 100, -100, max, min},
+        {min, max, -1e12, 1e12, min, max},
+        {max, min, -10, 10, max - 10, min + 10},
+        {max, min, 0.25, -0.25, max, min},
+    };
+    for (const TCase& c : cases) {
+        TDocumentState d;
+        auto* block = new TTextBlock2D(&d.Mine().TextBlocks(), TPoint{0, 0}, QStringLiteral("Ствол"));
+        d.Mine().TextBlocks().Add(block);
+        block->SetPosition(c.x, c.y);
+        NormaliseSchema(d, c.dX, c.dY);
+        EXPECT_EQ(block->X(), c.movedX) << c.x << " " << c.dX;
+        EXPECT_EQ(block->Y(), c.movedY) << c.y << " " << c.dY;
+    }
+}
+
 TEST_F(SchemaView, DamagedPointsStayOutOfTheExtents)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

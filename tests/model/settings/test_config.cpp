@@ -265,6 +265,40 @@ TEST_F(ConfigTest, DamagedFileAndFirstStartCreateAndEnterTheDefaultFolders)
     }
 }
 
+// Reading alone (a fuzz run, a test) leaves the file system as it was,
+// whatever folders the file names; a start creates only the folders of a
+// file that read whole.
+TEST_F(ConfigTest, ReadingCreatesNoFolderTheFileNames)
+{
+    TConfig saved(Env);
+    saved.SourcePath.AfterReboot = Root() + "/named/data/";
+    saved.DBPath.AfterReboot = Root() + "/named/db/";
+    {
+        TSettingsStore store;
+        saved.Save(store);
+        ASSERT_TRUE(store.Flush());
+    }
+    QDir::setCurrent(Root());
+    TConfig read(Env);
+    TSettingsStore store;
+    EXPECT_TRUE(read.Read(store));
+    EXPECT_EQ(read.SourcePath.Value, Root() + "/named/data/");
+    EXPECT_EQ(read.DBPath.Value, Root() + "/named/db/");
+    EXPECT_FALSE(QFileInfo::exists(Root() + "/named"));
+    EXPECT_FALSE(QFileInfo::exists(Root() + "/docs"));
+    EXPECT_EQ(QDir(QDir::currentPath()), QDir(Root()));
+    EXPECT_TRUE(Messages.Asked.isEmpty());
+
+    // Damaged after the folders: the start falls back to the defaults and
+    // never creates the file's folders.
+    store.DeleteKey(Key("\\Colors"));
+    TConfig loaded(Env);
+    EXPECT_FALSE(loaded.Load(store, Messages));
+    EXPECT_FALSE(QFileInfo::exists(Root() + "/named"));
+    EXPECT_EQ(QDir(QDir::currentPath()), QDir(loaded.SourcePath.Value));
+    EXPECT_EQ(Messages.Asked.size(), 1);
+}
+
 TEST_F(ConfigTest, SoftProblemsKeepSingleDefaultsSilently)
 {
     SaveDefaults();

@@ -758,6 +758,24 @@ TEST_F(ShemaActions, LongHintsInTheFirstPanel)
     EXPECT_EQ(Act(S::SavePicture)->toolTip(), QStringLiteral("Экспорт"));
 }
 
+// With the menu bar focused the window's going sends it status tips: none
+// may reach the window once its destructor started (the sanitizer build
+// sees the members it would use gone).
+TEST_F(ShemaActions, WindowDestroyedWithTheMenuBarFocused)
+{
+    QMenuBar* bar = Form().menuBar();
+    Form().activateWindow();
+    bar->setFocus(Qt::ShortcutFocusReason);
+    QTest::keyClick(bar, Qt::Key_Alt);
+    QApplication::processEvents();
+    QStatusTipEvent tip(Act(S::SavePicture)->statusTip());
+    QApplication::sendEvent(&Form(), &tip);
+    EXPECT_EQ(Form().StatusText(0), QStringLiteral("Экспорт схемы в графический файл"));
+    delete Shema2DForm;
+    EXPECT_EQ(Shema2DForm, nullptr);
+    QApplication::processEvents();
+}
+
 TEST_F(ShemaActions, ActivationMakesTheLastSelectedWorkingCurrent)
 {
     Form().ClearSelection(true, true);
