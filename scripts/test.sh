@@ -28,10 +28,17 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTNV_MODEL_ONLY=OFF -DTNV_SANITIZE=ON -DTNV_BENCH=OFF
 cmake --build "$asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900
+# The GL window test, the whole program and the fuzz replay run without leak
+# checks: the GL driver is unloaded before the leak report, so its blocks have
+# no module to suppress by, and Qt's font-engine cache lives until exit. Memory
+# errors and undefined behaviour are still checked in them.
+unleaked='^(Schema3D\.GLView|Program\..*|fuzz_replay)$'
+export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$unleaked"
+ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$unleaked"
 
 # The fuzz programs build with clang, and the kept inputs still pass.
 TNV_FUZZ_JOBS=$jobs bash "$root/scripts/fuzz.sh" --replay

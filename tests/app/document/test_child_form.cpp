@@ -39,6 +39,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Readable texts in the failure messages.
 QT_BEGIN_NAMESPACE
@@ -513,7 +514,9 @@ TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
         libraries.Documents.clear();
         c.call();
         EXPECT_EQ(libraries.Calls, c.calls);
-        EXPECT_EQ(libraries.Documents, QList<IDocumentWindow*>(c.calls.size(), first));
+        // As vectors: QList's == hands memcmp a null pointer for two empty lists.
+        EXPECT_EQ(std::vector<IDocumentWindow*>(libraries.Documents.begin(), libraries.Documents.end()),
+                  std::vector<IDocumentWindow*>(c.calls.size(), first));
     }
 
     // Closing tells whether another document stays.

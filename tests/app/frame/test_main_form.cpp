@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <vector>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -477,8 +479,9 @@ TEST_F(MainForm, LibraryCommandsReachTheirLibraryOnlyOnceConnected)
         A(c.action)->trigger();
         EXPECT_EQ(libraries.Calls, QStringList{QString::fromLatin1(c.call)}) << c.action;
         // The frame hands the libraries the document's window.
-        EXPECT_EQ(libraries.Documents,
-                  c.onDocument ? QList<IDocumentWindow*>{&window} : QList<IDocumentWindow*>{})
+        // As vectors: QList's == hands memcmp a null pointer for two empty lists.
+        EXPECT_EQ(std::vector<IDocumentWindow*>(libraries.Documents.begin(), libraries.Documents.end()),
+                  c.onDocument ? std::vector<IDocumentWindow*>{&window} : std::vector<IDocumentWindow*>{})
             << c.action;
     }
     // A document that gives the libraries no window gets no library command.
