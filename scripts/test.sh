@@ -28,15 +28,27 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTNV_MODEL_ONLY=OFF -DTNV_SANITIZE=ON -DTNV_BENCH=OFF
 cmake --build "$asan" -j "$jobs"
-# The GL window test, the whole program and the fuzz replay run without leak
-# checks: the GL driver is unloaded before the leak report, so its blocks have
-# no module to suppress by, and Qt's font-engine cache lives until exit. Memory
-# errors and undefined behaviour are still checked in them.
-unleaked='^(Schema3D\.GLView|Program\..*|fuzz_replay)$'
 export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+# Each unit-test program runs whole, in one process: under the sanitizers a
+# process start costs one to two seconds, which one process per test paid
+# some 1,300 times. The GL window and the whole program's shutdown need the
+# X display and are left to ctest below.
+whole=()
+for p in "$asan"/bin/*_tests; do
+  case "${p##*/}" in program_shutdown_tests|schema3d_gl_tests) ;; *) whole+=("$p") ;; esac
+done
+printf '%s\n' "${whole[@]}" | QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+  xargs -P "$jobs" -I{} sh -c '"$1" > "$1.log" 2>&1 || { cat "$1.log"; exit 1; }' sh {}
+# The tests that are programs of their own. The GL window test, the whole
+# program and the fuzz replay run without leak checks: the GL driver is
+# unloaded before the leak report, so its blocks have no module to suppress
+# by, and Qt's font-engine cache lives until exit. Memory errors and undefined
+# behaviour are still checked in them.
+leaked='^(demo_sample_info|Layout\..*|ApplicationNotify\..*|Program\.InstallLayout)$'
+unleaked='^(Schema3D\.GLView|Program\.MainWindowAppears|Program\.ShutdownWithEveryWindow|fuzz_replay)$'
 ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -E "$unleaked"
+  ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$leaked"
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$unleaked"
 
