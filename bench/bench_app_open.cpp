@@ -75,30 +75,12 @@ void CloseAll(TMainForm& frame)
     QApplication::processEvents();
 }
 
-// The user's first wait in a running program: the program started and
-// shown, then File > Open of the file, timed inside up to the paint, in
-// milliseconds on one line. Nothing of the mine's memory was touched before.
-int FirstOpen(int argc, char** argv, const QString& path)
-{
-    UseOffscreenByDefault();
-    QApplication app(argc, argv);
-    ClearUpperVectorState();
-    TFakeMessageService messages;
-    const std::unique_ptr<TMainForm> frame = ShownFrame(messages, [path] { return QStringList{path}; });
-    QApplication::processEvents();
-    const auto t0 = std::chrono::steady_clock::now();
-    OpenAndPaint(*frame);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (frame->DocumentCount() != 1 || !frame->GetActiveChild()->FrameState().HasFile)
-        std::_Exit(1);
-    std::printf("%.3f\n", ms);
-    std::fflush(stdout);
-    std::_Exit(0);
-}
-
-// The file opened through the frame `count` times in one process, closed
-// after each: for a profiler (valgrind --toggle-collect=*OpenAndPaint*),
-// where each open after the first is the running program's.
+// The program started and shown, then File > Open of the file `count`
+// times, closed after each; one line for each open, timed inside up to the
+// paint: milliseconds, then the pages it touched for the first time. The
+// first open is the user's first wait in a running program (nothing of the
+// mine's memory touched before); a profiler takes the opens by name
+// (valgrind --toggle-collect=*OpenAndPaint*).
 int OpenAgain(int argc, char** argv, const QString& path, int count)
 {
     UseOffscreenByDefault();
@@ -108,12 +90,19 @@ int OpenAgain(int argc, char** argv, const QString& path, int count)
     const std::unique_ptr<TMainForm> frame = ShownFrame(messages, [path] { return QStringList{path}; });
     QApplication::processEvents();
     for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            CloseAll(*frame);
+        const long faults = MinorFaults();
+        const auto t0 = std::chrono::steady_clock::now();
         OpenAndPaint(*frame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (frame->DocumentCount() != 1 || !frame->GetActiveChild()->FrameState().HasFile)
-            return 1;
-        CloseAll(*frame);
+            std::_Exit(1);
+        std::printf("%.3f %ld\n", ms, MinorFaults() - faults);
     }
-    return 0;
+    std::fflush(stdout);
+    // Out without tearing down, as after the fresh open.
+    std::_Exit(0);
 }
 
 // In the fresh process: the application, the frame, the file opened in a
@@ -212,15 +201,19 @@ BENCHMARK(BM_OpenThroughFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 static void BM_FirstOpenInRunningProgram(benchmark::State& state)
 {
     const QString path = SampleFile(BenchSize(state.range(0)));
-    const std::vector<std::string> first = {g_self, "--first-open=" + path.toStdString()};
+    const std::vector<std::string> first = {g_self, "--open-again=1," + path.toStdString()};
+    double faults = 0;
     for (auto _ : state) {
         std::string out;
         if (RunProcess(first, &out) < 0 || out.empty()) {
             state.SkipWithError("the program did not open the file");
             break;
         }
-        state.SetIterationTime(std::strtod(out.c_str(), nullptr) / 1000);
+        char* rest = nullptr;
+        state.SetIterationTime(std::strtod(out.c_str(), &rest) / 1000);
+        faults += std::strtod(rest, nullptr);
     }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstOpenInRunningProgram)
     ->Arg(10000)
@@ -265,8 +258,9 @@ int main(int argc, char** argv)
     // Process-wide, as the program sets it before its first document.
     SetProgramAllocatorPolicy();
     g_self = argv[0];
-    // Hidden modes for profiling: --write-sample=N,PATH writes the sample
-    // mine of N workings; --open-again=COUNT,PATH opens it COUNT times.
+    // Modes of the processes above, and for profiling: --write-sample=N,PATH
+    // writes the sample mine of N workings; --open-again=COUNT,PATH opens a
+    // file COUNT times in a running program.
     auto split = [](const char* arg, long& n, QString& path) {
         const QString a = QString::fromLocal8Bit(arg);
         const qsizetype comma = a.indexOf(u',');
@@ -279,8 +273,6 @@ int main(int argc, char** argv)
         QString path;
         if (std::strncmp(argv[i], "--open-fresh=", 13) == 0)
             return OpenFresh(1, argv, QString::fromLocal8Bit(argv[i] + 13));
-        if (std::strncmp(argv[i], "--first-open=", 13) == 0)
-            return FirstOpen(1, argv, QString::fromLocal8Bit(argv[i] + 13));
         if (std::strncmp(argv[i], "--write-sample=", 15) == 0)
             return split(argv[i] + 15, n, path) && WriteSampleMine(path, int(n)) ? 0 : 1;
         if (std::strncmp(argv[i], "--open-again=", 13) == 0)
