@@ -6,15 +6,21 @@
 #include "tests/support/FakeMessageService.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
-// With its document hooks, every message to `messages`, shown.
-inline std::unique_ptr<TMainForm> ShownFrame(TFakeMessageService& messages)
+// With its document hooks, every message to `messages`, shown. The open
+// dialog, when given, is `chooseOpenFiles`.
+inline std::unique_ptr<TMainForm> ShownFrame(TFakeMessageService& messages,
+                                             std::function<QStringList()> chooseOpenFiles = {})
 {
     TFrameHooks hooks;
     hooks.Messages = &messages;
     hooks.FindProgram = [](const QString&) { return QString(); };
+    if (chooseOpenFiles)
+        hooks.ChooseOpenFiles = [chooseOpenFiles](QWidget*, const QString&) { return chooseOpenFiles(); };
     TDocumentHookServices services;
     services.Child.Messages = &messages;
     InstallDocumentHooks(hooks, services);

@@ -3,7 +3,10 @@
 // with the mine. BM_OpenFresh is the user's first wait: a new process that
 // starts the application and the frame, opens the file in a document
 // window and paints it, timed from outside up to the paint, in turn with
-// the plain read-and-inflate process of the same file.
+// the plain read-and-inflate process of the same file. In a running
+// program: BM_FirstOpenInRunningProgram is the first File > Open through
+// the frame up to the paint, in a process whose memory is still new;
+// BM_OpenThroughFrame opens, closes and opens again in one process.
 #include "bench/BenchFrame.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchProcess.h"
@@ -24,12 +27,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,6 +49,61 @@ QString SampleFile(long workings)
 }
 
 std::string g_self; // this program, for the fresh processes
+
+long MinorFaults()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt;
+}
+
+// File > Open as the user reaches it, and what the event loop paints next.
+// Not inlined: a profiler's toggle can take it by name.
+[[gnu::noinline]] void OpenAndPaint(TMainForm& frame)
+{
+    frame.Action(QStringLiteral("actFileOpen"))->trigger();
+    QApplication::processEvents();
+}
+
+// Closes every document window and deletes it now: processEvents outside
+// an event loop never runs the deferred deletes.
+void CloseAll(TMainForm& frame)
+{
+    for (IFrameDocument* doc : frame.DocumentWindows())
+        frame.CloseDocumentWindow(doc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// The program started and shown, then File > Open of the file `count`
+// times, closed after each; one line for each open, timed inside up to the
+// paint: milliseconds, then the pages it touched for the first time. The
+// first open is the user's first wait in a running program (nothing of the
+// mine's memory touched before); a profiler takes the opens by name
+// (valgrind --toggle-collect=*OpenAndPaint*).
+int OpenAgain(int argc, char** argv, const QString& path, int count)
+{
+    UseOffscreenByDefault();
+    QApplication app(argc, argv);
+    ClearUpperVectorState();
+    TFakeMessageService messages;
+    const std::unique_ptr<TMainForm> frame = ShownFrame(messages, [path] { return QStringList{path}; });
+    QApplication::processEvents();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            CloseAll(*frame);
+        const long faults = MinorFaults();
+        const auto t0 = std::chrono::steady_clock::now();
+        OpenAndPaint(*frame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (frame->DocumentCount() != 1 || !frame->GetActiveChild()->FrameState().HasFile)
+            std::_Exit(1);
+        std::printf("%.3f %ld\n", ms, MinorFaults() - faults);
+    }
+    std::fflush(stdout);
+    // Out without tearing down, as after the fresh open.
+    std::_Exit(0);
+}
 
 // In the fresh process: the application, the frame, the file opened in a
 // document window and painted; then one line, and out without tearing
@@ -107,6 +168,60 @@ static void BM_OpenInDocumentWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenInDocumentWindow)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
+// The running program's File > Open up to the paint, the window closed
+// between the opens outside the timing; faults counts the pages an open
+// touches for the first time.
+static void BM_OpenThroughFrame(benchmark::State& state)
+{
+    const long workings = BenchSize(state.range(0));
+    const QString path = SampleFile(workings);
+    TFakeMessageService messages;
+    const std::unique_ptr<TMainForm> frame = ShownFrame(messages, [path] { return QStringList{path}; });
+    QApplication::processEvents();
+    long faults = 0;
+    for (auto _ : state) {
+        const long before = MinorFaults();
+        OpenAndPaint(*frame);
+        state.PauseTiming();
+        faults += MinorFaults() - before;
+        IFrameDocument* doc = frame->GetActiveChild();
+        if (frame->DocumentCount() != 1 || !doc || doc->FrameState().BranchCount != workings) {
+            state.SkipWithError("the frame did not open the file");
+            break;
+        }
+        CloseAll(*frame);
+        state.ResumeTiming();
+    }
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OpenThroughFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first File > Open of a running program, each in a process of its
+// own; the process's start is not counted.
+static void BM_FirstOpenInRunningProgram(benchmark::State& state)
+{
+    const QString path = SampleFile(BenchSize(state.range(0)));
+    const std::vector<std::string> first = {g_self, "--open-again=1," + path.toStdString()};
+    double faults = 0;
+    for (auto _ : state) {
+        std::string out;
+        if (RunProcess(first, &out) < 0 || out.empty()) {
+            state.SkipWithError("the program did not open the file");
+            break;
+        }
+        char* rest = nullptr;
+        state.SetIterationTime(std::strtod(out.c_str(), &rest) / 1000);
+        faults += std::strtod(rest, nullptr);
+    }
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstOpenInRunningProgram)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(BenchTiny() ? 1 : 7)
+    ->Unit(benchmark::kMillisecond);
+
 // Fresh processes in turn with the plain read-and-inflate process of the
 // same file; x_plain is their ratio.
 static void BM_OpenFresh(benchmark::State& state)
@@ -143,8 +258,25 @@ int main(int argc, char** argv)
     // Process-wide, as the program sets it before its first document.
     SetProgramAllocatorPolicy();
     g_self = argv[0];
-    for (int i = 1; i < argc; ++i)
+    // Modes of the processes above, and for profiling: --write-sample=N,PATH
+    // writes the sample mine of N workings; --open-again=COUNT,PATH opens a
+    // file COUNT times in a running program.
+    auto split = [](const char* arg, long& n, QString& path) {
+        const QString a = QString::fromLocal8Bit(arg);
+        const qsizetype comma = a.indexOf(u',');
+        n = a.left(comma).toLong();
+        path = a.mid(comma + 1);
+        return comma > 0 && n > 0;
+    };
+    for (int i = 1; i < argc; ++i) {
+        long n = 0;
+        QString path;
         if (std::strncmp(argv[i], "--open-fresh=", 13) == 0)
             return OpenFresh(1, argv, QString::fromLocal8Bit(argv[i] + 13));
+        if (std::strncmp(argv[i], "--write-sample=", 15) == 0)
+            return split(argv[i] + 15, n, path) && WriteSampleMine(path, int(n)) ? 0 : 1;
+        if (std::strncmp(argv[i], "--open-again=", 13) == 0)
+            return split(argv[i] + 13, n, path) ? OpenAgain(1, argv, path, int(n)) : 1;
+    }
     return RunBenchmarks<QApplication>(argc, argv, {.PrivateFolders = true, .AtEnd = {}});
 }

@@ -112,12 +112,9 @@ public:
         setMouseTracking(true);
     }
 
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(m_grid.HeaderHeight());
-        return s;
-    }
+    // The table takes only the height from here; the header's own hint
+    // measures the texts of two hundred sections for a width nobody uses.
+    QSize sizeHint() const override { return {length(), m_grid.HeaderHeight()}; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override
@@ -165,12 +162,8 @@ public:
         setSectionResizeMode(QHeaderView::Fixed);
     }
 
-    QSize sizeHint() const override
-    {
-        QSize s = QHeaderView::sizeHint();
-        s.setWidth(TMineGrid::FixedColumnWidth);
-        return s;
-    }
+    // Only the width counts: the fixed column, whatever the rows hold.
+    QSize sizeHint() const override { return {TMineGrid::FixedColumnWidth, defaultSectionSize()}; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override

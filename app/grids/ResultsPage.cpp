@@ -253,6 +253,15 @@ TGridHeaderView::TGridHeaderView(Qt::Orientation orientation, QWidget* parent)
     setDefaultAlignment(Qt::AlignCenter);
 }
 
+QSize TGridHeaderView::sizeHint() const
+{
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+        return {length(), maximumHeight()};
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+        return {maximumWidth(), length()};
+    return QHeaderView::sizeHint();
+}
+
 void TGridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())

@@ -103,6 +103,9 @@ class TGridHeaderView : public QHeaderView {
 public:
     TGridHeaderView(Qt::Orientation orientation, QWidget* parent = nullptr);
     QFont CellFont;
+    // A thickness the page fixed is the hint, without measuring the texts
+    // of the sections.
+    QSize sizeHint() const override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -517,6 +517,44 @@ void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
 
 namespace {
 
+// Reading sets every object and field of the mine, and each setter tells the
+// mine's change handler: hundreds of thousands of calls for a big mine. The
+// handler hears of them once, after the read or its failure, with a kind
+// that discards results when any change did.
+class THeldChanges {
+public:
+    explicit THeldChanges(TMine& mine) : m_mine(mine), m_handler(mine.OnChange())
+    {
+        m_mine.SetOnChange([this](TMine*, int kind) {
+            m_changed = true;
+            if (kind != ckOther)
+                m_kind = kind;
+        });
+    }
+    ~THeldChanges()
+    {
+        if (!m_delivered)
+            m_mine.SetOnChange(std::move(m_handler));
+    }
+    THeldChanges(const THeldChanges&) = delete;
+    THeldChanges& operator=(const THeldChanges&) = delete;
+
+    void Deliver()
+    {
+        m_delivered = true;
+        m_mine.SetOnChange(std::move(m_handler));
+        if (m_changed && m_mine.OnChange())
+            m_mine.OnChange()(&m_mine, m_kind);
+    }
+
+private:
+    TMine& m_mine;
+    TMineChangeEvent m_handler;
+    bool m_changed = false;
+    bool m_delivered = false;
+    int m_kind = ckOther;
+};
+
 void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale)
 {
     // The points read are laid out anew for this scale.
@@ -531,8 +569,17 @@ void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaSca
     if (version >= 15)
         doc.SetUseProjectedPipes(r.ReadU8());
 
-    doc.Mine().LoadFromStream(r, version);
-    ReadSchemaList(doc, r, version);
+    {
+        THeldChanges held(doc.Mine());
+        try {
+            doc.Mine().LoadFromStream(r, version);
+            ReadSchemaList(doc, r, version);
+        } catch (...) {
+            held.Deliver();
+            throw;
+        }
+        held.Deliver();
+    }
 
     if (version >= 3) {
         const float x = r.ReadSingle();

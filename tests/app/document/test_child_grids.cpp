@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QTableView>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -175,6 +176,28 @@ TEST_F(ChildGrids, PanelFollowsTheRowsOfTheShownPage)
             if (!qobject_cast<QMenu*>(w))
                 EXPECT_EQ(w->isEnabled(), step.Enabled) << step.What << " " << w->objectName().toStdString();
     }
+}
+
+// The results page comes on screen when its tab is chosen, with the
+// washer side as the frame's toggle left it before, and all its columns.
+TEST_F(ChildGrids, ResultsPageKeepsTheWasherToggleMadeBeforeItShowed)
+{
+    frame->show();
+    TChildForm* doc = New();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->WashersGridVisible());
+    doc->ToggleWashersGrid();
+    EXPECT_FALSE(doc->WashersGridVisible());
+    doc->TabSet()->setCurrentIndex(1);
+    auto* hydro = doc->findChild<QTableView*>(QStringLiteral("HydroBranchGrid"));
+    auto* washers = doc->findChild<QTableView*>(QStringLiteral("WashersGrid"));
+    ASSERT_TRUE(hydro && washers);
+    EXPECT_TRUE(hydro->isVisible());
+    EXPECT_FALSE(washers->isVisible());
+    EXPECT_EQ(hydro->model()->columnCount(), doc->State().HydroBranchCols.Count());
+    doc->ToggleWashersGrid();
+    EXPECT_TRUE(washers->isVisible());
+    EXPECT_TRUE(doc->WashersGridVisible());
 }
 
 // Every sort of the frame runs the window's own command on its grids.

@@ -275,6 +275,9 @@ TEST_F(ModelFile, DamagedFilesReportTheirError)
         EXPECT_EQ(o->doc->FileName(), TDocumentState::UntitledFileName());
         if (c.nodesKept >= 0) {
             EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodesKept);
+            // What was read is a change of the document.
+            EXPECT_TRUE(o->doc->Modified());
+            EXPECT_TRUE(o->doc->ResultsOutdated());
         }
     }
 
