@@ -167,6 +167,24 @@ constexpr std::size_t kBatchVertices = 65536;
 using TMapBuffer = void*(APIENTRY*)(GLenum, GLenum);
 using TUnmapBuffer = GLboolean(APIENTRY*)(GLenum);
 
+// The arrays of the buffers are on only while they draw: the paint engine
+// that lays the numbers over the frame draws from its own.
+struct TBufferArrays {
+    QOpenGLFunctions* F;
+    TBufferArrays() : F(QOpenGLContext::currentContext()->functions())
+    {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
+    ~TBufferArrays()
+    {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        F->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        F->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+};
+
 void CompileSphere()
 {
     GLUquadric* q = gluNewQuadric();
@@ -284,8 +302,9 @@ void TScene3DRenderer::EnsureContextLists()
 
 void TScene3DRenderer::FreeBatches(bool deleteBuffers)
 {
-    QOpenGLFunctions* f =
-        deleteBuffers && QOpenGLContext::currentContext() ? QOpenGLContext::currentContext()->functions() : nullptr;
+    QOpenGLFunctions* f = deleteBuffers && QOpenGLContext::currentContext()
+                              ? QOpenGLContext::currentContext()->functions()
+                              : nullptr;
     for (auto& group : m_batches)
         for (std::vector<TBatch>& batches : group) {
             if (f)
@@ -380,7 +399,8 @@ void TScene3DRenderer::AddToBatch(int group, const TSceneGroup& source, const TS
     if (fill.Vertices.size() + m_itemVertices.size() > kBatchVertices)
         Upload(group, item.Style, fill);
     const auto base = std::uint32_t(fill.Vertices.size());
-    fill.Items.push_back({item.Name, std::uint32_t(fill.Indices.size()), std::uint32_t(m_itemIndices.size())});
+    fill.Items.push_back(
+        {item.Name, std::uint32_t(fill.Indices.size()), std::uint32_t(m_itemIndices.size())});
     fill.Vertices.insert(fill.Vertices.end(), m_itemVertices.begin(), m_itemVertices.end());
     for (std::uint16_t i : m_itemIndices)
         fill.Indices.push_back(std::uint16_t(base + i));
@@ -521,24 +541,6 @@ void TScene3DRenderer::DrawBatches(TSceneStyle style, const std::vector<TBatch>&
     }
 }
 
-// The arrays of the buffers are on only while they draw: the paint engine
-// that lays the numbers over the frame draws from its own.
-struct TBufferArrays {
-    QOpenGLFunctions* F;
-    TBufferArrays() : F(QOpenGLContext::currentContext()->functions())
-    {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-    }
-    ~TBufferArrays()
-    {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        F->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        F->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-};
-
 void TScene3DRenderer::DrawGroup(int group)
 {
     const double zoom = m_ctrl.View().Zoom();
@@ -617,7 +619,8 @@ void TScene3DRenderer::DrawPickCandidates(int group, double x, double y)
             f->glBindBuffer(GL_ARRAY_BUFFER, b.VertexBuffer);
             f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
             const auto* vertices = static_cast<const TBufferVertex*>(map(GL_ARRAY_BUFFER, GL_READ_ONLY));
-            const auto* indices = static_cast<const std::uint16_t*>(map(GL_ELEMENT_ARRAY_BUFFER, GL_READ_ONLY));
+            const auto* indices =
+                static_cast<const std::uint16_t*>(map(GL_ELEMENT_ARRAY_BUFFER, GL_READ_ONLY));
             if (vertices && indices)
                 for (std::uint32_t i = 0; i < b.Items.size(); ++i) {
                     const TBatchItem& it = b.Items[i];
@@ -639,12 +642,14 @@ void TScene3DRenderer::DrawPickCandidates(int group, double x, double y)
                 PassState(s, zoom);
             stateSet = true;
             glVertexPointer(3, GL_FLOAT, sizeof(TBufferVertex), nullptr);
-            glColorPointer(3, GL_FLOAT, sizeof(TBufferVertex), reinterpret_cast<const void*>(3 * sizeof(float)));
+            glColorPointer(3, GL_FLOAT, sizeof(TBufferVertex),
+                           reinterpret_cast<const void*>(3 * sizeof(float)));
             for (std::uint32_t i : candidates) {
                 const TBatchItem& it = b.Items[i];
                 glLoadName(it.Name);
-                glDrawElements(BatchPrimitive(s), GLsizei(it.Count), GL_UNSIGNED_SHORT,
-                               reinterpret_cast<const void*>(std::uintptr_t(it.First) * sizeof(std::uint16_t)));
+                glDrawElements(
+                    BatchPrimitive(s), GLsizei(it.Count), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(std::uintptr_t(it.First) * sizeof(std::uint16_t)));
             }
         }
     }

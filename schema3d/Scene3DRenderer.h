@@ -1,8 +1,8 @@
 #pragma once
-// Draws a mine into a TOpenGLCtrl: the scene compiled into display lists
-// with the selection names in the pick lists, the selection, grid and
-// numbers per frame. The lists are rebuilt only when the display state or
-// the mine's change count has moved.
+// Draws a mine into a TOpenGLCtrl: the scene in vertex buffers, built a
+// slice of the mine at a time, with each object's place in them kept for
+// picking; the selection, grid and numbers per frame. The buffers are
+// rebuilt only when the display state or the mine's change count has moved.
 #include "model/scene3d/LabelOverlay.h"
 #include "model/scene3d/Scene3DRules.h"
 
@@ -83,7 +83,8 @@ public:
         m_built = false;
         m_staleBuild = m_building;
     }
-    // Our own lists (never 5 or 10 to 14); frees them and lists 5, 10..14.
+    // Our buffers and lists (never 5 or 10 to 14); frees them and lists 5,
+    // 10..14.
     void FreeLists();
 
 private:

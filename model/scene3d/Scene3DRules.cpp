@@ -482,7 +482,8 @@ int ScenePartCount3D(const TMine& Mine, TScenePart Part)
 void BuildScene3DPart(const TMine& Mine, const TScene3DState& State, TScenePart Part, int From, int To,
                       TSceneGeometry& Out)
 {
-    TBuilder{Mine, State, false, Out}.Run(Part, std::max(From, 0), std::min(To, ScenePartCount3D(Mine, Part)));
+    TBuilder{Mine, State, false, Out}.Run(Part, std::max(From, 0),
+                                          std::min(To, ScenePartCount3D(Mine, Part)));
 }
 
 std::vector<TSceneLabel> SceneLabels3D(const TMine& Mine, const TScene3DState& State)
