@@ -12,6 +12,7 @@
 #include "schema3d/OpenGLCtrl.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -124,19 +126,64 @@ void PassState(TSceneStyle s, double zoom)
 // list at every node, so a frame does no matrix work and no nested call per
 // node, and the faces of all nodes go to the driver in one batch.
 constexpr double kSphereRadius = 2;
+constexpr int kSphereVertices = 24;
+
+// The eight faces' corners in drawing order, lower half first.
+void SpherePoints(const TSceneVertex& v, TVector3 (&out)[kSphereVertices])
+{
+    const double r = kSphereRadius;
+    const double ring[5][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}, {0, r}};
+    int k = 0;
+    for (double pole : {-r, r})
+        for (int i = 0; i < 4; ++i) {
+            out[k++] = {v.X, v.Y + pole, v.Z};
+            out[k++] = {v.X + ring[i][0], v.Y, v.Z + ring[i][1]};
+            out[k++] = {v.X + ring[i + 1][0], v.Y, v.Z + ring[i + 1][1]};
+        }
+}
 
 void SphereFaces(const TSceneVertex& v)
 {
     glColor4f(v.Color.R, v.Color.G, v.Color.B, v.Color.A);
-    const double r = kSphereRadius;
-    const double ring[5][2] = {{0, r}, {r, 0}, {0, -r}, {-r, 0}, {0, r}};
-    for (double pole : {-r, r})
-        for (int i = 0; i < 4; ++i) {
-            glVertex3d(v.X, v.Y + pole, v.Z);
-            glVertex3d(v.X + ring[i][0], v.Y, v.Z + ring[i][1]);
-            glVertex3d(v.X + ring[i + 1][0], v.Y, v.Z + ring[i + 1][1]);
-        }
+    TVector3 p[kSphereVertices];
+    SpherePoints(v, p);
+    for (const TVector3& q : p)
+        glVertex3d(q.X, q.Y, q.Z);
 }
+
+bool Sphere(TSceneStyle s)
+{
+    return s == TSceneStyle::UzelSphere || s == TSceneStyle::UzelSphereOutline;
+}
+
+GLenum BatchPrimitive(TSceneStyle s)
+{
+    return Sphere(s) ? GL_TRIANGLES : Primitive(s);
+}
+
+// Short indices: a batch holds at most this many vertices.
+constexpr std::size_t kBatchVertices = 65536;
+
+using TMapBuffer = void*(APIENTRY*)(GLenum, GLenum);
+using TUnmapBuffer = GLboolean(APIENTRY*)(GLenum);
+
+// The arrays of the buffers are on only while they draw: the paint engine
+// that lays the numbers over the frame draws from its own.
+struct TBufferArrays {
+    QOpenGLFunctions* F;
+    TBufferArrays() : F(QOpenGLContext::currentContext()->functions())
+    {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
+    ~TBufferArrays()
+    {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        F->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        F->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+};
 
 void CompileSphere()
 {
@@ -238,6 +285,8 @@ void TScene3DRenderer::EnsureContextLists()
     const QOpenGLContext* current = QOpenGLContext::currentContext();
     if (current == m_context && m_listBase)
         return;
+    // Buffers of another context went with it.
+    FreeBatches(false);
     m_context = current;
     m_built = false;
     CompileSphere();
@@ -251,11 +300,31 @@ void TScene3DRenderer::EnsureContextLists()
     m_listBase = glGenLists(kGroups * kStyles);
 }
 
+void TScene3DRenderer::FreeBatches(bool deleteBuffers)
+{
+    QOpenGLFunctions* f = deleteBuffers && QOpenGLContext::currentContext()
+                              ? QOpenGLContext::currentContext()->functions()
+                              : nullptr;
+    for (auto& group : m_batches)
+        for (std::vector<TBatch>& batches : group) {
+            if (f)
+                for (const TBatch& b : batches) {
+                    const GLuint names[2] = {b.VertexBuffer, b.IndexBuffer};
+                    f->glDeleteBuffers(2, names);
+                }
+            batches.clear();
+            batches.shrink_to_fit();
+        }
+    for (TSceneGroup& t : m_tanks)
+        t.Clear();
+}
+
 void TScene3DRenderer::FreeLists()
 {
     if (!m_listBase || !m_ctrl.ContextValid())
         return;
     m_ctrl.makeCurrent();
+    FreeBatches(true);
     glDeleteLists(m_listBase, kGroups * kStyles);
     glDeleteLists(kSphereList, 1);
     glDeleteLists(10, 5);
@@ -277,7 +346,7 @@ void TScene3DRenderer::CompileList(unsigned list, const TSceneGroup& group,
                                    const std::vector<std::uint32_t>& items, TSceneStyle style)
 {
     glNewList(list, GL_COMPILE);
-    if (style == TSceneStyle::UzelSphere || style == TSceneStyle::UzelSphereOutline) {
+    if (Sphere(style)) {
         glBegin(GL_TRIANGLES);
         for (std::uint32_t i : items)
             SphereFaces(group.Vertices[group.Items[i].First]);
@@ -297,16 +366,70 @@ void TScene3DRenderer::CompileList(unsigned list, const TSceneGroup& group,
     glEndList();
 }
 
-void TScene3DRenderer::KeepForPick(int group, const TSceneGroup& geometry)
+// An object's corners are shared by its faces: each distinct vertex is kept
+// once and the faces index it (a box has 8 corners for up to 24 vertices).
+void TScene3DRenderer::AddToBatch(int group, const TSceneGroup& source, const TSceneItem& item,
+                                  TBatchFill& fill)
 {
-    TPickGroup& p = m_pick[group];
-    p.Items = geometry.Items;
-    p.Xyz.resize(geometry.Vertices.size() * 3);
-    for (std::size_t v = 0; v < geometry.Vertices.size(); ++v) {
-        p.Xyz[v * 3] = float(geometry.Vertices[v].X);
-        p.Xyz[v * 3 + 1] = float(geometry.Vertices[v].Y);
-        p.Xyz[v * 3 + 2] = float(geometry.Vertices[v].Z);
+    m_itemVertices.clear();
+    m_itemIndices.clear();
+    auto add = [&](double x, double y, double z, const TGLColor& c) {
+        const TBufferVertex v{float(x), float(y), float(z), c.R, c.G, c.B};
+        std::size_t k = 0;
+        while (k < m_itemVertices.size() && std::memcmp(&m_itemVertices[k], &v, sizeof v) != 0)
+            ++k;
+        if (k == m_itemVertices.size())
+            m_itemVertices.push_back(v);
+        m_itemIndices.push_back(std::uint16_t(k));
+    };
+    if (Sphere(item.Style)) {
+        const TSceneVertex& v = source.Vertices[item.First];
+        TVector3 p[kSphereVertices];
+        SpherePoints(v, p);
+        for (const TVector3& q : p)
+            add(q.X, q.Y, q.Z, v.Color);
+    } else {
+        for (std::uint32_t k = item.First; k < item.First + item.Count; ++k) {
+            const TSceneVertex& v = source.Vertices[k];
+            add(v.X, v.Y, v.Z, v.Color);
+        }
     }
+    if (m_itemVertices.size() > kBatchVertices)
+        return; // no object of the scene is that large
+    if (fill.Vertices.size() + m_itemVertices.size() > kBatchVertices)
+        Upload(group, item.Style, fill);
+    const auto base = std::uint32_t(fill.Vertices.size());
+    fill.Items.push_back(
+        {item.Name, std::uint32_t(fill.Indices.size()), std::uint32_t(m_itemIndices.size())});
+    fill.Vertices.insert(fill.Vertices.end(), m_itemVertices.begin(), m_itemVertices.end());
+    for (std::uint16_t i : m_itemIndices)
+        fill.Indices.push_back(std::uint16_t(base + i));
+}
+
+void TScene3DRenderer::Upload(int group, TSceneStyle style, TBatchFill& fill)
+{
+    if (fill.Items.empty())
+        return;
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    TBatch b;
+    GLuint names[2] = {0, 0};
+    f->glGenBuffers(2, names);
+    b.VertexBuffer = names[0];
+    b.IndexBuffer = names[1];
+    f->glBindBuffer(GL_ARRAY_BUFFER, b.VertexBuffer);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fill.Vertices.size() * sizeof(TBufferVertex)),
+                    fill.Vertices.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(fill.Indices.size() * sizeof(std::uint16_t)),
+                    fill.Indices.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    b.IndexCount = std::uint32_t(fill.Indices.size());
+    b.Items = std::move(fill.Items);
+    fill.Items = {};
+    fill.Vertices.clear();
+    fill.Indices.clear();
+    m_batches[group][int(style)].push_back(std::move(b));
 }
 
 bool TScene3DRenderer::Rebuild()
@@ -336,13 +459,19 @@ bool TScene3DRenderer::Rebuild()
 
 bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
 {
-    // The scene, each list and the pick copies are one step each.
-    if (run.Progress)
-        run.Progress->StartProgress(QString(), 0, 1, 2 + kGroups * (kStyles + 1));
     // What the lists are built from, whatever the events let through change.
     const TScene3DState state = State;
     const std::uint64_t count = m_changeCount ? m_changeCount() : 0;
-    // Only between lists: no list is open while others paint.
+    constexpr TScenePart kParts[] = {TScenePart::Workings, TScenePart::Nodes, TScenePart::Pipes};
+    const int slice = std::max(1, SliceObjects);
+    auto slices = [&](TScenePart part) { return (ScenePartCount3D(m_mine, part) + slice - 1) / slice; };
+    // Each slice of each part is one step, the numbers the last.
+    int steps = 1;
+    for (TScenePart part : kParts)
+        steps += slices(part);
+    if (run.Progress)
+        run.Progress->StartProgress(QString(), 0, 1, steps);
+    // Only between slices: no buffer is half written while others paint.
     const bool events =
         run.ProcessEvents && !m_ctrl.Picking() && m_mine.Branches().Count() >= EventsFromWorkings;
     m_staleBuild = false;
@@ -354,21 +483,40 @@ bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
         run.ProcessEvents();
         m_ctrl.makeCurrent();
     };
+    // The old scene goes first: the new one is never held beside it.
+    FreeBatches(true);
+    TBatchFill fills[kGroups][kStyles];
     TSceneGeometry geometry;
-    BuildScene3D(m_mine, state, false, geometry);
-    step();
-    const TSceneGroup* groups[kGroups] = {&geometry.Main, &geometry.GatesCranes};
-    for (int g = 0; g < kGroups; ++g) {
-        std::vector<std::uint32_t> byStyle[kStyles];
-        for (std::uint32_t i = 0; i < groups[g]->Items.size(); ++i)
-            byStyle[int(groups[g]->Items[i].Style)].push_back(i);
-        for (int s = 0; s < kStyles; ++s) {
-            CompileList(m_listBase + unsigned(g * kStyles + s), *groups[g], byStyle[s], TSceneStyle(s));
+    for (TScenePart part : kParts) {
+        // The events let through may have changed the lists: counted anew.
+        for (int from = 0; from < ScenePartCount3D(m_mine, part); from += slice) {
+            geometry.Main.Clear();
+            geometry.GatesCranes.Clear();
+            BuildScene3DPart(m_mine, state, part, from, from + slice, geometry);
+            const TSceneGroup* groups[kGroups] = {&geometry.Main, &geometry.GatesCranes};
+            for (int g = 0; g < kGroups; ++g)
+                for (const TSceneItem& it : groups[g]->Items) {
+                    if (it.Style == TSceneStyle::TankBox) {
+                        const TSceneVertex& v = groups[g]->Vertices[it.First];
+                        m_tanks[g].Add(it.Name, it.Style, {v});
+                    } else {
+                        AddToBatch(g, *groups[g], it, fills[g][int(it.Style)]);
+                    }
+                }
             step();
         }
-        KeepForPick(g, *groups[g]);
-        step();
     }
+    for (int g = 0; g < kGroups; ++g) {
+        for (int s = 0; s < kStyles; ++s)
+            Upload(g, TSceneStyle(s), fills[g][s]);
+        std::vector<std::uint32_t> tanks(m_tanks[g].Items.size());
+        for (std::uint32_t i = 0; i < tanks.size(); ++i)
+            tanks[i] = i;
+        CompileList(m_listBase + unsigned(g * kStyles + int(TSceneStyle::TankBox)), m_tanks[g], tanks,
+                    TSceneStyle::TankBox);
+    }
+    m_itemVertices = {};
+    m_itemIndices = {};
     m_labels = SceneLabels3D(m_mine, state);
     m_labelTexts.clear();
     m_overlayTried = false;
@@ -381,12 +529,28 @@ bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
     return events;
 }
 
+void TScene3DRenderer::DrawBatches(TSceneStyle style, const std::vector<TBatch>& batches)
+{
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    for (const TBatch& b : batches) {
+        f->glBindBuffer(GL_ARRAY_BUFFER, b.VertexBuffer);
+        glVertexPointer(3, GL_FLOAT, sizeof(TBufferVertex), nullptr);
+        glColorPointer(3, GL_FLOAT, sizeof(TBufferVertex), reinterpret_cast<const void*>(3 * sizeof(float)));
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
+        glDrawElements(BatchPrimitive(style), GLsizei(b.IndexCount), GL_UNSIGNED_SHORT, nullptr);
+    }
+}
+
 void TScene3DRenderer::DrawGroup(int group)
 {
     const double zoom = m_ctrl.View().Zoom();
+    const TBufferArrays arrays;
     for (TSceneStyle s : kPassOrder) {
         PassState(s, zoom);
-        glCallList(m_listBase + unsigned(group * kStyles + int(s)));
+        if (s == TSceneStyle::TankBox)
+            glCallList(m_listBase + unsigned(group * kStyles + int(s)));
+        else
+            DrawBatches(s, m_batches[group][int(s)]);
     }
 }
 
@@ -401,60 +565,91 @@ void TScene3DRenderer::DrawPickCandidates(int group, double x, double y)
     const double zoom = view.Zoom();
     // The pick box is 3 pixels wide; wide lines and large points reach further.
     const double reach = 1.5 + std::max(4.0, DeviceSymbolSize3D(zoom) / 2 + 1);
-    const TPickGroup& p = m_pick[group];
-    std::vector<std::uint32_t> candidates[kStyles];
-    auto project = [&](double px, double py, double pz, double& minX, double& maxX, double& minY,
-                       double& maxY) {
-        const TVector3 n = TransformPoint(m, {px, py, pz});
-        const double wx = (n.X + 1) / 2 * w, wy = (n.Y + 1) / 2 * h;
-        minX = std::min(minX, wx);
-        maxX = std::max(maxX, wx);
-        minY = std::min(minY, wy);
-        maxY = std::max(maxY, wy);
-    };
-    for (std::uint32_t i = 0; i < p.Items.size(); ++i) {
-        const TSceneItem& it = p.Items[i];
-        double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-        if (Placed(it.Style)) {
-            const float* v = &p.Xyz[std::size_t(it.First) * 3];
-            const bool tank = it.Style == TSceneStyle::TankBox;
-            const double lo[3] = {tank ? 0 : -kSphereRadius, tank ? 0 : -kSphereRadius,
-                                  tank ? 0 : -kSphereRadius};
-            const double hi[3] = {tank ? 10 : kSphereRadius, tank ? 5 : kSphereRadius,
-                                  tank ? 6 : kSphereRadius};
-            for (int c = 0; c < 8; ++c)
-                project(v[0] + (c & 1 ? hi[0] : lo[0]), v[1] + (c & 2 ? hi[1] : lo[1]),
-                        v[2] + (c & 4 ? hi[2] : lo[2]), minX, maxX, minY, maxY);
-        } else {
-            for (std::uint32_t k = it.First; k < it.First + it.Count; ++k) {
-                const float* v = &p.Xyz[std::size_t(k) * 3];
-                project(v[0], v[1], v[2], minX, maxX, minY, maxY);
-            }
+    struct TExtent {
+        double MinX = 1e300, MaxX = -1e300, MinY = 1e300, MaxY = -1e300;
+        void Add(const TMatrix4& m, double w, double h, double px, double py, double pz)
+        {
+            const TVector3 n = TransformPoint(m, {px, py, pz});
+            const double wx = (n.X + 1) / 2 * w, wy = (n.Y + 1) / 2 * h;
+            MinX = std::min(MinX, wx);
+            MaxX = std::max(MaxX, wx);
+            MinY = std::min(MinY, wy);
+            MaxY = std::max(MaxY, wy);
         }
-        // NaN extents fail both tests and are dropped, as GL drops them.
-        if (!PickCulling ||
-            (maxX >= x - reach && minX <= x + reach && maxY >= y - reach && minY <= y + reach))
-            candidates[int(it.Style)].push_back(i);
-    }
+    };
+    // NaN extents fail both tests and are dropped, as GL drops them.
+    auto near = [&](const TExtent& e) {
+        return !PickCulling ||
+               (e.MaxX >= x - reach && e.MinX <= x + reach && e.MaxY >= y - reach && e.MinY <= y + reach);
+    };
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLFunctions* f = context->functions();
+    const auto map = reinterpret_cast<TMapBuffer>(context->getProcAddress("glMapBuffer"));
+    const auto unmap = reinterpret_cast<TUnmapBuffer>(context->getProcAddress("glUnmapBuffer"));
+    if (!map || !unmap)
+        return;
+    const TBufferArrays arrays;
+    std::vector<std::uint32_t> candidates;
     for (TSceneStyle s : kPassOrder) {
-        if (candidates[int(s)].empty())
+        if (s == TSceneStyle::TankBox) {
+            const TSceneGroup& tanks = m_tanks[group];
+            candidates.clear();
+            for (std::uint32_t i = 0; i < tanks.Items.size(); ++i) {
+                const TSceneVertex& v = tanks.Vertices[tanks.Items[i].First];
+                TExtent e;
+                for (int c = 0; c < 8; ++c)
+                    e.Add(m, w, h, v.X + (c & 1 ? 10 : 0), v.Y + (c & 2 ? 5 : 0), v.Z + (c & 4 ? 6 : 0));
+                if (near(e))
+                    candidates.push_back(i);
+            }
+            if (candidates.empty())
+                continue;
+            PassState(s, zoom);
+            for (std::uint32_t i : candidates) {
+                const TSceneVertex& v = tanks.Vertices[tanks.Items[i].First];
+                glLoadName(tanks.Items[i].Name);
+                TankGeometry(v.X, v.Y, v.Z);
+            }
             continue;
-        PassState(s, zoom);
-        for (std::uint32_t i : candidates[int(s)]) {
-            const TSceneItem& it = p.Items[i];
-            glLoadName(it.Name);
-            const float* v = &p.Xyz[std::size_t(it.First) * 3];
-            if (s == TSceneStyle::UzelSphere || s == TSceneStyle::UzelSphereOutline) {
-                glBegin(GL_TRIANGLES);
-                SphereFaces({v[0], v[1], v[2], {}});
-                glEnd();
-            } else if (s == TSceneStyle::TankBox) {
-                TankGeometry(v[0], v[1], v[2]);
-            } else {
-                glBegin(Primitive(s));
-                for (std::uint32_t k = 0; k < it.Count; ++k)
-                    glVertex3fv(v + k * 3);
-                glEnd();
+        }
+        bool stateSet = false;
+        for (const TBatch& b : m_batches[group][int(s)]) {
+            // The buffers are read where GL keeps them, then drawn from.
+            candidates.clear();
+            f->glBindBuffer(GL_ARRAY_BUFFER, b.VertexBuffer);
+            f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
+            const auto* vertices = static_cast<const TBufferVertex*>(map(GL_ARRAY_BUFFER, GL_READ_ONLY));
+            const auto* indices =
+                static_cast<const std::uint16_t*>(map(GL_ELEMENT_ARRAY_BUFFER, GL_READ_ONLY));
+            if (vertices && indices)
+                for (std::uint32_t i = 0; i < b.Items.size(); ++i) {
+                    const TBatchItem& it = b.Items[i];
+                    TExtent e;
+                    for (std::uint32_t k = it.First; k < it.First + it.Count; ++k) {
+                        const TBufferVertex& v = vertices[indices[k]];
+                        e.Add(m, w, h, v.X, v.Y, v.Z);
+                    }
+                    if (near(e))
+                        candidates.push_back(i);
+                }
+            if (vertices)
+                unmap(GL_ARRAY_BUFFER);
+            if (indices)
+                unmap(GL_ELEMENT_ARRAY_BUFFER);
+            if (candidates.empty())
+                continue;
+            if (!stateSet)
+                PassState(s, zoom);
+            stateSet = true;
+            glVertexPointer(3, GL_FLOAT, sizeof(TBufferVertex), nullptr);
+            glColorPointer(3, GL_FLOAT, sizeof(TBufferVertex),
+                           reinterpret_cast<const void*>(3 * sizeof(float)));
+            for (std::uint32_t i : candidates) {
+                const TBatchItem& it = b.Items[i];
+                glLoadName(it.Name);
+                glDrawElements(
+                    BatchPrimitive(s), GLsizei(it.Count), GL_UNSIGNED_SHORT,
+                    reinterpret_cast<const void*>(std::uintptr_t(it.First) * sizeof(std::uint16_t)));
             }
         }
     }
@@ -546,7 +741,14 @@ void TScene3DRenderer::DrawScene(int flags)
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     }
     const bool gates = GateCraneShown3D(m_ctrl.View().Zoom(), State.Volumetric);
-    for (int g = 0; g < (gates ? 2 : 1); ++g) {
+    if (!Buffers && !picking) {
+        TSceneGeometry whole;
+        BuildScene3D(m_mine, State, false, whole);
+        DrawImmediate(whole.Main);
+        if (gates)
+            DrawImmediate(whole.GatesCranes);
+    }
+    for (int g = 0; g < (gates ? 2 : 1) && (Buffers || picking); ++g) {
         if (picking)
             DrawPickCandidates(g, m_ctrl.PickX(), m_ctrl.PickY());
         else

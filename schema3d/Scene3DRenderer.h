@@ -1,8 +1,8 @@
 #pragma once
-// Draws a mine into a TOpenGLCtrl: the scene compiled into display lists
-// with the selection names in the pick lists, the selection, grid and
-// numbers per frame. The lists are rebuilt only when the display state or
-// the mine's change count has moved.
+// Draws a mine into a TOpenGLCtrl: the scene in vertex buffers, built a
+// slice of the mine at a time, with each object's place in them kept for
+// picking; the selection, grid and numbers per frame. The buffers are
+// rebuilt only when the display state or the mine's change count has moved.
 #include "model/scene3d/LabelOverlay.h"
 #include "model/scene3d/Scene3DRules.h"
 
@@ -52,6 +52,11 @@ public:
     // Off, the numbers are drawn text by text through QPainter: slow, the
     // reference the overlay's pixels must agree with.
     bool FastLabels = true;
+    // Off, every frame draws the whole scene vertex by vertex from its
+    // geometry: slow, the reference the buffers' pixels must agree with.
+    bool Buffers = true;
+    // Objects of a part built, uploaded and let go at a time.
+    int SliceObjects = 4096;
     // Asked at every build of the lists; none, the build runs silently.
     std::function<TScene3DBuildRun()> BuildRun;
     // From this many workings a build lets events through between its steps.
@@ -78,19 +83,47 @@ public:
         m_built = false;
         m_staleBuild = m_building;
     }
-    // Our own lists (never 5 or 10 to 14); frees them and lists 5, 10..14.
+    // Our buffers and lists (never 5 or 10 to 14); frees them and lists 5,
+    // 10..14.
     void FreeLists();
 
 private:
     enum { kGroups = 2, kStyles = int(TSceneStyle::Count) };
+    // A vertex as the buffers hold it: GL keeps positions as floats anyway,
+    // and every scene colour is opaque.
+    struct TBufferVertex {
+        float X, Y, Z, R, G, B;
+    };
+    // An object's primitives: its indices in its batch.
+    struct TBatchItem {
+        std::uint32_t Name;
+        std::uint32_t First;
+        std::uint32_t Count;
+    };
+    // One style's objects in a vertex and an index buffer; short indices.
+    struct TBatch {
+        unsigned VertexBuffer = 0;
+        unsigned IndexBuffer = 0;
+        std::uint32_t IndexCount = 0;
+        std::vector<TBatchItem> Items;
+    };
+    // A batch being filled on the way to its buffers.
+    struct TBatchFill {
+        std::vector<TBufferVertex> Vertices;
+        std::vector<std::uint16_t> Indices;
+        std::vector<TBatchItem> Items;
+    };
     void EnsureContextLists();
     // Whether events were let through meanwhile.
     bool Rebuild();
     bool RebuildSteps(const TScene3DBuildRun& run);
     void CompileList(unsigned list, const TSceneGroup& group, const std::vector<std::uint32_t>& items,
                      TSceneStyle style);
+    void AddToBatch(int group, const TSceneGroup& source, const TSceneItem& item, TBatchFill& fill);
+    void Upload(int group, TSceneStyle style, TBatchFill& fill);
+    void FreeBatches(bool deleteBuffers);
     void DrawGroup(int group);
-    void KeepForPick(int group, const TSceneGroup& geometry);
+    void DrawBatches(TSceneStyle style, const std::vector<TBatch>& batches);
     void DrawPickCandidates(int group, double x, double y);
     void DrawImmediate(const TSceneGroup& group);
     void DrawGrid();
@@ -123,11 +156,11 @@ private:
     std::uint64_t m_highlightSelection = 0;
     int m_highlightBuild = -1;
     std::vector<std::uint32_t> m_pickBuffer;
-    // The scene's places without colours, kept for picking: a pick draws in
-    // selection mode only what can lie under the click.
-    struct TPickGroup {
-        std::vector<float> Xyz;
-        std::vector<TSceneItem> Items;
-    };
-    TPickGroup m_pick[kGroups];
+    // The scene per group and style; the reservoirs, few, in a display list
+    // and kept for picking.
+    std::vector<TBatch> m_batches[kGroups][kStyles];
+    TSceneGroup m_tanks[kGroups];
+    // Scratch of AddToBatch.
+    std::vector<TBufferVertex> m_itemVertices;
+    std::vector<std::uint16_t> m_itemIndices;
 };

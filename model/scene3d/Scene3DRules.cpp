@@ -224,46 +224,56 @@ struct TBuilder {
         }
     }
 
-    void Run()
+    bool Structure() const { return State.PipeKind == -1 || !State.OnlyPipes; }
+
+    void Run(TScenePart Part, int From, int To)
     {
         const auto& branches = Mine.Branches();
         // Growing the arrays of a large mine step by step costs more than
         // building them: room for every working's box or line, node and pipe.
-        if (!Highlight) {
-            const std::size_t w = std::size_t(branches.Count()), n = std::size_t(Mine.Uzels().Count());
-            Out.Main.Vertices.reserve(w * (State.Volumetric ? 40 : 2) + n * 2 + w * 2);
-            Out.Main.Items.reserve(w * 3 + n * 2);
+        if (!Highlight && To > From) {
+            const std::size_t n = std::size_t(To - From);
+            const std::size_t perObject = Part == TScenePart::Workings && State.Volumetric ? 40 : 2;
+            Out.Main.Vertices.reserve(Out.Main.Vertices.size() + n * perObject);
+            Out.Main.Items.reserve(Out.Main.Items.size() + n * 2);
         }
-        const bool structure = State.PipeKind == -1 || !State.OnlyPipes;
-        if (structure)
-            for (int i = 0; i < branches.Count(); ++i) {
-                const TBranch& w = *branches[i];
-                // The highlight pass runs every frame: the cheap test first.
-                if (Highlight && !BranchHighlighted(i, w))
-                    continue;
-                if (BothEnds(w) && !BranchHidden3D(Mine, w))
-                    Branch(i, w);
-            }
-        if (structure && State.ShowUzels)
-            for (int j = 0; j < Mine.Uzels().Count(); ++j)
-                Node(j, *Mine.Uzels()[j]);
-        if (State.PipeKind != -1)
-            for (int i = 0; i < branches.Count(); ++i) {
-                const TBranch& w = *branches[i];
-                if ((Highlight && !BranchHighlighted(i, w)) || !BothEnds(w) || BranchHidden3D(Mine, w))
-                    continue;
-                const TPipe* p = ShownPipe3D(w, State.PipeKind);
-                if (!p)
-                    continue;
-                if (p->IsWater()) {
-                    Pipe(i, w, *p);
-                    continue;
+        switch (Part) {
+        case TScenePart::Workings:
+            if (Structure())
+                for (int i = From; i < To; ++i) {
+                    const TBranch& w = *branches[i];
+                    // The highlight pass runs every frame: the cheap test first.
+                    if (Highlight && !BranchHighlighted(i, w))
+                        continue;
+                    if (BothEnds(w) && !BranchHidden3D(Mine, w))
+                        Branch(i, w);
                 }
-                // Degassing: every gas pipe of the working, not only the first.
-                for (const TPipe* g : w.Pipes())
-                    if (!g->IsWater())
-                        Pipe(i, w, *g);
-            }
+            break;
+        case TScenePart::Nodes:
+            if (Structure() && State.ShowUzels)
+                for (int j = From; j < To; ++j)
+                    Node(j, *Mine.Uzels()[j]);
+            break;
+        case TScenePart::Pipes:
+            if (State.PipeKind != -1)
+                for (int i = From; i < To; ++i) {
+                    const TBranch& w = *branches[i];
+                    if ((Highlight && !BranchHighlighted(i, w)) || !BothEnds(w) || BranchHidden3D(Mine, w))
+                        continue;
+                    const TPipe* p = ShownPipe3D(w, State.PipeKind);
+                    if (!p)
+                        continue;
+                    if (p->IsWater()) {
+                        Pipe(i, w, *p);
+                        continue;
+                    }
+                    // Degassing: every gas pipe of the working, not only the first.
+                    for (const TPipe* g : w.Pipes())
+                        if (!g->IsWater())
+                            Pipe(i, w, *g);
+                }
+            break;
+        }
     }
 };
 
@@ -459,7 +469,21 @@ void BuildScene3D(const TMine& Mine, const TScene3DState& State, bool Highlight,
 {
     Out.Main.Clear();
     Out.GatesCranes.Clear();
-    TBuilder{Mine, State, Highlight, Out}.Run();
+    TBuilder b{Mine, State, Highlight, Out};
+    for (TScenePart part : {TScenePart::Workings, TScenePart::Nodes, TScenePart::Pipes})
+        b.Run(part, 0, ScenePartCount3D(Mine, part));
+}
+
+int ScenePartCount3D(const TMine& Mine, TScenePart Part)
+{
+    return Part == TScenePart::Nodes ? Mine.Uzels().Count() : Mine.Branches().Count();
+}
+
+void BuildScene3DPart(const TMine& Mine, const TScene3DState& State, TScenePart Part, int From, int To,
+                      TSceneGeometry& Out)
+{
+    TBuilder{Mine, State, false, Out}.Run(Part, std::max(From, 0),
+                                          std::min(To, ScenePartCount3D(Mine, Part)));
 }
 
 std::vector<TSceneLabel> SceneLabels3D(const TMine& Mine, const TScene3DState& State)

@@ -156,5 +156,12 @@ struct TSceneGeometry {
 // Selected (and picked) objects are drawn again in yellow over the lists:
 // Highlight=true builds only those, in their highlight colours.
 void BuildScene3D(const TMine& Mine, const TScene3DState& State, bool Highlight, TSceneGeometry& Out);
+// The scene in parts, built in this order: a large mine's is built a range
+// of the part's objects at a time (workings, or nodes for Nodes).
+enum class TScenePart : std::uint8_t { Workings, Nodes, Pipes };
+int ScenePartCount3D(const TMine& Mine, TScenePart Part);
+// Adds the part's objects From..To-1 (without the highlight) to Out.
+void BuildScene3DPart(const TMine& Mine, const TScene3DState& State, TScenePart Part, int From, int To,
+                      TSceneGeometry& Out);
 // Number labels at their scene points.
 std::vector<TSceneLabel> SceneLabels3D(const TMine& Mine, const TScene3DState& State);

@@ -141,6 +141,90 @@ TEST_F(TRenderFixture, CulledPickAgreesWithTheFullPick)
     }
 }
 
+// The buffers against the whole geometry drawn vertex by vertex at every
+// frame, in each mode: the same picture to the pixel, also where a mode's
+// objects fill more than one buffer and several slices.
+TEST_F(TRenderFixture, BuffersDrawTheSamePictureAsTheGeometry)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 6000, 5);
+    large.Mine().RecalcBounds();
+    for (int i = 0; i < large.Mine().Branches().Count(); i += 97)
+        large.Mine().Branches()[i]->SetSelected(true);
+    for (int i = 0; i < large.Mine().Branches().Count(); i += 211)
+        if (TBranch* b = large.Mine().Branches()[i]; ShownPipe3D(*b, pkFire))
+            new TJetBreakTank(b, b->Pipes().Water(pkFire));
+    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+    s.Attach();
+    s.SliceObjects = 700;
+    struct TMode {
+        bool Volumetric;
+        int PipeKind, ColorMode;
+        bool OnlyPipes;
+        double Zoom;
+    };
+    const TMode modes[] = {{false, -1, 0, false, 1}, {true, -1, 0, false, 1},  {true, -1, 1, false, 3},
+                           {true, 0, 0, false, 2},   {false, 0, 0, true, 1.2}, {false, 3, 0, false, 1},
+                           {false, -1, 2, false, 1}};
+    for (const TMode& m : modes) {
+        SCOPED_TRACE(testing::Message() << "volumetric " << m.Volumetric << ", pipe " << m.PipeKind
+                                        << ", colours " << m.ColorMode << ", zoom " << m.Zoom);
+        s.State = {};
+        s.State.Volumetric = m.Volumetric;
+        s.State.PipeKind = m.PipeKind;
+        s.State.ColorMode = m.ColorMode;
+        s.State.OnlyPipes = m.OnlyPipes;
+        s.State.PickedNode = 5;
+        host.ctrl->View().SetRotation(35, 25, false);
+        host.ctrl->View().SetZoom(m.Zoom, false);
+        s.Buffers = true;
+        const QImage buffers = host.Grab();
+        s.Buffers = false;
+        const QImage geometry = host.Grab();
+        int drawn = 0, differing = 0;
+        for (int y = 0; y < geometry.height(); ++y)
+            for (int x = 0; x < geometry.width(); ++x) {
+                drawn += geometry.pixel(x, y) != kBlack;
+                differing += buffers.pixel(x, y) != geometry.pixel(x, y);
+            }
+        EXPECT_GT(drawn, 2000);
+        EXPECT_EQ(differing, 0);
+    }
+    s.FreeLists();
+    scene->Attach();
+}
+
+// A large mine's build lets events through after each slice of workings
+// and of nodes, not once per list; what it draws is what a silent build draws.
+TEST_F(TRenderFixture, ABuildLetsEventsThroughSliceBySlice)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 5000, 3);
+    large.Mine().RecalcBounds();
+    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+    s.Attach();
+    s.SliceObjects = 500;
+    s.State.Volumetric = true;
+    const QImage silent = host.Grab();
+    int events = 0;
+    s.BuildRun = [&] {
+        TScene3DBuildRun r;
+        r.ProcessEvents = [&] {
+            ++events;
+            host.ctrl->update();
+            QCoreApplication::processEvents();
+        };
+        return r;
+    };
+    s.Invalidate();
+    const QImage sliced = host.Grab();
+    EXPECT_GE(events, 5000 / 500 + large.Mine().Uzels().Count() / 500);
+    EXPECT_EQ(s.BuildCount(), 2);
+    EXPECT_EQ(sliced, silent);
+    s.FreeLists();
+    scene->Attach();
+}
+
 TEST_F(TRenderFixture, CranesAndGatesShowByZoom)
 {
     auto* crane = new TCrane(w[4], w[4]->Pipes()[0]);

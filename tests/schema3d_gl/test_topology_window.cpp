@@ -715,6 +715,9 @@ TEST_F(TopologyWindow, ABigMinesBuildShowsProgressAndDefersRequests)
     QByteArray answer;
     bool answeredWhileBusy = false;
     const QString missing = QDir::temp().filePath(QStringLiteral("нет-такой-шахты.tnv"));
+    // Small slices stand for a far larger mine: events come often enough
+    // for the request to be answered inside the build.
+    w->Scene()->SliceObjects = 100;
     const auto run = w->Scene()->BuildRun;
     w->Scene()->BuildRun = [&, run] {
         TScene3DBuildRun r = run();
