@@ -5,6 +5,7 @@
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "app/common/ToolIcons.h"
+#include "app/common/WindowFurniture.h"
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/ConfigForm.h"
 #include "app/frame/EquipmentPanel.h"
@@ -97,6 +98,8 @@ TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), 
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     InstallListBoxHints();
+    // The tool windows stand over the frame, not over every program's windows.
+    SetToolWindowOwner(this);
 
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("DocumentArea"));
