@@ -85,8 +85,7 @@ void TAnalysisItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 TAnalizeForm::TAnalizeForm(TAnalizeServices services, QWidget* parent)
     : QWidget(parent ? parent : ToolWindowOwner(), Qt::Tool), m_services(std::move(services))
 {
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "AnalizeForm");
     if (!m_services.SaveFileName)
         m_services.SaveFileName = ChooseSaveFileName;
     if (!m_services.ShowHelp)

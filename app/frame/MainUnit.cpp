@@ -92,6 +92,7 @@ QString RecentFileCaption(int index, const QString& path)
 
 TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), m_hooks(std::move(hooks))
 {
+    m_hooks.Messages = &GivenMessages(m_hooks.Messages, "MainForm");
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Тарнувель"));
     SetHelpContext(this, HelpContext);
@@ -161,7 +162,7 @@ TMainForm::~TMainForm()
 
 IMessageService& TMainForm::Messages()
 {
-    return m_hooks.Messages ? *m_hooks.Messages : ProgramMessages();
+    return *m_hooks.Messages;
 }
 
 // --- documents ---------------------------------------------------------------
