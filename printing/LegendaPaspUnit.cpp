@@ -95,8 +95,7 @@ TFormPasport::TFormPasport(TPasportServices services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_services(std::move(services))
 {
     // A failed save or load is always told.
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "FormPasport");
     setObjectName(QStringLiteral("FormPasport"));
     setWindowTitle(QStringLiteral("Паспорт"));
     SetHelpContext(this, HelpContext);

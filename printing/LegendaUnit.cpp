@@ -1,6 +1,7 @@
 #include "printing/LegendaUnit.h"
 
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/symbols/FireEnginePicture.h"
 
@@ -48,7 +49,7 @@ QPixmap SymbolPicture(const TSymbol& symbol, int entry)
 } // namespace
 
 TLegendForm::TLegendForm(bool viewOnly, TAutoDetect autoDetect, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       Copy(LegendSymbols), m_viewOnly(viewOnly), m_autoDetect(std::move(autoDetect)),
       m_ok(new QPushButton(QStringLiteral("&ОК"), this)),
       m_cancel(new QPushButton(QStringLiteral("О&тмена"), this)),
@@ -137,7 +138,7 @@ void TLegendForm::LegendChecksFromTable()
 
 int ShowLegendForm(bool viewOnly, TLegendForm::TAutoDetect autoDetect, QWidget* parent)
 {
-    TLegendForm form(viewOnly, std::move(autoDetect), parent);
+    TLegendForm form(viewOnly, std::move(autoDetect), ModalParent(parent));
     const int result = form.exec();
     if (result == QDialog::Accepted && !viewOnly)
         LegendSymbols = form.Copy;

@@ -53,8 +53,7 @@ TPrintDevicesForm::TPrintDevicesForm(const TMine& mine, const QString& fileName,
     : QDialog(parent), m_mine(mine), m_fileName(fileName), m_printout(std::move(printout)),
       m_services(services)
 {
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "PrintDevicesForm");
     setObjectName(QStringLiteral("PrintDevicesForm"));
     setWindowTitle(QStringLiteral("Печать"));
     auto* layout = new QHBoxLayout(this);

@@ -92,8 +92,7 @@ void TPrintTablesForm::ForgetChoices()
 TPrintTablesForm::TPrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services))
 {
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "PrintTablesForm");
     setObjectName(QStringLiteral("PrintTablesForm"));
     setWindowTitle(QStringLiteral("Печать"));
     SetHelpContext(this, HelpContext);

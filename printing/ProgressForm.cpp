@@ -1,5 +1,7 @@
 #include "printing/ProgressForm.h"
 
+#include "app/common/WindowFurniture.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -16,7 +18,7 @@ QPointer<TProgressForm> TheForm;
 } // namespace
 
 TProgressForm::TProgressForm()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(ModalParent(ToolWindowOwner()), Qt::Tool | Qt::FramelessWindowHint),
       m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("ProgressForm"));

@@ -63,8 +63,7 @@ TProgramWindows::TProgramWindows(TProgramRun& run, IMessageService& messages, co
     analysis.ShowHelp = [](int context) { ShowHelp(context); };
     analysis.ShowSchema = [this](IDocumentWindow& document) { m_schema->ShowSchema(document); };
     analysis.ShowDeviceOnSchema = [this](TDevice* device) { m_schema->ShowDeviceOnSchema(device); };
-    m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis));
-    m_analysis->setWindowFlag(Qt::Tool);
+    m_analysis = std::make_unique<TAnalizeForm>(std::move(analysis), m_frame.get());
     AnalizeForm = m_analysis.get();
 
     auto* server = new TDdeServer(m_frame.get());
@@ -81,12 +80,13 @@ TProgramWindows::~TProgramWindows()
     m_editors.CloseUzelProps();
     m_editors.CloseBranchProps();
     m_editors.ClosePipeEditor();
+    // The frame's own tool window, not to be deleted with it twice.
+    AnalizeForm = nullptr;
+    m_analysis.reset();
     // The frame writes its toolbar layout; its documents free their mines.
     m_frame.reset();
     // After the frame, writing its bounds; the overview map goes with it.
     m_schema->CloseSchemaWindow();
-    AnalizeForm = nullptr;
-    m_analysis.reset();
     FreeSelectColorDialog();
     CloseRemainingWindows();
 }

@@ -4,10 +4,11 @@
 //
 //   grabwindows OUTDIR [MINE.tnv]
 //
-// Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one. The
-// settings are those of a first start, in a folder of their own, so that
-// neither the user's settings change nor the pictures depend on them. Prints
-// each file written and ends with 1 when a window did not appear.
+// Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one (ends
+// with 77 without). The settings are those of a first start, in a folder of
+// their own, so that neither the user's settings change nor the pictures
+// depend on them. Prints each file written and ends with 1 when a window did
+// not appear or a window met was handed no message service.
 //
 // Every road into a window is a command the user can give; where a window
 // sits deeper (a page of a dialog, a gesture on the schema) the steps are the
@@ -835,6 +836,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: grabwindows OUTDIR [MINE.tnv]\n");
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "grabwindows: no display\n");
+        return 77;
+    }
     // A first start's settings in a folder of their own, before anything reads them.
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
@@ -888,6 +893,9 @@ int main(int argc, char** argv)
         return windows;
     });
     SetExceptionReporter({});
+    // Every road the walk took handed its windows the program's service.
+    for (const QString& window : WindowsGivenNoMessages())
+        grab.Missing(window, QStringLiteral("was given no message service"));
     std::printf("%d pictures in %s\n", grab.Written(), qPrintable(folder));
     return code == 0 && grab.MissingCount() == 0 ? 0 : 1;
 }

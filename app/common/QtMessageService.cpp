@@ -62,6 +62,31 @@ IMessageService& ProgramMessages()
     return service;
 }
 
+namespace {
+QStringList& GivenNone()
+{
+    static QStringList windows;
+    return windows;
+}
+} // namespace
+
+IMessageService& GivenMessages(IMessageService* given, const char* window)
+{
+    if (given)
+        return *given;
+    const QString name = QString::fromLatin1(window);
+    if (!GivenNone().contains(name)) {
+        GivenNone() << name;
+        qWarning("%s was given no message service: the program's boxes stand in", window);
+    }
+    return ProgramMessages();
+}
+
+QStringList WindowsGivenNoMessages()
+{
+    return GivenNone();
+}
+
 TMessageAnswer TQtMessageService::Show(const QString& caption, const QString& text, TMessageIcon icon,
                                        TMessageButtons buttons)
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -41,6 +42,24 @@ QWidget* ModalParent(QWidget* from)
     if (QWidget* active = QApplication::activeWindow(); StandsForDialogs(active))
         return active;
     return from ? from->window() : nullptr;
+}
+
+namespace {
+QPointer<QWidget>& Owner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+} // namespace
+
+QWidget* ToolWindowOwner()
+{
+    return Owner().data();
+}
+
+void SetToolWindowOwner(QWidget* frame)
+{
+    Owner() = frame;
 }
 
 void FitDialogFurniture(QWidget& window)

@@ -10,6 +10,12 @@ class QWidget;
 // the window it was opened from.
 QWidget* ModalParent(QWidget* from);
 
+// The window the program's tool windows are owned by: they stand over it and
+// its documents (not over other programs' windows) and go with it. The frame
+// names itself when made; null while there is none.
+QWidget* ToolWindowOwner();
+void SetToolWindowOwner(QWidget* frame);
+
 // The program's icon for every window without one of its own (message
 // boxes, the 3D windows), and dialogs without minimise and maximise buttons.
 void InstallWindowFurniture(QApplication& app);

@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
+#include "app/common/WindowFurniture.h"
 #include "app/dialogs/ImpExpResults.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/base/Cp1251.h"
@@ -82,10 +83,9 @@ void TAnalysisItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 }
 
 TAnalizeForm::TAnalizeForm(TAnalizeServices services, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_services(std::move(services))
+    : QWidget(parent ? parent : ToolWindowOwner(), Qt::Tool), m_services(std::move(services))
 {
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "AnalizeForm");
     if (!m_services.SaveFileName)
         m_services.SaveFileName = ChooseSaveFileName;
     if (!m_services.ShowHelp)

@@ -1,6 +1,7 @@
 #include "app/dialogs/ConfigForm.h"
 
 #include "app/common/DialogMemory.h"
+#include "app/common/QtMessageService.h"
 #include "model/base/MessageService.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -142,6 +143,7 @@ void TConfigSampleGrid::mousePressEvent(QMouseEvent* event)
 TConfigForm::TConfigForm(TConfig& config, TConfigFormServices services, QWidget* parent)
     : QDialog(parent), m_config(config), m_copy(config.Environment()), m_services(std::move(services))
 {
+    m_services.Messages = &GivenMessages(m_services.Messages, "ConfigForm");
     m_copy.Assign(config);
     setWindowTitle(QStringLiteral("Настройка программы"));
     setProperty("helpContext", HelpContext);

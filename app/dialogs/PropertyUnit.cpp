@@ -75,8 +75,7 @@ void TRemarkEdit::insertFromMimeData(const QMimeData* source)
 TPropertyForm::TPropertyForm(IDocumentWindow& document, TPropertyFormServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services))
 {
-    if (!m_services.Messages)
-        m_services.Messages = &ProgramMessages();
+    m_services.Messages = &GivenMessages(m_services.Messages, "PropertyForm");
     if (!m_services.PixelsPerMetre)
         m_services.PixelsPerMetre = [] { return SchemaPixelsPerMetre(TSchemaScale::Current()); };
     if (!m_services.ShowHelp)

@@ -255,8 +255,7 @@ const TMine& TChildForm::Mine() const
 
 IMessageService& TChildForm::Messages()
 {
-    static TQtMessageService qtMessages;
-    return m_services.Messages ? *m_services.Messages : qtMessages;
+    return GivenMessages(m_services.Messages, "ChildForm");
 }
 
 QWidget* TChildForm::MessagePanel() const

@@ -5,6 +5,7 @@
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "app/common/ToolIcons.h"
+#include "app/common/WindowFurniture.h"
 #include "app/dde/DdeServer.h"
 #include "app/dialogs/ConfigForm.h"
 #include "app/frame/EquipmentPanel.h"
@@ -91,12 +92,15 @@ QString RecentFileCaption(int index, const QString& path)
 
 TMainForm::TMainForm(TFrameHooks hooks, QWidget* parent) : QMainWindow(parent), m_hooks(std::move(hooks))
 {
+    m_hooks.Messages = &GivenMessages(m_hooks.Messages, "MainForm");
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Тарнувель"));
     SetHelpContext(this, HelpContext);
     setWindowIcon(ProgramIcon());
     setAcceptDrops(true);
     InstallListBoxHints();
+    // The tool windows stand over the frame, not over every program's windows.
+    SetToolWindowOwner(this);
 
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(QStringLiteral("DocumentArea"));
@@ -158,7 +162,7 @@ TMainForm::~TMainForm()
 
 IMessageService& TMainForm::Messages()
 {
-    return m_hooks.Messages ? *m_hooks.Messages : ProgramMessages();
+    return *m_hooks.Messages;
 }
 
 // --- documents ---------------------------------------------------------------

@@ -23,7 +23,7 @@ public:
     virtual QAction* FrameAction(TFrameAction id) const = 0;
     // The frame's progress bar and status text.
     virtual IProgress& FrameProgress() = 0;
-    // The program's message boxes; null: Qt's own.
+    // The message boxes the frame was given (the program's own when none).
     virtual IMessageService* MessageService() const = 0;
 
     // The document windows, the active one first; null or empty without.

@@ -60,7 +60,7 @@ TfrmEditReducer::TfrmEditReducer(int mode, const TReducerCharacter& character, d
                                  TReducerDialogServices services, QWidget* parent)
     : QDialog(parent), m_mode(std::clamp(mode, 0, 2)), m_services(std::move(services))
 {
-    m_messages = m_services.Messages ? m_services.Messages : &ProgramMessages();
+    m_messages = &GivenMessages(m_services.Messages, "frmEditReducer");
     m_inputs = m_services.Inputs ? m_services.Inputs : &ProgramInputs();
     m_folder = m_services.Folder;
     if (m_folder.isEmpty() && Config)

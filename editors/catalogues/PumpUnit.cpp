@@ -130,7 +130,7 @@ TEditPumpForm::TEditPumpForm(bool selectMode, TPumpDialogServices services, QWid
     : QDialog(parent), m_selectMode(selectMode), m_selectionDialog(selectMode),
       m_services(std::move(services))
 {
-    m_messages = m_services.Messages ? m_services.Messages : &ProgramMessages();
+    m_messages = &GivenMessages(m_services.Messages, "EditPumpForm");
     m_inputs = m_services.Inputs ? m_services.Inputs : &ProgramInputs();
     setObjectName(QStringLiteral("EditPumpForm"));
     setWindowTitle(QStringLiteral("Насосы"));

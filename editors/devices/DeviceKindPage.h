@@ -9,6 +9,7 @@
 #include <memory>
 
 class IDeviceKindValues;
+class IMessageService;
 class TDevice;
 
 class TDeviceKindPage : public QWidget {
@@ -33,6 +34,10 @@ public:
     virtual QString PageModel() const { return QString(); }
     // The dialog's "&Выбрать": the page's own choice of a model.
     virtual void Choose() { }
+
+    // The boxes of the dialog's document, handed on to the catalogues the
+    // page opens; null when the dialog has no document.
+    IMessageService* Messages = nullptr;
 
 Q_SIGNALS:
     // A model was chosen on the page: the dialog shows it.

@@ -275,6 +275,7 @@ void TEditDeviceForm::BuildControls()
     m_book->setMinimumHeight(150);
     for (int kind = 1; kind <= DeviceKindCount + 1; ++kind) {
         TDeviceKindPage* page = CreateDeviceKindPage(kind <= DeviceKindCount ? kind : 0, m_book).release();
+        page->Messages = m_document ? &m_document->Messages() : nullptr;
         m_pages.push_back(page);
         m_book->addWidget(page);
         connect(page, &TDeviceKindPage::ModelChosen, this, [this, page] {

@@ -1,6 +1,7 @@
 #include "editors/properties/BranchPropForm.h"
 
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
@@ -91,8 +92,7 @@ void SetBranchPropServices(TBranchPropServices services)
 }
 
 TBranchPropForm::TBranchPropForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     if (!Services.EditPipe)
         SetBranchPropServices({});
@@ -650,7 +650,7 @@ void TBranchPropForm::done(int result)
 void ShowBranchPropForm(TBranch* branch, IDocumentWindow* document)
 {
     if (!Instance) {
-        Instance = new TBranchPropForm;
+        Instance = new TBranchPropForm(ToolWindowOwner());
         Instance->SetBranch(branch, document);
     } else {
         UpdateBranchPropForm(branch, document);

@@ -1,6 +1,7 @@
 #include "editors/properties/UzelPropForm.h"
 
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
 #include "model/base/NumberText.h"
@@ -24,8 +25,7 @@ QPointer<TUzelPropForm> Instance;
 } // namespace
 
 TUzelPropForm::TUzelPropForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("UzelPropForm"));
@@ -91,10 +91,10 @@ void TUzelPropForm::done(int result)
 
 namespace {
 
-TUzelPropForm* Prepare(const TUzel* node)
+TUzelPropForm* Prepare(const TUzel* node, QWidget* owner)
 {
     if (!Instance)
-        Instance = new TUzelPropForm;
+        Instance = new TUzelPropForm(owner);
     Instance->setWindowTitle(UzelPropCaption(node));
     Instance->FillUzelProps(node);
     return Instance;
@@ -104,7 +104,7 @@ TUzelPropForm* Prepare(const TUzel* node)
 
 void ShowUzelPropForm(const TUzel* node)
 {
-    TUzelPropForm* form = Prepare(node);
+    TUzelPropForm* form = Prepare(node, ToolWindowOwner());
     form->show();
     PlacePropWindow(*form);
 }
@@ -113,14 +113,15 @@ void UpdateUzelPropForm(const TUzel* node)
 {
     if (!Instance)
         return;
-    TUzelPropForm* form = Prepare(node);
+    TUzelPropForm* form = Prepare(node, ToolWindowOwner());
     PlacePropWindow(*form);
     form->show();
 }
 
 void ShowUzelPropModal(const TUzel* node)
 {
-    QPointer<TUzelPropForm> form = Prepare(node);
+    // In front of the window it is opened from (the working window).
+    QPointer<TUzelPropForm> form = Prepare(node, ModalParent(ToolWindowOwner()));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     PlacePropWindow(*form);
     form->exec();

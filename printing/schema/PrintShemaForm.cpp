@@ -326,7 +326,7 @@ bool TPrintForm::eventFilter(QObject* watched, QEvent* event)
 
 IMessageService& TPrintForm::Messages()
 {
-    return m_services.Messages ? *m_services.Messages : ProgramMessages();
+    return GivenMessages(m_services.Messages, "PrintForm");
 }
 
 bool TPrintForm::ReadPrinter()
@@ -747,7 +747,7 @@ void TPrintForm::PreviewPress(const QPoint& point)
 int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
                         const TPrintExtents& visible, TPrintSchemaServices services)
 {
-    IMessageService& messages = services.Messages ? *services.Messages : ProgramMessages();
+    IMessageService& messages = GivenMessages(services.Messages, "PrintForm");
     TPrinter& printer = services.Printer ? *services.Printer : Printer();
     if (printer.Printers().isEmpty()) {
         messages.Error(ProgramCaption(), QString::fromUtf8(SchemaNoPrinterText));

@@ -30,7 +30,7 @@ const QString& MessageCaption()
 
 IMessageService& Messages(TShema2DForm& form)
 {
-    return form.Services().Messages ? *form.Services().Messages : ProgramMessages();
+    return *form.Services().Messages;
 }
 
 // The schema point at zoom 1 that is brought to the centre.

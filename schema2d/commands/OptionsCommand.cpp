@@ -44,7 +44,7 @@ void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
         if (mine.TextBlocks().Count() > 0) {
             bool all = false;
             if (now.Differs(textBlockBefore, false)) {
-                IMessageService& messages = services.Messages ? *services.Messages : ProgramMessages();
+                IMessageService& messages = GivenMessages(services.Messages, "OptionsForm");
                 all = messages.AskYesNo(ProgramCaption(), TextBlockStyleQuestion());
             }
             ApplyTextBlockStyle(mine.TextBlocks(), textBlockBefore, now, all,

@@ -109,7 +109,7 @@ TShemaActions::~TShemaActions()
 
 IMessageService& TShemaActions::Messages() const
 {
-    return m_form.Services().Messages ? *m_form.Services().Messages : ProgramMessages();
+    return *m_form.Services().Messages;
 }
 
 void TShemaActions::CreateActions()

@@ -215,7 +215,7 @@ TOptionsForm::~TOptionsForm()
 
 IMessageService& TOptionsForm::Messages()
 {
-    return m_services.Messages ? *m_services.Messages : ProgramMessages();
+    return GivenMessages(m_services.Messages, "OptionsForm");
 }
 
 QWidget* TOptionsForm::SampleBox() const

@@ -80,7 +80,7 @@ TEditTextBlockForm::TEditTextBlockForm(TTextBlock2D& block, IMessageService* mes
                                        TCanvas* canvas)
     : QDialog(parent), m_block(block), m_canvas(canvas),
       m_copy(std::make_unique<TTextBlock2D>(block.List(), TPoint{block.X(), block.Y()}, QString())),
-      m_messages(messages ? messages : &ProgramMessages())
+      m_messages(&GivenMessages(messages, "EditTextBlockForm"))
 {
     m_copy->Assign(block);
     setWindowTitle(QStringLiteral("Текстовый блок"));

@@ -30,7 +30,7 @@ TKeptMapState& KeptMapState()
 }
 
 TMapForm::TMapForm(IShemaMapHost& host)
-    : QWidget(&host.MapOwner(), Qt::Tool | Qt::WindowStaysOnTopHint), m_host(host)
+    : QWidget(&host.MapOwner(), Qt::Tool), m_host(host)
 {
     setObjectName(QStringLiteral("MapForm"));
     setWindowTitle(QStringLiteral("Карта"));

@@ -197,6 +197,7 @@ private:
 TShema2DForm::TShema2DForm(TShema2DServices services)
     : QMainWindow(nullptr), m_services(services), m_frame(services.Frame)
 {
+    m_services.Messages = &GivenMessages(m_services.Messages, "Shema2DForm");
     m_paint.View = &m_view;
     Shema2DForm = this;
     setObjectName(QStringLiteral("Shema2DForm"));
@@ -834,7 +835,7 @@ bool TShema2DForm::ApplyZoomText(const QString& text)
         return false;
     const TZoomTextCheck check = CheckZoomText(text);
     if (!check.Valid) {
-        IMessageService& messages = m_services.Messages ? *m_services.Messages : ProgramMessages();
+        IMessageService& messages = *m_services.Messages;
         messages.Error(ProgramCaption(), check.Message);
         RestoreZoomText();
         m_zoomBox->setFocus();

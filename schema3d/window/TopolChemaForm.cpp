@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/ToolIcons.h"
+#include "app/common/WindowFurniture.h"
 #include "app/grids/MineGrids.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/FrameWindow.h"
@@ -105,7 +106,9 @@ QString TitleText(const QString& caption)
 
 } // namespace
 
-TTopolChemaForm::TTopolChemaForm() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+// Over the frame as its own window, with the boxes of one: a dialog-kind
+// window, since only those stay above the window that owns them.
+TTopolChemaForm::TTopolChemaForm() : QWidget(ToolWindowOwner(), Qt::Dialog | Qt::WindowMinMaxButtonsHint)
 {
     setObjectName(QStringLiteral("TopolChemaForm"));
     setWindowTitle(QStringLiteral("Топология шахты"));

@@ -1,4 +1,6 @@
+#include "app/common/WindowFurniture.h"
 #include "printing/ProgressForm.h"
+#include "tests/support/WindowStacking.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -18,7 +21,13 @@ protected:
 
 TEST_F(ProgressFormTest, LabelAndWindowSize)
 {
+    QWidget frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    SetToolWindowOwner(&frame);
     ShowProgress(QStringLiteral("Подготавливается страница 1"));
+    SetToolWindowOwner(nullptr);
     TProgressForm* form = ProgressForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
@@ -28,8 +37,9 @@ TEST_F(ProgressFormTest, LabelAndWindowSize)
     EXPECT_EQ(form->size(), label->size() + QSize(36, 48));
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
-    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    // Over the program's active window, not over every program's windows.
+    EXPECT_TRUE(StaysOverItsOwner(form, &frame));
     EXPECT_FALSE(form->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/ShortcutProbe.h"
+#include "tests/support/WindowStacking.h"
 
 #include "app/common/ToolIcons.h"
 #include "app/dde/DdeServer.h"
@@ -73,7 +74,10 @@ TEST_F(TopologyWindow, OpensZoomedToFitAndASecondCallBringsTheSameWindowBack)
     TTopolChemaForm* w = Open(d);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Топология шахты \"%1\"").arg(d->Mine().Name()));
-    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Over the frame only, a window of its own with the boxes of one.
+    EXPECT_TRUE(StaysOverItsOwner(w, frame.get()));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
     const TGLViewState& v = w->GLCtrl().View();
     EXPECT_DOUBLE_EQ(v.Zoom(), std::clamp(v.FitZoom(), 0.01, 20.0));

@@ -101,7 +101,9 @@ void TPumpPage::Choose()
 {
     QString name = m_pumpName;
     TPumpCharacteristic values = m_pumpValues;
-    if (!ShowPumpDialog(name, &values, {}, window()))
+    TPumpDialogServices services;
+    services.Messages = Messages;
+    if (!ShowPumpDialog(name, &values, std::move(services), window()))
         return;
     m_pumpName = name;
     m_pumpValues = values;

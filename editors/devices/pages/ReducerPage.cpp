@@ -77,7 +77,9 @@ void TReducerPage::Clear()
 
 void TReducerPage::RunDialog(int mode)
 {
-    if (!ShowReducerDialog(mode, m_character, m_lockPressure, {}, window()))
+    TReducerDialogServices services;
+    services.Messages = Messages;
+    if (!ShowReducerDialog(mode, m_character, m_lockPressure, std::move(services), window()))
         return;
     ShowCharacter();
     Q_EMIT ModelChosen();

@@ -1,9 +1,11 @@
+#include "app/common/WindowFurniture.h"
 #include "app/dialogs/AnalizeUnit.h"
 #include "model/base/Cp1251.h"
 
 #include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/ResultFixture.h"
+#include "tests/support/WindowStacking.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -41,9 +43,15 @@ struct TAnalizeFixture {
 TEST(AnalizeForm, EmptyListSavesNothingAndJumpsNowhere)
 {
     TAnalizeFixture f;
+    QWidget frame;
+    frame.show();
+    SetToolWindowOwner(&frame);
     TAnalizeForm form(f.Services());
+    SetToolWindowOwner(nullptr);
     EXPECT_EQ(form.windowTitle(), "Анализ результатов");
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    form.show();
+    EXPECT_TRUE(StaysOverItsOwner(&form, &frame));
+    form.hide();
     EXPECT_EQ(form.minimumSize(), QSize(220, 100));
     form.SetDocument(&f.doc);
     form.SaveButton()->click();

@@ -1,7 +1,8 @@
 // The modal dialogs opened from the tool windows stand in front of them: the
 // device editor from the pipe editor ("&Добавить", "&Правка") and from the
-// working window ("&Редактировать..."), and "Трансформация" from the frame
-// while the pipe editor is open.
+// working window ("&Редактировать..."), the node window from the working
+// window's "...", and "Трансформация" from the frame while the pipe editor
+// is open.
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/pipes/PipeEditorFixture.h"
 #include "tests/support/WindowStacking.h"
@@ -9,6 +10,7 @@
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/operations/TransformUnit.h"
 #include "editors/properties/BranchPropForm.h"
+#include "editors/properties/UzelPropForm.h"
 
 #include <QAction>
 #include <QImage>
@@ -77,20 +79,23 @@ TEST_F(DialogRoads, DeviceEditorFromThePipeEditorsAddAndEdit)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
-TEST_F(DialogRoads, DeviceEditorFromTheWorkingWindow)
+TEST_F(DialogRoads, DeviceEditorAndNodeWindowFromTheWorkingWindow)
 {
     ShowBranchPropForm(W(1), doc);
-    TBranchPropForm* props = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<TBranchPropForm*>(w))
-            props = p;
+    TBranchPropForm* props = BranchPropForm();
     ASSERT_TRUE(props);
+    // The frame's tool window, over the frame only.
+    EXPECT_TRUE(StaysOverItsOwner(props, frame.get()));
     QApplication::setActiveWindow(props);
     ASSERT_TRUE(QTest::qWaitForWindowActive(props));
     props->DeviceList()->setCurrentRow(0);
     ASSERT_TRUE(props->EditDeviceButton()->isEnabled());
     EXPECT_TRUE(
         FrontOf<TEditDeviceForm>(props, [&] { QTest::mouseClick(props->EditDeviceButton(), Qt::LeftButton); }));
+    QApplication::setActiveWindow(props);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(props));
+    EXPECT_TRUE(FrontOf<TUzelPropForm>(props, [&] { QTest::mouseClick(props->BeginButton(), Qt::LeftButton); }));
+    EXPECT_TRUE(UzelPropFormClosed());
 }
 
 TEST_F(DialogRoads, TransformFromTheFrameWhileThePipeEditorIsOpen)

@@ -1,7 +1,9 @@
 // The node and working properties windows on a document: captions, fields,
 // empty states, the shared place and the editors they open.
 #include "tests/editors/lists/ListsFixture.h"
+#include "tests/support/WindowStacking.h"
 
+#include "app/common/WindowFurniture.h"
 #include "editors/properties/BranchPropForm.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
@@ -41,11 +43,16 @@ protected:
     std::vector<TDevice*> deviceEdits;
     std::vector<const TUzel*> nodeModals;
     QPointer<QObject> pipeEditor;
+    // Stands for the frame, which the windows stand over.
+    std::unique_ptr<QWidget> owner;
 
     void SetUp() override
     {
         ListsFixture::SetUp();
         ResetPropWindowPlace();
+        owner = std::make_unique<QWidget>();
+        owner->show();
+        SetToolWindowOwner(owner.get());
         TMine& mine = Mine();
         const double nodes[][4] = {{1, 0, 0, 0}, {2, 40, 0, 0}, {3, 40, 30, -5.5}, {4, 7, 8, 9}};
         for (const auto& n : nodes) {
@@ -95,6 +102,8 @@ protected:
         delete BranchPropForm();
         delete pipeEditor.data();
         SetBranchPropServices({});
+        SetToolWindowOwner(nullptr);
+        owner.reset();
         ListsFixture::TearDown();
     }
     TBranch* W(int number) { return Mine().FindBranch(number); }
@@ -131,7 +140,7 @@ TEST_F(PropertiesWindows, NodeWindowFillsAndEmpties)
     EXPECT_TRUE(form->PressureEdit()->text().isEmpty());
     EXPECT_TRUE(FieldIsEmptyFace(form->PressureEdit()));
     EXPECT_FALSE(form->PressureLabel()->isEnabled());
-    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(StaysOverItsOwner(form, owner.get()));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     UpdateUzelPropForm(U(4));
@@ -166,6 +175,7 @@ TEST_F(PropertiesWindows, BothWindowsShareOnePlace)
     QApplication::processEvents();
 
     TBranchPropForm* working = OpenBranch(1);
+    EXPECT_TRUE(StaysOverItsOwner(working, owner.get()));
     EXPECT_EQ(working->pos(), QPoint(33, 44));
     working->move(55, 66);
     CloseBranchPropForm();

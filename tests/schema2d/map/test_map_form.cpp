@@ -2,6 +2,7 @@
 // it stands, following the schema, dragging and clicking to scroll, the
 // cursor, and closing with the schema window.
 #include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/support/WindowStacking.h"
 
 #include "app/common/Help.h"
 #include "model/mine/Layers.h"
@@ -61,8 +62,8 @@ TEST_F(MapWindow, OpensAsAToolWindowAndClosesWithEscape)
     TMapForm& map = Show();
     EXPECT_TRUE(MapFormShown());
     EXPECT_EQ(map.windowTitle(), QStringLiteral("Карта"));
-    EXPECT_TRUE(map.windowFlags() & Qt::Tool);
-    EXPECT_TRUE(map.windowFlags() & Qt::WindowStaysOnTopHint);
+    // The schema window's tool window, over that window only.
+    EXPECT_TRUE(StaysOverItsOwner(&map, &Form()));
     EXPECT_EQ(map.minimumSize(), QSize(100, 100));
     EXPECT_EQ(HelpContextOf(&map), 91);
     // Shown again: the same window.
