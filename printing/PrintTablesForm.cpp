@@ -200,15 +200,9 @@ TPrintTablesForm::~TPrintTablesForm()
 TTablesReport TPrintTablesForm::CollectRows()
 {
     m_document.ReadColumnWidths();
-    TMine& mine = m_document.Mine();
     TTablesReport r;
-    r.Mine = &mine;
-    r.FileName = m_document.FileName();
-    r.UzelColumns = &m_document.Columns(TColumnGroup::Uzel);
-    r.BranchColumns = &m_document.Columns(TColumnGroup::Branch);
-    r.ResultColumns = &m_document.Columns(TColumnGroup::HydroBranch);
-    CollectReportRows(mine.Uzels(), TReportRows(m_uzels->checkedId()), r.Uzels);
-    CollectReportRows(mine.Branches(), TReportRows(m_branches->checkedId()), r.Branches);
+    FillTablesReport(m_document.State(), r, TReportRows(m_uzels->checkedId()),
+                     TReportRows(m_branches->checkedId()));
     // Disabled choices print nothing: without results there is nothing to print.
     if (m_resultsGroup->isEnabled()) {
         const TResultLists& results = m_document.Results();

@@ -2,6 +2,7 @@
 
 #include "model/document/ColumnModel.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
 #include "model/mine/Layers.h"
@@ -26,6 +27,20 @@ void CollectReportRows(const TMineObjectList& Source, TReportRows Rows, std::vec
     for (int i = 0; i < Source.Count(); ++i)
         if (Rows == rrAll || Source.Items(i)->Selected())
             Dest.push_back(Source.Items(i));
+}
+
+void FillTablesReport(const TDocumentState& Document, TTablesReport& Report, TReportRows Uzels,
+                      TReportRows Branches)
+{
+    Report.Mine = &Document.Mine();
+    Report.FileName = Document.FileName();
+    Report.UzelColumns = &Document.UzelCols;
+    Report.BranchColumns = &Document.BranchCols;
+    Report.ResultColumns = &Document.HydroBranchCols;
+    Report.Uzels.clear();
+    Report.Branches.clear();
+    CollectReportRows(Document.Mine().Uzels(), Uzels, Report.Uzels);
+    CollectReportRows(Document.Mine().Branches(), Branches, Report.Branches);
 }
 
 double UzelPrintWidth(int Param)
