@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -321,6 +322,19 @@ void TPrevForm::ActPrintExecute()
     m_preview->Print(request.Copies, std::max(0, request.First), std::min(count - 1, request.Last));
 }
 
+std::function<void()> ReportEvents(int sliceMs)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    // A pass of the event loop costs far more than a row: rows go in slices.
+    return [clock, sliceMs] {
+        if (clock->elapsed() < sliceMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock->start();
+    };
+}
+
 void RunReportForm(const TReportRun& run, bool preview, IMessageService& messages, IPrintDialogs& dialogs,
                    QWidget* parent)
 {
@@ -330,7 +344,25 @@ void RunReportForm(const TReportRun& run, bool preview, IMessageService& message
     form.TitlePage = run.TitlePage;
     form.Copies = run.Copies;
     form.Builder = run.Builder;
-    if (!form.PrepareReport())
+    struct TBusy {
+        int* Counter;
+        explicit TBusy(int* c) : Counter(c)
+        {
+            if (Counter)
+                ++*Counter;
+        }
+        ~TBusy()
+        {
+            if (Counter)
+                --*Counter;
+        }
+    };
+    bool prepared = false;
+    {
+        const TBusy busy(run.BusyCounter);
+        prepared = form.PrepareReport();
+    }
+    if (!prepared)
         return;
     if (preview)
         form.exec();

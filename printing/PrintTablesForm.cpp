@@ -238,7 +238,7 @@ bool TPrintTablesForm::Run(bool preview)
     if (!preview && !HasPrinter())
         return false;
     ShowTablesReport(CollectRows(), preview, m_copies->value(), *m_services.Messages, *m_services.Dialogs,
-                     this);
+                     this, &m_document.BusyCounter());
     return true;
 }
 
@@ -255,12 +255,11 @@ int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices servi
 }
 
 void ShowTablesReport(const TTablesReport& report, bool preview, int copies, IMessageService& messages,
-                      IPrintDialogs& dialogs, QWidget* parent)
+                      IPrintDialogs& dialogs, QWidget* parent, int* busyCounter)
 {
     TTablesReport r = report;
-    // No click may start a second build or close the dialog whose lists are iterated.
-    r.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    r.ProcessEvents = ReportEvents();
     RunReportForm({report.FileName, report.PageNumbers, report.TitlePage, copies,
-                   [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); }},
+                   [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); }, busyCounter},
                   preview, messages, dialogs, parent);
 }
