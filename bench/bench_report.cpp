@@ -179,7 +179,8 @@ TReportRun RunReport(int Workings, bool Baseline)
     FillTablesReport(state, report);
     report.TitlePage = true;
     report.Now = QDateTime::currentDateTime();
-    report.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // As the program lets events through while the report is built.
+    report.ProcessEvents = ReportEvents();
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

@@ -177,8 +177,12 @@ bool TPrevForm::PrepareReport()
             widest = std::max(widest, m_zoom->fontMetrics().horizontalAdvance(item));
         m_zoom->view()->setMinimumWidth(widest + 15);
         m_pages->clear();
+        // In one go: a long report has thousands of pages.
+        QStringList numbers;
+        numbers.reserve(m_preview->PageCount());
         for (int i = 1; i <= m_preview->PageCount(); ++i)
-            m_pages->addItem(QString::number(i));
+            numbers << QString::number(i);
+        m_pages->addItems(numbers);
         m_zoom->setCurrentIndex(4);
         ZoomChosen();
         PageChanged(m_preview->PageCount() ? 0 : -1);

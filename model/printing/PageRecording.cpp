@@ -22,18 +22,30 @@ public:
     TSize Measure(const TFont& Font, const QString& Text)
     {
         TEntry& e = EntryFor(Font);
+        // A cell's text comes again and again, as the same string: known by
+        // its data, which stays the same text while a copy is held here.
+        for (const TRecent& r : e.Recent)
+            if (r.Text.constData() == Text.constData() && r.Text.size() == Text.size())
+                return TSize{r.Width, e.Height};
         auto it = e.Widths.constFind(Text);
         if (it == e.Widths.constEnd()) {
             if (e.Widths.size() >= MaxTexts)
                 e.Widths.clear();
             it = e.Widths.insert(Text, static_cast<int>(std::ceil(e.Metrics->horizontalAdvance(Text))));
         }
+        e.Recent[e.NextRecent] = TRecent{Text, it.value()};
+        e.NextRecent = (e.NextRecent + 1) % RecentTexts;
         return TSize{it.value(), e.Height};
     }
 
 private:
     static constexpr int MaxFonts = 8;
     static constexpr qsizetype MaxTexts = 4096;
+    static constexpr int RecentTexts = 4;
+    struct TRecent {
+        QString Text;
+        int Width = 0;
+    };
     struct TEntry {
         QString Name;
         int Height = 0;
@@ -41,6 +53,8 @@ private:
         int FontHeight = 0;
         std::unique_ptr<QFontMetricsF> Metrics;
         QHash<QString, int> Widths;
+        TRecent Recent[RecentTexts];
+        int NextRecent = 0;
     };
 
     TEntry& EntryFor(const TFont& Font)
@@ -60,6 +74,8 @@ private:
         e.Metrics = std::make_unique<QFontMetricsF>(CanvasQFont(Font));
         e.Height = static_cast<int>(std::ceil(e.Metrics->height()));
         e.Widths.clear();
+        for (TRecent& r : e.Recent)
+            r = TRecent();
         m_last = slot;
         return e;
     }

@@ -257,17 +257,20 @@ double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TR
             out << Shape.Text(row, c);
         return out;
     };
+    // Each row's texts are made once: as the following row, then as the row.
+    TTexts next = Shape.RowCount > 0 ? texts(0) : TTexts();
     if (Shape.WordWrap && Shape.RowCount > 0)
-        t.SetNextCells(texts(0));
+        t.SetNextCells(next);
     t.BeginTable(0);
     try {
         for (int i = 0; i < Shape.RowCount; ++i) {
             if (R.ProcessEvents)
                 R.ProcessEvents();
-            t.Cells = texts(i);
+            t.Cells = std::move(next);
             const bool last = i + 1 == Shape.RowCount;
+            next = last ? TTexts() : texts(i + 1);
             if (Shape.WordWrap)
-                t.SetNextCells(last ? TTexts() : texts(i + 1), !last);
+                t.SetNextCells(next, !last);
             t.WriteRow(last);
         }
     } catch (...) {
