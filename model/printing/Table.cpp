@@ -144,8 +144,16 @@ TCmRect TTable::TextRect(double X, double Width, double Height) const
 
 double TTable::MeasureText(const QString& Text, const TCmRect& R)
 {
+    TPreviewCanvas& c = *m_canvas;
+    // Most cells are one line that fits: one line high, as laying it out
+    // would find, without laying it out ("&" marks a prefix there).
+    if (!Text.isEmpty() && !HasLineBreak(Text) && !Text.contains(u'&')) {
+        const TRect px = c.CmToRect(R);
+        if (c.Handle().TextWidth(Text) <= px.Right - px.Left)
+            return c.PxToCm(c.Handle().TextExtent(QStringLiteral(" ")).cy);
+    }
     TCmRect r = R;
-    return m_canvas->DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
+    return c.DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
 }
 
 QString TTable::FitWords(const QString& Text, const TCmRect& R)
