@@ -224,22 +224,33 @@ QList<QStringList> Drawing(const TPreviewDocument& doc)
     return pages;
 }
 
-class FramePrintTest : public FrameFixture { };
+// The frame with the printing library and a document of a sample mine.
+class FramePrintTest : public FrameFixture {
+protected:
+    void SetUp() override { TPrintTablesForm::ForgetChoices(); }
+    void TearDown() override { TPrintTablesForm::ForgetChoices(); }
+
+    TPrintableDocument* MakeWithDocument(int workings)
+    {
+        library.Dialogs = &dialogs;
+        TFrameHooks hooks = BaseHooks();
+        hooks.Libraries.Printing = &library;
+        Make(std::move(hooks));
+        auto* doc = new TPrintableDocument;
+        FillSampleMine(doc->State(), workings);
+        return doc;
+    }
+
+    TFakeMessageService messages;
+    TCountingDialogs dialogs;
+    TPrintingLibrary library{Printer(), messages};
+};
 
 } // namespace
 
 TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
 {
-    TPrintTablesForm::ForgetChoices();
-    TFakeMessageService messages;
-    TCountingDialogs dialogs;
-    TPrintingLibrary library(Printer(), messages);
-    library.Dialogs = &dialogs;
-    TFrameHooks hooks = BaseHooks();
-    hooks.Libraries.Printing = &library;
-    Make(std::move(hooks));
-    auto* doc = new TPrintableDocument;
-    FillSampleMine(doc->State(), 3);
+    TPrintableDocument* doc = MakeWithDocument(3);
     Frame->AddDocument(doc);
     Frame->UpdateActions();
     ShowActive();
@@ -253,19 +264,11 @@ TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
     EXPECT_EQ(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     print->trigger();
     EXPECT_TRUE(shown);
-    TPrintTablesForm::ForgetChoices();
 }
 
 TEST_F(FramePrintTest, ABigMinesPreviewShowsProgressAndLetsEventsThrough)
 {
-    TPrintTablesForm::ForgetChoices();
-    TFakeMessageService messages;
-    TCountingDialogs dialogs;
-    TPrintingLibrary library(Printer(), messages);
-    library.Dialogs = &dialogs;
-    TFrameHooks hooks = BaseHooks();
-    hooks.Libraries.Printing = &library;
-    Make(std::move(hooks));
+    TPrintableDocument* doc = MakeWithDocument(5000);
     TDdeServer server;
     server.setServiceName(QStringLiteral("tnvreport-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
     server.setBusyPollInterval(20);
@@ -273,8 +276,6 @@ TEST_F(FramePrintTest, ABigMinesPreviewShowsProgressAndLetsEventsThrough)
     QSignalSpy started(&server, &TDdeServer::startFinished);
     server.start();
     ASSERT_TRUE(started.wait(3000));
-    auto* doc = new TPrintableDocument;
-    FillSampleMine(doc->State(), 5000);
     doc->State().SetFileName(QStringLiteral("/data/big.tnv"));
     Frame->AddDocument(doc);
     Frame->UpdateActions();
@@ -346,7 +347,6 @@ TEST_F(FramePrintTest, ABigMinesPreviewShowsProgressAndLetsEventsThrough)
     ASSERT_TRUE(Created.value(0));
     EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/other.tnv"});
     EXPECT_TRUE(messages.Asked.isEmpty());
-    TPrintTablesForm::ForgetChoices();
 }
 
 TEST_F(PrintTablesFormTest, F1AsksForItsHelpContext)
