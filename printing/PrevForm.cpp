@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/ToolIcons.h"
+#include "model/base/BusyHold.h"
 #include "model/base/MessageService.h"
 #include "model/printing/ReportText.h"
 #include "printing/NewPrinters.h"
@@ -348,22 +349,9 @@ void RunReportForm(const TReportRun& run, bool preview, IMessageService& message
     form.TitlePage = run.TitlePage;
     form.Copies = run.Copies;
     form.Builder = run.Builder;
-    struct TBusy {
-        int* Counter;
-        explicit TBusy(int* c) : Counter(c)
-        {
-            if (Counter)
-                ++*Counter;
-        }
-        ~TBusy()
-        {
-            if (Counter)
-                --*Counter;
-        }
-    };
     bool prepared = false;
     {
-        const TBusy busy(run.BusyCounter);
+        const TBusyHold busy(run.BusyCounter);
         prepared = form.PrepareReport();
     }
     if (!prepared)
