@@ -24,24 +24,25 @@ public:
         TEntry& e = EntryFor(Font);
         // A cell's text comes again and again, as the same string: known by
         // its data, which stays the same text while a copy is held here.
-        for (const TRecent& r : e.Recent)
-            if (r.Text.constData() == Text.constData() && r.Text.size() == Text.size())
-                return TSize{r.Width, e.Height};
+        const auto data = reinterpret_cast<quintptr>(Text.constData());
+        TRecent& recent = e.Recent[((data >> 4) ^ (data >> 12)) % RecentTexts];
+        if (recent.Text.constData() == Text.constData() && recent.Text.size() == Text.size())
+            return TSize{recent.Width, e.Height};
         auto it = e.Widths.constFind(Text);
         if (it == e.Widths.constEnd()) {
             if (e.Widths.size() >= MaxTexts)
                 e.Widths.clear();
             it = e.Widths.insert(Text, static_cast<int>(std::ceil(e.Metrics->horizontalAdvance(Text))));
         }
-        e.Recent[e.NextRecent] = TRecent{Text, it.value()};
-        e.NextRecent = (e.NextRecent + 1) % RecentTexts;
+        recent = TRecent{Text, it.value()};
         return TSize{it.value(), e.Height};
     }
 
 private:
     static constexpr int MaxFonts = 8;
     static constexpr qsizetype MaxTexts = 4096;
-    static constexpr int RecentTexts = 4;
+    // Enough for the cells of a row and of the one after it.
+    static constexpr quintptr RecentTexts = 64;
     struct TRecent {
         QString Text;
         int Width = 0;
@@ -54,7 +55,6 @@ private:
         std::unique_ptr<QFontMetricsF> Metrics;
         QHash<QString, int> Widths;
         TRecent Recent[RecentTexts];
-        int NextRecent = 0;
     };
 
     TEntry& EntryFor(const TFont& Font)
