@@ -176,15 +176,11 @@ TReportRun RunReport(int Workings, bool Baseline)
     GenerateLargeDocument(state, Workings, 41);
     state.SetFileName(QStringLiteral("/data/generated.tnv"));
     TTablesReport report;
-    report.Mine = &state.Mine();
-    report.FileName = state.FileName();
-    report.UzelColumns = &state.UzelCols;
-    report.BranchColumns = &state.BranchCols;
-    CollectReportRows(state.Mine().Uzels(), rrAll, report.Uzels);
-    CollectReportRows(state.Mine().Branches(), rrAll, report.Branches);
+    FillTablesReport(state, report);
     report.TitlePage = true;
     report.Now = QDateTime::currentDateTime();
-    report.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // As the program lets events through while the report is built.
+    report.ProcessEvents = ReportEvents();
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/ToolIcons.h"
+#include "model/base/BusyHold.h"
 #include "model/base/MessageService.h"
 #include "model/printing/ReportText.h"
 #include "printing/NewPrinters.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -176,8 +178,12 @@ bool TPrevForm::PrepareReport()
             widest = std::max(widest, m_zoom->fontMetrics().horizontalAdvance(item));
         m_zoom->view()->setMinimumWidth(widest + 15);
         m_pages->clear();
+        // In one go: a long report has thousands of pages.
+        QStringList numbers;
+        numbers.reserve(m_preview->PageCount());
         for (int i = 1; i <= m_preview->PageCount(); ++i)
-            m_pages->addItem(QString::number(i));
+            numbers << QString::number(i);
+        m_pages->addItems(numbers);
         m_zoom->setCurrentIndex(4);
         ZoomChosen();
         PageChanged(m_preview->PageCount() ? 0 : -1);
@@ -321,6 +327,19 @@ void TPrevForm::ActPrintExecute()
     m_preview->Print(request.Copies, std::max(0, request.First), std::min(count - 1, request.Last));
 }
 
+std::function<void()> ReportEvents(int sliceMs)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    // A pass of the event loop costs far more than a row: rows go in slices.
+    return [clock, sliceMs] {
+        if (clock->elapsed() < sliceMs)
+            return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock->start();
+    };
+}
+
 void RunReportForm(const TReportRun& run, bool preview, IMessageService& messages, IPrintDialogs& dialogs,
                    QWidget* parent)
 {
@@ -330,7 +349,12 @@ void RunReportForm(const TReportRun& run, bool preview, IMessageService& message
     form.TitlePage = run.TitlePage;
     form.Copies = run.Copies;
     form.Builder = run.Builder;
-    if (!form.PrepareReport())
+    bool prepared = false;
+    {
+        const TBusyHold busy(run.BusyCounter);
+        prepared = form.PrepareReport();
+    }
+    if (!prepared)
         return;
     if (preview)
         form.exec();

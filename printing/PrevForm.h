@@ -70,6 +70,14 @@ struct TReportRun {
     bool TitlePage = false;
     int Copies = 1;
     std::function<void(TPreviewDocument&)> Builder;
+    // The document's busy counter, raised while the report is built: requests
+    // of other programs wait for it, and the document cannot be closed.
+    int* BusyCounter = nullptr;
 };
+
+// For a report's builder to call before every row: lets through what came
+// meanwhile once a slice has passed, but no user input, so that no click
+// starts a second build or closes what the builder iterates.
+std::function<void()> ReportEvents(int sliceMs = 25);
 void RunReportForm(const TReportRun& run, bool preview, IMessageService& messages, IPrintDialogs& dialogs,
                    QWidget* parent);

@@ -41,8 +41,7 @@ void ShowDevicesReport(const TDevicesReport& report, const QString& fileName, bo
                        IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent)
 {
     TDevicesReport r = report;
-    // No click may start a second build while the rows are iterated.
-    r.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    r.ProcessEvents = ReportEvents();
     RunReportForm({fileName, report.PageNumbers, report.TitlePage, copies,
                    [r](TPreviewDocument& doc) { DrawDevicesDocument(doc, r); }},
                   preview, messages, dialogs, parent);

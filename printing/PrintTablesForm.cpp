@@ -199,15 +199,9 @@ TPrintTablesForm::~TPrintTablesForm()
 TTablesReport TPrintTablesForm::CollectRows()
 {
     m_document.ReadColumnWidths();
-    TMine& mine = m_document.Mine();
     TTablesReport r;
-    r.Mine = &mine;
-    r.FileName = m_document.FileName();
-    r.UzelColumns = &m_document.Columns(TColumnGroup::Uzel);
-    r.BranchColumns = &m_document.Columns(TColumnGroup::Branch);
-    r.ResultColumns = &m_document.Columns(TColumnGroup::HydroBranch);
-    CollectReportRows(mine.Uzels(), TReportRows(m_uzels->checkedId()), r.Uzels);
-    CollectReportRows(mine.Branches(), TReportRows(m_branches->checkedId()), r.Branches);
+    FillTablesReport(m_document.State(), r, TReportRows(m_uzels->checkedId()),
+                     TReportRows(m_branches->checkedId()));
     // Disabled choices print nothing: without results there is nothing to print.
     if (m_resultsGroup->isEnabled()) {
         const TResultLists& results = m_document.Results();
@@ -243,7 +237,7 @@ bool TPrintTablesForm::Run(bool preview)
     if (!preview && !HasPrinter())
         return false;
     ShowTablesReport(CollectRows(), preview, m_copies->value(), *m_services.Messages, *m_services.Dialogs,
-                     this);
+                     this, &m_document.BusyCounter());
     return true;
 }
 
@@ -260,12 +254,11 @@ int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices servi
 }
 
 void ShowTablesReport(const TTablesReport& report, bool preview, int copies, IMessageService& messages,
-                      IPrintDialogs& dialogs, QWidget* parent)
+                      IPrintDialogs& dialogs, QWidget* parent, int* busyCounter)
 {
     TTablesReport r = report;
-    // No click may start a second build or close the dialog whose lists are iterated.
-    r.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    r.ProcessEvents = ReportEvents();
     RunReportForm({report.FileName, report.PageNumbers, report.TitlePage, copies,
-                   [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); }},
+                   [r](TPreviewDocument& doc) { DrawTablesDocument(doc, r); }, busyCounter},
                   preview, messages, dialogs, parent);
 }

@@ -83,6 +83,7 @@ int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices servi
                            QWidget* parent = nullptr);
 
 // Builds the report in a report window; with preview shows it modally,
-// otherwise prints at once.
+// otherwise prints at once. The busy counter is the document's, raised while
+// the report is built.
 void ShowTablesReport(const TTablesReport& report, bool preview, int copies, IMessageService& messages,
-                      IPrintDialogs& dialogs, QWidget* parent = nullptr);
+                      IPrintDialogs& dialogs, QWidget* parent = nullptr, int* busyCounter = nullptr);

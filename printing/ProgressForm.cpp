@@ -2,6 +2,7 @@
 
 #include "app/common/WindowFurniture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -14,6 +15,8 @@ constexpr int LabelLeft = 18;
 constexpr int LabelTop = 24;
 
 QPointer<TProgressForm> TheForm;
+constexpr int PaintEveryMs = 25;
+QElapsedTimer SincePaint;
 
 } // namespace
 
@@ -41,7 +44,11 @@ TProgressForm::~TProgressForm()
 
 void TProgressForm::FitAndCenter()
 {
-    m_label->adjustSize();
+    const QString& text = m_label->text();
+    const int advance = text.contains(u'\n') ? -1 : m_label->fontMetrics().horizontalAdvance(text);
+    if (advance < 0 || advance != m_fittedAdvance)
+        m_label->adjustSize();
+    m_fittedAdvance = advance;
     const int w = m_label->width() + 2 * LabelLeft;
     const int h = m_label->height() + 2 * LabelTop;
     resize(w, h);
@@ -69,11 +76,17 @@ void ShowProgress(const QString& Text)
     TProgressForm* form = TheForm;
     form->MessageLabel()->setText(Text);
     form->FitAndCenter();
-    if (!form->isVisible())
+    if (!form->isVisible()) {
         form->show();
-    else
-        // The report runs on this thread: paint the new text now.
+    } else if (!SincePaint.isValid() || SincePaint.elapsed() >= PaintEveryMs) {
+        // The work runs on this thread: paint the new text now.
         form->repaint();
+        SincePaint.start();
+    } else {
+        // Pages come faster than anyone reads them: painted with the next
+        // events let through, or by a later call.
+        form->update();
+    }
 }
 
 void HideProgress()

@@ -25,6 +25,9 @@ protected:
 private:
     QLabel* m_label;
     QRect m_workArea;
+    // The text's width when the label was last sized: pages count up one by
+    // one, and sizing a label costs more than laying out a page.
+    int m_fittedAdvance = -1;
 };
 
 // Shows Text, making the window on first use; a window already shown only

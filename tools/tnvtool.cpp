@@ -205,12 +205,7 @@ int Report(const QString& in, const QString& out)
     if (!Load(doc, in))
         return 1;
     TTablesReport report;
-    report.Mine = &doc.Mine();
-    report.FileName = doc.FileName();
-    report.UzelColumns = &doc.UzelCols;
-    report.BranchColumns = &doc.BranchCols;
-    CollectReportRows(doc.Mine().Uzels(), rrAll, report.Uzels);
-    CollectReportRows(doc.Mine().Branches(), rrAll, report.Branches);
+    FillTablesReport(doc, report);
     report.Now = QDateTime::currentDateTime();
     try {
         PrintReportToPdf([&](TPreviewDocument& d) { DrawTablesDocument(d, report); }, doc.FileName(), true,

@@ -22,18 +22,31 @@ public:
     TSize Measure(const TFont& Font, const QString& Text)
     {
         TEntry& e = EntryFor(Font);
+        // A cell's text comes again and again, as the same string: known by
+        // its data, which stays the same text while a copy is held here.
+        const auto data = reinterpret_cast<quintptr>(Text.constData());
+        TRecent& recent = e.Recent[((data >> 4) ^ (data >> 12)) % RecentTexts];
+        if (recent.Text.constData() == Text.constData() && recent.Text.size() == Text.size())
+            return TSize{recent.Width, e.Height};
         auto it = e.Widths.constFind(Text);
         if (it == e.Widths.constEnd()) {
             if (e.Widths.size() >= MaxTexts)
                 e.Widths.clear();
             it = e.Widths.insert(Text, static_cast<int>(std::ceil(e.Metrics->horizontalAdvance(Text))));
         }
+        recent = TRecent{Text, it.value()};
         return TSize{it.value(), e.Height};
     }
 
 private:
     static constexpr int MaxFonts = 8;
     static constexpr qsizetype MaxTexts = 4096;
+    // Enough for the cells of a row and of the one after it.
+    static constexpr quintptr RecentTexts = 64;
+    struct TRecent {
+        QString Text;
+        int Width = 0;
+    };
     struct TEntry {
         QString Name;
         int Height = 0;
@@ -41,6 +54,7 @@ private:
         int FontHeight = 0;
         std::unique_ptr<QFontMetricsF> Metrics;
         QHash<QString, int> Widths;
+        TRecent Recent[RecentTexts];
     };
 
     TEntry& EntryFor(const TFont& Font)
@@ -60,6 +74,8 @@ private:
         e.Metrics = std::make_unique<QFontMetricsF>(CanvasQFont(Font));
         e.Height = static_cast<int>(std::ceil(e.Metrics->height()));
         e.Widths.clear();
+        for (TRecent& r : e.Recent)
+            r = TRecent();
         m_last = slot;
         return e;
     }

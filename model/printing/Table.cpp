@@ -50,6 +50,7 @@ TTable::TTable(TPreviewCanvas* Canvas, TPrinterOrientation Orientation, int ColC
         c.Font = NewFont();
     Cells = TTexts(m_colCount);
     m_nextCells = TTexts(m_colCount);
+    m_nextFitted = TTexts(m_colCount);
     m_nextTextHeights.assign(std::size_t(m_colCount), 0.0);
     Header.Cells.resize(std::size_t(std::max(0, HeaderCellCount)));
     Header.Font = NewFont();
@@ -143,8 +144,16 @@ TCmRect TTable::TextRect(double X, double Width, double Height) const
 
 double TTable::MeasureText(const QString& Text, const TCmRect& R)
 {
+    TPreviewCanvas& c = *m_canvas;
+    // Most cells are one line that fits: one line high, as laying it out
+    // would find, without laying it out ("&" marks a prefix there).
+    if (!Text.isEmpty() && !HasLineBreak(Text) && !Text.contains(u'&')) {
+        const TRect px = c.CmToRect(R);
+        if (c.Handle().TextWidth(Text) <= px.Right - px.Left)
+            return c.PxToCm(c.Handle().TextExtent(QStringLiteral(" ")).cy);
+    }
     TCmRect r = R;
-    return m_canvas->DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
+    return c.DrawText(Text, r, DT_CALCRECT | DT_WORDBREAK);
 }
 
 QString TTable::FitWords(const QString& Text, const TCmRect& R)
@@ -152,7 +161,8 @@ QString TTable::FitWords(const QString& Text, const TCmRect& R)
     TPreviewCanvas& c = *m_canvas;
     const TRect px = c.CmToRect(R);
     const int room = px.Right - px.Left;
-    if (room <= 0)
+    // No word is wider than the text it is part of.
+    if (room <= 0 || c.Handle().TextWidth(Text) <= room)
         return Text;
     QStringList words = Text.split(u' ');
     bool changed = false;
@@ -244,7 +254,11 @@ bool TTable::WriteRow(bool IsLast)
         // A blank keeps an empty cell one line high.
         if (text.isEmpty())
             text = QStringLiteral(" ");
-        text = FitWords(text, r);
+        // Measured as the following row: its words are broken already.
+        if (measured && CellText(m_measuredCells, i) == CellText(Cells, i))
+            text = m_nextFitted[i];
+        else
+            text = FitWords(text, r);
         double h = 0;
         if (measured) {
             m_rowHeight = m_nextRowHeight;
@@ -314,6 +328,7 @@ void TTable::MeasureNextRow()
         return;
     }
     TPreviewCanvas& c = *m_canvas;
+    m_measuredCells = m_nextCells;
     double x = m_left;
     double highest = 0;
     for (int i = 0; i < m_colCount; ++i) {
@@ -323,7 +338,8 @@ void TTable::MeasureNextRow()
         if (text.isEmpty())
             text = QStringLiteral(" ");
         const TCmRect r = TextRect(x, col.Width, m_minRowHeight);
-        const double h = MeasureText(FitWords(text, r), r);
+        m_nextFitted[i] = FitWords(text, r);
+        const double h = MeasureText(m_nextFitted[i], r);
         x += col.Width;
         m_nextTextHeights[std::size_t(i)] = h;
         highest = std::max(highest, h);

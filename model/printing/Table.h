@@ -143,6 +143,10 @@ private:
     TFont m_nextTitleFont;
     double m_rowHeight = 0;
     TTexts m_nextCells;
+    // The following row's texts when it was measured, and as measured,
+    // long words broken.
+    TTexts m_measuredCells;
+    TTexts m_nextFitted;
     bool m_hasNext = false;
     double m_nextRowHeight = 0;
     TCmArray m_nextTextHeights;

@@ -2,6 +2,7 @@
 
 #include "model/document/ColumnModel.h"
 #include "model/document/ColumnValues.h"
+#include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
 #include "model/mine/Layers.h"
@@ -26,6 +27,20 @@ void CollectReportRows(const TMineObjectList& Source, TReportRows Rows, std::vec
     for (int i = 0; i < Source.Count(); ++i)
         if (Rows == rrAll || Source.Items(i)->Selected())
             Dest.push_back(Source.Items(i));
+}
+
+void FillTablesReport(const TDocumentState& Document, TTablesReport& Report, TReportRows Uzels,
+                      TReportRows Branches)
+{
+    Report.Mine = &Document.Mine();
+    Report.FileName = Document.FileName();
+    Report.UzelColumns = &Document.UzelCols;
+    Report.BranchColumns = &Document.BranchCols;
+    Report.ResultColumns = &Document.HydroBranchCols;
+    Report.Uzels.clear();
+    Report.Branches.clear();
+    CollectReportRows(Document.Mine().Uzels(), Uzels, Report.Uzels);
+    CollectReportRows(Document.Mine().Branches(), Branches, Report.Branches);
 }
 
 double UzelPrintWidth(int Param)
@@ -242,17 +257,20 @@ double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TR
             out << Shape.Text(row, c);
         return out;
     };
+    // Each row's texts are made once: as the following row, then as the row.
+    TTexts next = Shape.RowCount > 0 ? texts(0) : TTexts();
     if (Shape.WordWrap && Shape.RowCount > 0)
-        t.SetNextCells(texts(0));
+        t.SetNextCells(next);
     t.BeginTable(0);
     try {
         for (int i = 0; i < Shape.RowCount; ++i) {
             if (R.ProcessEvents)
                 R.ProcessEvents();
-            t.Cells = texts(i);
+            t.Cells = std::move(next);
             const bool last = i + 1 == Shape.RowCount;
+            next = last ? TTexts() : texts(i + 1);
             if (Shape.WordWrap)
-                t.SetNextCells(last ? TTexts() : texts(i + 1), !last);
+                t.SetNextCells(next, !last);
             t.WriteRow(last);
         }
     } catch (...) {

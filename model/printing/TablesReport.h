@@ -12,6 +12,7 @@
 #include <functional>
 
 class TColumnArray;
+class TDocumentState;
 struct TColumnInfo;
 class TCrane;
 class THydroBranch;
@@ -66,6 +67,11 @@ struct TTablesReport {
     QDateTime Now;
     std::function<void()> ProcessEvents;
 };
+
+// The document's mine, file name and column layouts, and its nodes and
+// workings as chosen; a file holds no selection, so every row by default.
+void FillTablesReport(const TDocumentState& Document, TTablesReport& Report, TReportRows Uzels = rrAll,
+                      TReportRows Branches = rrAll);
 
 // Nothing is drawn (not even a page) without a title page and rows.
 void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report);

@@ -1,5 +1,6 @@
 #include "model/schema/BranchOrder.h"
 
+#include "model/base/BusyHold.h"
 #include "model/base/Progress.h"
 #include "model/document/DocumentState.h"
 #include "model/geometry/MathUtils.h"
@@ -418,19 +419,7 @@ void RebuildBranchOrder(TSchemaView& View, const TBranchOrderRun& Run)
     TDocumentState* doc = View.Document();
     if (!doc)
         return;
-    struct TBusy {
-        int* Counter;
-        explicit TBusy(int* C) : Counter(C)
-        {
-            if (Counter)
-                ++*Counter;
-        }
-        ~TBusy()
-        {
-            if (Counter)
-                --*Counter;
-        }
-    } busy(Run.BusyCounter);
+    const TBusyHold busy(Run.BusyCounter);
     struct TEnd {
         IProgress* Progress;
         ~TEnd()

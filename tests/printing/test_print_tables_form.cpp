@@ -1,7 +1,9 @@
 #include "printing/PrintTablesForm.h"
 
 #include "app/common/Help.h"
+#include "app/dde/DdeServer.h"
 
+#include "model/canvas/RecordingCanvas.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
 #include "model/printing/TablesReport.h"
@@ -10,6 +12,7 @@
 #include "printing/PrintDialogs.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintingLibrary.h"
+#include "printing/ProgressForm.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FrameFixture.h"
@@ -24,7 +27,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QLocalSocket>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -198,24 +205,52 @@ namespace {
 class TPrintableDocument : public TFakeFrameDocument, public TFakeDocumentWindow {
 public:
     TPrintableDocument() { TFakeFrameDocument::Window = this; }
+    // One counter, as a real document has.
+    int BusyCount() const override { return TFakeDocumentWindow::Busy; }
 };
 
-class FramePrintTest : public FrameFixture { };
+// Every page's drawing calls, for comparing two builds.
+QList<QStringList> Drawing(const TPreviewDocument& doc)
+{
+    QList<QStringList> pages;
+    for (int i = 0; i < doc.PageCount(); ++i) {
+        TRecordingCanvas r;
+        doc.Page(i).Recording()->Replay(r);
+        QStringList calls;
+        for (const TRecordedCall& c : r.Calls())
+            calls << c.ToString();
+        pages << calls;
+    }
+    return pages;
+}
+
+// The frame with the printing library and a document of a sample mine.
+class FramePrintTest : public FrameFixture {
+protected:
+    void SetUp() override { TPrintTablesForm::ForgetChoices(); }
+    void TearDown() override { TPrintTablesForm::ForgetChoices(); }
+
+    TPrintableDocument* MakeWithDocument(int workings)
+    {
+        library.Dialogs = &dialogs;
+        TFrameHooks hooks = BaseHooks();
+        hooks.Libraries.Printing = &library;
+        Make(std::move(hooks));
+        auto* doc = new TPrintableDocument;
+        FillSampleMine(doc->State(), workings);
+        return doc;
+    }
+
+    TFakeMessageService messages;
+    TCountingDialogs dialogs;
+    TPrintingLibrary library{Printer(), messages};
+};
 
 } // namespace
 
 TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
 {
-    TPrintTablesForm::ForgetChoices();
-    TFakeMessageService messages;
-    TCountingDialogs dialogs;
-    TPrintingLibrary library(Printer(), messages);
-    library.Dialogs = &dialogs;
-    TFrameHooks hooks = BaseHooks();
-    hooks.Libraries.Printing = &library;
-    Make(std::move(hooks));
-    auto* doc = new TPrintableDocument;
-    FillSampleMine(doc->State(), 3);
+    TPrintableDocument* doc = MakeWithDocument(3);
     Frame->AddDocument(doc);
     Frame->UpdateActions();
     ShowActive();
@@ -229,7 +264,89 @@ TEST_F(FramePrintTest, CtrlPOpensTheDocumentsPrintDialog)
     EXPECT_EQ(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     print->trigger();
     EXPECT_TRUE(shown);
-    TPrintTablesForm::ForgetChoices();
+}
+
+TEST_F(FramePrintTest, ABigMinesPreviewShowsProgressAndLetsEventsThrough)
+{
+    TPrintableDocument* doc = MakeWithDocument(5000);
+    TDdeServer server;
+    server.setServiceName(QStringLiteral("tnvreport-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    server.setBusyPollInterval(20);
+    Frame->AttachDdeServer(&server);
+    QSignalSpy started(&server, &TDdeServer::startFinished);
+    server.start();
+    ASSERT_TRUE(started.wait(3000));
+    doc->State().SetFileName(QStringLiteral("/data/big.tnv"));
+    Frame->AddDocument(doc);
+    Frame->UpdateActions();
+    ShowActive();
+
+    // Looked at whenever the build lets events through.
+    struct TSeen {
+        int Ticks = 0;
+        bool Busy = true, WaitCursor = true, Opened = false, Pending = false;
+        QSet<QString> Progress;
+    } seen;
+    QLocalSocket client;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const TProgressForm* progress = ProgressForm();
+        if (!progress)
+            return;
+        if (seen.Ticks++ == 0) {
+            client.connectToServer(server.socketPath());
+            client.write("System\t[open(\"/tmp/other.tnv\")]\n");
+            client.flush();
+        }
+        seen.Progress.insert(progress->MessageLabel()->text());
+        seen.Busy = seen.Busy && doc->BusyCounter() > 0;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.WaitCursor = seen.WaitCursor && cursor && cursor->shape() == Qt::WaitCursor;
+        seen.Opened = seen.Opened || !Created.isEmpty();
+        seen.Pending = seen.Pending || server.pendingCount() == 1;
+    });
+
+    QList<QStringList> sliced, straight;
+    bool afterwardsIdle = false;
+    OnModal<TPrintTablesForm>([&](TPrintTablesForm& form) {
+        form.UzelsRG()->button(rrAll)->setChecked(true);
+        form.BranchesRG()->button(rrAll)->setChecked(true);
+        OnModal<TPrevForm>([&](TPrevForm& prev) {
+            sliced = Drawing(prev.PrintPreview()->Document());
+            afterwardsIdle = !ProgressForm() && !QGuiApplication::overrideCursor() && doc->BusyCounter() == 0;
+            prev.reject();
+        });
+        watch.start();
+        form.PreviewButton()->click();
+        watch.stop();
+        // The same rows built in one go, without events between them.
+        TTablesReport report = form.CollectRows();
+        TPrevForm prev(messages, dialogs);
+        prev.FileName = report.FileName;
+        prev.Builder = [&](TPreviewDocument& d) { DrawTablesDocument(d, report); };
+        ASSERT_TRUE(prev.PrepareReport());
+        straight = Drawing(prev.PrintPreview()->Document());
+        form.reject();
+    });
+    A("actFilePrint")->trigger();
+
+    EXPECT_GT(sliced.size(), 50);
+    EXPECT_TRUE(sliced == straight);
+    EXPECT_TRUE(afterwardsIdle);
+    EXPECT_GT(seen.Ticks, 1);
+    EXPECT_TRUE(seen.Busy);
+    EXPECT_TRUE(seen.WaitCursor);
+    EXPECT_GT(seen.Progress.size(), 1);
+    for (const QString& text : seen.Progress)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Подготавливается страница "))) << text.toStdString();
+    // The other program's request waited for the build and came after it.
+    EXPECT_TRUE(seen.Pending);
+    EXPECT_FALSE(seen.Opened);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, 3000));
+    ASSERT_TRUE(Created.value(0));
+    EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/other.tnv"});
+    EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
 TEST_F(PrintTablesFormTest, F1AsksForItsHelpContext)

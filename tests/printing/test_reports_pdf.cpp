@@ -90,12 +90,7 @@ private:
 TEST_F(ReportsPdf, DocumentReport)
 {
     TTablesReport r;
-    r.Mine = &State.Mine();
-    r.FileName = State.FileName();
-    r.UzelColumns = &State.UzelCols;
-    r.BranchColumns = &State.BranchCols;
-    CollectReportRows(State.Mine().Uzels(), rrAll, r.Uzels);
-    CollectReportRows(State.Mine().Branches(), rrAll, r.Branches);
+    FillTablesReport(State, r);
     r.TitlePage = true;
     r.Now = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
     ShowTablesReport(r, false, 1, Messages, Dialogs);
@@ -200,12 +195,7 @@ TEST_F(ReportsPdf, SampleMinesWorkingTableFitsItsPage)
                            TSchemaScale{}),
               TLoadResult::Loaded);
     TTablesReport r;
-    r.Mine = &sample.Mine();
-    r.FileName = sample.FileName();
-    r.UzelColumns = &sample.UzelCols;
-    r.BranchColumns = &sample.BranchCols;
-    CollectReportRows(sample.Mine().Uzels(), rrAll, r.Uzels);
-    CollectReportRows(sample.Mine().Branches(), rrAll, r.Branches);
+    FillTablesReport(sample, r);
     r.TitlePage = true;
     // The stored widths are wider than the page together.
     double stored = 0;

@@ -356,6 +356,33 @@ TEST_F(TableTest, WordWrapCentresCellsInTheRow)
     }
 }
 
+TEST_F(TableTest, ALongWordIsBrokenWhicheverRowWasMeasuredBefore)
+{
+    // A 2 cm column holds 9 characters: the word of 13 breaks after 9.
+    const QString word = QStringLiteral("абвгдежзиклмн");
+    const QString broken = QStringLiteral("абвгдежзи\r\nклмн");
+    struct Case {
+        const char* Name;
+        QString Following; // given as the following row before the word's row
+    } cases[] = {{"the same row", word},
+                 {"another row", QStringLiteral("нмлкизжедгвба")},
+                 {"no row", QString()}};
+    for (const Case& c : cases) {
+        SetUp();
+        auto t = Make(1, 2, true);
+        t->BeginTable(0);
+        t->Cells = TTexts{QStringLiteral("0")};
+        if (!c.Following.isEmpty())
+            t->SetNextCells(TTexts{c.Following});
+        t->WriteRow(false);
+        t->Cells = TTexts{word};
+        t->WriteRow(true);
+        t->EndTable();
+        EXPECT_EQ(WithText(broken).size(), 1u) << c.Name;
+        EXPECT_TRUE(WithText(word).empty()) << c.Name;
+    }
+}
+
 TEST_F(TableTest, ColumnLinesUseInnerAndOuterWidths)
 {
     auto t = Make(3, 2, false);
