@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr int BarHalf = 7; // the track and the bar are 14 pixels high
 constexpr int DimGap = 13; // from the bar to a dimension line
 constexpr int MarkerHalfW = 4; // the end marker is 8 x 30
 constexpr int MarkerHalfH = 15;
+constexpr int LabelGap = 8; // between the texts of neighbouring parts
 
 TColor Shifted(TColor colour, int delta)
 {
@@ -46,9 +48,8 @@ QString MetresText(double metres)
     return FormatNumber(metres, 1) + QStringLiteral(" м");
 }
 
-// A horizontal dimension line at y from x1 to x2 with arrowheads, and its
-// text above it, centred.
-void DimensionLine(TCanvas& canvas, int x1, int x2, int y, double metres)
+// A horizontal dimension line at y from x1 to x2 with arrowheads.
+void DimensionLine(TCanvas& canvas, int x1, int x2, int y)
 {
     canvas.MoveTo(x1, y);
     canvas.LineTo(x2 + 1, y);
@@ -61,11 +62,67 @@ void DimensionLine(TCanvas& canvas, int x1, int x2, int y, double metres)
             canvas.LineTo(x2 - d, y + h + 1);
         }
     }
+}
+
+// The text of a dimension from x1 to x2, centred above the line at y and
+// kept on a strip of the width.
+void DimensionText(TCanvas& canvas, int x1, int x2, int y, double metres, int width)
+{
     const QString text = MetresText(metres);
     canvas.Brush.Style = bsClear;
     const int w = canvas.TextWidth(text);
-    const int h = canvas.TextHeight(text);
-    canvas.TextOut((x1 + x2) / 2 - w / 2, y - h, text);
+    const int left = std::max(1, std::min((x1 + x2) / 2 - w / 2, width - 1 - w));
+    canvas.TextOut(left, y - canvas.TextHeight(text), text);
+}
+
+struct TDimLabel {
+    QString Text;
+    int Want = 0; // the left edge that centres it over its part
+    int Width = 0;
+    int Left = 0;
+};
+
+// The labels of one row in their order, at least LabelGap apart within
+// [lo, hi], each as near its wanted place as the others let it; false when
+// they need more room than there is (then they run on past hi).
+bool SpreadRow(std::vector<TDimLabel*>& row, int lo, int hi)
+{
+    int next = lo;
+    for (TDimLabel* l : row) {
+        l->Left = std::max(l->Want, next);
+        next = l->Left + l->Width + LabelGap;
+    }
+    int limit = hi;
+    for (auto it = row.rbegin(); it != row.rend(); ++it) {
+        (*it)->Left = std::min((*it)->Left, limit - (*it)->Width);
+        limit = (*it)->Left - LabelGap;
+    }
+    if (row.empty() || row.front()->Left >= lo)
+        return true;
+    next = lo;
+    for (TDimLabel* l : row) {
+        l->Left = next;
+        next += l->Width + LabelGap;
+    }
+    return false;
+}
+
+// Every label in one row when they fit, else every other one a row higher.
+void PlaceLabels(std::vector<TDimLabel>& labels, std::vector<int>& rows, int lo, int hi)
+{
+    rows.assign(labels.size(), 0);
+    std::vector<TDimLabel*> all;
+    for (TDimLabel& l : labels)
+        all.push_back(&l);
+    if (SpreadRow(all, lo, hi))
+        return;
+    std::vector<TDimLabel*> split[2];
+    for (size_t i = 0; i < labels.size(); ++i) {
+        rows[i] = int(i % 2);
+        split[i % 2].push_back(&labels[i]);
+    }
+    SpreadRow(split[0], lo, hi);
+    SpreadRow(split[1], lo, hi);
 }
 
 } // namespace
@@ -120,6 +177,7 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
         canvas.Pen.Color = clBtnShadow;
         if (pipe->PartCount() > 1) {
             const int y = outer.Top - DimGap;
+            std::vector<TDimLabel> labels;
             for (int i = 0; i < pipe->PartCount(); ++i) {
                 const TPipePart* part = pipe->GetPart(i);
                 const double length = part->Length();
@@ -127,13 +185,28 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
                     continue;
                 const int a = PipeStripX(part->GetPosition(1), width);
                 const int b = PipeStripX(part->GetPosition(2), width);
-                canvas.Pen.Color = clBtnShadow;
                 for (int x : {a, b}) {
                     canvas.MoveTo(x, outer.Top);
                     canvas.LineTo(x, y - 3);
                 }
-                DimensionLine(canvas, a, b, y, length);
+                DimensionLine(canvas, a, b, y);
+                TDimLabel l;
+                l.Text = MetresText(length);
+                l.Width = canvas.TextWidth(l.Text);
+                l.Want = (a + b) / 2 - l.Width / 2;
+                labels.push_back(l);
             }
+            // Short parts would put their texts over one another: they move
+            // apart, and to a second row when one is not enough.
+            std::vector<int> rows;
+            PlaceLabels(labels, rows, 1, width - 1);
+            // A little above the line, clear of the extension lines' tops,
+            // where the second row leaves room for it.
+            canvas.Brush.Style = bsClear;
+            const int h = canvas.TextHeight(QStringLiteral("0"));
+            const int lift = std::clamp(y - 2 * h, 0, 2);
+            for (size_t i = 0; i < labels.size(); ++i)
+                canvas.TextOut(labels[i].Left, std::max(0, y - lift - h * (rows[i] + 1)), labels[i].Text);
         }
         canvas.Font.Color = clWindowText;
         canvas.Pen.Color = clWindowText;
@@ -142,7 +215,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
             canvas.MoveTo(x, outer.Bottom);
             canvas.LineTo(x, y + 4);
         }
-        DimensionLine(canvas, x1, x2, y, pipe->Length());
+        DimensionLine(canvas, x1, x2, y);
+        DimensionText(canvas, x1, x2, y, pipe->Length(), width);
 
         if (scene.Active) {
             if (const int end = PipeStripMarkerEnd(scene.Location)) {
@@ -166,8 +240,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
     const TColor inverse = ~pipe->Color() & 0xFFFFFF;
     for (const TMineObject* o : pipe->Devices()) {
         const auto* d = static_cast<const TDevice*>(o);
-        DrawDeviceGlyph(*d, canvas, TPoint{PipeStripX(d->Position(), width), middle}, 1,
-                        d == scene.Selected ? inverse : clBlack, 1);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{PipeStripX(d->Position(), width), middle}, 1,
+                              d == scene.Selected ? inverse : clBlack, 1);
     }
 }
 
