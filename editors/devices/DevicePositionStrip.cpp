@@ -2,6 +2,7 @@
 
 #include "model/base/FontStyle.h"
 #include "model/base/Numbers.h"
+#include "model/canvas/HaloCanvas.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -40,6 +41,28 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
         canvas.Brush.Color = pipe->IsWater() ? pipe->Color() : clLime;
         canvas.Pen.Color = clBlack;
         canvas.Rectangle(bar);
+    }
+    const int middle = (inner.Top + inner.Bottom) / 2;
+    if (pipe) {
+        bool any = false;
+        for (const TMineObject* o : pipe->Devices()) {
+            const auto* d = static_cast<const TDevice*>(o);
+            if (d == scene.Edited)
+                continue;
+            any = true;
+            DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clBlack, 1);
+        }
+        if (!any && pipe->Devices().Count() == 0) {
+            canvas.Brush.Style = bsClear;
+            canvas.Font.Color = clBtnText;
+            TRect r = inner;
+            canvas.DrawText(QStringLiteral("Устройства отсутствуют"), r,
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+    // The node numbers over the devices, which would hide them at the ends,
+    // and ringed so that they read on a dark pipe as well as on a light one.
+    if (pipe && branch && PipeExists(pipe)) {
         canvas.Brush.Style = bsClear;
         canvas.Font.Style = FontStyle::Bold;
         canvas.Font.Color = clBlack;
@@ -50,29 +73,13 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
         const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
         line.Top += shift;
         line.Bottom += shift;
-        TRect left = line;
-        canvas.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        TRect right = line;
-        canvas.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        DrawWithHalo(canvas, ContrastColor(clBlack), [&](TCanvas& c) {
+            TRect left = line;
+            c.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            TRect right = line;
+            c.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        });
         canvas.Font.Style = 0;
-    }
-    const int middle = (inner.Top + inner.Bottom) / 2;
-    if (pipe) {
-        bool any = false;
-        for (const TMineObject* o : pipe->Devices()) {
-            const auto* d = static_cast<const TDevice*>(o);
-            if (d == scene.Edited)
-                continue;
-            any = true;
-            DrawDeviceGlyph(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clBlack, 1);
-        }
-        if (!any && pipe->Devices().Count() == 0) {
-            canvas.Brush.Style = bsClear;
-            canvas.Font.Color = clBtnText;
-            TRect r = inner;
-            canvas.DrawText(QStringLiteral("Устройства отсутствуют"), r,
-                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
     }
     // The marker, framed raised.
     const int x = StripX(p, markerW);
@@ -94,8 +101,8 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
     frame(TRect{marker.Left + 1, marker.Top + 1, marker.Right - 1, marker.Bottom - 1}, 0xFF000016,
           clBtnShadow);
     if (const TDevice* d = scene.Edited) {
-        DrawDeviceGlyph(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
-        DrawDeviceGlyph(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
     }
 }
 
