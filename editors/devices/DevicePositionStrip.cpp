@@ -60,27 +60,6 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
-    // The node numbers over the devices, which would hide them at the ends,
-    // and ringed so that they read on a dark pipe as well as on a light one.
-    if (pipe && branch && PipeExists(pipe)) {
-        canvas.Brush.Style = bsClear;
-        canvas.Font.Style = FontStyle::Bold;
-        canvas.Font.Color = clBlack;
-        const QString begin =
-            branch->BeginNode() ? QString::number(branch->BeginNumber()) : QStringLiteral("???");
-        const QString end = branch->EndNode() ? QString::number(branch->EndNumber()) : QStringLiteral("???");
-        TRect line{inner.Left + 3, inner.Top, inner.Right - 3, inner.Bottom};
-        const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
-        line.Top += shift;
-        line.Bottom += shift;
-        DrawWithHalo(canvas, ContrastColor(clBlack), [&](TCanvas& c) {
-            TRect left = line;
-            c.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-            TRect right = line;
-            c.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        });
-        canvas.Font.Style = 0;
-    }
     // The marker, framed raised.
     const int x = StripX(p, markerW);
     const TRect marker{x - 2, height / 2 - 15, x + 2, height / 2 + 16};
@@ -103,6 +82,28 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
     if (const TDevice* d = scene.Edited) {
         DrawDeviceGlyphOnPipe(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
         DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
+    }
+    // The node numbers last: the devices and the marker's symbols would hide
+    // them at the ends. Ringed so that they read on a dark pipe as well as
+    // on a light one.
+    if (pipe && branch && PipeExists(pipe)) {
+        canvas.Brush.Style = bsClear;
+        canvas.Font.Style = FontStyle::Bold;
+        canvas.Font.Color = clBlack;
+        const QString begin =
+            branch->BeginNode() ? QString::number(branch->BeginNumber()) : QStringLiteral("???");
+        const QString end = branch->EndNode() ? QString::number(branch->EndNumber()) : QStringLiteral("???");
+        TRect line{inner.Left + 3, inner.Top, inner.Right - 3, inner.Bottom};
+        const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
+        line.Top += shift;
+        line.Bottom += shift;
+        DrawWithHalo(canvas, ContrastColor(clBlack), [&](TCanvas& c) {
+            TRect left = line;
+            c.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            TRect right = line;
+            c.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        });
+        canvas.Font.Style = 0;
     }
 }
 

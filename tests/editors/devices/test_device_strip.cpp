@@ -131,16 +131,20 @@ TEST_F(DeviceEditor, NodeNumbersReadOnADarkPipe)
     }
     EXPECT_EQ(ColumnsWith(image, QRect(Width / 2 - 80, 16, 60, Height - 32), clWhite), 0);
 
-    // A gate at the begin node leaves its number whole.
+    // A gate at the begin node, and the edited one with the marker at the
+    // end node, leave their numbers whole.
     Gate(1, 40, 0.0);
-    const QImage covered = Render({W(1), pipe, nullptr, 0.5});
-    int ink = 0, kept = 0;
-    for (int x = begin.left(); x <= begin.right(); ++x)
-        for (int y = begin.top(); y <= begin.bottom(); ++y)
-            if (At(image, x, y) == clBlack) {
-                ++ink;
-                kept += At(covered, x, y) == clBlack;
-            }
-    EXPECT_GT(ink, 10);
-    EXPECT_EQ(kept, ink);
+    TGate* edited = Gate(1, 41, 1.0);
+    const QImage covered = Render({W(1), pipe, edited, 1.0});
+    for (const QRect& numbers : {begin, end}) {
+        int ink = 0, kept = 0;
+        for (int x = numbers.left(); x <= numbers.right(); ++x)
+            for (int y = numbers.top(); y <= numbers.bottom(); ++y)
+                if (At(image, x, y) == clBlack) {
+                    ++ink;
+                    kept += At(covered, x, y) == clBlack;
+                }
+        EXPECT_GT(ink, 10);
+        EXPECT_EQ(kept, ink);
+    }
 }
