@@ -94,6 +94,8 @@ TEditLayersForm::TEditLayersForm(IDocumentWindow& document, TListDialogServices 
     m_list = new QListWidget(m_pages->widget(0));
     m_list->setItemDelegate(new TLayerRowDelegate(*this));
     m_list->setUniformItemSizes(true);
+    // Rows are drawn to the list's width, long names elided.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMinimumSize(220, 200);
     m_pages->widget(0)->layout()->addWidget(m_list);
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -336,6 +337,8 @@ TEST_F(LayersDialog, ALongNameEndsShortOfItsColourBox)
     // ellipsis there, not in a letter cut by the box.
     EXPECT_GT(inkIn(box - 60, box - TEditLayersForm::NameGap - 1), 20);
     EXPECT_EQ(inkIn(box - TEditLayersForm::NameGap, box - 1), 0);
+    // Nothing to scroll sideways to.
+    EXPECT_FALSE(form->List()->horizontalScrollBar()->isVisible());
 }
 
 // The frame's commands on a real document window.
