@@ -3,6 +3,7 @@
 #include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/geometry/LabelRows.h"
 #include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
 #include "model/operations/PipeEdit.h"
@@ -10,6 +11,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -75,56 +77,6 @@ void DimensionText(TCanvas& canvas, int x1, int x2, int y, double metres, int wi
     canvas.TextOut(left, y - canvas.TextHeight(text), text);
 }
 
-struct TDimLabel {
-    QString Text;
-    int Want = 0; // the left edge that centres it over its part
-    int Width = 0;
-    int Left = 0;
-};
-
-// The labels of one row in their order, at least LabelGap apart within
-// [lo, hi], each as near its wanted place as the others let it; false when
-// they need more room than there is (then they run on past hi).
-bool SpreadRow(std::vector<TDimLabel*>& row, int lo, int hi)
-{
-    int next = lo;
-    for (TDimLabel* l : row) {
-        l->Left = std::max(l->Want, next);
-        next = l->Left + l->Width + LabelGap;
-    }
-    int limit = hi;
-    for (auto it = row.rbegin(); it != row.rend(); ++it) {
-        (*it)->Left = std::min((*it)->Left, limit - (*it)->Width);
-        limit = (*it)->Left - LabelGap;
-    }
-    if (row.empty() || row.front()->Left >= lo)
-        return true;
-    next = lo;
-    for (TDimLabel* l : row) {
-        l->Left = next;
-        next += l->Width + LabelGap;
-    }
-    return false;
-}
-
-// Every label in one row when they fit, else every other one a row higher.
-void PlaceLabels(std::vector<TDimLabel>& labels, std::vector<int>& rows, int lo, int hi)
-{
-    rows.assign(labels.size(), 0);
-    std::vector<TDimLabel*> all;
-    for (TDimLabel& l : labels)
-        all.push_back(&l);
-    if (SpreadRow(all, lo, hi))
-        return;
-    std::vector<TDimLabel*> split[2];
-    for (size_t i = 0; i < labels.size(); ++i) {
-        rows[i] = int(i % 2);
-        split[i % 2].push_back(&labels[i]);
-    }
-    SpreadRow(split[0], lo, hi);
-    SpreadRow(split[1], lo, hi);
-}
-
 } // namespace
 
 int PipeStripX(double P, int width)
@@ -177,7 +129,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
         canvas.Pen.Color = clBtnShadow;
         if (pipe->PartCount() > 1) {
             const int y = outer.Top - DimGap;
-            std::vector<TDimLabel> labels;
+            std::vector<TLabelSpan> labels;
+            QStringList texts;
             for (int i = 0; i < pipe->PartCount(); ++i) {
                 const TPipePart* part = pipe->GetPart(i);
                 const double length = part->Length();
@@ -190,23 +143,22 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
                     canvas.LineTo(x, y - 3);
                 }
                 DimensionLine(canvas, a, b, y);
-                TDimLabel l;
-                l.Text = MetresText(length);
-                l.Width = canvas.TextWidth(l.Text);
+                texts << MetresText(length);
+                TLabelSpan l;
+                l.Width = canvas.TextWidth(texts.back());
                 l.Want = (a + b) / 2 - l.Width / 2;
                 labels.push_back(l);
             }
             // Short parts would put their texts over one another: they move
             // apart, and to a second row when one is not enough.
-            std::vector<int> rows;
-            PlaceLabels(labels, rows, 1, width - 1);
+            PlaceLabelRows(labels, 1, width - 1, LabelGap);
             // A little above the line, clear of the extension lines' tops,
             // where the second row leaves room for it.
             canvas.Brush.Style = bsClear;
             const int h = canvas.TextHeight(QStringLiteral("0"));
             const int lift = std::clamp(y - 2 * h, 0, 2);
             for (size_t i = 0; i < labels.size(); ++i)
-                canvas.TextOut(labels[i].Left, std::max(0, y - lift - h * (rows[i] + 1)), labels[i].Text);
+                canvas.TextOut(labels[i].Left, std::max(0, y - lift - h * (labels[i].Row + 1)), texts[int(i)]);
         }
         canvas.Font.Color = clWindowText;
         canvas.Pen.Color = clWindowText;
