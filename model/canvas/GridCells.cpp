@@ -86,6 +86,26 @@ void FillRectColor(TCanvas& Canvas, const TRect& Rect, TColor Color)
     Canvas.FillRect(Rect);
 }
 
+QString ElideText(TCanvas& Canvas, const QString& Text, int Width)
+{
+    if (Canvas.TextWidth(Text) <= Width)
+        return Text;
+    // The longest head that leaves room for the ellipsis.
+    const QString dots = QStringLiteral("\u2026");
+    qsizetype lo = 0, hi = Text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (Canvas.TextWidth(Text.left(mid) + dots) <= Width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QString head = Text.left(lo);
+    while (head.endsWith(u' '))
+        head.chop(1);
+    return head + dots;
+}
+
 void DrawTabbedCellText(TCanvas& Canvas, const TRect& Rect, const QString& Text, int TabChars)
 {
     const TRect r{Rect.Left + 2, Rect.Top + 1, Rect.Right - 2, Rect.Bottom - 1};
@@ -103,23 +123,9 @@ void DrawTabbedCellText(TCanvas& Canvas, const TRect& Rect, const QString& Text,
             if (r.Left + x >= r.Right)
                 break;
         }
-        QString piece = parts[i];
         const int room = r.Right - r.Left - x;
-        int width = Canvas.TextWidth(piece);
-        if (width > room) {
-            // The longest head that leaves room for the ellipsis.
-            const QString dots = QStringLiteral("\u2026");
-            qsizetype lo = 0, hi = piece.size();
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi + 1) / 2;
-                if (Canvas.TextWidth(piece.left(mid) + dots) <= room)
-                    lo = mid;
-                else
-                    hi = mid - 1;
-            }
-            piece = piece.left(lo) + dots;
-            width = room;
-        }
+        const QString piece = ElideText(Canvas, parts[i], room);
+        const int width = std::min(room, Canvas.TextWidth(piece));
         TRect at{r.Left + x, r.Top, r.Right, r.Bottom};
         Canvas.DrawText(piece, at, flags);
         x += width;

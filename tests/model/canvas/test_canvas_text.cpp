@@ -192,3 +192,13 @@ TEST(TabbedCellText, PiecesStartAtTabStopsAndNeverRunIntoOneAnother)
         EXPECT_LE(pieces.back().Args[0] + measure({}, pieces.back().Text).cx, c.Right - 2) << c.Text;
     }
 }
+
+TEST(TabbedCellText, ElidedTextIsWholeOrTheLongestHeadThatFits)
+{
+    // Every character 6 wide; no blank is left before the ellipsis.
+    TRecordingCanvas canvas;
+    const std::pair<int, const char*> cases[] = {
+        {60, "Пласт k5"}, {48, "Пласт k5"}, {47, "Пласт…"}, {36, "Пласт…"}, {35, "Плас…"}, {0, "…"}};
+    for (auto [width, want] : cases)
+        EXPECT_EQ(ElideText(canvas, QStringLiteral("Пласт k5"), width), QString::fromUtf8(want)) << width;
+}
