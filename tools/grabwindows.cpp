@@ -430,13 +430,6 @@ private:
         TBranch* fire = DeviceOfKind(dkGate)->Branch();
         ChooseWorking(fire);
         if (QWidget* editor = Command(TFrameAction::EditPipe, QStringLiteral("pipe_editor"))) {
-            // A reducer and a gate close to the end of a shaft's red pipe:
-            // short parts and a symbol in the pipe's own colour.
-            if (TDevice* reducer = DeviceOfKind(dkReducer)) {
-                ChooseWorking(reducer->Branch(), reducer);
-                Settle(200);
-                m_grab.Save(editor, QStringLiteral("pipe_editor_reducer"));
-            }
             if (TBranch* gas = DegassingWorking()) {
                 ChooseWorking(gas);
                 auto* form = dynamic_cast<TEditPipeForm*>(editor);
