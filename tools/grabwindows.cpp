@@ -38,6 +38,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
+#include "model/mine/Layers.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/ReducerChar.h"
 #include "model/mine/TextBlock2D.h"
@@ -479,6 +480,14 @@ private:
                 [](QWidget* w) { static_cast<TEditPumpForm*>(w)->PumpBox()->setCurrentRow(1); });
         Command(TFrameAction::EditRedDB, QStringLiteral("reducer_database"));
         Command(TFrameAction::EditLayers, QStringLiteral("seams"));
+        {
+            // A name longer than its row, ended short of the colour box.
+            auto* seam = new TLayer(&Mine());
+            seam->SetName(QStringLiteral("Пласт Толмачевский верхний, западное крыло, блок 3"));
+            seam->SetColor(0x00C0FF);
+            Command(TFrameAction::EditLayers, QStringLiteral("seams_long_name"));
+            delete seam;
+        }
         Command(TFrameAction::EditPLF, QStringLiteral("plan_positions"));
         Command(TFrameAction::EditDiamColors, QStringLiteral("diameter_colours"));
     }

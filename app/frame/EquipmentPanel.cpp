@@ -6,6 +6,7 @@
 #include "app/grids/GridDocument.h"
 #include "app/grids/GridPaint.h"
 #include "app/grids/MineGrids.h"
+#include "model/canvas/GridCells.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -60,10 +61,11 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     SetCanvasFont(canvas, font, 0, !enabled ? clGrayText : selected ? clHighlightText : clWindowText);
     canvas.Brush.Style = bsClear;
     // Clipped to the row: in the edit part the text must stop short of the
-    // drop-down arrow.
+    // drop-down arrow. A long name ends in an ellipsis there.
     TRect textRect{row.Left + 32, row.Top, row.Right - 2, row.Bottom};
     if (textRect.Right > textRect.Left)
-        canvas.DrawText(text, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        canvas.DrawText(ElideText(canvas, text, textRect.Right - textRect.Left), textRect,
+                        DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = colour;
     canvas.Pen.Width = 1;

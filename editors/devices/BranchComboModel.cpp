@@ -30,6 +30,24 @@ QString ExpandTabs(const QString& text)
     return text.left(tab) + QString(pad, u' ') + text.mid(tab + 1);
 }
 
+// Where a row's separator line and comment stand, from the text's start:
+// the line 32 pixels in, or just after a number that reaches it; the
+// comment at the next tab stop (every 7 average characters) after the line.
+struct TCommentPlace {
+    int Separator = 0;
+    int Comment = 0;
+};
+TCommentPlace PlaceComment(const QFontMetrics& metrics, const QString& number)
+{
+    TCommentPlace at;
+    at.Separator = std::max(32, metrics.horizontalAdvance(number) + 3);
+    const int tab = std::max(1, 7 * metrics.averageCharWidth());
+    at.Comment = (at.Separator / tab + 1) * tab;
+    if (at.Comment - at.Separator < 3)
+        at.Comment += tab;
+    return at;
+}
+
 class TBranchRowDelegate : public QStyledItemDelegate {
 public:
     TBranchRowDelegate(const TBranchComboModel& model, QObject* parent)
@@ -74,13 +92,13 @@ public:
         const QRect textRect(textLeft, r.top(), r.right() - textLeft, r.height());
         painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, number);
         if (tab >= 0) {
-            // The comment after the separator line, 32 pixels from the text's start.
-            const int sep = textLeft + 32;
+            const TCommentPlace at = PlaceComment(painter->fontMetrics(), number);
             painter->setPen(QColor(160, 160, 160));
-            painter->drawLine(sep, r.top(), sep, r.bottom());
+            painter->drawLine(textLeft + at.Separator, r.top(), textLeft + at.Separator, r.bottom());
             painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(QRect(sep + 4, r.top(), r.right() - sep - 4, r.height()),
-                              Qt::AlignVCenter | Qt::AlignLeft, text.mid(tab + 1));
+            const int x = textLeft + at.Comment;
+            painter->drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                              text.mid(tab + 1));
         }
         painter->setPen(ColorToQColor(clBtnFace));
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());

@@ -2,6 +2,7 @@
 
 #include "model/base/FontStyle.h"
 #include "model/base/Numbers.h"
+#include "model/canvas/HaloCanvas.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -40,21 +41,6 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
         canvas.Brush.Color = pipe->IsWater() ? pipe->Color() : clLime;
         canvas.Pen.Color = clBlack;
         canvas.Rectangle(bar);
-        canvas.Brush.Style = bsClear;
-        canvas.Font.Style = FontStyle::Bold;
-        canvas.Font.Color = clBlack;
-        const QString begin =
-            branch->BeginNode() ? QString::number(branch->BeginNumber()) : QStringLiteral("???");
-        const QString end = branch->EndNode() ? QString::number(branch->EndNumber()) : QStringLiteral("???");
-        TRect line{inner.Left + 3, inner.Top, inner.Right - 3, inner.Bottom};
-        const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
-        line.Top += shift;
-        line.Bottom += shift;
-        TRect left = line;
-        canvas.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        TRect right = line;
-        canvas.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        canvas.Font.Style = 0;
     }
     const int middle = (inner.Top + inner.Bottom) / 2;
     if (pipe) {
@@ -64,7 +50,7 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
             if (d == scene.Edited)
                 continue;
             any = true;
-            DrawDeviceGlyph(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clBlack, 1);
+            DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clBlack, 1);
         }
         if (!any && pipe->Devices().Count() == 0) {
             canvas.Brush.Style = bsClear;
@@ -94,8 +80,30 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
     frame(TRect{marker.Left + 1, marker.Top + 1, marker.Right - 1, marker.Bottom - 1}, 0xFF000016,
           clBtnShadow);
     if (const TDevice* d = scene.Edited) {
-        DrawDeviceGlyph(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
-        DrawDeviceGlyph(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
+    }
+    // The node numbers last: the devices and the marker's symbols would hide
+    // them at the ends. Ringed so that they read on a dark pipe as well as
+    // on a light one.
+    if (pipe && branch && PipeExists(pipe)) {
+        canvas.Brush.Style = bsClear;
+        canvas.Font.Style = FontStyle::Bold;
+        canvas.Font.Color = clBlack;
+        const QString begin =
+            branch->BeginNode() ? QString::number(branch->BeginNumber()) : QStringLiteral("???");
+        const QString end = branch->EndNode() ? QString::number(branch->EndNumber()) : QStringLiteral("???");
+        TRect line{inner.Left + 3, inner.Top, inner.Right - 3, inner.Bottom};
+        const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
+        line.Top += shift;
+        line.Bottom += shift;
+        DrawWithHalo(canvas, ContrastColor(clBlack), [&](TCanvas& c) {
+            TRect left = line;
+            c.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            TRect right = line;
+            c.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        });
+        canvas.Font.Style = 0;
     }
 }
 

@@ -71,21 +71,13 @@ int& PrintoutCount()
 // pixels in; clipped to the cell.
 void DrawTabbedText(TCanvas& canvas, const TRect& cell, const QString& text, int alignment)
 {
-    TRect r{cell.Left + 2, cell.Top + 1, cell.Right - 2, cell.Bottom - 1};
-    const unsigned flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    if (!text.contains(u'\t')) {
-        canvas.DrawText(text, r, flags | (alignment == 2 ? DT_RIGHT : alignment == 1 ? DT_CENTER : DT_LEFT));
+    if (text.contains(u'\t')) {
+        DrawTabbedCellText(canvas, cell, text, TabChars);
         return;
     }
-    const int tab = std::max(1, TabChars * canvas.TextWidth(QStringLiteral("x")));
-    const QStringList parts = text.split(u'\t');
-    int x = r.Left;
-    for (int i = 0; i < parts.size() && x < r.Right; ++i) {
-        TRect part{x, r.Top, r.Right, r.Bottom};
-        canvas.DrawText(parts[i], part, flags);
-        x += canvas.TextWidth(parts[i]);
-        x = r.Left + ((x - r.Left) / tab + 1) * tab;
-    }
+    TRect r{cell.Left + 2, cell.Top + 1, cell.Right - 2, cell.Bottom - 1};
+    const unsigned flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    canvas.DrawText(text, r, flags | (alignment == 2 ? DT_RIGHT : alignment == 1 ? DT_CENTER : DT_LEFT));
 }
 
 TPipe* SlotPipe(TBranch& working, int slot)

@@ -20,11 +20,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A row: the name one pixel in from the left, the colour box 30 to 2
 // pixels before the list's client width, framed in the highlight text
-// colour when selected.
+// colour when selected. A name too long for the room before the box ends
+// in an ellipsis short of it.
 class TLayerRowDelegate : public QStyledItemDelegate {
 public:
     TLayerRowDelegate(TEditLayersForm& form) : QStyledItemDelegate(form.List()), m_form(form) { }
@@ -39,8 +42,10 @@ public:
         painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
         painter->setFont(option.font);
         const int width = m_form.List()->viewport()->width();
-        painter->drawText(QRect(r.left() + 1, r.top(), width - 32 - r.left() - 1, r.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data().toString());
+        const QRect text(QPoint(r.left() + 1, r.top()), QPoint(width - 30 - TEditLayersForm::NameGap, r.bottom()));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight,
+                                                            std::max(0, text.width())));
         if (const TCustomLayer* item = m_form.Item(index.row())) {
             const QRect box(QPoint(width - 30, r.top() + 1), QPoint(width - 3, r.bottom() - 1));
             painter->fillRect(box, QColorFromTColor(item->Color(), pal));
@@ -89,6 +94,8 @@ TEditLayersForm::TEditLayersForm(IDocumentWindow& document, TListDialogServices 
     m_list = new QListWidget(m_pages->widget(0));
     m_list->setItemDelegate(new TLayerRowDelegate(*this));
     m_list->setUniformItemSizes(true);
+    // Rows are drawn to the list's width, long names elided.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMinimumSize(220, 200);
     m_pages->widget(0)->layout()->addWidget(m_list);
 

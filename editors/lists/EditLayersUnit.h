@@ -20,6 +20,8 @@ public:
     static constexpr int SeamsHelpContext = 44;
     static constexpr int PositionsHelpContext = 200;
     static constexpr int RowHeight = 16;
+    // Pixels kept free between a row's name and its colour box.
+    static constexpr int NameGap = 4;
 
     TEditLayersForm(IDocumentWindow& document, TListDialogServices services = {}, QWidget* parent = nullptr);
 

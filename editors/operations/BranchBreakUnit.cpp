@@ -9,6 +9,7 @@
 #include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/geometry/LabelRows.h"
 #include "model/document/ColumnValues.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
@@ -43,6 +44,8 @@ TDialogMemory Remembered;
 
 constexpr TColor StripColors[3] = {0x0000FF, 0xFF0000, 0xFFFF00};
 constexpr int StripPipeRise[3] = {9, 5, 1};
+// Between neighbouring texts of one row.
+constexpr int LabelGap = 6;
 constexpr TColor NodeColor = 0x808080;
 constexpr TColor ActiveNodeColor = 0xFF0000;
 constexpr TColor ActiveTextColor = 0x800000;
@@ -246,9 +249,6 @@ void TBreakStrip::paintEvent(QPaintEvent*)
     const TBranch& working = *m_plan->Branch();
     const int lastRow = frame.Bottom - 1;
     const int textHeight = c.TextHeight(QStringLiteral("0"));
-    auto centredText = [&c](int x, int y, const QString& text) {
-        c.TextOut(x - c.TextWidth(text) / 2, y, text);
-    };
 
     // The water pipes that are laid, each with its devices.
     for (int k = 0; k < 3; ++k) {
@@ -267,9 +267,25 @@ void TBreakStrip::paintEvent(QPaintEvent*)
         }
     }
 
+    // Texts of one row, each wanting to stand centred at its x, kept apart
+    // where the pieces or nodes are close together.
+    auto textRow = [&](const std::vector<std::pair<int, QString>>& texts, int y) {
+        std::vector<TLabelSpan> spans;
+        for (const auto& [x, text] : texts) {
+            TLabelSpan s;
+            s.Width = c.TextWidth(text);
+            s.Want = x - s.Width / 2;
+            spans.push_back(s);
+        }
+        SpreadLabels(spans, 1, width() - 1, LabelGap);
+        for (size_t i = 0; i < spans.size(); ++i)
+            c.TextOut(spans[i].Left, y, texts[i].second);
+    };
+
     // The pieces: a double arrow with the length inside and the number above.
     const int arrowY = (frame.Top + frame.Bottom) / 2 - 6;
     c.Font.Color = clBlack;
+    std::vector<std::pair<int, QString>> lengths, numbers;
     for (int i = 0; i <= m_plan->Count(); ++i) {
         const int x1 = XOf(m_plan->Start(i)) + 1;
         const int x2 = XOf(m_plan->Finish(i)) - 1;
@@ -285,31 +301,53 @@ void TBreakStrip::paintEvent(QPaintEvent*)
             }
         }
         const int middle = (x1 + x2) / 2;
-        c.Brush = TBrush{clWhite, bsSolid};
-        const QString length = FormatNumber(m_plan->Length(i), 1) + QStringLiteral(" м");
-        centredText(middle, arrowY - textHeight / 2, length);
-        c.Brush.Style = bsClear;
-        centredText(middle, arrowY - textHeight / 2 - textHeight - 1,
-                    QString::number(m_plan->Branches()[size_t(i)].Number));
+        lengths.emplace_back(middle, FormatNumber(m_plan->Length(i), 1) + QStringLiteral(" м"));
+        numbers.emplace_back(middle, QString::number(m_plan->Branches()[size_t(i)].Number));
     }
+    c.Brush = TBrush{clWhite, bsSolid};
+    textRow(lengths, arrowY - textHeight / 2);
+    c.Brush.Style = bsClear;
+    textRow(numbers, arrowY - textHeight / 2 - textHeight - 1);
 
     // The nodes: lines across the strip, numbers above, split positions below.
     c.Brush.Style = bsClear;
-    auto nodeLine = [&](double position, int number, bool active, bool split) {
-        const int x = XOf(position);
-        c.Pen = TPen{active ? ActiveNodeColor : NodeColor, 1, psSolid};
-        c.MoveTo(x, frame.Top);
-        c.LineTo(x, frame.Bottom);
-        c.Font.Color = active ? ActiveTextColor : clBlack;
-        centredText(x, frame.Top - textHeight - 2, QString::number(number));
-        if (split)
-            centredText(x, frame.Bottom + 2, PercentText(position));
+    struct TNodeText {
+        int X;
+        int Number;
+        bool Active;
+        bool Split;
+        double Position;
     };
-    nodeLine(0, working.BeginNumber(), false, false);
-    nodeLine(1, working.EndNumber(), false, false);
+    std::vector<TNodeText> nodes{{XOf(0), working.BeginNumber(), false, false, 0}};
     for (int i = 0; i < m_plan->Count(); ++i) {
         const TBreakUzel& u = m_plan->Uzels()[size_t(i)];
-        nodeLine(u.Position, u.Number, i == m_drag || i == m_hover, true);
+        nodes.push_back({XOf(u.Position), u.Number, i == m_drag || i == m_hover, true, u.Position});
+    }
+    nodes.push_back({XOf(1), working.EndNumber(), false, false, 1});
+    std::sort(nodes.begin(), nodes.end(), [](const TNodeText& a, const TNodeText& b) { return a.X < b.X; });
+    std::vector<TLabelSpan> above, below;
+    for (const TNodeText& n : nodes) {
+        c.Pen = TPen{n.Active ? ActiveNodeColor : NodeColor, 1, psSolid};
+        c.MoveTo(n.X, frame.Top);
+        c.LineTo(n.X, frame.Bottom);
+        TLabelSpan s;
+        s.Width = c.TextWidth(QString::number(n.Number));
+        s.Want = n.X - s.Width / 2;
+        above.push_back(s);
+        if (n.Split) {
+            s.Width = c.TextWidth(PercentText(n.Position));
+            s.Want = n.X - s.Width / 2;
+            below.push_back(s);
+        }
+    }
+    SpreadLabels(above, 1, width() - 1, LabelGap);
+    SpreadLabels(below, 1, width() - 1, LabelGap);
+    size_t split = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        c.Font.Color = nodes[i].Active ? ActiveTextColor : clBlack;
+        c.TextOut(above[i].Left, frame.Top - textHeight - 2, QString::number(nodes[i].Number));
+        if (nodes[i].Split)
+            c.TextOut(below[split++].Left, frame.Bottom + 2, PercentText(nodes[i].Position));
     }
 }
 

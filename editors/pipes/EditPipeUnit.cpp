@@ -38,6 +38,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<TEditPipeForm> Instance;
@@ -266,7 +268,8 @@ void TEditPipeForm::BuildControls()
     m_partsGroup = new QGroupBox(QStringLiteral(" У&частки "));
     m_partsGroup->setFocusPolicy(Qt::ClickFocus);
     m_partsClip = new QWidget;
-    m_partsClip->setMinimumHeight(96);
+    // Room above the bar for two rows of part lengths.
+    m_partsClip->setMinimumHeight(std::max(96, 44 + 4 * fontMetrics().height()));
     m_partsClip->installEventFilter(this);
     m_partsBox = new TPipePartsBox(m_partsClip);
     m_sizeBar = new QScrollBar(Qt::Horizontal);

@@ -3,6 +3,7 @@
 #include "model/base/NumberText.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
+#include "model/geometry/LabelRows.h"
 #include "model/mine/Device.h"
 #include "model/mine/Pipe.h"
 #include "model/operations/PipeEdit.h"
@@ -10,8 +11,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int BarHalf = 7; // the track and the bar are 14 pixels high
 constexpr int DimGap = 13; // from the bar to a dimension line
 constexpr int MarkerHalfW = 4; // the end marker is 8 x 30
 constexpr int MarkerHalfH = 15;
+constexpr int LabelGap = 8; // between the texts of neighbouring parts
 
 TColor Shifted(TColor colour, int delta)
 {
@@ -46,9 +50,8 @@ QString MetresText(double metres)
     return FormatNumber(metres, 1) + QStringLiteral(" м");
 }
 
-// A horizontal dimension line at y from x1 to x2 with arrowheads, and its
-// text above it, centred.
-void DimensionLine(TCanvas& canvas, int x1, int x2, int y, double metres)
+// A horizontal dimension line at y from x1 to x2 with arrowheads.
+void DimensionLine(TCanvas& canvas, int x1, int x2, int y)
 {
     canvas.MoveTo(x1, y);
     canvas.LineTo(x2 + 1, y);
@@ -61,11 +64,17 @@ void DimensionLine(TCanvas& canvas, int x1, int x2, int y, double metres)
             canvas.LineTo(x2 - d, y + h + 1);
         }
     }
+}
+
+// The text of a dimension from x1 to x2, centred above the line at y and
+// kept on a strip of the width.
+void DimensionText(TCanvas& canvas, int x1, int x2, int y, double metres, int width)
+{
     const QString text = MetresText(metres);
     canvas.Brush.Style = bsClear;
     const int w = canvas.TextWidth(text);
-    const int h = canvas.TextHeight(text);
-    canvas.TextOut((x1 + x2) / 2 - w / 2, y - h, text);
+    const int left = std::max(1, std::min((x1 + x2) / 2 - w / 2, width - 1 - w));
+    canvas.TextOut(left, y - canvas.TextHeight(text), text);
 }
 
 } // namespace
@@ -120,6 +129,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
         canvas.Pen.Color = clBtnShadow;
         if (pipe->PartCount() > 1) {
             const int y = outer.Top - DimGap;
+            std::vector<TLabelSpan> labels;
+            QStringList texts;
             for (int i = 0; i < pipe->PartCount(); ++i) {
                 const TPipePart* part = pipe->GetPart(i);
                 const double length = part->Length();
@@ -127,13 +138,27 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
                     continue;
                 const int a = PipeStripX(part->GetPosition(1), width);
                 const int b = PipeStripX(part->GetPosition(2), width);
-                canvas.Pen.Color = clBtnShadow;
                 for (int x : {a, b}) {
                     canvas.MoveTo(x, outer.Top);
                     canvas.LineTo(x, y - 3);
                 }
-                DimensionLine(canvas, a, b, y, length);
+                DimensionLine(canvas, a, b, y);
+                texts << MetresText(length);
+                TLabelSpan l;
+                l.Width = canvas.TextWidth(texts.back());
+                l.Want = (a + b) / 2 - l.Width / 2;
+                labels.push_back(l);
             }
+            // Short parts would put their texts over one another: they move
+            // apart, and to a second row when one is not enough.
+            PlaceLabelRows(labels, 1, width - 1, LabelGap);
+            // A little above the line, clear of the extension lines' tops,
+            // where the second row leaves room for it.
+            canvas.Brush.Style = bsClear;
+            const int h = canvas.TextHeight(QStringLiteral("0"));
+            const int lift = std::clamp(y - 2 * h, 0, 2);
+            for (size_t i = 0; i < labels.size(); ++i)
+                canvas.TextOut(labels[i].Left, std::max(0, y - lift - h * (labels[i].Row + 1)), texts[int(i)]);
         }
         canvas.Font.Color = clWindowText;
         canvas.Pen.Color = clWindowText;
@@ -142,7 +167,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
             canvas.MoveTo(x, outer.Bottom);
             canvas.LineTo(x, y + 4);
         }
-        DimensionLine(canvas, x1, x2, y, pipe->Length());
+        DimensionLine(canvas, x1, x2, y);
+        DimensionText(canvas, x1, x2, y, pipe->Length(), width);
 
         if (scene.Active) {
             if (const int end = PipeStripMarkerEnd(scene.Location)) {
@@ -166,8 +192,8 @@ void PaintPipeStrip(TCanvas& canvas, int width, int height, const TPipeStripScen
     const TColor inverse = ~pipe->Color() & 0xFFFFFF;
     for (const TMineObject* o : pipe->Devices()) {
         const auto* d = static_cast<const TDevice*>(o);
-        DrawDeviceGlyph(*d, canvas, TPoint{PipeStripX(d->Position(), width), middle}, 1,
-                        d == scene.Selected ? inverse : clBlack, 1);
+        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{PipeStripX(d->Position(), width), middle}, 1,
+                              d == scene.Selected ? inverse : clBlack, 1);
     }
 }
 

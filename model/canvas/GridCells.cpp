@@ -1,5 +1,9 @@
 #include "model/canvas/GridCells.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 // Digits with their sign, separators, exponent and group spaces.
@@ -80,4 +84,50 @@ void FillRectColor(TCanvas& Canvas, const TRect& Rect, TColor Color)
 {
     Canvas.Brush.Color = Color;
     Canvas.FillRect(Rect);
+}
+
+QString ElideText(TCanvas& Canvas, const QString& Text, int Width)
+{
+    if (Canvas.TextWidth(Text) <= Width)
+        return Text;
+    // The longest head that leaves room for the ellipsis.
+    const QString dots = QStringLiteral("\u2026");
+    qsizetype lo = 0, hi = Text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (Canvas.TextWidth(Text.left(mid) + dots) <= Width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QString head = Text.left(lo);
+    while (head.endsWith(u' '))
+        head.chop(1);
+    return head + dots;
+}
+
+void DrawTabbedCellText(TCanvas& Canvas, const TRect& Rect, const QString& Text, int TabChars)
+{
+    const TRect r{Rect.Left + 2, Rect.Top + 1, Rect.Right - 2, Rect.Bottom - 1};
+    const unsigned flags = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const int tab = std::max(1, TabChars * Canvas.TextWidth(QStringLiteral("x")));
+    const int blank = Canvas.TextWidth(QStringLiteral(" "));
+    const QStringList parts = Text.split(u'\t');
+    int x = 0; // from r.Left
+    for (qsizetype i = 0; i < parts.size() && r.Left + x < r.Right; ++i) {
+        if (i > 0) {
+            const int end = x;
+            x = (end / tab + 1) * tab;
+            if (!parts[i - 1].isEmpty() && x - end < blank)
+                x += tab;
+            if (r.Left + x >= r.Right)
+                break;
+        }
+        const int room = r.Right - r.Left - x;
+        const QString piece = ElideText(Canvas, parts[i], room);
+        const int width = std::min(room, Canvas.TextWidth(piece));
+        TRect at{r.Left + x, r.Top, r.Right, r.Bottom};
+        Canvas.DrawText(piece, at, flags);
+        x += width;
+    }
 }

@@ -28,3 +28,14 @@ void DrawTextCell(TCanvas& Canvas, const TRect& Rect, const QString& Text, bool 
 
 // Brush colour := Color, then FillRect (the brush style is the caller's).
 void FillRectColor(TCanvas& Canvas, const TRect& Rect, TColor Color);
+
+// Text as it fits in Width pixels: whole, or its longest head followed by
+// an ellipsis.
+QString ElideText(TCanvas& Canvas, const QString& Text, int Width);
+
+// Text in one line, 2 pixels in from the sides and 1 from top and bottom,
+// vertically centred and clipped to the cell; each tab moves on to the next
+// stop (every TabChars widths of "x") that leaves at least a blank after the
+// text before it, so that pieces never run into one another. A piece that
+// does not fit ends in an ellipsis.
+void DrawTabbedCellText(TCanvas& Canvas, const TRect& Rect, const QString& Text, int TabChars);

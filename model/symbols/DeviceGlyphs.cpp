@@ -2,6 +2,7 @@
 
 #include "model/base/Numbers.h"
 #include "model/canvas/Canvas2D.h"
+#include "model/canvas/HaloCanvas.h"
 #include "model/mine/DeviceKinds.h"
 
 #include <algorithm>
@@ -242,4 +243,11 @@ void DrawDeviceGlyph(const TDevice& Device, TCanvas& Canvas, TPoint Point, doubl
         method = crane->Method();
     }
     DrawDeviceGlyph(Device.GetKind(), method, state, Canvas, Point, Scale, PenColor, PenWidth);
+}
+
+void DrawDeviceGlyphOnPipe(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,
+                           TColor PenColor, int PenWidth)
+{
+    DrawWithHalo(Canvas, ContrastColor(PenColor),
+                 [&](TCanvas& c) { DrawDeviceGlyph(Device, c, Point, Scale, PenColor, PenWidth); });
 }

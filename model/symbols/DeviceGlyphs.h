@@ -64,3 +64,9 @@ void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPo
 // The same for a device: its kind, crane method and state flag.
 void DrawDeviceGlyph(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,
                      TColor PenColor, int PenWidth);
+
+// The same over a coloured pipe: ringed first in the colour that contrasts
+// with the pen, so that a symbol filled in the pipe's own colour keeps its
+// shape.
+void DrawDeviceGlyphOnPipe(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,
+                           TColor PenColor, int PenWidth);

@@ -2,6 +2,7 @@
 #include "tests/editors/devices/DeviceEditorFixture.h"
 
 #include "model/canvas/PainterCanvas.h"
+#include "model/mine/DiamColors.h"
 #include "model/symbols/DeviceGlyphs.h"
 
 #include <QImage>
@@ -64,13 +65,14 @@ TEST_F(DeviceEditor, TheStripDrawsPipeDevicesAndMarker)
     EXPECT_EQ(At(image, x + 2, y), pipe->Color());
     EXPECT_EQ(At(image, x - 3, y), pipe->Color());
 
-    // The other device as its symbol at scale 1.7 with a black pen.
+    // The other device as its symbol at scale 1.7 with a black pen, ringed
+    // so that it reads on the pipe.
     QImage reference(Width, Height, QImage::Format_RGB32);
     {
         TImageCanvas canvas(reference);
         canvas.Brush.Color = pipe->Color();
         canvas.FillRect(TRect{0, 0, Width, Height});
-        DrawDeviceGlyph(*other, canvas, TPoint{StripX(0.2, inner), middle}, 1.7, clBlack, 1);
+        DrawDeviceGlyphOnPipe(*other, canvas, TPoint{StripX(0.2, inner), middle}, 1.7, clBlack, 1);
     }
     const QRect around(StripX(0.2, inner) - 12, middle - 10, 25, 20);
     int differing = 0, drawn = 0;
@@ -111,4 +113,38 @@ TEST_F(DeviceEditor, TheStripTellsAnEmptyPipeAndAMissingNode)
     const TPipe* gas = W(6)->Pipes()[3];
     const QImage lime = Render({W(6), gas, nullptr, 0.3});
     EXPECT_EQ(At(lime, StripX(0.9, Width - 19), 20), clLime);
+}
+
+TEST_F(DeviceEditor, NodeNumbersReadOnADarkPipe)
+{
+    // Black numbers on a blue pipe get a white ring; the bar is white nowhere else.
+    TPipe* pipe = W(1)->Pipes()[0];
+    pipe->SetDiameter(150);
+    Mine().DiamColors().SetDiameterColor(150, clBlue);
+    ASSERT_EQ(pipe->Color(), clBlue);
+    const QImage image = Render({W(1), pipe, nullptr, 0.5});
+    const QRect begin(13, 16, 40, Height - 32);
+    const QRect end(Width - 53, 16, 40, Height - 32);
+    for (const QRect& numbers : {begin, end}) {
+        EXPECT_GT(ColumnsWith(image, numbers, clBlack), 2);
+        EXPECT_GT(ColumnsWith(image, numbers, clWhite), 4);
+    }
+    EXPECT_EQ(ColumnsWith(image, QRect(Width / 2 - 80, 16, 60, Height - 32), clWhite), 0);
+
+    // A gate at the begin node, and the edited one with the marker at the
+    // end node, leave their numbers whole.
+    Gate(1, 40, 0.0);
+    TGate* edited = Gate(1, 41, 1.0);
+    const QImage covered = Render({W(1), pipe, edited, 1.0});
+    for (const QRect& numbers : {begin, end}) {
+        int ink = 0, kept = 0;
+        for (int x = numbers.left(); x <= numbers.right(); ++x)
+            for (int y = numbers.top(); y <= numbers.bottom(); ++y)
+                if (At(image, x, y) == clBlack) {
+                    ++ink;
+                    kept += At(covered, x, y) == clBlack;
+                }
+        EXPECT_GT(ink, 10);
+        EXPECT_EQ(kept, ink);
+    }
 }

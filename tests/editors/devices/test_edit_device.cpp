@@ -2,7 +2,9 @@
 #include "tests/support/SchemaRangeProbe.h"
 #include "tests/support/TypedNumbers.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QPainter>
 #include <QListWidget>
 #include <QScreen>
 
@@ -603,5 +605,47 @@ TEST_F(DeviceEditor, PositionEntriesReadNumbersAsEveryWindow)
         EXPECT_DOUBLE_EQ(f->EditPosition(), 0.6);
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'|').toStdString();
         f->close();
+    }
+}
+
+TEST_F(DeviceEditor, WorkingRowsKeepTheCommentClearOfALongNumber)
+{
+    auto* wide = new TBranch(&Mine(), 123456789, 1, 2);
+    wide->SetRemark(QStringLiteral("Штрек откаточный"));
+    auto f = Form(W(2));
+    QComboBox* box = f->BranchBox();
+    const QColor separator(160, 160, 160);
+    const int textLeft = 19;
+    // The usual row keeps its separator 32 pixels into the text; a number
+    // that reaches it moves the separator and the comment on.
+    for (const TBranch* w : {static_cast<const TBranch*>(W(2)), static_cast<const TBranch*>(wide)}) {
+        const int row = Mine().Branches().IndexOf(w);
+        QStyleOptionViewItem option;
+        option.initFrom(box->view());
+        option.rect = QRect(0, 0, 400, 18);
+        option.font = box->view()->font();
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            box->view()->itemDelegate()->paint(&painter, option, box->model()->index(row, 0));
+        }
+        int line = -1;
+        for (int x = textLeft; x < image.width() && line < 0; ++x)
+            if (image.pixelColor(x, 2) == separator && image.pixelColor(x, 14) == separator)
+                line = x;
+        ASSERT_GT(line, 0) << w->Number();
+        if (w == W(2))
+            EXPECT_EQ(line, textLeft + 32);
+        int before = 0, after = 0, touching = 0;
+        for (int x = textLeft; x < image.width(); ++x)
+            for (int y = 0; y < 17; ++y)
+                if (image.pixelColor(x, y).lightness() < 128) {
+                    (x < line ? before : after) += 1;
+                    touching += std::abs(x - line) < 2;
+                }
+        EXPECT_GT(before, 3) << w->Number();
+        EXPECT_GT(after, 20) << w->Number();
+        EXPECT_EQ(touching, 0) << w->Number();
     }
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -311,6 +312,33 @@ TEST_F(LayersDialog, RowsShowTheNameAndAFramedColourBox)
                 ink = image.pixelColor(x, y) != c.Background;
         EXPECT_TRUE(ink);
     }
+}
+
+TEST_F(LayersDialog, ALongNameEndsShortOfItsColourBox)
+{
+    auto* seam = static_cast<TCustomLayer*>(doc->Mine().Layers()[0]);
+    seam->SetName(QStringLiteral("Пласт Толмачевский верхний, западное крыло, блок 3, горизонт -480 м"));
+    auto form = Form(0);
+    form->List()->setCurrentRow(1);
+    form->List()->repaint();
+    const QImage image = form->List()->viewport()->grab().toImage();
+    const QColor background = form->List()->palette().color(QPalette::Base);
+    const int box = form->List()->viewport()->width() - 30;
+    const QRect r = form->List()->visualItemRect(form->List()->item(0));
+    ASSERT_GT(form->List()->fontMetrics().horizontalAdvance(seam->Name()), box);
+    auto inkIn = [&](int x1, int x2) {
+        int ink = 0;
+        for (int x = x1; x <= x2; ++x)
+            for (int y = r.top() + 1; y < r.bottom(); ++y)
+                ink += image.pixelColor(x, y) != background;
+        return ink;
+    };
+    // The name fills the row up to a gap before the box: it ends in an
+    // ellipsis there, not in a letter cut by the box.
+    EXPECT_GT(inkIn(box - 60, box - TEditLayersForm::NameGap - 1), 20);
+    EXPECT_EQ(inkIn(box - TEditLayersForm::NameGap, box - 1), 0);
+    // Nothing to scroll sideways to.
+    EXPECT_FALSE(form->List()->horizontalScrollBar()->isVisible());
 }
 
 // The frame's commands on a real document window.

@@ -319,6 +319,36 @@ TEST_F(BranchBreak, StripLooksByPixels)
     EXPECT_EQ(rgb(strip->XOf(1), 30), 0x808080u);
 }
 
+TEST_F(BranchBreak, TextsOfCloseNodesStandApart)
+{
+    auto form = Form();
+    form->UzelCountEdit()->setValue(2);
+    TBreakStrip* strip = form->Strip();
+    // The second split node dragged up to the first.
+    Drag(strip, strip->XOf(2.0 / 3), strip->XOf(1.0 / 3) + 4);
+    QTest::mouseMove(strip, QPoint(strip->XOf(0.9), strip->height() / 2));
+    const QImage img = strip->grab().toImage();
+    const QColor ground = strip->palette().color(QPalette::Window);
+    // Runs of inked columns in a band, told apart by at least 3 clear ones.
+    auto runs = [&](int top, int bottom) {
+        int count = 0, clear = 3;
+        for (int x = 0; x < img.width(); ++x) {
+            bool ink = false;
+            for (int y = top; y <= bottom && !ink; ++y)
+                ink = img.pixelColor(x, y) != ground;
+            if (ink && clear >= 3)
+                ++count;
+            clear = ink ? 0 : clear + 1;
+        }
+        return count;
+    };
+    const int frameTop = TBreakStrip::EdgeMargin, frameBottom = strip->height() - TBreakStrip::EdgeMargin;
+    // The numbers of the two ends and the two split nodes above the strip,
+    // the split positions below it.
+    EXPECT_EQ(runs(0, frameTop - 2), 4);
+    EXPECT_EQ(runs(frameBottom + 1, strip->height() - 1), 2);
+}
+
 TEST_F(BranchBreak, OkSplitsAndCancelChangesNothing)
 {
     {

@@ -149,3 +149,56 @@ TEST(GridCells, TooWideTextNeverShowsItsTailAlone)
         EXPECT_EQ(texts[0].Flags, k.Align | 0xC4u) << k.Text << " in " << k.CellWidth;
     }
 }
+
+TEST(TabbedCellText, PiecesStartAtTabStopsAndNeverRunIntoOneAnother)
+{
+    // "x" is 6 wide (stops every 36 at 6 characters), every other
+    // character 7, the ellipsis 7.
+    auto measure = [](const TFont&, const QString& s) {
+        int w = 0;
+        for (QChar ch : s)
+            w += ch == u'x' ? 6 : 7;
+        return TSize{w, 13};
+    };
+    struct Case {
+        const char* Text;
+        int Right;
+        std::vector<int> Lefts; // of the pieces, from the cell's text start
+        const char* Last;       // what the last piece shows
+    };
+    const Case cases[] = {
+        // The comment at the stop after the node pair: 36 + 63 = 99 -> 108.
+        {"1\t(12, 345)\tСтвол", 400, {0, 36, 108}, "Ствол"},
+        // A pair ending 2 pixels before a stop moves the comment one stop on.
+        {"1\t(12, 3456)\tСтвол", 400, {0, 36, 144}, "Ствол"},
+        // A long working number takes the pair a stop further.
+        {"123456\t(1, 2)\tШтрек", 400, {0, 72, 144}, "Штрек"},
+        // A comment too long for the cell ends in an ellipsis inside it.
+        {"1\t(1, 2)\tШтрек откаточный", 180, {0, 36, 108}, "Штрек о…"},
+        // A stop beyond the cell shows nothing more.
+        {"1\t(12, 3456)\tСтвол", 140, {0, 36}, "(12, 3456)"},
+    };
+    for (const Case& c : cases) {
+        TRecordingCanvas canvas;
+        canvas.Recorder().Measure = measure;
+        DrawTabbedCellText(canvas, TRect{10, 0, c.Right, 20}, QString::fromUtf8(c.Text), 6);
+        const std::vector<TRecordedCall> pieces = canvas.CallsOf(QStringLiteral("DrawText"));
+        std::vector<int> lefts;
+        for (const TRecordedCall& p : pieces)
+            lefts.push_back(p.Args[0] - 12);
+        EXPECT_EQ(lefts, c.Lefts) << c.Text;
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces.back().Text, QString::fromUtf8(c.Last)) << c.Text;
+        EXPECT_LE(pieces.back().Args[0] + measure({}, pieces.back().Text).cx, c.Right - 2) << c.Text;
+    }
+}
+
+TEST(TabbedCellText, ElidedTextIsWholeOrTheLongestHeadThatFits)
+{
+    // Every character 6 wide; no blank is left before the ellipsis.
+    TRecordingCanvas canvas;
+    const std::pair<int, const char*> cases[] = {
+        {60, "Пласт k5"}, {48, "Пласт k5"}, {47, "Пласт…"}, {36, "Пласт…"}, {35, "Плас…"}, {0, "…"}};
+    for (auto [width, want] : cases)
+        EXPECT_EQ(ElideText(canvas, QStringLiteral("Пласт k5"), width), QString::fromUtf8(want)) << width;
+}
