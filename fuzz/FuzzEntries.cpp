@@ -284,12 +284,7 @@ bool FuzzModelUse(const std::uint8_t* data, std::size_t size)
     QImage image;
     RenderSchemaImage(doc, 0.05, image, 256);
     TTablesReport report;
-    report.Mine = &doc.Mine();
-    report.FileName = QStringLiteral("fuzz.tnv");
-    report.UzelColumns = &doc.UzelCols;
-    report.BranchColumns = &doc.BranchCols;
-    CollectReportRows(doc.Mine().Uzels(), rrAll, report.Uzels);
-    CollectReportRows(doc.Mine().Branches(), rrAll, report.Branches);
+    FillTablesReport(doc, report);
     TPreviewDocument preview;
     DrawTablesDocument(preview, report);
     return !BuildModelBody(doc, CurrentFormatVersion).isEmpty() && read;

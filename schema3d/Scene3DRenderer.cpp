@@ -1,6 +1,7 @@
 #include "schema3d/Scene3DRenderer.h"
 
 #include "app/common/WaitCursor.h"
+#include "model/base/BusyHold.h"
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"
 #include "model/canvas/PainterCanvas.h"
@@ -436,22 +437,12 @@ bool TScene3DRenderer::Rebuild()
 {
     const TScene3DBuildRun run = BuildRun ? BuildRun() : TScene3DBuildRun();
     const TWaitCursor wait;
-    struct TBusy {
-        int* Counter;
-        bool& Building;
-        TBusy(int* C, bool& B) : Counter(C), Building(B)
-        {
-            Building = true;
-            if (Counter)
-                ++*Counter;
-        }
-        ~TBusy()
-        {
-            if (Counter)
-                --*Counter;
-            Building = false;
-        }
-    } busy(run.BusyCounter, m_building);
+    const TBusyHold busy(run.BusyCounter);
+    struct TBuilding {
+        bool& Flag;
+        explicit TBuilding(bool& F) : Flag(F) { Flag = true; }
+        ~TBuilding() { Flag = false; }
+    } building(m_building);
     TProgressEnd end(run.Progress);
     end.Arm();
     return RebuildSteps(run);
