@@ -29,9 +29,17 @@ constexpr int HangMs = 3000;
 // Honest peers are never dropped for slowness here...
 constexpr int HonestTimeoutMs = 20000;
 // ...one that stops in the middle of its line is, after this.
-constexpr int SlowTimeoutMs = 2;
+constexpr int SlowTimeoutMs = 1;
 
-enum TPeerKind { pkExecute, pkFiles, pkRaw, pkSlow, pkOversized, pkKinds };
+enum TPeerKind { pkExecute, pkFiles, pkRaw, pkSlow, pkOversized };
+
+// Stalling and the largest lines cost milliseconds an input: they get an
+// eighth of the inputs each.
+TPeerKind PeerKind(std::uint8_t b)
+{
+    const TPeerKind kinds[8] = {pkExecute, pkFiles, pkRaw, pkSlow, pkOversized, pkExecute, pkFiles, pkRaw};
+    return kinds[b % 8];
+}
 
 [[noreturn]] void Fail(const char* what, const QString& detail)
 {
@@ -252,15 +260,15 @@ private:
             Fail("a stalled peer was answered", QString::fromUtf8(peer->answer.toHex()));
     }
 
-    // The bytes repeated to a line of about the largest size taken.
+    // The bytes padded with blanks to a line of about the largest size
+    // taken. Blanks, not the bytes repeated: thousands of commands would
+    // only make each input slower.
     void Oversized(QByteArray bytes)
     {
         bytes.replace('\n', QByteArray());
-        if (bytes.isEmpty())
-            bytes = "x";
         const qsizetype room = DdeMaxRequestBytes - DdeTopic().toUtf8().size() - 1;
         const qsizetype size = room - 1 + bytes.size() % 3;
-        Execute(QString::fromUtf8(bytes.repeated(size / bytes.size() + 1).left(size)));
+        Execute(QString::fromUtf8(bytes.left(size).leftJustified(size, ' ')));
     }
 
     QTemporaryDir m_runtime;
@@ -276,6 +284,6 @@ bool FuzzDdeSocket(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return false;
     static TRig rig;
-    return rig.Run(TPeerKind(data[0] % pkKinds),
+    return rig.Run(PeerKind(data[0]),
                    QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
 }

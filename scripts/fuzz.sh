@@ -29,7 +29,8 @@ export QT_QPA_PLATFORM=offscreen
 # Qt keeps its font engines' caches past the application object (a leak
 # in libQt6Gui, freetype and harfbuzz at exit, nothing of ours): the fuzz
 # programs look for crashes, overflows and hangs, the sanitizer pass of
-# scripts/test.sh for leaks.
+# scripts/test.sh for leaks. libFuzzer is told so too: otherwise it runs
+# every input whose allocations do not balance (Qt's caches again) twice.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 if ((replay_only)); then
   exec "$build/bin/fuzz_replay" "$root/fuzz/corpus"
@@ -54,7 +55,7 @@ for target in "${targets[@]}"; do
   log="$build/logs/$target.log"
   before=$(find "$work" -type f | wc -l)
   status=0
-  "$build/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  "$build/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 -detect_leaks=0 \
     -artifact_prefix="$build/findings/$target-" \
     "$work" "$seeds/$target" "${extra[@]}" >"$log" 2>&1 || status=$?
   added=$(( $(find "$work" -type f | wc -l) - before ))

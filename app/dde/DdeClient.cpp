@@ -80,7 +80,9 @@ bool TDdeExchange::Step()
             m_phase = TPhase::Reading;
             break;
         case TPhase::Reading:
-            m_answer += m_socket->readAll();
+            // readAll makes a block of its chunk size even when nothing came.
+            if (m_socket->bytesAvailable() > 0)
+                m_answer += m_socket->readAll();
             if (!m_answer.contains('\n') && m_socket->state() == QLocalSocket::ConnectedState)
                 return false;
             Conclude();
