@@ -35,6 +35,14 @@ bool FuzzColorProfile(const std::uint8_t* data, std::size_t size);
 // the files it names sent again as the client builds its request, which
 // must name the same files once more. Aborts when they differ.
 bool FuzzDdeRequest(const std::uint8_t* data, std::size_t size);
+// The same through the real client and server over a local socket: the
+// first byte picks the peer (modulo 8: an execute string, a list of files
+// split at NUL bytes, raw bytes, a peer that stalls mid-line, a line of about
+// the largest size taken, then the first three again), the rest is what it
+// sends. Aborts when the server hands on
+// other files than were sent, answers wrongly, hangs, or keeps a connection
+// or descriptor past the request.
+bool FuzzDdeSocket(const std::uint8_t* data, std::size_t size);
 // A whole ".tnv" file read, and whatever it left (a failed read too: the
 // window keeps and shows that state) checked, drawn, reported and written.
 bool FuzzModelUse(const std::uint8_t* data, std::size_t size);

@@ -413,6 +413,30 @@ std::vector<Seed> DdeRequestSeeds()
     return seeds;
 }
 
+// The first byte picks the peer: an execute string, a list of files, raw
+// bytes, a peer that stalls, a line about the largest size.
+std::vector<Seed> DdeSocketSeeds(const std::vector<Seed>& requests)
+{
+    std::vector<Seed> seeds;
+    for (char peer = 0; peer < 5; ++peer)
+        for (const Seed& r : requests)
+            seeds.push_back({QByteArray(1, peer) + r.bytes});
+    // Files split at NUL bytes; those with a line break, or with ")" and a
+    // trailing backslash, cannot be sent.
+    static const char list[] = "/m/a b.tnv\0rel.tnv\0/m/end\\\0/m/a)\\\0/m/two\nlines\0/m/q\"u\\\"x.tnv";
+    const QByteArray files[] = {QByteArray(list, sizeof list - 1), "/шахта/первая.tnv"};
+    for (const QByteArray& f : files)
+        seeds.push_back({QByteArray(1, '\1') + f, true});
+    const char* raw[] = {"System\t[open(a)]\n", "SYSTEM\t[open(\"/b c\")]\r\nnext", "Other\t[open(a)]\n",
+                         "[open(a)]\n", "System\t[open(a)]", "\tSystem\t\n", "System[open(a)]\n"};
+    for (const char* r : raw)
+        seeds.push_back({QByteArray(1, '\2') + r});
+    seeds.push_back({QByteArray("\0[open(a)]", 10), true});
+    for (const char* line : {"a", "ab", "abc"})
+        seeds.push_back({QByteArray(1, '\4') + "[open(" + line});
+    return seeds;
+}
+
 bool WriteSeeds(const QString& folder, const std::vector<Seed>& seeds)
 {
     if (!QDir().mkpath(folder))
@@ -443,6 +467,7 @@ int main(int argc, char** argv)
     const std::vector<Seed> settings = SettingsSeeds();
     const std::vector<Seed> profiles = ColorProfileSeeds();
     const std::vector<Seed> requests = DdeRequestSeeds();
+    const std::vector<Seed> sockets = DdeSocketSeeds(requests);
     // Checking, drawing and reporting cost more than reading: every fourth
     // model file seed.
     std::vector<Seed> uses;
@@ -462,6 +487,7 @@ int main(int argc, char** argv)
                         WriteSeeds(out.filePath(QStringLiteral("settings_file")), settings) &&
                         WriteSeeds(out.filePath(QStringLiteral("color_profile")), profiles) &&
                         WriteSeeds(out.filePath(QStringLiteral("dde_request")), requests) &&
+                        WriteSeeds(out.filePath(QStringLiteral("dde_socket")), sockets) &&
                         WriteSeeds(out.filePath(QStringLiteral("model_use")), uses);
         return ok ? 0 : 1;
     }
@@ -477,6 +503,7 @@ int main(int argc, char** argv)
                    Replay("settings_file", FuzzSettingsFile, settings) +
                    Replay("color_profile", FuzzColorProfile, profiles) +
                    Replay("dde_request", FuzzDdeRequest, requests) +
+                   Replay("dde_socket", FuzzDdeSocket, sockets) +
                    Replay("model_use", FuzzModelUse, uses);
     // Inputs kept from earlier fuzzing runs: <dir>/<fuzzer>/...
     for (const QString& dir : args) {
@@ -491,6 +518,7 @@ int main(int argc, char** argv)
                                                          {"settings_file", FuzzSettingsFile},
                                                          {"color_profile", FuzzColorProfile},
                                                          {"dde_request", FuzzDdeRequest},
+                                                         {"dde_socket", FuzzDdeSocket},
                                                          {"model_use", FuzzModelUse}};
         for (const auto& [name, entry] : entries) {
             const QString sub = QDir(dir).filePath(QString::fromLatin1(name));

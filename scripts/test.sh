@@ -46,10 +46,10 @@ printf '%s\n' "${whole[@]}" | QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leak
 # by, and Qt's font-engine cache lives until exit. Memory errors and undefined
 # behaviour are still checked in them.
 leaked='^(demo_sample_info|Layout\..*|ApplicationNotify\..*|Program\.InstallLayout)$'
-# The program's own start on the display (Program.MainWindowAppears) stays in
-# the first pass only: under the sanitizers its first start with a fresh
-# settings folder outlasts its two-minute limit.
-unleaked='^(Schema3D\.GLView|Program\.ShutdownWithEveryWindow|Program\.ToolWindowsStandOverTheirOwners|Program\.EveryWindowIsGivenTheMessageService|fuzz_replay)$'
+# The program's own start on the display runs here too: under the
+# sanitizers it takes some ten seconds, most of it the start of a debug
+# build; only its bound on the end after the window closes is wider there.
+unleaked='^(Schema3D\.GLView|Program\.MainWindowAppears|Program\.ShutdownWithEveryWindow|Program\.ToolWindowsStandOverTheirOwners|Program\.EveryWindowIsGivenTheMessageService|fuzz_replay)$'
 ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$leaked"
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \

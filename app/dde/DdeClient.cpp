@@ -35,49 +35,124 @@ QString DdeSocketPath(const QString& serviceName)
     return dir + u'/' + serviceName;
 }
 
-TDdeSendResult SendDdeExecute(const QString& serviceName, const QString& request, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(DdeSocketPath(serviceName));
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        const auto e = socket.error();
-        if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError)
-            return TDdeSendResult::NoServer;
-        return e == QLocalSocket::SocketTimeoutError ? TDdeSendResult::TimedOut
-                                                     : TDdeSendResult::Refused;
-    }
+namespace {
 
+TDdeSendResult ConnectFailure(QLocalSocket::LocalSocketError e)
+{
+    if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError)
+        return TDdeSendResult::NoServer;
+    return e == QLocalSocket::SocketTimeoutError ? TDdeSendResult::TimedOut : TDdeSendResult::Refused;
+}
+
+} // namespace
+
+TDdeExchange::TDdeExchange(const QString& serviceName, const QString& request)
+    : m_socket(std::make_unique<QLocalSocket>())
+{
     QString line = request;
     const qsizetype eol = line.indexOf(u'\n');
     if (eol >= 0)
         line.truncate(eol);
-    const QByteArray frame = DdeTopic().toUtf8() + '\t' + line.toUtf8() + '\n';
-    socket.write(frame);
-    while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
-            break;
-    }
+    m_frame = DdeTopic().toUtf8() + '\t' + line.toUtf8() + '\n';
+    m_socket->connectToServer(DdeSocketPath(serviceName));
+}
 
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        answer += socket.readAll();
-        if (answer.contains('\n') || socket.state() != QLocalSocket::ConnectedState
-            || deadline.hasExpired())
+TDdeExchange::~TDdeExchange() = default;
+
+bool TDdeExchange::Step()
+{
+    for (;;) {
+        switch (m_phase) {
+        case TPhase::Connecting:
+            if (m_socket->state() == QLocalSocket::UnconnectedState) {
+                m_result = ConnectFailure(m_socket->error());
+                m_phase = TPhase::Done;
+                return true;
+            }
+            if (m_socket->state() != QLocalSocket::ConnectedState)
+                return false;
+            m_socket->write(m_frame);
+            m_phase = TPhase::Writing;
             break;
-        socket.waitForReadyRead(int(deadline.remainingTime()));
+        case TPhase::Writing:
+            if (m_socket->bytesToWrite() > 0 && m_socket->state() == QLocalSocket::ConnectedState)
+                return false;
+            m_phase = TPhase::Reading;
+            break;
+        case TPhase::Reading:
+            // readAll makes a block of its chunk size even when nothing came.
+            if (m_socket->bytesAvailable() > 0)
+                m_answer += m_socket->readAll();
+            if (!m_answer.contains('\n') && m_socket->state() == QLocalSocket::ConnectedState)
+                return false;
+            Conclude();
+            return true;
+        case TPhase::Done:
+            return true;
+        }
     }
-    answer += socket.readAll();
-    const qsizetype end = answer.indexOf('\n');
-    if (end < 0)
-        return socket.state() == QLocalSocket::ConnectedState ? TDdeSendResult::TimedOut
-                                                               : TDdeSendResult::Refused;
-    const QByteArray word = answer.left(end);
-    if (word == "ok")
-        return TDdeSendResult::Delivered;
-    if (word == "busy")
-        return TDdeSendResult::Busy;
-    return TDdeSendResult::Refused;
+}
+
+void TDdeExchange::Wait(int ms)
+{
+    switch (m_phase) {
+    case TPhase::Connecting:
+        if (!m_socket->waitForConnected(ms) && m_socket->state() != QLocalSocket::UnconnectedState) {
+            m_result = ConnectFailure(m_socket->error());
+            m_phase = TPhase::Done;
+        }
+        break;
+    case TPhase::Writing:
+        // Written or not, the answer is read next.
+        if (!m_socket->waitForBytesWritten(ms))
+            m_phase = TPhase::Reading;
+        break;
+    case TPhase::Reading:
+        m_socket->waitForReadyRead(ms);
+        break;
+    case TPhase::Done:
+        break;
+    }
+}
+
+void TDdeExchange::Expire()
+{
+    if (m_phase == TPhase::Connecting) {
+        m_result = ConnectFailure(m_socket->error());
+        m_phase = TPhase::Done;
+    } else if (m_phase != TPhase::Done) {
+        Conclude();
+    }
+}
+
+void TDdeExchange::Conclude()
+{
+    m_answer += m_socket->readAll();
+    m_phase = TPhase::Done;
+    const qsizetype end = m_answer.indexOf('\n');
+    if (end < 0) {
+        m_result = m_socket->state() == QLocalSocket::ConnectedState ? TDdeSendResult::TimedOut
+                                                                     : TDdeSendResult::Refused;
+        return;
+    }
+    const QByteArray word = m_answer.left(end);
+    m_result = word == "ok"     ? TDdeSendResult::Delivered
+               : word == "busy" ? TDdeSendResult::Busy
+                                : TDdeSendResult::Refused;
+}
+
+TDdeSendResult SendDdeExecute(const QString& serviceName, const QString& request, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    TDdeExchange exchange(serviceName, request);
+    while (!exchange.Step()) {
+        if (deadline.hasExpired()) {
+            exchange.Expire();
+            break;
+        }
+        exchange.Wait(int(deadline.remainingTime()));
+    }
+    return exchange.Result();
 }
 
 QString BuildDdeOpenMacro(const QStringList& paths, QStringList* skipped)

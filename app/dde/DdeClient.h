@@ -1,6 +1,11 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QLocalSocket;
 
 // Other programs ask a running Tarnuvelle to open files by sending it an
 // execute string over a local socket (one per user, in the runtime folder).
@@ -42,6 +47,37 @@ enum class TDdeSendResult {
     Busy,      // the server answered "busy"
     Refused,   // the server answered something else, or closed without answer
     TimedOut   // no answer in time (the request may still be taken later)
+};
+
+// One execute string (its first line) on its way to the topic "System",
+// moved on without ever waiting: SendDdeExecute waits between the steps, an
+// event loop may drive them instead.
+class TDdeExchange
+{
+public:
+    TDdeExchange(const QString& serviceName, const QString& request);
+    ~TDdeExchange();
+    TDdeExchange(const TDdeExchange&) = delete;
+    TDdeExchange& operator=(const TDdeExchange&) = delete;
+
+    // Takes what the socket has done so far; true once the outcome is known.
+    bool Step();
+    // Blocks at most ms for the socket to connect, write or receive.
+    void Wait(int ms);
+    // No more time: what has arrived decides, a missing answer is TimedOut.
+    void Expire();
+    bool Finished() const { return m_phase == TPhase::Done; }
+    TDdeSendResult Result() const { return m_result; }
+
+private:
+    enum class TPhase { Connecting, Writing, Reading, Done };
+    void Conclude();
+
+    std::unique_ptr<QLocalSocket> m_socket;
+    QByteArray m_frame;
+    QByteArray m_answer;
+    TPhase m_phase = TPhase::Connecting;
+    TDdeSendResult m_result = TDdeSendResult::TimedOut;
 };
 
 // Sends one execute string (its first line) to the topic "System" and waits

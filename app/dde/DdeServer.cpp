@@ -182,7 +182,9 @@ void TDdeServer::onData(QLocalSocket* socket)
     }
     QByteArray& buffer = it.value();
     const qsizetype seen = buffer.size();
-    buffer += socket->read(DdeMaxRequestBytes + 1 - seen);
+    // What has come, up to one byte past the limit: read(n) makes a block
+    // of n bytes first, whatever arrived.
+    buffer += socket->read(qMin(socket->bytesAvailable(), DdeMaxRequestBytes + 1 - seen));
     const qsizetype eol = buffer.indexOf('\n', seen);
     if (eol < 0 && buffer.size() <= DdeMaxRequestBytes)
         return;

@@ -113,6 +113,54 @@ TEST(DdeNames, OpenMacroSurvivesTheParser)
               QStringList{QDir::current().absoluteFilePath(QStringLiteral("rel.tnv"))});
 }
 
+TEST(DdeExchange, AnswersDrivenByTheEventLoop)
+{
+    // A peer of our own answers each way a server may; the client runs in
+    // this thread, moved on by the event loop instead of waiting.
+    struct TCase
+    {
+        QByteArray answer;
+        bool close;
+        TDdeSendResult expected;
+    };
+    const TCase cases[] = {
+        {"ok\n", true, TDdeSendResult::Delivered},    {"busy\n", true, TDdeSendResult::Busy},
+        {"error\n", true, TDdeSendResult::Refused},   {"ok", true, TDdeSendResult::Refused},
+        {"", true, TDdeSendResult::Refused},          {"ok\nmore", false, TDdeSendResult::Delivered},
+        {"", false, TDdeSendResult::TimedOut},
+    };
+    const QString path = QDir(QDir::tempPath()).filePath(UniqueName());
+    QLocalServer peer;
+    ASSERT_TRUE(peer.listen(path));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        TDdeExchange exchange(path, QStringLiteral("[open(\"/d/a.tnv\")]\n[open(never)]"));
+        QByteArray received;
+        std::unique_ptr<QLocalSocket> accepted;
+        const bool answered = QTest::qWaitFor([&] {
+            if (!accepted && peer.hasPendingConnections())
+                accepted.reset(peer.nextPendingConnection());
+            if (accepted && !received.endsWith('\n')) {
+                received += accepted->readAll();
+                if (received.endsWith('\n')) {
+                    accepted->write(c.answer);
+                    if (c.close)
+                        accepted->disconnectFromServer();
+                }
+            }
+            return exchange.Step();
+        }, c.expected == TDdeSendResult::TimedOut ? 200 : 2000);
+        EXPECT_EQ(received, "System\t[open(\"/d/a.tnv\")]\n");
+        if (!answered)
+            exchange.Expire();
+        EXPECT_EQ(answered, c.expected != TDdeSendResult::TimedOut);
+        EXPECT_EQ(exchange.Result(), c.expected);
+    }
+    TDdeExchange nobody(path + QStringLiteral("-none"), QStringLiteral("[open(a)]"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nobody.Step(); }, 1000));
+    EXPECT_EQ(nobody.Result(), TDdeSendResult::NoServer);
+}
+
 TEST_F(DdeServerTest, DeliversOpenListsInOrder)
 {
     const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther

@@ -104,6 +104,23 @@ QImage GrabScreen(Display* display)
     return shot;
 }
 
+// How soon the process must end after its window is closed. Under the
+// sanitizers the end itself (every destructor of a debug build, the heap's
+// own checks) takes 0.7 s on an idle machine and twice that under load, so
+// the bound that tells a prompt end from a lingering one is wider there.
+#if defined(__SANITIZE_ADDRESS__)
+#define TNV_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TNV_SANITIZED_BUILD 1
+#endif
+#endif
+#ifdef TNV_SANITIZED_BUILD
+constexpr qint64 EndBoundMs = 5000;
+#else
+constexpr qint64 EndBoundMs = 1000;
+#endif
+
 int Run(QProcess& process, const QStringList& arguments, int timeoutMs)
 {
     process.start(QStringLiteral(TNV_EXECUTABLE), arguments);
@@ -139,12 +156,15 @@ int main(int argc, char** argv)
 
     // The defaults first, so that the start is not held by the message of
     // settings that cannot be read.
+    QElapsedTimer phase;
+    phase.start();
     QProcess install;
     install.setProcessEnvironment(env);
     if (Run(install, {QStringLiteral("-install")}, 30000) != 0) {
         std::fprintf(stderr, "the install run failed\n");
         return 1;
     }
+    std::printf("install run %lld ms\n", static_cast<long long>(phase.restart()));
 
     QProcess program;
     program.setProcessEnvironment(env);
@@ -162,6 +182,8 @@ int main(int argc, char** argv)
         if (!shown)
             QThread::msleep(100);
     }
+    if (shown)
+        std::printf("window shown %lld ms after the start\n", static_cast<long long>(phase.elapsed()));
     if (shown) {
         const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
@@ -189,7 +211,7 @@ int main(int argc, char** argv)
         program.waitForFinished(10000);
         const qint64 ms = ending.elapsed();
         std::printf("ended %lld ms after the close\n", static_cast<long long>(ms));
-        endedSoon = program.state() == QProcess::NotRunning && ms < 1000;
+        endedSoon = program.state() == QProcess::NotRunning && ms < EndBoundMs;
     }
     program.terminate();
     if (!program.waitForFinished(5000)) {
