@@ -4,6 +4,7 @@
 #include "model/base/Utils.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/MineObject.h"
+#include "model/mine/SharedText.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     TUzel* BeginNode() const { return m_beginNode; }
     TUzel* EndNode() const { return m_endNode; }
 
-    const QString& Remark() const { return m_remark; }
+    QString Remark() const { return m_remark.Get(); }
     void SetRemark(const QString& Value);
     int LayerIndex() const { return m_layerIndex; }
     void SetLayerIndex(int Value);
@@ -127,7 +128,7 @@ private:
     TUzel* m_beginNode = nullptr;
     TUzel* m_endNode = nullptr;
     TPipeList* m_pipes = nullptr;
-    QString m_remark;
+    TCompactText m_remark;
     double m_airFlow = 0;
     TFloatPoint m_numberLabelOffset;
     double m_labelAngle = 90;

@@ -66,8 +66,8 @@ private:
     friend class TPipeList;
     friend TDeviceList& EmptyDeviceList();
     explicit TDeviceList(TNoMine) : TCustomDeviceList(TNoMine{}) {}
-    TBranch* m_branch = nullptr;
     bool m_quiet = false; // freed with its working
+    TBranch* m_branch = nullptr;
 };
 
 // The list of a pipe without devices; nothing may join it.

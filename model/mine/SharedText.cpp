@@ -1,8 +1,12 @@
 #include "model/mine/SharedText.h"
 
+#include "model/base/Cp1251.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -77,4 +81,47 @@ void TSharedText::Release() noexcept
 std::size_t TSharedText::SharedCount()
 {
     return Table().size();
+}
+
+// ---- TCompactText ----------------------------------------------------------------
+
+namespace {
+// Where the characters start: after the head, UTF-16 on its alignment.
+constexpr std::size_t kNarrowAt = 5;
+constexpr std::size_t kWideAt = 8;
+} // namespace
+
+QString TCompactText::Get() const
+{
+    if (!m_block)
+        return QString();
+    const char* chars = reinterpret_cast<const char*>(m_block);
+    if (m_block->wide)
+        return QString(reinterpret_cast<const QChar*>(chars + kWideAt), qsizetype(m_block->length));
+    return Cp1251ToString(chars + kNarrowAt, qsizetype(m_block->length));
+}
+
+void TCompactText::Set(const QString& Value)
+{
+    THead* block = nullptr;
+    if (!Value.isEmpty()) {
+        const QByteArray bytes = StringToCp1251(Value);
+        const bool wide = Cp1251ToString(bytes) != Value;
+        const std::size_t at = wide ? kWideAt : kNarrowAt;
+        const std::size_t size = wide ? std::size_t(Value.size()) * sizeof(char16_t) : std::size_t(bytes.size());
+        block = static_cast<THead*>(::operator new(at + size));
+        block->length = std::uint32_t(wide ? Value.size() : bytes.size());
+        block->wide = wide;
+        std::memcpy(reinterpret_cast<char*>(block) + at, wide ? static_cast<const void*>(Value.utf16())
+                                                              : static_cast<const void*>(bytes.constData()),
+                    size);
+    }
+    Release();
+    m_block = block;
+}
+
+void TCompactText::Release() noexcept
+{
+    ::operator delete(m_block);
+    m_block = nullptr;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// A text field of the many small objects of a mine (a device's model, its
-// PPZ number) in one pointer's room: short Latin-1 texts are kept in the
-// field itself, longer ones once per process, shared by every object that
-// holds the same text.
+// Text fields of the many small objects of a mine in one pointer's room.
+//
+// TSharedText (a device's model, its PPZ number): short Latin-1 texts are
+// kept in the field itself, longer ones once per process, shared by every
+// object that holds the same text.
+//
+// TCompactText (a working's remark, mostly its own): a block of the text's
+// Windows-1251 bytes, or of its UTF-16 when some character has no byte.
 #include <QString>
 
 #include <cstdint>
@@ -32,3 +36,27 @@ private:
     std::uintptr_t m_bits = 0;
 };
 static_assert(sizeof(TSharedText) == sizeof(void*));
+
+class TCompactText {
+public:
+    TCompactText() = default;
+    ~TCompactText() { Release(); }
+    TCompactText(const TCompactText&) = delete;
+    TCompactText& operator=(const TCompactText&) = delete;
+
+    QString Get() const;
+    void Set(const QString& Value);
+    bool Equals(const QString& Value) const { return Get() == Value; }
+    bool IsEmpty() const { return m_block == nullptr; }
+
+private:
+    void Release() noexcept;
+
+    // Length in characters, whether they are UTF-16, then the characters.
+    struct THead {
+        std::uint32_t length;
+        bool wide;
+    };
+    THead* m_block = nullptr;
+};
+static_assert(sizeof(TCompactText) == sizeof(void*));
