@@ -309,7 +309,7 @@ void TChildForm::FillIncidentBranches()
 {
     m_incidentBranches->Clear();
     if (TUzel* node = GetCurrentUzel())
-        m_incidentBranches->Assign(node->Branches());
+        node->GetBranches(*m_incidentBranches, false);
 }
 
 void TChildForm::UzelGridClick()

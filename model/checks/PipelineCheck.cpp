@@ -256,7 +256,7 @@ inline double ZOf(const TDevice* D)
     return D->Branch()->PointAt(D->Position()).Z;
 }
 
-inline const std::vector<TMineObject*>& BranchesAt(const TUzel* Node)
+inline std::span<TMineObject* const> BranchesAt(const TUzel* Node)
 {
     return Node->Branches().Raw();
 }

@@ -187,9 +187,9 @@ void TBranch::SetNumber(int Value)
 
 void TBranch::SetRemark(const QString& Value)
 {
-    if (Value == m_remark)
+    if (m_remark.Equals(Value))
         return;
-    m_remark = Value;
+    m_remark.Set(Value);
     Changed(ckOther);
 }
 
@@ -284,7 +284,7 @@ QString TBranch::GetHint(bool WithRemark) const
         format += QStringLiteral("\n\r\n\r") + QStringLiteral("Комментарий: \n\r%s");
     return FormatModelText(format, {TTextArg(Number()), TTextArg(m_beginNumber),
                                     TTextArg(m_endNumber), TTextArg(Length()), TTextArg(Angle()),
-                                    TTextArg(m_remark)});
+                                    TTextArg(m_remark.Get())});
 }
 
 int TBranch::RecordSize(int Version)
@@ -316,7 +316,7 @@ void TBranch::SaveToStream(TByteWriter& Stream) const
     buf[50] = m_labelAuto ? 1 : 0;
     PutI32(buf + 51, m_plfIndex);
     Stream.WriteRaw(buf, RecordSize(Mine()->Version()));
-    WriteStreamString(Stream, m_remark);
+    WriteStreamString(Stream, m_remark.Get());
     WritePipes(*this, Stream);
 }
 
@@ -327,7 +327,7 @@ void TBranch::LoadFromStream(TByteReader& Stream)
     buf[24] = 1;          // result shown
     PutI32(buf + 51, -1); // no plan position
     Stream.ReadRaw(buf, RecordSize(version));
-    m_remark = Stream.ReadStreamString();
+    m_remark.Set(Stream.ReadStreamString());
     SetNumber(GetI32(buf + 0));
     SetEndNumbers(GetI32(buf + 4), GetI32(buf + 8));
     m_layerIndex = GetI32(buf + 12);

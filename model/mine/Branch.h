@@ -4,6 +4,7 @@
 #include "model/base/Utils.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/MineObject.h"
+#include "model/mine/SharedText.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     TUzel* BeginNode() const { return m_beginNode; }
     TUzel* EndNode() const { return m_endNode; }
 
-    const QString& Remark() const { return m_remark; }
+    QString Remark() const { return m_remark.Get(); }
     void SetRemark(const QString& Value);
     int LayerIndex() const { return m_layerIndex; }
     void SetLayerIndex(int Value);
@@ -111,26 +112,27 @@ private:
     void SetEndNumberOf(bool Begin, int Value);
     void EndsLinked();
 
-    int m_beginNumber = 0;
-    int m_endNumber = 0;
-    TUzel* m_beginNode = nullptr;
-    TUzel* m_endNode = nullptr;
-    QString m_remark;
-    int m_layerIndex = -1;
-    int m_plfIndex = -1;
-    TPipeList* m_pipes = nullptr;
-    double m_airFlow = 0;
-    bool m_resultShown = true;
-    TFloatPoint m_numberLabelOffset;
-    bool m_labelAuto = true;
-    double m_labelAngle = 90;
-    double m_labelDist = 15;
-    int m_labelExtents[2] = {0, 0};
+    // The small fields fill the base's tail.
+    bool m_resultShown : 1 = true;
+    bool m_labelAuto : 1 = true;
     // Bookkeeping of the mine's indexes: in Branches, and the numbers of the
     // unlinked ends it is filed under.
-    bool m_indexed = false;
+    bool m_indexed : 1 = false;
     std::uint8_t m_danglingCount = 0;
+    int m_beginNumber = 0;
+    int m_endNumber = 0;
+    int m_layerIndex = -1;
+    int m_plfIndex = -1;
     std::int32_t m_danglingKeys[2] = {0, 0};
+    int m_labelExtents[2] = {0, 0};
+    TUzel* m_beginNode = nullptr;
+    TUzel* m_endNode = nullptr;
+    TPipeList* m_pipes = nullptr;
+    TCompactText m_remark;
+    double m_airFlow = 0;
+    TFloatPoint m_numberLabelOffset;
+    double m_labelAngle = 90;
+    double m_labelDist = 15;
 };
 
 // Where the pipes plug into the working record. Defined with the pipes.

@@ -208,17 +208,17 @@ void TDevice::SetPosition(double Value)
 
 void TDevice::SetModel(const QString& Value)
 {
-    if (m_model == Value)
+    if (m_model.Equals(Value))
         return;
-    m_model = Value;
+    m_model.Set(Value);
     Changed(ckOther);
 }
 
 void TDevice::SetPPZNumber(const QString& Value)
 {
-    if (m_ppzNumber == Value)
+    if (m_ppzNumber.Equals(Value))
         return;
-    m_ppzNumber = Value;
+    m_ppzNumber.Set(Value);
     Changed(ckOther);
 }
 
@@ -246,8 +246,8 @@ void TDevice::SaveToStream(TByteWriter& Stream) const
 {
     Stream.WriteI32(Number());
     Stream.WriteDouble(m_position);
-    WriteStreamString(Stream, m_model);
-    WriteStreamString(Stream, m_ppzNumber);
+    WriteStreamString(Stream, m_model.Get());
+    WriteStreamString(Stream, m_ppzNumber.Get());
     WriteFloatPoint(Stream, m_labelOffset);
     if (m_pipe && m_pipe->Kind() == pkFire)
         WritePartCaption(m_pipePart.get(), Stream);
@@ -258,9 +258,13 @@ void TDevice::LoadFromStream(TByteReader& Stream)
     const int v = Mine()->Version();
     AssignNumber(Stream.ReadI32());
     m_position = Stream.ReadDouble();
-    ReadStreamString(Stream, m_model);
-    if (v >= 13)
-        ReadStreamString(Stream, m_ppzNumber);
+    QString text;
+    ReadStreamString(Stream, text);
+    m_model.Set(text);
+    if (v >= 13) {
+        ReadStreamString(Stream, text);
+        m_ppzNumber.Set(text);
+    }
     if (v >= 10) {
         m_labelOffset = ReadFloatPoint(Stream);
         if (m_pipe && m_pipe->Kind() == pkFire)

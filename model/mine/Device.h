@@ -6,6 +6,7 @@
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/MineObject.h"
+#include "model/mine/SharedText.h"
 
 #include <QString>
 
@@ -65,8 +66,8 @@ private:
     friend class TPipeList;
     friend TDeviceList& EmptyDeviceList();
     explicit TDeviceList(TNoMine) : TCustomDeviceList(TNoMine{}) {}
-    TBranch* m_branch = nullptr;
     bool m_quiet = false; // freed with its working
+    TBranch* m_branch = nullptr;
 };
 
 // The list of a pipe without devices; nothing may join it.
@@ -102,9 +103,9 @@ public:
     double Position() const { return m_position; }
     // Clamped to 0..1; the pipe widens to reach it.
     void SetPosition(double Value);
-    const QString& Model() const { return m_model; }
+    QString Model() const { return m_model.Get(); }
     virtual void SetModel(const QString& Value);
-    const QString& PPZNumber() const { return m_ppzNumber; }
+    QString PPZNumber() const { return m_ppzNumber.Get(); }
     void SetPPZNumber(const QString& Value);
 
     // The part that starts at the device, and the one that ends at it.
@@ -150,8 +151,8 @@ private:
 
     TBranch* m_branch = nullptr;
     double m_position = 0;
-    QString m_model;
-    QString m_ppzNumber;
+    TSharedText m_model;
+    TSharedText m_ppzNumber;
     TPipe* m_pipe = nullptr;
     std::unique_ptr<TPipePart> m_pipePart;
     TFloatPoint m_labelOffset{15, -15};

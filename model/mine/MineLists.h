@@ -5,6 +5,7 @@
 #include "model/mine/MineErrors.h"
 #include "model/mine/MineObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -72,7 +73,7 @@ protected:
     int RemovedIndex() const { return m_removedIndex; }
     // Keeps each item's index in one of its slot fields so that IndexOf of a
     // list whose items are unique is cheap. Set by the constructors.
-    enum class TSlotKind { None, Owner, Selection };
+    enum class TSlotKind : std::uint8_t { None, Owner, Selection };
     void UseSlots(TSlotKind Kind) { m_slots = Kind; m_validSlots = 0; }
     void InvalidateSlotsFrom(int Index) const;
     // Replaces the items (same set, new order) in one step.
@@ -91,12 +92,13 @@ private:
     void StampFrom(int Index) const;
 
     TMine* m_mine = nullptr;
-    bool m_ownsObjects = false;
-    bool m_desc = false;
     std::vector<TMineObject*> m_items;
     TSlotKind m_slots = TSlotKind::None;
+    bool m_ownsObjects = false;
+    bool m_desc = false;
     mutable int m_validSlots = 0; // slots of items [0, m_validSlots) are right
     int m_removedIndex = -1;
+    // Derived lists place their small fields in the tail.
 };
 
 // ---- nodes -----------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "model/mine/WalkPrefetch.h"
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 
 TMineObject::TMineObject(TMine* Mine, int Number) : m_mine(Mine), m_number(Number)
 {
@@ -20,10 +22,41 @@ TMineObject::TMineObject(TMine* Mine, int Number) : m_mine(Mine), m_number(Numbe
 
 TMineObject::TMineObject(TNoMine) {}
 
+namespace {
+
+// The cells of the objects someone holds a weak reference to: few objects
+// are ever asked for one, so they do not each carry a cell pointer.
+using TLifeCells = std::unordered_map<const TMineObject*, std::shared_ptr<TMineObject*>>;
+
+TLifeCells& LifeCells()
+{
+    static TLifeCells* cells = new TLifeCells; // outlives objects freed at exit
+    return *cells;
+}
+
+} // namespace
+
+TMineObjectRef TMineObject::WeakRef() const
+{
+    std::shared_ptr<TMineObject*>& cell = LifeCells()[this];
+    if (!cell)
+        cell = std::make_shared<TMineObject*>(const_cast<TMineObject*>(this));
+    m_hasLifeCell = true;
+    return TMineObjectRef(cell);
+}
+
 TMineObject::~TMineObject()
 {
     if (m_mine && !m_mine->Destroying())
         SetSelected(false);
+    if (m_hasLifeCell) {
+        TLifeCells& cells = LifeCells();
+        const auto it = cells.find(this);
+        if (it != cells.end()) {
+            *it->second = nullptr;
+            cells.erase(it);
+        }
+    }
 }
 
 void TMineObject::SetSelected(bool Value)

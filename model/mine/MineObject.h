@@ -27,7 +27,7 @@ public:
     TMine* Mine() const { return m_mine; }
 
     // A reference that turns null when this object is freed.
-    TMineObjectRef WeakRef() const { return TMineObjectRef(m_life.Cell(const_cast<TMineObject*>(this))); }
+    TMineObjectRef WeakRef() const;
 
     bool Selected() const { return m_selected; }
     // Joins or leaves Mine()->Selection(); no change notification.
@@ -82,16 +82,19 @@ private:
     friend class TMineObjectList;
     friend class TSelectionList;
 
+    // Small fields last: derived classes place their own flags in the
+    // padding after them.
     TMine* m_mine = nullptr;
-    bool m_selected = false;
-    bool m_selectedAsUzel = false; // which selection counter holds it
     int m_order = 0;
-    std::uint8_t m_labelHidden = 0;
     int m_number = 0;
     // Position caches kept by the owning list and by the selection.
     mutable int m_ownerSlot = -1;
     mutable int m_selectionSlot = -1;
-    TLifeAnchor m_life;
+    std::uint8_t m_labelHidden = 0;
+    bool m_selected : 1 = false;
+    bool m_selectedAsUzel : 1 = false; // which selection counter holds it
+    // A weak reference's cell waits in the process-wide table of cells.
+    mutable bool m_hasLifeCell : 1 = false;
 };
 
 // Dest takes Src's record: written and read back at the versions their

@@ -6,30 +6,6 @@
 
 class TMineObject;
 
-// Held by every model object; the shared cell is made on the first request
-// for a reference and cleared when the object (with its anchor) dies.
-class TLifeAnchor {
-public:
-    TLifeAnchor() = default;
-    TLifeAnchor(const TLifeAnchor&) = delete;
-    TLifeAnchor& operator=(const TLifeAnchor&) = delete;
-    ~TLifeAnchor()
-    {
-        if (m_cell)
-            *m_cell = nullptr;
-    }
-
-    std::shared_ptr<TMineObject* const> Cell(TMineObject* Self) const
-    {
-        if (!m_cell)
-            m_cell = std::make_shared<TMineObject*>(Self);
-        return m_cell;
-    }
-
-private:
-    mutable std::shared_ptr<TMineObject*> m_cell;
-};
-
 class TMineObjectRef {
 public:
     TMineObjectRef() = default;

@@ -16,12 +16,13 @@
 #include <new>
 #include <numbers>
 #include <stdexcept>
+#include <unordered_map>
 
 // ---- pipe parts ------------------------------------------------------------------
 
-TPipePart::TPipePart(TPipe* Pipe) : TMineObject(TNoMine{}), m_pipe(CheckedOwner(Pipe)) {}
+TPipePart::TPipePart(TPipe* Pipe) : TMineObject(TNoMine{}), m_owner(CheckedOwner(Pipe)) {}
 
-TPipePart::TPipePart(TDevice* Device) : TMineObject(TNoMine{}), m_device(CheckedOwner(Device))
+TPipePart::TPipePart(TDevice* Device) : TMineObject(TNoMine{}), m_byDevice(true), m_owner(CheckedOwner(Device))
 {
 }
 
@@ -38,9 +39,9 @@ std::unique_ptr<TPipePart> TPipePart::CreateForDevice(TDevice* Device)
     return part;
 }
 
-TPipe* TPipePart::Pipe() const { return m_pipe ? m_pipe : m_device->Pipe(); }
+TPipe* TPipePart::Pipe() const { return m_byDevice ? Device()->Pipe() : OwnerPipe(); }
 
-TBranch* TPipePart::Branch() const { return m_pipe ? m_pipe->Branch() : m_device->Branch(); }
+TBranch* TPipePart::Branch() const { return m_byDevice ? Device()->Branch() : OwnerPipe()->Branch(); }
 
 TWaterPipe* TPipePart::WaterPipe() const
 {
@@ -51,17 +52,18 @@ TWaterPipe* TPipePart::WaterPipe() const
 double TPipePart::GetPosition(int End) const
 {
     const TPipe* p = Pipe();
+    const TDevice* device = Device();
     if (!p)
-        return m_device ? m_device->Position() : 0;
+        return device ? device->Position() : 0;
     const TDeviceList& devices = p->Devices();
-    if (m_pipe) {
+    if (!device) {
         if (End == 1)
             return p->Begin();
         return devices.Count() > 0 ? devices[0]->Position() : p->End();
     }
     if (End == 1)
-        return m_device->Position();
-    const int i = m_device->GetIndex();
+        return device->Position();
+    const int i = device->GetIndex();
     return i >= 0 && i + 1 < devices.Count() ? devices[i + 1]->Position() : p->End();
 }
 
@@ -69,10 +71,11 @@ int TPipePart::GetEndNumber(int End) const
 {
     const TPipe* p = Pipe();
     const TBranch* b = Branch();
+    const TDevice* device = Device();
     if (!p || !b)
-        return m_device ? m_device->Number() : 0;
+        return device ? device->Number() : 0;
     const TDeviceList& devices = p->Devices();
-    if (m_pipe) {
+    if (!device) {
         if (End == 1)
             return devices.Count() > 0 && devices[0]->Position() == p->Begin()
                 ? devices[0]->Number()
@@ -80,8 +83,8 @@ int TPipePart::GetEndNumber(int End) const
         return devices.Count() > 0 ? devices[0]->Number() : b->EndNumber();
     }
     if (End == 1)
-        return m_device->Number();
-    const int i = m_device->GetIndex();
+        return device->Number();
+    const int i = device->GetIndex();
     return i >= 0 && i + 1 < devices.Count() ? devices[i + 1]->Number() : b->EndNumber();
 }
 
@@ -106,7 +109,6 @@ double TPipePart::Length() const
 
 double TPipePart::HeightDifference() const { return std::fabs(GetCoord(3) - GetCoord(6)); }
 
-TWaterPipePart::~TWaterPipePart() = default;
 
 namespace {
 constinit TObjectPool g_waterPartPool(sizeof(TWaterPipePart), alignof(TWaterPipePart));
@@ -119,14 +121,34 @@ void TWaterPipePart::operator delete(void* Block, std::size_t Size) noexcept
     g_waterPartPool.Delete(Block, Size);
 }
 
+namespace {
+std::unordered_map<const TWaterPipePart*, TWaterPipePart::TResults>& PartResults()
+{
+    static auto* results = new std::unordered_map<const TWaterPipePart*, TWaterPipePart::TResults>;
+    return *results; // outlives parts freed at exit
+}
+} // namespace
+
+TWaterPipePart::~TWaterPipePart()
+{
+    if (m_hasResults)
+        PartResults().erase(this);
+}
+
+double TWaterPipePart::Result(double TResults::*Field) const
+{
+    return m_hasResults ? PartResults().at(this).*Field : 0;
+}
+
 void TWaterPipePart::SetResult(double TResults::*Field, double Value)
 {
-    if (!m_results) {
+    if (!m_hasResults) {
         if (Value == 0)
             return; // reads 0 already
-        m_results = std::make_unique<TResults>();
+        PartResults().try_emplace(this);
+        m_hasResults = true;
     }
-    (*m_results).*Field = Value;
+    PartResults()[this].*Field = Value;
 }
 
 double TWaterPipePart::ReducedLength() const
@@ -193,10 +215,8 @@ TPipe::TPipe(TBranch* Branch, std::uint8_t Kind) : m_branch(CheckedOwner(Branch)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     constexpr std::size_t from = TWalkRanges::kPipeStateAt;
     constexpr std::size_t to = from + TWalkRanges::kPipeStateBytes;
-    static_assert(offsetof(TPipe, m_kind) >= from && offsetof(TPipe, m_kind) + sizeof(m_kind) <= to);
-    static_assert(offsetof(TPipe, m_present) >= from && offsetof(TPipe, m_present) + sizeof(m_present) <= to);
-    static_assert(offsetof(TPipe, m_projected) >= from &&
-                  offsetof(TPipe, m_projected) + sizeof(m_projected) <= to);
+    // The flags lie between the kind and the diameter.
+    static_assert(offsetof(TPipe, m_kind) >= from && offsetof(TPipe, m_diameter) <= to);
 #pragma GCC diagnostic pop
     m_branch->Pipes().Add(this);
 }
@@ -287,8 +307,10 @@ void TPipe::SetWall(int Value)
 
 void TPipe::SetOldPipes(bool Value)
 {
-    if (Update(m_oldPipes, Value))
-        Changed();
+    if (m_oldPipes == Value)
+        return;
+    m_oldPipes = Value;
+    Changed();
 }
 
 void TPipe::SetResistanceMode(std::uint8_t Value)
@@ -305,8 +327,10 @@ void TPipe::SetFixedResistance(double Value)
 
 void TPipe::SetProjected(bool Value)
 {
-    if (Update(m_projected, Value))
-        Changed();
+    if (m_projected == Value)
+        return;
+    m_projected = Value;
+    Changed();
 }
 
 void TPipe::SetExtent(int Which, double Value)

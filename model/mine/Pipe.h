@@ -42,8 +42,8 @@ public:
     // The pipe it belongs to: its own, or its device's.
     TPipe* Pipe() const;
     // Exactly one of the two is set.
-    TPipe* OwnerPipe() const { return m_pipe; }
-    TDevice* Device() const { return m_device; }
+    TPipe* OwnerPipe() const { return m_byDevice ? nullptr : static_cast<TPipe*>(m_owner); }
+    TDevice* Device() const { return m_byDevice ? static_cast<TDevice*>(m_owner) : nullptr; }
     TBranch* Branch() const;
     TWaterPipe* WaterPipe() const;
 
@@ -57,9 +57,15 @@ public:
     double Length() const;
     double HeightDifference() const;
 
+protected:
+    // In the base's tail: which owner m_owner is, the water part's flip byte
+    // and whether it has results.
+    bool m_byDevice : 1 = false;
+    bool m_hasResults : 1 = false;
+    std::uint8_t m_captionFlip = 1;
+
 private:
-    TPipe* m_pipe = nullptr;
-    TDevice* m_device = nullptr;
+    void* m_owner = nullptr; // a TPipe or a TDevice
 };
 
 // A water section: its hydraulic results (never computed here, so they read
@@ -73,11 +79,11 @@ public:
     static void* operator new(std::size_t Size);
     static void operator delete(void* Block, std::size_t Size) noexcept;
 
-    double Q() const { return m_results ? m_results->Q : 0; }
-    double R() const { return m_results ? m_results->R : 0; }
-    double H() const { return m_results ? m_results->H : 0; }
-    double PStart() const { return m_results ? m_results->PStart : 0; }
-    double PEnd() const { return m_results ? m_results->PEnd : 0; }
+    double Q() const { return Result(&TResults::Q); }
+    double R() const { return Result(&TResults::R); }
+    double H() const { return Result(&TResults::H); }
+    double PStart() const { return Result(&TResults::PStart); }
+    double PEnd() const { return Result(&TResults::PEnd); }
     void SetQ(double Value) { SetResult(&TResults::Q, Value); }
     void SetR(double Value) { SetResult(&TResults::R, Value); }
     void SetH(double Value) { SetResult(&TResults::H, Value); }
@@ -112,17 +118,18 @@ public:
     void ReadCaption(TByteReader& Stream);
     void WriteCaption(TByteWriter& Stream) const;
 
-private:
-    // Results are rare (no solver fills them): kept apart so that the many
-    // sections of a big mine do not each carry five zeros.
+    // Results are rare (no solver fills them): kept in a table of their own
+    // so that the many sections of a big mine do not each carry five zeros
+    // or a pointer to them.
     struct TResults {
         double Q = 0, R = 0, H = 0, PStart = 0, PEnd = 0;
     };
+
+private:
+    double Result(double TResults::*Field) const;
     void SetResult(double TResults::*Field, double Value);
 
-    std::unique_ptr<TResults> m_results;
     TFloatPoint m_captionOffset;
-    std::uint8_t m_captionFlip = 1;
     double m_captionAngle = 90;
     double m_captionDistance = 35;
     int m_labelExtents[2] = {0, 0};
@@ -220,16 +227,18 @@ protected:
     void KeepFirstPart(TPipePart* Part) { m_firstPart = Part; }
 
     TBranch* m_branch = nullptr;
+    // The kind and the flags the walks read share one word with the
+    // diameter.
     std::uint8_t m_kind = 0;
-    bool m_oldPipes = false;
     std::uint8_t m_resistanceMode = 0;
-    bool m_projected = false;
-    bool m_present = false;     // water pipes only
-    bool m_colorCounted = false; // counted in the mine's diameter table
-    bool m_tornDown = false;
-    bool m_inList = false; // in its working's list
-    bool m_embedded = false; // lives in its list's storage (water pipes)
-    mutable bool m_partMade = false; // m_firstPart is the pipe's to delete
+    bool m_present : 1 = false; // water pipes only
+    bool m_projected : 1 = false;
+    bool m_oldPipes : 1 = false;
+    bool m_colorCounted : 1 = false; // counted in the mine's diameter table
+    bool m_tornDown : 1 = false;
+    bool m_inList : 1 = false;   // in its working's list
+    bool m_embedded : 1 = false; // lives in its list's storage (water pipes)
+    mutable bool m_partMade : 1 = false; // m_firstPart is the pipe's to delete
     int m_diameter = 150;
     int m_wall = 0;
     TColor m_color = 0;

@@ -23,7 +23,7 @@ void* TUzel::operator new(std::size_t Size) { return g_uzelPool.New(Size); }
 
 void TUzel::operator delete(void* Block, std::size_t Size) noexcept { g_uzelPool.Delete(Block, Size); }
 
-TUzel::TUzel(TMine* Mine, int Number) : TMineObject(Mine, Number), m_branches(Mine)
+TUzel::TUzel(TMine* Mine, int Number) : TMineObject(Mine, Number)
 {
     // A node's place lies where the walks ask for it.
 #pragma GCC diagnostic push

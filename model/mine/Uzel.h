@@ -4,6 +4,7 @@
 // their nodes by number; the first node in list order with a number holds
 // the workings that name it.
 #include "model/geometry/FloatGeom.h"
+#include "model/mine/IncidentList.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/MineObject.h"
 
@@ -27,7 +28,7 @@ public:
     void SetResultShown(bool Value);
 
     // Incident workings; one from this node to itself is there twice.
-    const TInfoBranchList& Branches() const { return m_branches; }
+    const TIncidentList& Branches() const { return m_branches; }
     void GetBranches(TMineObjectList& List, bool Clear) const;
     int BranchCount() const { return m_branches.Count(); }
 
@@ -77,18 +78,19 @@ private:
     friend class TUzelList;
     void SetCoord(int Axis, double Value);
 
+    // The flags and the slot fill the base's tail.
+    bool m_surface : 1 = false;
+    bool m_movedOnSchema : 1 = false;
+    bool m_resultShown : 1 = false;
+    // Position in the mine's bounds tracker, -1 while not in Mine->Uzels().
+    int m_boundsSlot = -1;
     double m_x = 0;
     double m_y = 0;
     double m_z = 0;
-    bool m_surface = false;
-    TInfoBranchList m_branches;
-    bool m_movedOnSchema = false;
     float m_x2d = 0;
     float m_y2d = 0;
     TFloatPoint m_numberLabelOffset{12, 12};
     TFloatPoint m_resultLabelOffset{15, -15};
     int m_labelExtents[4] = {0, 0, 0, 0};
-    bool m_resultShown = false;
-    // Position in the mine's bounds tracker, -1 while not in Mine->Uzels().
-    int m_boundsSlot = -1;
+    TIncidentList m_branches;
 };

@@ -151,7 +151,7 @@ void FindOnShema(TShema2DForm& form, TMineObject* found)
             target = node;
             // The last incident working decides whether the node is hidden;
             // it is shown unless its position or its seam is switched off.
-            const TInfoBranchList& incident = node->Branches();
+            const auto& incident = node->Branches();
             for (int i = 0; i < incident.Count(); ++i) {
                 shown = incident[i];
                 if (HiddenMessage(mine, shown).isEmpty())

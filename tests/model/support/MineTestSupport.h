@@ -32,7 +32,8 @@ inline TUzel* Node(TMine& mine, int number, double x = 0, double y = 0, double z
     return u;
 }
 
-inline std::vector<const TMineObject*> Items(const TMineObjectList& list)
+// Any model list, a node's workings included.
+template <class TList> std::vector<const TMineObject*> Items(const TList& list)
 {
     return std::vector<const TMineObject*>(list.begin(), list.end());
 }
