@@ -446,7 +446,8 @@ TEST_F(TopologyPicking, EmptySpaceChangesNothingAndDoesNotRepaint)
     // loaded machine they can arrive well after a short wait.
     QElapsedTimer waited;
     waited.start();
-    for (int seen = -1; seen != frames && waited.elapsed() < 3000;) {
+    for (int seen = -1, quiet = 0; quiet < 3 && waited.elapsed() < 5000;) {
+        quiet = seen == frames ? quiet + 1 : 0;
         seen = frames;
         QTest::qWait(200);
     }
