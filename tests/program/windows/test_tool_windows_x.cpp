@@ -22,6 +22,7 @@
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 #include "tests/support/StoreDirs.h"
+#include "tests/support/XDisplayMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,15 +161,5 @@ TEST(ToolWindowsOnX, StandOverTheirOwnersOnly)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    }
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunTestsOnTheXDisplay(argc, argv);
 }
