@@ -38,12 +38,12 @@ QString ReportNoPrinterText()
 }
 
 void ShowDevicesReport(const TDevicesReport& report, const QString& fileName, bool preview, int copies,
-                       IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent)
+                       IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent, int* busyCounter)
 {
     TDevicesReport r = report;
     r.ProcessEvents = ReportEvents();
     RunReportForm({fileName, report.PageNumbers, report.TitlePage, copies,
-                   [r](TPreviewDocument& doc) { DrawDevicesDocument(doc, r); }},
+                   [r](TPreviewDocument& doc) { DrawDevicesDocument(doc, r); }, busyCounter},
                   preview, messages, dialogs, parent);
 }
 
@@ -133,7 +133,7 @@ bool TPrintDevicesForm::Run(bool preview)
     if (!HasPrinter())
         return false;
     ShowDevicesReport(Report(), m_fileName, preview, m_copies->value(), *m_services.Messages,
-                      *m_services.Dialogs, this);
+                      *m_services.Dialogs, this, m_services.BusyCounter);
     return true;
 }
 

@@ -24,6 +24,8 @@ struct TPrintDevicesServices {
     TPrinter* Printer = nullptr;
     // The title page's date and time; now by default.
     std::function<QDateTime()> Clock;
+    // The document's busy counter, raised while the report is built.
+    int* BusyCounter = nullptr;
 };
 
 class TPrintDevicesForm : public QDialog {
@@ -72,4 +74,5 @@ QString ReportNoPrinterText();
 // Builds the report in a report window; with preview shows it modally,
 // otherwise prints at once.
 void ShowDevicesReport(const TDevicesReport& report, const QString& fileName, bool preview, int copies,
-                       IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent = nullptr);
+                       IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent = nullptr,
+                       int* busyCounter = nullptr);

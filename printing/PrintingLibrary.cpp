@@ -46,6 +46,7 @@ void TPrintingLibrary::PrintDevices(IDocumentWindow& document, const TDevicePrin
     services.Messages = &m_messages;
     services.Dialogs = &dialogs;
     services.Printer = &m_printer;
+    services.BusyCounter = &document.BusyCounter();
     TPrintDevicesForm form(document.Mine(), document.FileName(), printout, services,
                            QApplication::activeWindow());
     form.exec();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace {
 
@@ -102,4 +103,34 @@ TEST(PrintDevicesForm, NoPrinterRefusesEveryButton)
         EXPECT_EQ(m.Text, QStringLiteral("В системе не установлены принтеры"));
     EXPECT_EQ(dialogs.Pages, -1);
     EXPECT_EQ(dialogs.Setups, 0);
+}
+
+TEST(PrintDevicesForm, ABigListKeepsTheDocumentBusyWhileItIsBuilt)
+{
+    TMine mine(QStringLiteral("Северная"));
+    TFakeMessageService messages;
+    TCountingDialogs dialogs;
+    TPrinter printer;
+    printer.SystemPrinters = [] { return QStringList(); };
+    int busy = 0;
+    TPrintDevicesServices services{&messages, &dialogs, &printer, {}, &busy};
+    TDevicePrintout big = Sample();
+    for (int i = 3; i < 20000; ++i)
+        big.Rows.push_back({QString::number(i), QStringLiteral("Задвижка")});
+    TPrintDevicesForm form(mine, QStringLiteral("north.tnv"), big, services);
+    // Looked at whenever the build lets events through.
+    int ticks = 0, busyTicks = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        busyTicks += busy > 0;
+    });
+    watch.start();
+    EXPECT_TRUE(form.Run(false));
+    watch.stop();
+    EXPECT_GT(dialogs.Pages, 100);
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(busyTicks, ticks);
+    EXPECT_EQ(busy, 0);
 }
