@@ -442,17 +442,24 @@ TEST_F(TopologyPicking, EmptySpaceChangesNothingAndDoesNotRepaint)
     w->GLCtrl().setFocus();
     int frames = 0;
     QObject::connect(&w->GLCtrl(), &QOpenGLWidget::frameSwapped, [&] { ++frames; });
-    // Let the frames the pick and the activation asked for come through first; on a
-    // loaded machine they can arrive well after a short wait.
-    QElapsedTimer waited;
-    waited.start();
-    for (int seen = -1, quiet = 0; quiet < 3 && waited.elapsed() < 5000;) {
-        quiet = seen == frames ? quiet + 1 : 0;
-        seen = frames;
-        QTest::qWait(200);
-    }
-    frames = 0;
+    // Let the frames asked for before the click come through first; on a loaded
+    // machine they can arrive well after a short wait.
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        for (int seen = -1, quiet = 0; quiet < 3 && waited.elapsed() < 5000;) {
+            quiet = seen == frames ? quiet + 1 : 0;
+            seen = frames;
+            QTest::qWait(200);
+        }
+    };
+    settle(); // the pick's and the activation's, which may move the view
+    // The pointer is over the spot before the click, so that what its arrival
+    // asks for is not counted against the click.
     const TVector3 far = w->GLCtrl().View().Project(ScenePoint(100, 75, -20));
+    QTest::mouseMove(&w->GLCtrl(), QPoint(int(far.X), int(far.Y)));
+    settle();
+    frames = 0;
     QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, QPoint(int(far.X), int(far.Y)));
     QTest::qWait(80);
     EXPECT_EQ(frames, 0);

@@ -129,6 +129,16 @@ int Run(QProcess& process, const QStringList& arguments, int timeoutMs)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// Other tests share the display: a window listed a moment ago may be gone
+// when its properties are read. Xlib's own handler would end this process
+// and leave the program it started running.
+int IgnoreVanishedWindows(Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow)
+        std::fprintf(stderr, "X error %d (request %d)\n", int(error->error_code), int(error->request_code));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +149,7 @@ int main(int argc, char** argv)
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 77;
+    XSetErrorHandler(IgnoreVanishedWindows);
 
     QTemporaryDir config, runtime, home, data;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
