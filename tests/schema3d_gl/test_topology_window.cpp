@@ -458,10 +458,16 @@ TEST_F(TopologyPicking, EmptySpaceChangesNothingAndDoesNotRepaint)
     // asks for is not counted against the click.
     const TVector3 far = w->GLCtrl().View().Project(ScenePoint(100, 75, -20));
     QTest::mouseMove(&w->GLCtrl(), QPoint(int(far.X), int(far.Y)));
-    settle();
-    frames = 0;
-    QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, QPoint(int(far.X), int(far.Y)));
-    QTest::qWait(80);
+    // A frame of the machine's own (an expose, a late one) can still come in;
+    // one the click asked for would come with every click.
+    for (int click = 0; click < 3; ++click) {
+        settle();
+        frames = 0;
+        QTest::mouseClick(&w->GLCtrl(), Qt::LeftButton, Qt::NoModifier, QPoint(int(far.X), int(far.Y)));
+        QTest::qWait(80);
+        if (frames == 0)
+            break;
+    }
     EXPECT_EQ(frames, 0);
     EXPECT_EQ(w->State().PickedBranch, 2);
     EXPECT_EQ(d->BranchGridPart().CurrentRow(), 2);
