@@ -48,7 +48,7 @@ printf '%s\n' "${whole[@]}" | QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leak
 leaked='^(demo_sample_info|Layout\..*|ApplicationNotify\..*|Program\.InstallLayout)$'
 # The program's own start on the display runs here too: under the
 # sanitizers it takes some ten seconds, most of it the start of a debug
-# build; only its bound on the end after the window closes is wider there.
+# build.
 unleaked='^(Schema3D\.GLView|Program\.MainWindowAppears|Program\.ShutdownWithEveryWindow|Program\.ToolWindowsStandOverTheirOwners|Program\.EveryWindowIsGivenTheMessageService|fuzz_replay)$'
 ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$leaked"

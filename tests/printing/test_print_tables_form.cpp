@@ -18,6 +18,7 @@
 #include "tests/support/FrameFixture.h"
 #include "tests/support/ResultFixture.h"
 #include "tests/support/SampleMine.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +344,7 @@ TEST_F(FramePrintTest, ABigMinesPreviewShowsProgressAndLetsEventsThrough)
     // The other program's request waited for the build and came after it.
     EXPECT_TRUE(seen.Pending);
     EXPECT_FALSE(seen.Opened);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, HangBoundMs));
     ASSERT_TRUE(Created.value(0));
     EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/other.tnv"});
     EXPECT_TRUE(messages.Asked.isEmpty());

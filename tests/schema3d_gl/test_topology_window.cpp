@@ -6,6 +6,7 @@
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/ShortcutProbe.h"
 #include "tests/support/WindowStacking.h"
+#include "tests/support/HangBound.h"
 
 #include "app/common/ToolIcons.h"
 #include "app/dde/DdeServer.h"
@@ -774,7 +775,7 @@ TEST_F(TopologyWindow, ABigMinesBuildShowsProgressAndDefersRequests)
     EXPECT_FALSE(frame->AnyDocumentBusy());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !busyAtDelivery.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !busyAtDelivery.isEmpty(); }, HangBoundMs));
     EXPECT_EQ(busyAtDelivery, QList<bool>{false});
     messages.Asked.clear();
     errors.clear();

@@ -1,6 +1,7 @@
 #include "app/dde/DdeClient.h"
 #include "app/dde/DdeMacro.h"
 #include "app/dde/DdeServer.h"
+#include "tests/support/HangBound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -63,7 +64,7 @@ QByteArray Ask(const QString& path, const QByteArray& frame)
 {
     TClient c(path);
     c.send(frame);
-    c.waitClosed(3000);
+    c.waitClosed(HangBoundMs);
     return c.answer;
 }
 
@@ -149,7 +150,7 @@ TEST(DdeExchange, AnswersDrivenByTheEventLoop)
                 }
             }
             return exchange.Step();
-        }, c.expected == TDdeSendResult::TimedOut ? 200 : 2000);
+        }, c.expected == TDdeSendResult::TimedOut ? 200 : HangBoundMs);
         EXPECT_EQ(received, "System\t[open(\"/d/a.tnv\")]\n");
         if (!answered)
             exchange.Expire();
@@ -157,7 +158,7 @@ TEST(DdeExchange, AnswersDrivenByTheEventLoop)
         EXPECT_EQ(exchange.Result(), c.expected);
     }
     TDdeExchange nobody(path + QStringLiteral("-none"), QStringLiteral("[open(a)]"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return nobody.Step(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nobody.Step(); }, HangBoundMs));
     EXPECT_EQ(nobody.Result(), TDdeSendResult::NoServer);
 }
 
@@ -177,7 +178,7 @@ TEST_F(DdeServerTest, DeliversOpenListsInOrder)
         c.send("System\t[open(d.tnv)]");
         c.socket->disconnectFromServer();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= 3; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= 3; }, HangBoundMs));
     QTest::qWait(50);
     EXPECT_EQ(Lists(spy), (QList<QStringList>{{QStringLiteral("/d/A.tnv"), QStringLiteral("b.tnv")},
                                               {QStringLiteral("C.tnv")},
@@ -190,19 +191,19 @@ TEST_F(DdeServerTest, DropsOversizedAndSilentClients)
     const QByteArray head = "System\t[open(a.tnv)]";
     QByteArray fits = head + QByteArray(DdeMaxRequestBytes - head.size(), ' ') + '\n';
     EXPECT_EQ(Ask(path, fits), "ok\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
 
     TClient big(path);
     big.send(head + QByteArray(DdeMaxRequestBytes, 'x') + "\n");
-    EXPECT_TRUE(big.waitClosed(3000));
+    EXPECT_TRUE(big.waitClosed(HangBoundMs));
 
     server.setRequestTimeout(100);
     TClient silent(path), partial(path);
     partial.send("System\t[open(b.tnv)]");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(silent.waitClosed(3000));
-    EXPECT_TRUE(partial.waitClosed(3000));
+    EXPECT_TRUE(silent.waitClosed(HangBoundMs));
+    EXPECT_TRUE(partial.waitClosed(HangBoundMs));
     EXPECT_GE(clock.elapsed(), 80);
     QTest::qWait(50);
     EXPECT_EQ(spy.size(), 1);
@@ -225,11 +226,11 @@ TEST_F(DdeServerTest, LiveServerKeepsItsName)
     EXPECT_TRUE(foreign.isListening());
     QLocalSocket probe;
     probe.connectToServer(otherPath);
-    EXPECT_TRUE(probe.waitForConnected(1000));
+    EXPECT_TRUE(probe.waitForConnected(HangBoundMs));
 
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
     EXPECT_EQ(Ask(path, "System\t[open(a.tnv)]\n"), "ok\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
 }
 
 TEST(DdeServer, TakesOverAStaleSocketFile)
@@ -250,7 +251,7 @@ TEST(DdeServer, TakesOverAStaleSocketFile)
     EXPECT_EQ(StartAndWait(server), TResult::Listening);
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
     EXPECT_EQ(Ask(server.socketPath(), "System\t[open(a.tnv)]\n"), "ok\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
 }
 
 TEST_F(DdeServerTest, BusyProbeDefersDelivery)
@@ -265,7 +266,7 @@ TEST_F(DdeServerTest, BusyProbeDefersDelivery)
     EXPECT_EQ(spy.size(), 0);
     EXPECT_EQ(server.pendingCount(), 2);
     busy = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 2; }, HangBoundMs));
     EXPECT_EQ(Lists(spy), (QList<QStringList>{{QStringLiteral("a.tnv")}, {QStringLiteral("b.tnv")}}));
 }
 
@@ -279,13 +280,13 @@ TEST_F(DdeServerTest, RequestsArrivingDuringDeliveryWaitTheirTurn)
         if (paths.first() == u"a") {
             TClient c(path);
             c.send("System\t[open(b)]\n");
-            c.waitClosed(2000);
+            c.waitClosed(HangBoundMs);
             QTest::qWait(50);
         }
         log << QStringLiteral("end ") + paths.join(u',');
     });
     EXPECT_EQ(Ask(path, "System\t[open(a)]\n"), "ok\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 4; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.size() == 4; }, HangBoundMs));
     EXPECT_EQ(log, (QStringList{"begin a", "end a", "begin b", "end b"}));
 }
 
@@ -298,7 +299,7 @@ TEST_F(DdeServerTest, ClientToolExitCodes)
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(TNV_TNVDDE_PATH), args);
         // Waits with the event loop running, so the server can answer.
-        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
+        if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, HangBoundMs))
             return -1;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     };
@@ -308,7 +309,7 @@ TEST_F(DdeServerTest, ClientToolExitCodes)
     EXPECT_EQ(run({QStringLiteral("--server"), UniqueName(), QStringLiteral("[open(x)]")}), 1);
     EXPECT_EQ(run({}), 2);
     EXPECT_EQ(run({QStringLiteral("--server")}), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 2; }, HangBoundMs));
     EXPECT_EQ(Lists(spy), (QList<QStringList>{{QStringLiteral("/d/a b.tnv")},
                                               {QDir(dir.path()).absoluteFilePath(QStringLiteral("c.tnv"))}}));
 }

@@ -4,6 +4,7 @@
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
+#include "tests/support/HangBound.h"
 
 #include "app/common/Application.h"
 #include "app/document/ChildMessages.h"
@@ -546,7 +547,7 @@ TEST_F(ChildForm, DroppedFilesOpenInDropOrder)
     QApplication::sendEvent(frame.get(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Documents().size() == 3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Documents().size() == 3; }, HangBoundMs));
     QStringList opened;
     for (TChildForm* d : Documents())
         opened << d->windowTitle();

@@ -1,4 +1,5 @@
 #include "tests/support/FrameFixture.h"
+#include "tests/support/HangBound.h"
 
 #include "app/common/Application.h"
 #include "app/common/ListBoxHints.h"
@@ -56,7 +57,7 @@ TEST_F(FrameMisc, CalculatorItemStartsTheProgramOrSaysItFailed)
     EXPECT_EQ(Frame->CalculatorPath(), program);
 
     Frame->CalculatorAction()->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, HangBoundMs));
     EXPECT_TRUE(Messages.Asked.isEmpty());
 
     QFile::remove(program);

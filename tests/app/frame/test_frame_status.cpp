@@ -1,4 +1,5 @@
 #include "tests/support/FrameFixture.h"
+#include "tests/support/HangBound.h"
 
 #include "app/frame/FrameStatusBar.h"
 
@@ -107,7 +108,7 @@ TEST_F(FrameStatus, StartingProgressLocksTheCommandsOfABusyDocument)
     EXPECT_FALSE(A("actFileNew")->isEnabled());
     doc->Busy = 0;
     Frame->EndProgress();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return A("actFileNew")->isEnabled(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return A("actFileNew")->isEnabled(); }, HangBoundMs));
 }
 
 } // namespace

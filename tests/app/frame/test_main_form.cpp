@@ -1,6 +1,7 @@
 #include "tests/support/FakeDocumentWindow.h"
 #include "tests/support/FakeLibraries.h"
 #include "tests/support/FrameFixture.h"
+#include "tests/support/HangBound.h"
 
 #include "app/common/Help.h"
 #include "app/dde/DdeServer.h"
@@ -552,7 +553,7 @@ TEST_F(MainForm, WhileBusyNoInputReachesDocumentsToolWindowsOrDrops)
     EXPECT_EQ(Frame->PendingOpenRequests(), 1);
     EXPECT_EQ(Created.size(), 0);
     doc->Busy = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, HangBoundMs));
     ASSERT_TRUE(Created[0]);
     EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/a.tnv"});
     delete mime;
@@ -579,14 +580,14 @@ TEST_F(MainForm, RequestsOfOtherProgramsWaitForTheCheck)
     doc->Busy = 1;
     QLocalSocket client;
     client.connectToServer(server.socketPath());
-    ASSERT_TRUE(client.waitForConnected(3000));
+    ASSERT_TRUE(client.waitForConnected(HangBoundMs));
     client.write("System\t[open(\"/tmp/b.tnv\")]\n");
     client.flush();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.pendingCount() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.pendingCount() == 1; }, HangBoundMs));
     QTest::qWait(100);
     EXPECT_TRUE(Created.isEmpty());
     doc->Busy = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Created.size() == 1; }, HangBoundMs));
     ASSERT_TRUE(Created[0]);
     EXPECT_EQ(Created[0]->Calls, QStringList{"OpenFile /tmp/b.tnv"});
 }

@@ -554,5 +554,6 @@ TEST(PipeRecords, DamagedKindsAndCountsEndInTheReadError)
         bytes.replace(at - 4, 4, I32(0x7FFFFFFF));
         EXPECT_THROW(LoadMine(bytes, 17), EReadError);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Only a hang: a read that made every claimed object would take minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }

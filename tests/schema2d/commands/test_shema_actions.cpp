@@ -3,6 +3,7 @@
 // zoom commands, pipe kind, results, drop-downs, select all, restore, text
 // blocks, the export key and the print hand-off.
 #include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/support/HangBound.h"
 
 #include "tests/app/support/ModalSupport.h"
 
@@ -540,7 +541,7 @@ TEST_F(ShemaActions, ResultsDropDownOpensAgainAfterAPick)
     const QRect item = menu->actionGeometry(Act(S::Manometer));
     QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
     EXPECT_TRUE(Act(S::Manometer)->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, HangBoundMs));
     menu->close();
     // The pipe list closes for good.
     QMenu* pipes = Actions().PipeMenu();
@@ -569,7 +570,7 @@ TEST_F(ShemaActions, InfoDropDownOpensAgainOnlyAfterAChoiceInIt)
         QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(Act(id)).center());
     };
     pick(menu, S::UzelsNum);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, HangBoundMs));
     menu->close();
     settle();
 
