@@ -31,7 +31,7 @@ namespace {
 
 struct TPanScene {
     TFakeMessageService Messages;
-    TSchema2DLibrary Schema{TShema2DServices{&Messages}};
+    TSchema2DLibrary Schema{TSchema2DServices{&Messages}};
     std::unique_ptr<TMainForm> Frame;
 
     explicit TPanScene(long workings)

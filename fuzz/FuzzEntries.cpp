@@ -207,14 +207,14 @@ bool FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
     TConfig config(environment);
     TColors2D colors;
     TParams2D params;
-    TShemaBounds bounds;
+    TSchemaBounds bounds;
     bool ok = false;
     {
         TSettingsStore store(path, true);
         ok = config.Read(store);
         colors.LoadFromRegistry(store);
         params.LoadFromRegistry(store);
-        LoadShemaBounds(store, bounds);
+        LoadSchemaBounds(store, bounds);
     }
     // What was read must write and read back.
     QFile::remove(again);
@@ -223,7 +223,7 @@ bool FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
         config.Save(store);
         colors.SaveToRegistry(store);
         params.SaveToRegistry(store);
-        SaveShemaBounds(store, bounds);
+        SaveSchemaBounds(store, bounds);
         store.Flush();
     }
     TSettingsStore store(again, true);

@@ -375,7 +375,7 @@ std::vector<Seed> SettingsSeeds()
         config.Save(store);
         TColors2D().SaveToRegistry(store);
         TParams2D().SaveToRegistry(store);
-        SaveShemaBounds(store, TShemaBounds{640, 480, 10, 20});
+        SaveSchemaBounds(store, TSchemaBounds{640, 480, 10, 20});
         store.Flush();
     }
     QFile f(path);

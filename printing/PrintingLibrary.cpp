@@ -7,7 +7,7 @@
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
 #include "printing/PrintTablesForm.h"
-#include "printing/schema/PrintShemaForm.h"
+#include "printing/schema/PrintSchemaForm.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>

@@ -39,7 +39,7 @@ TProgramWindows::TProgramWindows(TProgramRun& run, IMessageService& messages, co
     m_printing = std::make_unique<TPrintingLibrary>(Printer(), messages);
     libraries.Printing = m_printing.get();
     m_schema =
-        std::make_unique<TSchema2DLibrary>(TShema2DServices{&messages, &m_libraries, m_printing.get()});
+        std::make_unique<TSchema2DLibrary>(TSchema2DServices{&messages, &m_libraries, m_printing.get()});
     libraries.Schema = m_schema.get();
     TFrameHooks hooks;
     hooks.Messages = &messages;

@@ -5,14 +5,14 @@
 #include "model/mine/Device.h"
 #include "model/mine/Uzel.h"
 #include "schema2d/commands/FindCommands.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "schema2d/commands/SchemaActions.h"
 
 #include <QApplication>
 
-TSchema2DLibrary::TSchema2DLibrary(TShema2DServices services) : m_services(std::move(services))
+TSchema2DLibrary::TSchema2DLibrary(TSchema2DServices services) : m_services(std::move(services))
 {
     if (!m_services.MakeCommands)
-        m_services.MakeCommands = [](TShema2DForm& form) { return new TShemaActions(form); };
+        m_services.MakeCommands = [](TShema2DForm& form) { return new TSchemaActions(form); };
 }
 
 void TSchema2DLibrary::TechnoSchema(IFrameWindow&, IDocumentWindow& document)

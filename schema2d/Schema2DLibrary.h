@@ -7,10 +7,10 @@
 class TSchema2DLibrary : public ISchemaWindows {
 public:
     // Without a commands maker the window gets the schema's own commands.
-    explicit TSchema2DLibrary(TShema2DServices services = {});
+    explicit TSchema2DLibrary(TSchema2DServices services = {});
 
     // What the schema window is made with.
-    const TShema2DServices& Services() const { return m_services; }
+    const TSchema2DServices& Services() const { return m_services; }
 
     void TechnoSchema(IFrameWindow& frame, IDocumentWindow& document) override;
     bool SchemaWindowActive() const override;
@@ -26,5 +26,5 @@ public:
     static void EndUnit();
 
 private:
-    TShema2DServices m_services;
+    TSchema2DServices m_services;
 };

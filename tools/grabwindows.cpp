@@ -48,7 +48,7 @@
 #include "printing/LegendaPaspUnit.h"
 #include "printing/PrintTablesForm.h"
 #include "printing/ProgressForm.h"
-#include "printing/schema/PrintShemaForm.h"
+#include "printing/schema/PrintSchemaForm.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramWindows.h"
 #include "schema2d/dialogs/Options2DForm.h"

@@ -47,13 +47,13 @@ int LastPosition(const TScrollBarState& Bar)
 
 double TSchemaView::ContentWidth() const
 {
-    return m_shemaWidth * m_port.Zoom + m_labelOverhangX * m_port.LabelScale + m_port.LeadMargin +
+    return m_schemaWidth * m_port.Zoom + m_labelOverhangX * m_port.LabelScale + m_port.LeadMargin +
            m_port.TrailMargin;
 }
 
 double TSchemaView::ContentHeight() const
 {
-    return m_shemaHeight * m_port.Zoom + m_labelOverhangY * m_port.LabelScale + m_port.LeadMargin +
+    return m_schemaHeight * m_port.Zoom + m_labelOverhangY * m_port.LabelScale + m_port.LeadMargin +
            m_port.TrailMargin;
 }
 

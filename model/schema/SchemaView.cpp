@@ -437,8 +437,8 @@ void TSchemaView::RecalcExtents()
         m_index.Shift(dX, dY);
     }
     SetMinExtent(CalcMinExtents(m_port.Zoom, m_port.LabelScale));
-    m_shemaWidth = m_ext.ExtMaxX - m_ext.ExtMinX;
-    m_shemaHeight = m_ext.ExtMaxY - m_ext.ExtMinY;
+    m_schemaWidth = m_ext.ExtMaxX - m_ext.ExtMinX;
+    m_schemaHeight = m_ext.ExtMaxY - m_ext.ExtMinY;
     m_labelOverhangX = m_ext.LabelLeft + m_ext.LabelRight;
     m_labelOverhangY = m_ext.LabelTop + m_ext.LabelBottom;
 }

@@ -177,8 +177,8 @@ public:
     void RecalcExtents();
     TFloatPoint CalcMinExtents(double Z, double S) const;
     const TSchemaExtents& Extents() const { return m_ext; }
-    double ShemaWidth() const { return m_shemaWidth; }
-    double ShemaHeight() const { return m_shemaHeight; }
+    double ShemaWidth() const { return m_schemaWidth; }
+    double ShemaHeight() const { return m_schemaHeight; }
     double LabelOverhangX() const { return m_labelOverhangX; }
     double LabelOverhangY() const { return m_labelOverhangY; }
     // Objects whose labels pushed the left or top edge out in the last
@@ -246,8 +246,8 @@ private:
     // The document-bound part: extents, their extreme objects, the visible
     // workings and their index, the bars.
     TSchemaExtents m_ext;
-    double m_shemaWidth = 0;
-    double m_shemaHeight = 0;
+    double m_schemaWidth = 0;
+    double m_schemaHeight = 0;
     double m_labelOverhangX = 0;
     double m_labelOverhangY = 0;
     std::vector<TMineObjectRef> m_extremeUzels;

@@ -84,7 +84,7 @@ const QString PosName = QStringLiteral("ShemaPos");
 
 bool ReadPair(const TSettingsStore& Store, const QString& Name, int& A, int& B)
 {
-    const TStoreValue v = Store.Value(ShemaBoundsKey(), Name);
+    const TStoreValue v = Store.Value(SchemaBoundsKey(), Name);
     if (v.Type != TStoreType::Binary || v.Bytes.size() != 8)
         return false;
     A = qFromLittleEndian<qint32>(v.Bytes.constData());
@@ -102,25 +102,25 @@ QByteArray Pair(int A, int B)
 
 } // namespace
 
-QString ShemaBoundsKey()
+QString SchemaBoundsKey()
 {
     return TConfig::RegistryKey() + QStringLiteral("\\Interface");
 }
 
-TBoundsLoad LoadShemaBounds(const TSettingsStore& Store, TShemaBounds& Bounds)
+TBoundsLoad LoadSchemaBounds(const TSettingsStore& Store, TSchemaBounds& Bounds)
 {
-    if (!Store.KeyExists(ShemaBoundsKey()))
+    if (!Store.KeyExists(SchemaBoundsKey()))
         return TBoundsLoad::NoKey;
-    TShemaBounds read;
+    TSchemaBounds read;
     if (!ReadPair(Store, SizeName, read.Width, read.Height) || !ReadPair(Store, PosName, read.Left, read.Top))
         return TBoundsLoad::Centre;
     Bounds = read;
     return TBoundsLoad::Place;
 }
 
-bool SaveShemaBounds(TSettingsStore& Store, const TShemaBounds& Bounds)
+bool SaveSchemaBounds(TSettingsStore& Store, const TSchemaBounds& Bounds)
 {
-    const QString key = ShemaBoundsKey();
+    const QString key = SchemaBoundsKey();
     if (!Store.KeyExists(key) && !Store.CreateKey(key))
         return false;
     bool ok = Store.SetValue(key, SizeName, TStoreValue::FromBinary(Pair(Bounds.Width, Bounds.Height)));

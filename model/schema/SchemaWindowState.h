@@ -57,9 +57,9 @@ struct TKeptShemaState {
 };
 
 // ---- window bounds in the settings ------------------------------------------------------
-struct TShemaBounds {
+struct TSchemaBounds {
     int Width = 0, Height = 0, Left = 0, Top = 0;
-    friend bool operator==(const TShemaBounds&, const TShemaBounds&) = default;
+    friend bool operator==(const TSchemaBounds&, const TSchemaBounds&) = default;
 };
 
 enum class TBoundsLoad {
@@ -70,10 +70,10 @@ enum class TBoundsLoad {
 
 // Key "...\Interface": "ShemaWidthHeight" and "ShemaPos", 8 bytes each, two
 // little-endian Int32.
-QString ShemaBoundsKey();
-TBoundsLoad LoadShemaBounds(const TSettingsStore& Store, TShemaBounds& Bounds);
+QString SchemaBoundsKey();
+TBoundsLoad LoadSchemaBounds(const TSettingsStore& Store, TSchemaBounds& Bounds);
 // Creates the key when missing; false when it cannot be written.
-bool SaveShemaBounds(TSettingsStore& Store, const TShemaBounds& Bounds);
+bool SaveSchemaBounds(TSettingsStore& Store, const TSchemaBounds& Bounds);
 
 // ---- one label back to its default place ---------------------------------------------------
 // The one label given (a node's number or result label, a device's label,

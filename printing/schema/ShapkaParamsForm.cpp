@@ -3,7 +3,7 @@
 #include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
-#include "printing/schema/PrintShemaForm.h"
+#include "printing/schema/PrintSchemaForm.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

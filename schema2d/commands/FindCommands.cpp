@@ -14,7 +14,7 @@
 #include "model/mine/Uzel.h"
 #include "model/schema/ZOrder.h"
 #include "model/settings/Colors2D.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "schema2d/commands/SchemaActions.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -112,7 +112,7 @@ void CentreAndBlink(TShema2DForm& form, TMineObject* object)
     const double y = p.Y * view.Zoom() + view.ScreenOffsetY() + view.ScrollY() - box->height() / 2.0;
     form.ScrollTo(RoundInt(x), RoundInt(y));
     form.UpdateScrollBars();
-    TShemaBlink& blink = ShemaBlink(form);
+    TSchemaBlink& blink = SchemaBlink(form);
     // Already centred: ticks of a find still centring must not carry the
     // view off towards that find's target.
     blink.StepX = blink.StepY = 0;
@@ -128,14 +128,14 @@ void CentreAndBlink(TShema2DForm& form, TMineObject* object)
 void RunFindCommand(TShema2DForm& form)
 {
     StopBlinking(form);
-    ShemaBlink(form).Reset();
+    SchemaBlink(form).Reset();
     TDocumentState* doc = form.View().Document();
     if (!doc)
         return;
-    FindOnShema(form, ShowFindDialog(doc->Mine()));
+    FindOnSchema(form, ShowFindDialog(doc->Mine()));
 }
 
-void FindOnShema(TShema2DForm& form, TMineObject* found)
+void FindOnSchema(TShema2DForm& form, TMineObject* found)
 {
     TDocumentState* doc = form.View().Document();
     if (!found || !doc)
@@ -184,7 +184,7 @@ void FindOnShema(TShema2DForm& form, TMineObject* found)
                 break;
             }
     }
-    TShemaBlink& blink = ShemaBlink(form);
+    TSchemaBlink& blink = SchemaBlink(form);
     TFloatPoint p;
     // A device or a plan position on a working without both nodes has no
     // point either: said as for the working itself.

@@ -1,8 +1,8 @@
 #pragma once
 // Find and the draw-order commands of the schema window, with the entry
 // points through which other windows show an object on the schema; found
-// and shown objects blink (the window's blink, ShemaBlink.h).
-#include "schema2d/window/ShemaBlink.h"
+// and shown objects blink (the window's blink, SchemaBlink.h).
+#include "schema2d/window/SchemaBlink.h"
 
 class TBranch;
 class TDevice;
@@ -10,10 +10,10 @@ class TMineObject;
 class TShema2DForm;
 class TUzel;
 
-// ActFind: the find dialog, then FindOnShema with its choice.
+// ActFind: the find dialog, then FindOnSchema with its choice.
 void RunFindCommand(TShema2DForm& form);
 // The found object (null: nothing) is reported, or scrolled to and blinked.
-void FindOnShema(TShema2DForm& form, TMineObject* found);
+void FindOnSchema(TShema2DForm& form, TMineObject* found);
 // Tags 100 to the top, 101 to the bottom, 102 one step up, 103 one step down.
 void RunZOrderCommand(TShema2DForm& form, int tag);
 

@@ -2,8 +2,8 @@
 
 #include "app/common/Help.h"
 #include "model/schema/SchemaView.h"
-#include "schema2d/map/ShemaMapHost.h"
-#include "schema2d/tools/ShemaCursors.h"
+#include "schema2d/map/SchemaMapHost.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ TKeptMapState& KeptMapState()
     return kept;
 }
 
-TMapForm::TMapForm(IShemaMapHost& host)
+TMapForm::TMapForm(ISchemaMapHost& host)
     : QWidget(&host.MapOwner(), Qt::Tool), m_host(host)
 {
     setObjectName(QStringLiteral("MapForm"));
@@ -184,12 +184,12 @@ void TMapForm::ShowCursor(int number)
     if (number == 0)
         unsetCursor();
     else
-        setCursor(ShemaCursor(number));
+        setCursor(SchemaCursor(number));
 }
 
 // ---- the entry points -------------------------------------------------------------------------
 
-void ShowMapForm(IShemaMapHost& host)
+void ShowMapForm(ISchemaMapHost& host)
 {
     const bool first = !MapForm && KeptMapState().FirstCreation;
     if (!MapForm)

@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
-class IShemaMapHost;
+class ISchemaMapHost;
 
 class TMapForm : public QWidget {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
     static constexpr int DesignedWidth = 240;
     static constexpr int DesignedHeight = 180;
 
-    explicit TMapForm(IShemaMapHost& host);
+    explicit TMapForm(ISchemaMapHost& host);
     ~TMapForm() override;
 
     // Extent, viewport and picture anew from the schema window.
@@ -50,7 +50,7 @@ private:
     void ScrollSchema(const TPoint& origin);
     void ShowCursor(int number);
 
-    IShemaMapHost& m_host;
+    ISchemaMapHost& m_host;
     TMapGeometry m_geometry;
     TMapPicture m_picture;
     TMapViewInput m_input;
@@ -69,7 +69,7 @@ TKeptMapState& KeptMapState();
 // The one map window, or null.
 extern TMapForm* MapForm;
 // Creates the map when there is none and shows it.
-void ShowMapForm(IShemaMapHost& host);
+void ShowMapForm(ISchemaMapHost& host);
 void CloseMapForm();
 bool MapFormShown();
 // Extent, viewport and picture anew; nothing while there is no map.

@@ -25,7 +25,7 @@
 #include "model/settings/SettingsStore.h"
 #include "model/symbols/FireEnginePicture.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/tools/ShemaCursors.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -62,7 +62,7 @@ TKeptShemaState& KeptShemaState()
     return state;
 }
 
-double& ShemaPixPerMetre()
+double& SchemaPixPerMetre()
 {
     static double value = SchemaPixelsPerMetre(TSchemaScale{});
     return value;
@@ -147,9 +147,9 @@ private:
 };
 
 // The zoom box: opening its list shows the hint for Space in the status bar.
-class TShemaZoomBox : public QComboBox {
+class TSchemaZoomBox : public QComboBox {
 public:
-    explicit TShemaZoomBox(TShema2DForm& form, QWidget* parent) : QComboBox(parent), m_form(form)
+    explicit TSchemaZoomBox(TShema2DForm& form, QWidget* parent) : QComboBox(parent), m_form(form)
     {
         setObjectName(QStringLiteral("ScaleComboBox"));
         setEditable(true);
@@ -194,7 +194,7 @@ private:
 
 // ---- creation and destruction -------------------------------------------------------------------
 
-TShema2DForm::TShema2DForm(TShema2DServices services)
+TShema2DForm::TShema2DForm(TSchema2DServices services)
     : QMainWindow(nullptr), m_services(services), m_frame(services.Frame)
 {
     m_services.Messages = &GivenMessages(m_services.Messages, "Shema2DForm");
@@ -247,7 +247,7 @@ TShema2DForm::TShema2DForm(TShema2DServices services)
         setWindowIcon(frame->FrameWidget()->windowIcon());
         // The document is saved from here with the frame's own command.
         if (QAction* save = frame->FrameAction(TFrameAction::FileSave)) {
-            QMenu* menu = MainMenu(QStringLiteral("mnuShema"));
+            QMenu* menu = MainMenu(QStringLiteral("mnuSchema"));
             menu->insertAction(menu->actions().value(0), save);
             QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));
             bar->insertAction(bar->actions().value(0), save);
@@ -303,7 +303,7 @@ void TShema2DForm::CreateFrames()
         const char* name;
         const char* caption;
     } menus[] = {
-        {"mnuShema", "&Схема"}, {"mnuEdit", "&Правка"}, {"mnuView", "&Вид"},
+        {"mnuSchema", "&Схема"}, {"mnuEdit", "&Правка"}, {"mnuView", "&Вид"},
         {"mnuMine", "&Шахта"},  {"mnuWindow", "&Окно"}, {"mnuHelp", "Сп&равка"},
     };
     for (const auto& m : menus) {
@@ -321,7 +321,7 @@ void TShema2DForm::CreateFrames()
     m_itemLayers->setObjectName(QStringLiteral("ItemLayers"));
     m_itemPLF = view->addMenu(QStringLiteral("Позиции ПЛА"));
     m_itemPLF->setObjectName(QStringLiteral("ItemPLF"));
-    QAction* exit = MainMenu(QStringLiteral("mnuShema"))->addAction(QStringLiteral("Выход"));
+    QAction* exit = MainMenu(QStringLiteral("mnuSchema"))->addAction(QStringLiteral("Выход"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     const struct {
@@ -346,7 +346,7 @@ void TShema2DForm::CreateFrames()
     addToolBar(Qt::LeftToolBarArea, tools);
     m_toolBars << tools;
 
-    m_zoomBox = new TShemaZoomBox(*this, this);
+    m_zoomBox = new TSchemaZoomBox(*this, this);
     SetHelpContext(m_zoomBox, HelpContext);
     const QStringList entries = ZoomBoxEntries();
     for (const QString& e : entries)
@@ -390,7 +390,7 @@ void TShema2DForm::CreateFrames()
 void TShema2DForm::CreatePaintArea()
 {
     auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("ShemaPanel"));
+    central->setObjectName(QStringLiteral("SchemaPanel"));
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -572,7 +572,7 @@ void TShema2DForm::RefreshForDocument()
     if (!m_child)
         return;
     const double ppm = SchemaPixelsPerMetre(TSchemaScale::Current());
-    ShemaPixPerMetre() = ppm;
+    SchemaPixPerMetre() = ppm;
     m_view.RefreshScale(ppm);
     m_paint.UpdateGridSteps(ppm);
     setWindowTitle(QStringLiteral("Технологическая схема - ") + m_child->State().Title());
@@ -985,8 +985,8 @@ void PlaceBelowFrameBars(QWidget& window, IFrameWindow* frameWindow)
 void TShema2DForm::LoadBounds()
 {
     TSettingsStore store;
-    TShemaBounds bounds;
-    switch (LoadShemaBounds(store, bounds)) {
+    TSchemaBounds bounds;
+    switch (LoadSchemaBounds(store, bounds)) {
     case TBoundsLoad::NoKey:
         PlaceBelowFrameBars(*this, m_frame);
         break;
@@ -1010,7 +1010,7 @@ void TShema2DForm::LoadBounds()
 void TShema2DForm::SaveBounds()
 {
     TSettingsStore store;
-    SaveShemaBounds(store, m_bounds);
+    SaveSchemaBounds(store, m_bounds);
 }
 
 void TShema2DForm::moveEvent(QMoveEvent* event)
@@ -1212,7 +1212,7 @@ const QImage& TShema2DForm::BackBuffer() const
 
 // ---- unit-level entry points ---------------------------------------------------------------------------
 
-void ShowShema2D(IDocumentWindow* document, bool show, TShema2DServices services)
+void ShowShema2D(IDocumentWindow* document, bool show, TSchema2DServices services)
 {
     IFrameWindow* frame = document ? document->FrameWindow() : nullptr;
     if (!services.Frame)
@@ -1259,7 +1259,7 @@ void UpdateShema2D(bool keepExtents)
 void StartShema2DUnit()
 {
     LoadShemaCursors();
-    ShemaPixPerMetre() = SchemaPixelsPerMetre(TSchemaScale::Current());
+    SchemaPixPerMetre() = SchemaPixelsPerMetre(TSchemaScale::Current());
     LoadFireMachineMetafiles();
 }
 

@@ -14,8 +14,8 @@
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
 #include "model/schema/SchemaWindowState.h"
-#include "schema2d/map/ShemaMapHost.h"
-#include "schema2d/tools/ShemaToolBox.h"
+#include "schema2d/map/SchemaMapHost.h"
+#include "schema2d/tools/SchemaToolBox.h"
 
 #include <QMainWindow>
 
@@ -34,7 +34,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class ISchemaPrinting;
-class TShemaActions;
+class TSchemaActions;
 class TShema2DForm;
 class TBranch;
 class IDocumentWindow;
@@ -44,9 +44,9 @@ class TUzel;
 struct TLibraries;
 class TShemaBox;
 class TTextBlock2D;
-class TShemaZoomBox;
+class TSchemaZoomBox;
 
-struct TShema2DServices {
+struct TSchema2DServices {
     // Error boxes of the zoom box; Qt's boxes when null.
     IMessageService* Messages = nullptr;
     // The other libraries (editors, printing) the schema's commands open;
@@ -56,7 +56,7 @@ struct TShema2DServices {
     ISchemaPrinting* Printing = nullptr;
     // The window's commands (menus, toolbars, context menus), made once its
     // frames exist and owned by it; the schema library gives its own.
-    std::function<TShemaActions*(TShema2DForm&)> MakeCommands = nullptr;
+    std::function<TSchemaActions*(TShema2DForm&)> MakeCommands = nullptr;
     // The frame of the documents shown (its actions, progress bar and
     // documents); set from the first document shown.
     IFrameWindow* Frame = nullptr;
@@ -65,18 +65,18 @@ struct TShema2DServices {
 class TShema2DForm : public QMainWindow,
                      public IDocumentObserver,
                      public ILegendSchema,
-                     public IShemaToolHost,
-                     public IShemaMapHost {
+                     public ISchemaToolHost,
+                     public ISchemaMapHost {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 88;
 
-    explicit TShema2DForm(TShema2DServices services = {});
+    explicit TShema2DForm(TSchema2DServices services = {});
     ~TShema2DForm() override;
 
     // ---- the document ---------------------------------------------------------------
     IDocumentWindow* ChildForm() const;
-    const TShema2DServices& Services() const { return m_services; }
+    const TSchema2DServices& Services() const { return m_services; }
     // Null once the frame is gone.
     IFrameWindow* Frame() const { return m_frame; }
     // Null is ignored.
@@ -123,7 +123,7 @@ public:
     QString StatusText(int panel) const;
 
     // ---- labels, keys, docking ----------------------------------------------------------
-    TShemaLabelTarget LabelTarget;
+    TSchemaLabelTarget LabelTarget;
     void ItemUpdateNumClick();
     int HeldKey() const { return m_heldKey; }
     // A drop of the floating info panel at x of the client area.
@@ -132,7 +132,7 @@ public:
 
     // ---- what is kept ---------------------------------------------------------------------
     // The remembered bounds (normal state only).
-    const TShemaBounds& Bounds() const { return m_bounds; }
+    const TSchemaBounds& Bounds() const { return m_bounds; }
     void LoadBounds();
     void SaveBounds();
     unsigned ResultBits = 0;
@@ -166,25 +166,25 @@ public:
     QMenu* ContextMenu(const QString& name) const;
     QAction* ActEditor() const { return m_actEditor; }
     // The schema commands: actions, drop-downs and their rules.
-    TShemaActions& Actions() const { return *m_actions; }
+    TSchemaActions& Actions() const { return *m_actions; }
     const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
-    // ---- the mouse tools (ShemaMouse.cpp) ----------------------------------------------------
-    // The tool buttons' choice; see TShemaToolBox::Select.
-    void SelectTool(TShemaToolKind kind);
-    TShemaToolKind ToolKind() const { return m_tools.Kind(); }
-    TShemaToolKind PreviousToolKind() const { return m_tools.PreviousKind(); }
+    // ---- the mouse tools (SchemaMouse.cpp) ----------------------------------------------------
+    // The tool buttons' choice; see TSchemaToolBox::Select.
+    void SelectTool(TSchemaToolKind kind);
+    TSchemaToolKind ToolKind() const { return m_tools.Kind(); }
+    TSchemaToolKind PreviousToolKind() const { return m_tools.PreviousKind(); }
     // Back to the tool before the text block, with the default cursor.
     void ReturnToPreviousTool() override { m_tools.ReturnToPrevious(); }
-    const TShemaToolBox& Tools() const { return m_tools; }
+    const TSchemaToolBox& Tools() const { return m_tools; }
     // The gesture under way ends where it is (its object is going).
     void EndGesture() { m_tools.Reset(); }
     TUzel* CurrentUzel() const;
     TBranch* CurrentBranch() const;
     TDevice* CurrentDevice() const;
     TTextBlock2D* CurrentTextBlock() const { return m_current.TextBlock; }
-    TShemaCurrentObjects& Current() override { return m_current; }
+    TSchemaCurrentObjects& Current() override { return m_current; }
     void ClearSelection(bool clearInfo, bool clearCurrentBranch) override;
     // What lies under a paint-box point, as the last paint left it.
     bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit) override;
@@ -224,7 +224,7 @@ protected:
 
 private:
     friend class TShemaBox;
-    friend class TShemaZoomBox;
+    friend class TSchemaZoomBox;
 
     void CreateFrames();
     void CreatePaintArea();
@@ -249,32 +249,32 @@ private:
     // A wheel turned over the window goes to the zoom box.
     bool RouteWheel(QObject* watched, QEvent* event);
 
-    // ---- IShemaToolHost: the rest --------------------------------------------------------------
+    // ---- ISchemaToolHost: the rest --------------------------------------------------------------
     bool EditorMode() const override;
     TSchemaDrawContext& SelectionContext() override;
-    void SetLabelTarget(const TShemaLabelTarget& target) override { LabelTarget = target; }
+    void SetLabelTarget(const TSchemaLabelTarget& target) override { LabelTarget = target; }
     void Hover(const QPoint& point, const TSchemaHit& hit) override;
     QPoint BandLimits() const override;
     void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) override;
     void SetToolCursor(int number) override;
-    void PopupContextMenu(TShemaContextMenu menu, const QPoint& point) override;
+    void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) override;
     void FollowGrids(TUzel* node, TBranch* working) override;
     void RebindPipeEditor(TBranch* working) override;
     void EditCurrentWorking() override { ShemaBoxDblClick(); }
-    TShemaEditEnd EditTextBlock(const QPoint& point, TTextBlock2D& block) override;
+    TSchemaEditEnd EditTextBlock(const QPoint& point, TTextBlock2D& block) override;
     void StopBlinking() override;
-    // ---- IShemaMapHost: the rest
+    // ---- ISchemaMapHost: the rest
     QWidget& MapOwner() override { return *this; }
 
     void FollowProperties(TUzel* node, TBranch* working);
 
-    TShemaCurrentObjects m_current;
-    TShemaToolBox m_tools{*this};
+    TSchemaCurrentObjects m_current;
+    TSchemaToolBox m_tools{*this};
     int m_boxCursor = 0;
     // Where the rulers draw the mouse line, in paint-box pixels.
     QPoint m_rulerMouse{-1, -1};
 
-    TShema2DServices m_services;
+    TSchema2DServices m_services;
     TFramePointer m_frame;
     TDocumentPointer m_child;
     TDocumentObservation m_observation;
@@ -284,7 +284,7 @@ private:
     TSchemaPaint m_paint;
     int m_repaints = 0;
     int m_heldKey = 0;
-    TShemaBounds m_bounds;
+    TSchemaBounds m_bounds;
     bool m_destroying = false;
     bool m_scrollingTo = false;
     bool m_syncingBars = false;
@@ -297,7 +297,7 @@ private:
     QScrollBar* m_rBar = nullptr;
     QWidget* m_corner = nullptr;
     QLabel* m_labelCm = nullptr;
-    TShemaZoomBox* m_zoomBox = nullptr;
+    TSchemaZoomBox* m_zoomBox = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[3] = {};
     QDockWidget* m_infoPanel = nullptr;
@@ -310,7 +310,7 @@ private:
     QMenu* m_itemLayers = nullptr;
     QMenu* m_itemPLF = nullptr;
     QAction* m_actEditor = nullptr;
-    TShemaActions* m_actions = nullptr;
+    TSchemaActions* m_actions = nullptr;
     QList<QMenu*> m_menus;
     QList<QToolBar*> m_toolBars;
     QList<QMenu*> m_contextMenus;
@@ -321,8 +321,8 @@ extern TShema2DForm* Shema2DForm;
 // What the last window left for the next one of this run.
 TKeptShemaState& KeptShemaState();
 // Pixels per metre of the screen and the settings' scale, computed at start.
-double& ShemaPixPerMetre();
-void ShowShema2D(IDocumentWindow* document, bool show, TShema2DServices services = {});
+double& SchemaPixPerMetre();
+void ShowShema2D(IDocumentWindow* document, bool show, TSchema2DServices services = {});
 void AttachShema2D(IDocumentWindow* document);
 void CloseShema2DFor(IDocumentWindow* document);
 void UpdateShema2D(bool keepExtents);

@@ -1,7 +1,7 @@
 // The schema window's legend command through the printing library, as the
 // program connects them: a view-only legend over the schema window that
 // leaves the printed entries alone.
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "tests/app/support/ModalSupport.h"
 
@@ -9,19 +9,19 @@
 #include "printing/LegendaUnit.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "schema2d/commands/SchemaActions.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
 namespace {
 
-class SchemaLegend : public TShema2DFixture {
+class SchemaLegend : public TSchema2DFixture {
 protected:
     void SetUp() override
     {
-        schema = TSchema2DLibrary(TShema2DServices{&messages, nullptr, &library});
-        TShema2DFixture::SetUp();
+        schema = TSchema2DLibrary(TSchema2DServices{&messages, nullptr, &library});
+        TSchema2DFixture::SetUp();
     }
     TPrinter printer;
     TPrintingLibrary library{printer, messages};

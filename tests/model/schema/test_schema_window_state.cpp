@@ -107,30 +107,30 @@ protected:
 TEST_F(SchemaBounds, NoKeyKeepsTheDefaultPlacement)
 {
     TSettingsStore store(file, false);
-    TShemaBounds bounds{1, 2, 3, 4};
-    EXPECT_EQ(LoadShemaBounds(store, bounds), TBoundsLoad::NoKey);
-    EXPECT_EQ(bounds, (TShemaBounds{1, 2, 3, 4}));
+    TSchemaBounds bounds{1, 2, 3, 4};
+    EXPECT_EQ(LoadSchemaBounds(store, bounds), TBoundsLoad::NoKey);
+    EXPECT_EQ(bounds, (TSchemaBounds{1, 2, 3, 4}));
 }
 
 TEST_F(SchemaBounds, SavedValuesAreTwoLittleEndianPairsAndReadBack)
 {
     {
         TSettingsStore store(file, false);
-        ASSERT_TRUE(SaveShemaBounds(store, {800, 600, -20, 35}));
+        ASSERT_TRUE(SaveSchemaBounds(store, {800, 600, -20, 35}));
     }
     TSettingsStore store(file, true);
     const QString key = QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0\\Interface");
     EXPECT_EQ(store.Value(key, QStringLiteral("ShemaWidthHeight")).Bytes, Pair(800, 600));
     EXPECT_EQ(store.Value(key, QStringLiteral("ShemaPos")).Bytes, Pair(-20, 35));
     EXPECT_EQ(store.Value(key, QStringLiteral("ShemaPos")).Type, TStoreType::Binary);
-    TShemaBounds bounds;
-    EXPECT_EQ(LoadShemaBounds(store, bounds), TBoundsLoad::Place);
-    EXPECT_EQ(bounds, (TShemaBounds{800, 600, -20, 35}));
+    TSchemaBounds bounds;
+    EXPECT_EQ(LoadSchemaBounds(store, bounds), TBoundsLoad::Place);
+    EXPECT_EQ(bounds, (TSchemaBounds{800, 600, -20, 35}));
 }
 
 TEST_F(SchemaBounds, UnreadableValuesCentreTheWindow)
 {
-    const QString key = ShemaBoundsKey();
+    const QString key = SchemaBoundsKey();
     const struct {
         const char* what;
         TStoreValue size, pos;
@@ -150,9 +150,9 @@ TEST_F(SchemaBounds, UnreadableValuesCentreTheWindow)
             store.SetValue(key, QStringLiteral("ShemaWidthHeight"), c.size);
         if (!c.pos.IsMissing())
             store.SetValue(key, QStringLiteral("ShemaPos"), c.pos);
-        TShemaBounds bounds{1, 2, 3, 4};
-        EXPECT_EQ(LoadShemaBounds(store, bounds), TBoundsLoad::Centre) << c.what;
-        EXPECT_EQ(bounds, (TShemaBounds{1, 2, 3, 4})) << c.what;
+        TSchemaBounds bounds{1, 2, 3, 4};
+        EXPECT_EQ(LoadSchemaBounds(store, bounds), TBoundsLoad::Centre) << c.what;
+        EXPECT_EQ(bounds, (TSchemaBounds{1, 2, 3, 4})) << c.what;
     }
 }
 

@@ -1,6 +1,6 @@
 // The schema window's "Печать..." through the printing library, as the
 // program connects them.
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "tests/app/support/ModalSupport.h"
 
@@ -8,19 +8,19 @@
 #include "model/printing/Pasport.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintingLibrary.h"
-#include "printing/schema/PrintShemaForm.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "printing/schema/PrintSchemaForm.h"
+#include "schema2d/commands/SchemaActions.h"
 
 #include <QRadioButton>
 
 namespace {
 
-class SchemaPrintCommand : public TShema2DFixture {
+class SchemaPrintCommand : public TSchema2DFixture {
 protected:
     void SetUp() override
     {
-        schema = TSchema2DLibrary(TShema2DServices{&messages, nullptr, &library});
-        TShema2DFixture::SetUp();
+        schema = TSchema2DLibrary(TSchema2DServices{&messages, nullptr, &library});
+        TSchema2DFixture::SetUp();
         InitPasport();
         InitLegendSymbols();
         printer.SystemPrinters = [] { return QStringList(); };
@@ -47,12 +47,12 @@ TEST_F(SchemaPrintCommand, OpensThePrintDialogWithTheWindowsExtents)
         EXPECT_GT(f.Layout().Visible.Width, 0);
         f.reject();
     });
-    Form().Actions().Action(TSchemaAction::PrintShema)->trigger();
+    Form().Actions().Action(TSchemaAction::PrintSchema)->trigger();
     EXPECT_TRUE(shown);
 
     // Without a printer the dialog is not shown.
     printer.HidePdfPrinter = true;
-    Form().Actions().Action(TSchemaAction::PrintShema)->trigger();
+    Form().Actions().Action(TSchemaAction::PrintSchema)->trigger();
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(SchemaNoPrinterText));
 }

@@ -7,7 +7,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/ProgressForm.h"
 
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include <QImage>
 #include <QProcess>
@@ -43,11 +43,11 @@ int DarkRows(const QImage& image, int x, int top, int bottom)
     return n;
 }
 
-class SchemaSheetsPdf : public TShema2DFixture {
+class SchemaSheetsPdf : public TSchema2DFixture {
 protected:
     void SetUp() override
     {
-        TShema2DFixture::SetUp();
+        TSchema2DFixture::SetUp();
         InitPasport();
         InitLegendSymbols();
         printer.SystemPrinters = [] { return QStringList(); };

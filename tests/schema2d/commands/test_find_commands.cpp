@@ -3,10 +3,10 @@
 // in the schema window of a real frame. The blink's ticks are called
 // directly: no test waits on its timer.
 #include "schema2d/commands/FindCommands.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "schema2d/commands/SchemaActions.h"
 
 #include "tests/app/support/ModalSupport.h"
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "app/dialogs/FindDialog.h"
 #include "app/document/ChildGrids.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-class FindCommands : public TShema2DFixture {
+class FindCommands : public TSchema2DFixture {
 protected:
     // The sample mine's chain runs 4000 pixels to the right at zoom 1:
     // wider than the box, so the schema scrolls.
@@ -41,7 +41,7 @@ protected:
     TMine& Mine() { return Form().ChildForm()->Mine(); }
     TUzel* Node(int number) { return Mine().Uzels()[Mine().Uzels().IndexOfNumber(number)]; }
     TBranch* Working(int number) { return Mine().Branches()[Mine().Branches().IndexOfNumber(number)]; }
-    TShemaBlink& Blink() { return ShemaBlink(Form()); }
+    TSchemaBlink& Blink() { return SchemaBlink(Form()); }
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -57,7 +57,7 @@ protected:
     {
         StopBlinking(Form());
         Blink().Reset();
-        FindOnShema(Form(), object);
+        FindOnSchema(Form(), object);
     }
     QStringList Infos() const
     {
@@ -83,7 +83,7 @@ TEST_F(FindCommands, TenTicksCentreTheFoundNodeThenItBlinks)
         Find(node);
         EXPECT_TRUE(Blink().Timer()->isActive());
         EXPECT_EQ(Blink().Timer()->interval(), 1);
-        Ticks(TShemaBlink::CentringTicks);
+        Ticks(TSchemaBlink::CentringTicks);
         const TScrollBarState& bar = Form().View().HBar();
         ASSERT_TRUE(bar.Visible);
         if (c.Position < 0)
@@ -99,7 +99,7 @@ TEST_F(FindCommands, TenTicksCentreTheFoundNodeThenItBlinks)
             EXPECT_EQ(node->Selected(), selected) << c.Node;
         }
         EXPECT_TRUE(Blink().Blinking);
-        EXPECT_EQ(Blink().Timer()->interval(), TShemaBlink::BlinkInterval);
+        EXPECT_EQ(Blink().Timer()->interval(), TSchemaBlink::BlinkInterval);
     }
 }
 
@@ -115,7 +115,7 @@ TEST_F(FindCommands, TheFindDialogsChoiceIsBlinked)
     RunFindCommand(Form());
     EXPECT_EQ(Blink().Target(), Working(17));
     EXPECT_TRUE(Blink().Timer()->isActive());
-    Ticks(TShemaBlink::CentringTicks);
+    Ticks(TSchemaBlink::CentringTicks);
     const TFloatPoint mid = Working(17)->Point2DAt(0.5);
     EXPECT_LE(std::abs(FromCentre(mid.X, mid.Y).x()), 5.0);
 }
@@ -134,7 +134,7 @@ TEST_F(FindCommands, ALeftPressOrANewFindEndsTheBlink)
     };
     for (const auto& end : enders) {
         Find(node);
-        Ticks(TShemaBlink::CentringTicks + 1);
+        Ticks(TSchemaBlink::CentringTicks + 1);
         ASSERT_TRUE(node->Selected());
         end();
         EXPECT_FALSE(Blink().Timer()->isActive());
@@ -241,7 +241,7 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
     EXPECT_EQ(params.Params.PipeIndex, 0);
     EXPECT_TRUE(params.Params.DevVisible);
     EXPECT_EQ(Blink().Target(), gate);
-    Ticks(TShemaBlink::CentringTicks);
+    Ticks(TSchemaBlink::CentringTicks);
     const TFloatPoint p = gate->Branch()->Point2DAt(gate->Position());
     EXPECT_LE(std::abs(FromCentre(p.X, p.Y).x()), 5.0);
 }
@@ -255,7 +255,7 @@ TEST_F(FindCommands, EntryPointsCentreAtOnceAndBlinkByThePhase)
     EXPECT_LE(std::abs(FromCentre(node->GetX2D(), node->GetY2D()).x()), 1.0);
     EXPECT_TRUE(Blink().Timer()->isActive());
     const int scrolled = Form().View().ScrollX();
-    Ticks(TShemaBlink::CentringTicks);
+    Ticks(TSchemaBlink::CentringTicks);
     EXPECT_EQ(Form().View().ScrollX(), scrolled);
     EXPECT_FALSE(node->Selected());
     Blink().Tick();
@@ -273,7 +273,7 @@ TEST_F(FindCommands, EntryPointsCentreAtOnceAndBlinkByThePhase)
     Find(Node(5));
     Ticks(3);
     ShowUzelOnShema(Node(30));
-    Ticks(TShemaBlink::CentringTicks - 3);
+    Ticks(TSchemaBlink::CentringTicks - 3);
     EXPECT_LE(std::abs(FromCentre(Node(30)->GetX2D(), Node(30)->GetY2D()).x()), 1.0);
 
     // A target deleted while it blinks is not touched again.

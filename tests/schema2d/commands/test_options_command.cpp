@@ -1,7 +1,7 @@
 #include "schema2d/commands/OptionsCommandServices.h"
 
 #include "tests/app/support/ModalSupport.h"
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
@@ -19,11 +19,11 @@
 
 namespace {
 
-class OptionsCommand : public TShema2DFixture {
+class OptionsCommand : public TSchema2DFixture {
 protected:
     void SetUp() override
     {
-        TShema2DFixture::SetUp();
+        TSchema2DFixture::SetUp();
         m_savedColors = Colors2D;
         Colors2D = &colours;
         doc = Open(QStringLiteral("Опции.tnv"), 12);
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        TShema2DFixture::TearDown();
+        TSchema2DFixture::TearDown();
         Colors2D = m_savedColors;
     }
 

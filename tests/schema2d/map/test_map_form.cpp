@@ -1,15 +1,15 @@
 // The overview map beside a real schema window: opening and closing, where
 // it stands, following the schema, dragging and clicking to scroll, the
 // cursor, and closing with the schema window.
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 #include "tests/support/WindowStacking.h"
 
 #include "app/common/Help.h"
 #include "model/mine/Layers.h"
 #include "model/schema/MapPaint.h"
-#include "schema2d/commands/ShemaActions.h"
+#include "schema2d/commands/SchemaActions.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/tools/ShemaCursors.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QAction>
 #include <QMouseEvent>
@@ -20,11 +20,11 @@
 
 namespace {
 
-class MapWindow : public TShema2DFixture {
+class MapWindow : public TSchema2DFixture {
 protected:
     void SetUp() override
     {
-        TShema2DFixture::SetUp();
+        TSchema2DFixture::SetUp();
         KeptMapState() = {};
     }
     // The schema window on a sample mine, zoomed so that it scrolls, and the map.
@@ -190,7 +190,7 @@ TEST_F(MapWindow, DraggingTheFrameScrollsTheSchemaWithOneRedraw)
     const QPoint grab = Pixel(v.Left + 2, v.Top + 2);
     Hover(map, grab);
     EXPECT_EQ(map.CursorNumber(), 16);
-    EXPECT_EQ(map.cursor().pixmap().toImage(), ShemaCursor(16).pixmap().toImage());
+    EXPECT_EQ(map.cursor().pixmap().toImage(), SchemaCursor(16).pixmap().toImage());
     QTest::mousePress(&map, Qt::LeftButton, {}, grab);
     const int updates = map.UpdateCount();
     QTest::mouseMove(&map, grab + QPoint(15, 3));

@@ -2,7 +2,7 @@
 // connects them: F7, following the active document, closing with it, what
 // one window leaves for the next, the zoom box, status bar, info panel,
 // seam menus, docking, bounds and the busy lock.
-#include "tests/schema2d/window/Shema2DFixture.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/FakeMessageService.h"
@@ -42,9 +42,9 @@
 
 namespace {
 
-class Shema2DWindow : public TShema2DFixture {};
+class Schema2DWindow : public TSchema2DFixture {};
 
-TEST_F(Shema2DWindow, F7ShowsTheActiveDocumentAndFollowsIt)
+TEST_F(Schema2DWindow, F7ShowsTheActiveDocumentAndFollowsIt)
 {
     TChildForm* a = Open(QStringLiteral("a.tnv"));
     ASSERT_TRUE(a);
@@ -80,7 +80,7 @@ TEST_F(Shema2DWindow, F7ShowsTheActiveDocumentAndFollowsIt)
     EXPECT_EQ(Shema2DForm, nullptr);
 }
 
-TEST_F(Shema2DWindow, ReopeningRestoresWhatTheUserLeft)
+TEST_F(Schema2DWindow, ReopeningRestoresWhatTheUserLeft)
 {
     Open(QStringLiteral("a.tnv"), 400);
     F7();
@@ -95,7 +95,7 @@ TEST_F(Shema2DWindow, ReopeningRestoresWhatTheUserLeft)
     Form().ScrollTo(150, 90);
     Form().ActEditor()->setChecked(true);
     Form().ResultBits = 0x81;
-    const TShemaBounds bounds = Form().Bounds();
+    const TSchemaBounds bounds = Form().Bounds();
     const int sx = Form().View().ScrollX(), sy = Form().View().ScrollY();
     EXPECT_EQ(sx, 150);
     CloseForm();
@@ -111,7 +111,7 @@ TEST_F(Shema2DWindow, ReopeningRestoresWhatTheUserLeft)
     EXPECT_EQ(Form().Bounds(), bounds);
 }
 
-TEST_F(Shema2DWindow, ScrollComesBackOnlyAsFarAsTheNewRangeAllows)
+TEST_F(Schema2DWindow, ScrollComesBackOnlyAsFarAsTheNewRangeAllows)
 {
     const struct {
         const char* file;
@@ -138,7 +138,7 @@ TEST_F(Shema2DWindow, ScrollComesBackOnlyAsFarAsTheNewRangeAllows)
     }
 }
 
-TEST_F(Shema2DWindow, ColouringOfANewDocument)
+TEST_F(Schema2DWindow, ColouringOfANewDocument)
 {
     TChildForm* withSeams = Open(QStringLiteral("a.tnv"));
     TChildForm* without = Open(QStringLiteral("b.tnv"), 10, false);
@@ -176,7 +176,7 @@ TEST_F(Shema2DWindow, ColouringOfANewDocument)
 
 // The wheel over the window: the first notch gives the zoom box the
 // keyboard, each next one steps to its next entry, wherever the mouse is.
-TEST_F(Shema2DWindow, WheelFocusesTheZoomBoxThenStepsItsEntries)
+TEST_F(Schema2DWindow, WheelFocusesTheZoomBoxThenStepsItsEntries)
 {
     Open(QStringLiteral("a.tnv"), 400);
     F7();
@@ -225,7 +225,7 @@ TEST_F(Shema2DWindow, WheelFocusesTheZoomBoxThenStepsItsEntries)
     EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
-TEST_F(Shema2DWindow, ZoomBoxEntriesAndTypedValues)
+TEST_F(Schema2DWindow, ZoomBoxEntriesAndTypedValues)
 {
     Open(QStringLiteral("a.tnv"), 400);
     F7();
@@ -278,7 +278,7 @@ TEST_F(Shema2DWindow, ZoomBoxEntriesAndTypedValues)
     EXPECT_EQ(Form().StatusText(1), QStringLiteral("Масштаб 150%"));
 }
 
-TEST_F(Shema2DWindow, SpaceInTheListChoosesTheLargestSymbolScale)
+TEST_F(Schema2DWindow, SpaceInTheListChoosesTheLargestSymbolScale)
 {
     Open(QStringLiteral("a.tnv"));
     F7();
@@ -298,7 +298,7 @@ TEST_F(Shema2DWindow, SpaceInTheListChoosesTheLargestSymbolScale)
     box->hidePopup();
 }
 
-TEST_F(Shema2DWindow, StatusBarAndInfoPanel)
+TEST_F(Schema2DWindow, StatusBarAndInfoPanel)
 {
     TChildForm* doc = Open(QStringLiteral("a.tnv"));
     F7();
@@ -341,7 +341,7 @@ TEST_F(Shema2DWindow, StatusBarAndInfoPanel)
     EXPECT_EQ(Form().InfoLabel()->text(), QString());
 }
 
-TEST_F(Shema2DWindow, SeamMenusSwitchWorkingsOff)
+TEST_F(Schema2DWindow, SeamMenusSwitchWorkingsOff)
 {
     TChildForm* doc = Open(QStringLiteral("a.tnv"));
     F7();
@@ -374,7 +374,7 @@ TEST_F(Shema2DWindow, SeamMenusSwitchWorkingsOff)
     EXPECT_EQ(Form().View().VisibleBranches().size(), 40u);
 }
 
-TEST_F(Shema2DWindow, InfoPanelDocksByThirds)
+TEST_F(Schema2DWindow, InfoPanelDocksByThirds)
 {
     Open(QStringLiteral("a.tnv"));
     F7();
@@ -400,7 +400,7 @@ TEST_F(Shema2DWindow, InfoPanelDocksByThirds)
     }
 }
 
-TEST_F(Shema2DWindow, BoundsInTheSettings)
+TEST_F(Schema2DWindow, BoundsInTheSettings)
 {
     Open(QStringLiteral("a.tnv"));
     F7();
@@ -424,12 +424,12 @@ TEST_F(Shema2DWindow, BoundsInTheSettings)
     CloseForm();
     {
         TSettingsStore store;
-        TShemaBounds bounds;
-        ASSERT_EQ(LoadShemaBounds(store, bounds), TBoundsLoad::Place);
+        TSchemaBounds bounds;
+        ASSERT_EQ(LoadSchemaBounds(store, bounds), TBoundsLoad::Place);
         EXPECT_EQ(bounds.Width, 720);
         EXPECT_EQ(bounds.Height, 480);
         // Without "ShemaPos" the next run centres the window.
-        store.DeleteValue(ShemaBoundsKey(), QStringLiteral("ShemaPos"));
+        store.DeleteValue(SchemaBoundsKey(), QStringLiteral("ShemaPos"));
         ASSERT_TRUE(store.Flush());
     }
     KeptShemaState() = {};
@@ -438,7 +438,7 @@ TEST_F(Shema2DWindow, BoundsInTheSettings)
     EXPECT_LE(std::abs(Form().frameGeometry().center().y() - screen.center().y()), 2);
 }
 
-TEST_F(Shema2DWindow, NoInputWhileTheDocumentIsBusy)
+TEST_F(Schema2DWindow, NoInputWhileTheDocumentIsBusy)
 {
     TChildForm* doc = Open(QStringLiteral("a.tnv"));
     F7();
@@ -455,7 +455,7 @@ TEST_F(Shema2DWindow, NoInputWhileTheDocumentIsBusy)
     EXPECT_DOUBLE_EQ(Form().View().Zoom(), 3.0);
 }
 
-TEST_F(Shema2DWindow, AltShowsPickBoxesUntilReleased)
+TEST_F(Schema2DWindow, AltShowsPickBoxesUntilReleased)
 {
     Open(QStringLiteral("a.tnv"));
     F7();
@@ -469,7 +469,7 @@ TEST_F(Shema2DWindow, AltShowsPickBoxesUntilReleased)
     EXPECT_GT(Form().RepaintCount(), repaints);
 }
 
-TEST_F(Shema2DWindow, AGridClickKeepsTheExtentsNodeEditsMeasureThemAgain)
+TEST_F(Schema2DWindow, AGridClickKeepsTheExtentsNodeEditsMeasureThemAgain)
 {
     TChildForm* child = Open(QStringLiteral("extents.tnv"));
     ASSERT_TRUE(child);

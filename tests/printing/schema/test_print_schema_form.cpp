@@ -1,0 +1,606 @@
+#include "printing/schema/PrintSchemaForm.h"
+
+#include "model/printing/Legend.h"
+#include "model/printing/Pasport.h"
+#include "printing/NewPrinters.h"
+#include "printing/PrintDialogs.h"
+#include "printing/LegendaUnit.h"
+#include "printing/schema/ShapkaParamsForm.h"
+
+#include "tests/app/support/ModalSupport.h"
+#include "tests/schema2d/window/Schema2DFixture.h"
+#include "tests/support/PdfTools.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+class TFakeDialogs : public IPrintDialogs {
+public:
+    bool ExecutePrint(TPrinter&, int, TPrintRequest&) override { return false; }
+    bool ExecuteSetup(TPrinter&) override
+    {
+        ++Setups;
+        return SetupAnswer;
+    }
+    int Setups = 0;
+    bool SetupAnswer = true;
+};
+
+int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : out.mid(at + 6).section(u'\n', 0, 0).trimmed().toInt();
+}
+
+class PrintSchemaForm : public TSchema2DFixture {
+protected:
+    void SetUp() override
+    {
+        TSchema2DFixture::SetUp();
+        InitPasport();
+        InitLegendSymbols();
+        PrintFillColor() = clAqua;
+        printer.SystemPrinters = [] { return QStringList(); };
+        printer.AskFileName = [this](const QString&) { return pdf; };
+        Open(QStringLiteral("a.tnv"), 60);
+        F7();
+        ASSERT_TRUE(Shema2DForm);
+        TSchemaView& v = Form().View();
+        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+        visible = {600, 400, 0, 0, 0, 0};
+    }
+
+    TPrintSchemaServices Services()
+    {
+        TPrintSchemaServices s;
+        s.Messages = &messages;
+        s.Printer = &printer;
+        s.Dialogs = &dialogs;
+        s.PickColor = [this](QWidget*, TColor& colour) {
+            colour = pickedColour;
+            return true;
+        };
+        s.EditPassport = [this](QWidget*, TPasport&) { return passportAnswer; };
+        return s;
+    }
+
+    std::unique_ptr<TPrintForm> Make()
+    {
+        auto f = std::make_unique<TPrintForm>(Form(), whole, selection, visible, Services());
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        return f;
+    }
+
+    // The preview's colour at a point in cm from the grid's top-left.
+    static QColor At(TPrintForm& f, double x, double y)
+    {
+        const QPointF p = f.PreviewPoint(x, y);
+        return f.Preview().pixelColor(int(p.x()), int(p.y()));
+    }
+
+    // Whether the colour lies within a pixel of the point.
+    static bool Near(TPrintForm& f, double x, double y, const QColor& colour)
+    {
+        const QPointF p = f.PreviewPoint(x, y);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (f.Preview().pixelColor(int(p.x()) + dx, int(p.y()) + dy) == colour)
+                    return true;
+        return false;
+    }
+
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+    TPrinter printer;
+    TFakeDialogs dialogs;
+    TColor pickedColour = clRed;
+    int passportAnswer = QDialog::Accepted;
+    TPrintExtents whole, selection, visible;
+    QString pdf = dir.filePath(QStringLiteral("schema.pdf"));
+};
+
+} // namespace
+
+TEST_F(PrintSchemaForm, Opening)
+{
+    auto f = Make();
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Печать технологической схемы"));
+    EXPECT_EQ(f->BoxStandartList()->count(), 6);
+    EXPECT_EQ(f->BoxStandartList()->currentText(), QStringLiteral("A4 (21см x 29.7см)"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f->MarginEdit(i)->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->ScaleEdit()->text(), QStringLiteral("100"));
+    EXPECT_EQ(f->CopyNumUD()->value(), 1);
+    EXPECT_EQ(f->CopyNumUD()->maximum(), 1000);
+    EXPECT_TRUE(f->AreaButton(amWhole)->isChecked());
+    EXPECT_FALSE(f->AreaButton(amSelected)->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(f->WidthEdit()->isReadOnly());
+    EXPECT_EQ(f->WidthEdit()->text(), QLocale().toString(f->Layout().ContentWidth(), 'f', 2));
+    EXPECT_FALSE(f->BoxStandartList()->isEnabled());
+    EXPECT_FALSE(f->BtnShapkaParams()->isEnabled());
+    EXPECT_GT(f->Layout().LegendHeightCm, 5);
+    EXPECT_EQ(f->AmountLabel()->text(), f->Layout().AmountText());
+
+    selection = {100, 50, 0, 0, 10, 10};
+    auto g = Make();
+    EXPECT_TRUE(g->AreaButton(amSelected)->isEnabled());
+}
+
+TEST_F(PrintSchemaForm, EditsTakeOnlyNumbers)
+{
+    auto f = Make();
+    const QString sep = QLocale().decimalPoint();
+    Type(f->ScaleEdit(), QStringLiteral("1a5b0"));
+    EXPECT_EQ(f->ScaleEdit()->text(), QStringLiteral("150"));
+    Type(f->MarginEdit(msLeft), QStringLiteral("1x") + sep + QStringLiteral("5"));
+    EXPECT_EQ(f->MarginEdit(msLeft)->text(), QStringLiteral("1") + sep + QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(f->Layout().MarginLeft, 1.5);
+}
+
+TEST_F(PrintSchemaForm, ScaleListResetAndBlankPreview)
+{
+    auto f = Make();
+    f->ListRB()->click();
+    EXPECT_TRUE(f->BoxStandartList()->isEnabled());
+    EXPECT_FALSE(f->ScaleEdit()->isEnabled());
+    EXPECT_EQ(f->Layout().SheetCount(), 1) << "the fit fills one A4 sheet";
+    EXPECT_LE(f->Layout().ContentWidth(), 19.1);
+
+    f->ManualRB()->click();
+    for (const char* bad : {"abc", "0", "99999999"}) {
+        Type(f->ScaleEdit(), QString::fromLatin1(bad));
+        f->ScaleEdit()->setText(QString::fromLatin1(bad)); // letters cannot be typed
+        EXPECT_TRUE(f->WidthEdit()->text().isEmpty()) << bad;
+        EXPECT_TRUE(f->PreviewBlank()) << bad;
+    }
+    f->Layout().ToggleSheet(0, 0);
+    QTest::mouseClick(f->BtnReset(), Qt::LeftButton);
+    EXPECT_EQ(f->ScaleEdit()->text(), QStringLiteral("100"));
+    EXPECT_FALSE(f->PreviewBlank());
+    EXPECT_EQ(f->Layout().SelectedCount(), f->Layout().SheetCount());
+}
+
+TEST_F(PrintSchemaForm, BottomMarginTooLargeBlanksAndIsRefused)
+{
+    auto f = Make();
+    Type(f->MarginEdit(msBottom), QStringLiteral("28") + QLocale().decimalPoint() + QStringLiteral("5"));
+    EXPECT_TRUE(f->PreviewBlank());
+    const QColor face = f->palette().color(QPalette::Button);
+    EXPECT_EQ(f->Preview().pixelColor(5, 5), face);
+    QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    // 29.7 less the top margin and 1 cm, truncated.
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Нижнее поле не должно превышать 27 см"));
+    EXPECT_EQ(QApplication::focusWidget(), f->MarginEdit(msBottom));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PrintSchemaForm, ChecksAtPrintTime)
+{
+    struct Case {
+        int edit; // -1 the scale
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {-1, "0", "Слишком маленький масштаб"},
+        {-1, "9999999", "Слишком большой масштаб"},
+        {msLeft, "20", "Левое поле не должно превышать 19 см"},
+        {msTop, "28", "Верхнее поле не должно превышать27 см"},
+        {msRight, "19.5", "Правое поле не должно превышать 19 см"},
+    };
+    for (const Case& c : cases) {
+        auto f = Make();
+        messages.Asked.clear();
+        QLineEdit* edit = c.edit < 0 ? f->ScaleEdit() : f->MarginEdit(c.edit);
+        edit->setText(QString::fromLatin1(c.value).replace(u'.', QLocale().decimalPoint()));
+        EXPECT_FALSE(f->ValidatePrintParams()) << c.value;
+        ASSERT_EQ(messages.Asked.size(), 1) << c.value;
+        EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(c.message));
+        EXPECT_EQ(QApplication::focusWidget(), edit) << c.value;
+    }
+}
+
+TEST_F(PrintSchemaForm, MarginInsideTheUnprintableZone)
+{
+    printer.PdfOffsetX = 260; // 0.55 cm at 1200 dpi
+    for (TMessageAnswer answer : {TMessageAnswer::Yes, TMessageAnswer::No}) {
+        auto f = Make();
+        messages.Asked.clear();
+        messages.Answers = {answer};
+        f->MarginEdit(msLeft)->setText(QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("3"));
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        ASSERT_EQ(messages.Asked.size(), 1);
+        EXPECT_EQ(messages.Asked[0].Text,
+                  QStringLiteral("Один или несколько полей лежат вне области печати.\r\n"
+                                 "Увеличить ширину соответствующих полей?"));
+        if (answer == TMessageAnswer::Yes) {
+            EXPECT_EQ(f->MarginEdit(msLeft)->text(), QLocale().toString(0.6, 'f', 1));
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+        } else {
+            EXPECT_EQ(f->Layout().MarginFlags, unsigned(mfLeft));
+            EXPECT_TRUE(QFileInfo::exists(pdf));
+        }
+    }
+}
+
+TEST_F(PrintSchemaForm, PreviewSheetsAndTheirSelection)
+{
+    auto f = Make();
+    f->Layout().Copies = 1;
+    // Several sheets at 250 %; typing went through smaller grids.
+    f->ScaleEdit()->setText(QStringLiteral("250"));
+    QTest::mouseClick(f->BtnSelAll(), Qt::LeftButton);
+    ASSERT_GE(f->Layout().SheetCount(), 2);
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(f->BtnInc(), Qt::LeftButton);
+    const int total = f->Layout().SheetCount();
+    // Inside the first sheet, away from lines and workings.
+    const double x = 0.5, y = 0.5;
+    EXPECT_EQ(At(*f, x, y), ColorToQColor(clAqua));
+    const QPointF p = f->PreviewPoint(x, y);
+    const int paints = f->PreviewPaints();
+    QTest::mouseClick(f->PrevBox(), Qt::LeftButton, {}, p.toPoint());
+    EXPECT_EQ(f->PreviewPaints(), paints + 1);
+    EXPECT_EQ(At(*f, x, y), QColor(Qt::white));
+    EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%2").arg(total - 1).arg(total));
+    QTest::mouseClick(f->PrevBox(), Qt::LeftButton, {}, p.toPoint());
+    EXPECT_EQ(At(*f, x, y), ColorToQColor(clAqua));
+
+    f->CopyNumUD()->setValue(3);
+    EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%1").arg(3 * total));
+    f->CopyNumUD()->setValue(0);
+    EXPECT_EQ(f->CopyNumUD()->value(), 3) << "no copies is refused";
+    QTest::mouseClick(f->BtnDeSelAll(), Qt::LeftButton);
+    EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("0/%1").arg(3 * total));
+    QTest::mouseClick(f->BtnSelAll(), Qt::LeftButton);
+    QTest::mouseClick(f->BtnSelColor(), Qt::LeftButton);
+    EXPECT_EQ(At(*f, x, y), ColorToQColor(clRed));
+
+    // The grid's lines are grey; the printed area is outlined in blue.
+    EXPECT_TRUE(Near(*f, f->Layout().PaperWidth, y, QColor(128, 128, 128)));
+    EXPECT_TRUE(Near(*f, f->Layout().MarginLeft, f->Layout().MarginTop + 0.3, QColor(Qt::blue)));
+}
+
+TEST_F(PrintSchemaForm, PreviewZoomStepsBetweenOneAndFour)
+{
+    auto f = Make();
+    const QSize base = f->PrevBox()->size();
+    std::vector<double> steps;
+    for (int i = 0; i < 6; ++i) {
+        QTest::mouseClick(f->BtnInc(), Qt::LeftButton);
+        steps.push_back(f->PreviewZoom());
+    }
+    EXPECT_EQ(steps, (std::vector<double>{1.5, 2, 3, 4, 4, 4}));
+    EXPECT_EQ(f->PrevBox()->width(), base.width() * 4);
+    for (int i = 0; i < 6; ++i)
+        QTest::mouseClick(f->BtnDown(), Qt::LeftButton);
+    EXPECT_EQ(f->PreviewZoom(), 1);
+    EXPECT_EQ(f->PrevBox()->size(), base);
+}
+
+TEST_F(PrintSchemaForm, LegendHatchesItsAreas)
+{
+    auto f = Make();
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    EXPECT_TRUE(f->BtnShapkaParams()->isEnabled());
+    // Red hatching inside the passport strip.
+    int red = 0;
+    for (double x = 1.5; x < 12; x += 0.05) {
+        const QColor c = At(*f, x, 3);
+        red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    }
+    EXPECT_GT(red, 3);
+    Pasport.Shapka.Print = false;
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    EXPECT_FALSE(f->BtnShapkaParams()->isEnabled()) << "no title block";
+    Pasport.Shapka.Print = true;
+}
+
+TEST_F(PrintSchemaForm, TitleBlockPositionWindow)
+{
+    auto f = Make();
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    TSchemaPrintLayout& l = f->Layout();
+    const float natural = std::max<float>(float(l.ContentHeight()), l.LegendHeight);
+    ASSERT_FLOAT_EQ(l.StampTop, natural);
+    QPoint shown;
+    OnModal<TShapkaParamsForm>([&](TShapkaParamsForm& w) {
+        shown = w.pos();
+        QTest::mouseClick(w.BtnUp(), Qt::LeftButton);
+        QTest::mouseClick(w.BtnUp(), Qt::LeftButton);
+        EXPECT_FLOAT_EQ(l.StampOffset, 1);
+        EXPECT_EQ(w.EditTop()->text(), QLocale().toString(double(natural - 1), 'f', 1));
+        w.EditTop()->clear();
+        QTest::keyClicks(w.EditTop(), QStringLiteral("3"));
+        EXPECT_NEAR(l.StampTop, 3, 1e-5);
+        QTest::keyClicks(w.EditTop(), QStringLiteral("x"));
+        EXPECT_EQ(w.EditTop()->text(), QStringLiteral("3"));
+        QTest::mouseClick(w.SpeedButton3(), Qt::LeftButton);
+        EXPECT_FLOAT_EQ(l.StampTop, natural);
+        // 200 cm down would need an offset below -100 cm: the old place stays.
+        w.EditTop()->clear();
+        QTest::keyClicks(w.EditTop(), QStringLiteral("200"));
+        EXPECT_NEAR(l.StampTop, 20, 1e-4);
+        EXPECT_EQ(w.EditTop()->text(), QLocale().toString(20.0, 'f', 1));
+        QTest::mouseClick(w.BtnClose(), Qt::LeftButton);
+    });
+    QTest::mouseClick(f->BtnShapkaParams(), Qt::LeftButton);
+    EXPECT_EQ(shown, f->BtnShapkaParams()->mapToGlobal(QPoint(f->BtnShapkaParams()->width(), 0)));
+}
+
+TEST_F(PrintSchemaForm, PrinterButtonAndPrinting)
+{
+    auto f = Make();
+    f->Layout().SelectAll(false);
+    const int paints = f->PreviewPaints();
+    QTest::mouseClick(f->PrinterBtn(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.Setups, 1);
+    EXPECT_EQ(f->Layout().SelectedCount(), f->Layout().SheetCount());
+    EXPECT_GT(f->PreviewPaints(), paints);
+
+    Type(f->ScaleEdit(), QStringLiteral("250"));
+    const int sheets = f->Layout().SelectedCount();
+    QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+    EXPECT_TRUE(messages.Asked.isEmpty());
+    EXPECT_EQ(PdfPages(pdf), sheets);
+    EXPECT_TRUE(f->isEnabled());
+}
+
+TEST_F(PrintSchemaForm, NoPrinterNoDialog)
+{
+    printer.HidePdfPrinter = true;
+    EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, Services()), QDialog::Rejected);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(SchemaNoPrinterText));
+}
+
+TEST_F(PrintSchemaForm, UnreadablePrinterEndsTheDialog)
+{
+    TPrintSchemaServices s = Services();
+    s.ReadMetrics = [](TPrinter&) { return TPrinterMetrics{}; }; // no resolution, no paper
+    EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, s), QDialog::Rejected);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Текущий принтер определен неправильно"));
+    EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Error);
+}
+
+TEST_F(PrintSchemaForm, ListedFormatFitsAgainOnEveryChange)
+{
+    auto f = Make();
+    f->ListRB()->click();
+    const double fitted = f->Layout().Scale;
+    f->MarginEdit(msLeft)->setText(QStringLiteral("5"));
+    EXPECT_LT(f->Layout().Scale, fitted) << "less room, a smaller scale";
+    f->MarginEdit(msLeft)->setText(QStringLiteral("1"));
+    EXPECT_NEAR(f->Layout().Scale, fitted, 1e-3);
+    f->NumPagesBox()->click();
+    EXPECT_GE(f->Layout().Scale, fitted - 1e-3);
+    EXPECT_EQ(f->ScaleEdit()->text(), QLocale().toString(f->Layout().Scale * 100, 'f', 2));
+}
+
+namespace {
+
+// Dark pixels of a page inside its printable area, the frame's lines and
+// the page-number band left out; 20 pixels a cm.
+int InkOnSheet(const QString& pdf, int page)
+{
+    const QString png = pdf + QStringLiteral(".sheet");
+    RunTool(QStringLiteral("pdftoppm"), {"-r", "50.8", "-f", QString::number(page), "-l", QString::number(page),
+                                         "-png", "-singlefile", pdf, png},
+            120000);
+    const QImage image(png + QStringLiteral(".png"));
+    int ink = 0;
+    for (int y = 30; y < image.height() - 40; ++y)
+        for (int x = 30; x < image.width() - 30; ++x)
+            ink += qGray(image.pixel(x, y)) < 200;
+    return ink;
+}
+
+} // namespace
+
+namespace {
+
+class PrintSchemaSample : public PrintSchemaForm {
+protected:
+    // The repository's sample mine, its schema's extents as the dialog's.
+    void OpenSample()
+    {
+        const QString sample = dir.filePath(QStringLiteral("demo.tnv"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), sample));
+        frame->OpenFiles({sample});
+        QApplication::processEvents();
+        TSchemaView& v = Form().View();
+        ASSERT_TRUE(v.Document());
+        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+    }
+};
+
+} // namespace
+
+TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
+{
+    OpenSample();
+    ASSERT_TRUE(Form().View().Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        const char* Format; // the schema fitted to it
+        QString Size;       // what pdfinfo says of every sheet
+    } cases[] = {{QPageSize::A3, poLandscape, "A3", QStringLiteral("1191 x 842")},
+                 {QPageSize::A1, poPortrait, "A1", QStringLiteral("1684 x 2384")}};
+    for (const Case& c : cases) {
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        auto f = Make();
+        // The layout measures the chosen paper.
+        const QSizeF mm = printer.Paper.size(QPageSize::Millimeter);
+        const double across = c.Orientation == poLandscape ? mm.height() : mm.width();
+        // Whole printer pixels a cm: 472 at 1200 dpi.
+        EXPECT_NEAR(f->Layout().PaperWidth, across / 10, 0.1);
+        EXPECT_EQ(f->Layout().Printer.Landscape, c.Orientation == poLandscape);
+        f->ListRB()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->BoxStandartListClick();
+        const int sheets = f->Layout().SelectedCount();
+        ASSERT_GE(sheets, 1);
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_TRUE(messages.Asked.isEmpty());
+        ASSERT_EQ(PdfPages(pdf), sheets) << c.Format;
+        EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
+        // The schema is drawn on every sheet.
+        for (int page = 1; page <= sheets; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << c.Format << " sheet " << page;
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            QFile::copy(pdf, folder + QStringLiteral("/schema_%1.pdf").arg(QLatin1String(c.Format)));
+    }
+}
+
+TEST_F(PrintSchemaForm, PassportEditorTellsItsFailuresAndDetectsTheLegend)
+{
+    TPrintSchemaServices s = Services();
+    s.EditPassport = nullptr; // the program's editor
+    s.Passport.SaveFileName = [this](QWidget*, const QString&, const QString&, const QString&, int&) {
+        return dir.path(); // a folder cannot be written over
+    };
+    s.Passport.OpenFileName = [this](QWidget*, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("missing.txt"));
+    };
+    auto f = std::make_unique<TPrintForm>(Form(), whole, selection, visible, s);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    for (TSymbol& symbol : LegendSymbols)
+        symbol.Print = false;
+    bool detected = false;
+    OnModal<TFormPasport>([&](TFormPasport& passport) {
+        passport.BtnSave()->click();
+        passport.BtnLoad()->click();
+        OnModal<TLegendForm>([&](TLegendForm& legend) {
+            legend.BtnAuto()->click();
+            for (const TSymbol& symbol : legend.Copy)
+                detected = detected || symbol.Print;
+            legend.reject();
+        });
+        passport.BtnSelect()->click();
+        passport.reject();
+    });
+    f->BtnLegend()->click();
+    ASSERT_EQ(messages.Asked.size(), 2);
+    EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Произошла ошибка записи в файл"));
+    EXPECT_EQ(messages.Asked[1].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Asked[1].Text, QStringLiteral("Произошла ошибка при чтении из файла"));
+    EXPECT_TRUE(detected) << "\"А&вто\" of the legend opened from the passport";
+}
+
+TEST_F(PrintSchemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
+{
+    auto f = Make();
+    const QString amount = f->AmountLabel()->text();
+    f->MarginEdit(msLeft)->setText(QStringLiteral("1000")); // pasted
+    ASSERT_EQ(messages.Asked.size(), 1);
+    // 21 less the right margin and 1 cm.
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Левое поле не должно превышать 19 см"));
+    EXPECT_EQ(f->MarginEdit(msLeft)->text(), QLocale().toString(1.0, 'f', 1));
+    EXPECT_EQ(f->Layout().MarginLeft, 1);
+    EXPECT_FALSE(f->PreviewBlank());
+    EXPECT_EQ(f->AmountLabel()->text(), amount);
+    // Within the paper a margin breaking its rule still only blanks while
+    // it is typed.
+    f->MarginEdit(msLeft)->setText(QStringLiteral("20"));
+    EXPECT_EQ(messages.Asked.size(), 1);
+    EXPECT_TRUE(f->PreviewBlank());
+}
+
+TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
+{
+    OpenSample();
+    Pasport.MineName.Lines = {QStringLiteral("Шахтоуправление «Северо-Восточное» имени первых строителей "
+                                             "Кузнецкого бассейна")};
+    Pasport.MineLabel.ChiefEngineer = QStringLiteral("Болдырев");
+    Pasport.MineLabel.HeadVTB = QStringLiteral("Толмачевский");
+    Pasport.Shapka.T4[5] = QStringLiteral("6");
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        const char* Format;
+    } cases[] = {{QPageSize::A3, poLandscape, "A3"}, {QPageSize::A4, poPortrait, "A3"},
+                 {QPageSize::A4, poLandscape, "A2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        auto f = Make();
+        f->BoxLegend()->click();
+        ASSERT_TRUE(f->Layout().Legend);
+        f->ListRB()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->BoxStandartListClick();
+        messages.Asked.clear();
+        const int sheets = f->Layout().SelectedCount();
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        ASSERT_EQ(PdfPages(pdf), sheets);
+        QStringList pages;
+        for (int page = 1; page <= sheets; ++page) {
+            QString text = RunTool(QStringLiteral("pdftotext"),
+                                   {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            pages << text.remove(QRegularExpression(QStringLiteral("\\s")));
+        }
+        const auto pagesWith = [&](const QString& piece) {
+            int n = 0;
+            for (const QString& p : pages)
+                n += p.contains(QString(piece).remove(u' '));
+            return n;
+        };
+        // The title block's captions together on one sheet, and once.
+        for (const char* caption : {"Стадия", "Листов", "Должность", "Фамилия"})
+            EXPECT_EQ(pagesWith(QString::fromUtf8(caption)), 1) << caption;
+        int stampPage = -1;
+        for (int i = 0; i < sheets; ++i)
+            if (pages[i].contains(QStringLiteral("Листов")))
+                stampPage = i;
+        EXPECT_TRUE(stampPage >= 0 && pages[stampPage].contains(QStringLiteral("Стадия")));
+        // The passport block's lines whole, each on one sheet.
+        for (const QString& line : {QStringLiteral("СХЕМА"), QStringLiteral("ПРОТИВОПОЖАРНОГО"),
+                                    QStringLiteral("Условные обозначения"), QStringLiteral("Начальник ВТБ:"),
+                                    QStringLiteral("Толмачевский"), QStringLiteral("Болдырев")})
+            EXPECT_EQ(pagesWith(line), 1) << line.toStdString();
+        for (const TSymbol& symbol : LegendSymbols)
+            if (symbol.Print && symbol.DrawProc)
+                EXPECT_EQ(pagesWith(symbol.Name), 1) << symbol.Name.toStdString();
+        if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
+            QFile::copy(pdf, folder + QStringLiteral("/legend_%1_on_%2_%3.pdf")
+                                          .arg(QLatin1String(c.Format))
+                                          .arg(c.Paper == QPageSize::A3 ? "A3" : "A4")
+                                          .arg(c.Orientation == poLandscape ? "landscape" : "portrait"));
+    }
+}

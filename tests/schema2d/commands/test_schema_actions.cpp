@@ -1,0 +1,1165 @@
+// The schema window's commands on a sample mine in a real frame: the menus
+// in order, the toggles and what they leave in the display settings, the
+// zoom commands, pipe kind, results, drop-downs, select all, restore, text
+// blocks, the export key and the print hand-off.
+#include "tests/schema2d/window/Schema2DFixture.h"
+#include "tests/support/HangBound.h"
+
+#include "tests/app/support/ModalSupport.h"
+
+#include "app/common/Help.h"
+#include "app/ports/Libraries.h"
+#include "model/base/Numbers.h"
+#include "model/mine/Device.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/TextBlock2D.h"
+#include "schema2d/commands/SchemaPrinting.h"
+#include "schema2d/commands/SchemaActions.h"
+#include "schema2d/dialogs/SelectUnit.h"
+
+#include <QFileInfo>
+#include <QDir>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct TFakeSchemaPrinting : ISchemaPrinting {
+    void PrintSchema(TShema2DForm&, const TSchemaPrintExtents& e) override
+    {
+        ++Prints;
+        Extents = e;
+    }
+    void ShowLegend(TShema2DForm&) override { ++Legends; }
+    int Prints = 0;
+    int Legends = 0;
+    TSchemaPrintExtents Extents;
+};
+
+// What the schema asks of the editors.
+struct TRecordingEditors : IEditors {
+    void EditPipe(IFrameWindow&, IDocumentWindow&) override { Calls << QStringLiteral("EditPipe"); }
+    void BindPipeEditor(IDocumentWindow&, TBranch* w) override
+    {
+        Calls << QStringLiteral("BindPipeEditor %1").arg(w ? w->Number() : 0);
+    }
+    void AllDevices(IFrameWindow&, IDocumentWindow&) override { Calls << QStringLiteral("AllDevices"); }
+    void AllDevicesFor(IDocumentWindow&, const std::vector<TDevice*>& devices) override
+    {
+        Calls << QStringLiteral("AllDevicesFor %1").arg(devices.size());
+    }
+    void ShowDeviceEditor(IDocumentWindow&, TDevice& d) override
+    {
+        Calls << QStringLiteral("ShowDeviceEditor %1").arg(d.Number());
+    }
+    void ShowUzelProps(const TUzel* u) override
+    {
+        Calls << QStringLiteral("ShowUzelProps %1").arg(u->Number());
+    }
+    void ShowBranchProps(IDocumentWindow&, TBranch* w) override
+    {
+        Calls << QStringLiteral("ShowBranchProps %1").arg(w->Number());
+    }
+    QStringList Calls;
+};
+
+using S = TSchemaAction;
+
+class SchemaActions : public TSchema2DFixture {
+protected:
+    void SetUp() override
+    {
+        libraries.Editors = &editors;
+        schema = TSchema2DLibrary(TSchema2DServices{&messages, &libraries, &printing});
+        TSchema2DFixture::SetUp();
+        doc = Open(QStringLiteral("Команды.tnv"), 40);
+        F7();
+        Form().resize(1000, 700);
+        QApplication::processEvents();
+        Form().ShemaBox()->repaint();
+        QApplication::processEvents();
+    }
+    static QStringList Items(const QMenu* menu)
+    {
+        QStringList items;
+        for (const QAction* a : menu->actions())
+            items << (a->isSeparator()            ? QStringLiteral("-")
+                      : a->objectName().isEmpty() ? a->text()
+                                                  : a->objectName());
+        return items;
+    }
+    QPoint Where(const std::function<bool(const TSchemaHit&)>& wanted)
+    {
+        QWidget* box = Form().ShemaBox();
+        for (int y = 10; y < box->height() - 10; y += 3)
+            for (int x = 10; x < box->width() - 10; x += 3) {
+                TSchemaHit h;
+                Form().FindObjectAt(QPoint(x, y), false, h);
+                if (wanted(h))
+                    return QPoint(x, y);
+            }
+        ADD_FAILURE() << "nothing of the kind on the schema";
+        return {};
+    }
+    void ClickWorking()
+    {
+        Click(Where([](const TSchemaHit& h) { return h.Branch && !h.BranchLabel; }));
+    }
+    void ClickNode()
+    {
+        Click(Where([](const TSchemaHit& h) { return h.Node && !h.NodeLabel && !h.ResultLabel; }));
+    }
+    TParams2D& P() { return params.Params; }
+
+    TFakeSchemaPrinting printing;
+    TRecordingEditors editors;
+    TLibraries libraries;
+    TChildForm* doc = nullptr;
+};
+
+TEST_F(SchemaActions, MenusAndContextMenusInOrder)
+{
+    using L = QStringList;
+    EXPECT_EQ(Items(Form().MainMenu("mnuSchema")), (L{"actFileSave", "ActSavePicture", "ActPrintShema", "-",
+                                                     "ActRefresh", "ActOptions", "ActFind", "-", "Выход"}));
+    EXPECT_EQ(Items(Form().MainMenu("mnuEdit")),
+              (L{"ActEditor", "ActSelectAll", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
+                 "ActShowHideResBr", "-", "ActFront", "ActForward", "ActBackvard", "ActBack"}));
+    QMenu* view = Form().MainMenu("mnuView");
+    EXPECT_EQ(Items(view),
+              (L{"&Цветовая подсветка", "Пласты", "Позиции ПЛА", "-", "ActBranchNapr", "ActThickBranch",
+                 "ActGrid", "ActTextBlocksVisible", "-", "&Панели инструментов"}));
+    EXPECT_EQ(Items(view->findChild<QMenu*>("ItemColors")),
+              (L{"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"}));
+    const L panels = {"ActAllPanels",  "ActNoPanels",    "-",
+                      "ActShemaPanel", "ActEditPanel",   "ActViewPanel",
+                      "ActScalePanel", "ActWindowPanel", "ActMinePanel"};
+    EXPECT_EQ(Items(view->findChild<QMenu*>("ItemPanels")), panels);
+    QMenu* mine = Form().MainMenu("mnuMine");
+    EXPECT_EQ(Items(mine), (L{"Информация об участках шахты", "Результаты расчета", "-", "Трубопровод",
+                              "ActDevices", "ActQArrow", "ActAirNapr"}));
+    const L info = {"ActUzelsNum", "-", "ActBrNum",   "ActLen",    "ActAngle",     "-",
+                    "ActComment",  "-", "ActDevNums", "ActDevPPZ", "ActDevModels", "ActDevParams"};
+    EXPECT_EQ(Items(mine->findChild<QMenu*>("ItemInfo")), info);
+    EXPECT_EQ(Items(Actions().ResultsSubmenu()),
+              (L{"ActAll", "ActNo", "-", "ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ", "ActH", "-",
+                 "ActH1H2", "ActManometer"}));
+    EXPECT_EQ(Items(mine->findChild<QMenu*>("ItemPipe")),
+              (L{"ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "-", "ActNonePipe"}));
+    EXPECT_EQ(Items(Form().MainMenu("mnuWindow")),
+              (L{"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "-", "ActBranchUzProperties", "-",
+                 "ActDevicesWindow", "ActEditPipe"}));
+    EXPECT_EQ(Items(Form().MainMenu("mnuHelp")), (L{"ActHelpTechno"}));
+
+    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuBranch")),
+              (L{"ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr", "ActShowHideResBr", "-",
+                 "actBranchBreak", "ActEditPipe", "-", "ActBranchUzProperties"}));
+    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuUzel")),
+              (L{"actSurfacedUzel", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActUpdateUzel", "-",
+                 "ItemUzelProperties"}));
+    EXPECT_EQ(Form().ContextMenu("ContextMenuUzel")->actions().last()->text(),
+              QStringLiteral("Свойства узла..."));
+    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuNumber")), (L{"ItemUpdateNum"}));
+    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuDevice")), (L{"ActDevProp", "ActShowHideDevRes"}));
+    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuTB")), (L{"ActTBProp", "ActTBDelete", "ActTBReset"}));
+
+    EXPECT_EQ(Items(Actions().ColoursMenu()),
+              (L{"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"}));
+    EXPECT_EQ(Items(Actions().InfoMenu()), info);
+    EXPECT_EQ(Items(Actions().ResultsMenu()),
+              (L{"ActNo", "ActAll", "-", "ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ", "ActH", "-",
+                 "ActH1H2", "ActManometer", "ActZ"}));
+    EXPECT_EQ(Items(Actions().PipeMenu()),
+              (L{"ActNonePipe", "ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe"}));
+    std::unique_ptr<QMenu> popup(Actions().CreatePanelsMenu(nullptr));
+    EXPECT_EQ(Items(popup.get()), panels);
+    // The colouring and information buttons open their lists on a click.
+    EXPECT_EQ(Actions().ColoursButton()->popupMode(), QToolButton::InstantPopup);
+    EXPECT_EQ(Actions().InfoButton()->popupMode(), QToolButton::InstantPopup);
+}
+
+TEST_F(SchemaActions, ResultValuesWithoutResults)
+{
+    Fire(S::No);
+    Fire(S::All);
+    QStringList checked;
+    for (TSchemaAction n : {S::Q, S::V, S::R, S::Hydro100i, S::DP, S::DZ, S::H, S::H1H2, S::Manometer, S::Z})
+        if (Act(n)->isChecked())
+            checked << QString::fromUtf8(Act(n)->text().toUtf8());
+    EXPECT_EQ(checked, (QStringList{"Манометр, м", "Высотная отметка, м"}));
+    EXPECT_EQ(Form().ResultBits, 0x300u);
+    EXPECT_FALSE(Form().View().PartResultsShown);
+    EXPECT_TRUE(Form().View().UzelResultsShown);
+    // Tags 30-37 stay disabled, and the results submenu with them.
+    EXPECT_FALSE(Act(S::Q)->isEnabled());
+    EXPECT_FALSE(Act(S::H1H2)->isEnabled());
+    EXPECT_FALSE(Actions().ResultsSubmenu()->isEnabled());
+    Fire(S::No);
+    EXPECT_EQ(Form().ResultBits, 0u);
+    EXPECT_FALSE(Act(S::Manometer)->isChecked());
+    EXPECT_FALSE(Form().View().UzelResultsShown);
+}
+
+TEST_F(SchemaActions, WorkingAndDeviceInformation)
+{
+    P().VisibleObjects = TParams2D::VisibleUzelNumbers;
+    Fire(S::BrNum);
+    EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
+    EXPECT_EQ(P().BranchInfo, 0);
+    EXPECT_TRUE(Act(S::BrNum)->isChecked());
+    Fire(S::Len);
+    EXPECT_EQ(P().BranchInfo, 1);
+    EXPECT_TRUE(Act(S::Len)->isChecked());
+    EXPECT_FALSE(Act(S::BrNum)->isChecked());
+    Fire(S::Len);
+    EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
+    EXPECT_FALSE(Act(S::Len)->isChecked());
+    Fire(S::BrNum);
+    Fire(S::BrNum);
+    EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
+
+    Fire(S::DevNums);
+    EXPECT_EQ(P().DevInfo, 1);
+    EXPECT_TRUE(Act(S::DevNums)->isChecked());
+    Fire(S::DevNums);
+    EXPECT_EQ(P().DevInfo, 0);
+    Fire(S::UzelsNum);
+    EXPECT_FALSE(P().VisibleObjects & TParams2D::VisibleUzelNumbers);
+    Fire(S::Comment);
+    EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleComments);
+}
+
+TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
+{
+    // Checked exactly while workings are lines.
+    EXPECT_TRUE(P().ThickBranch);
+    EXPECT_FALSE(Act(S::ThickBranch)->isChecked());
+    Fire(S::ThickBranch);
+    EXPECT_FALSE(P().ThickBranch);
+    EXPECT_TRUE(Act(S::ThickBranch)->isChecked());
+    const std::pair<TSchemaAction, bool TParams2D::*> toggles[] = {
+        {S::Grid, &TParams2D::GridVisible},
+        {S::BranchNapr, &TParams2D::BranchArrowVisible},
+        {S::TextBlocksVisible, &TParams2D::TextBlockVisible},
+        {S::AirNapr, &TParams2D::QArrow},
+        {S::OnlyDuct, &TParams2D::OnlyDuct},
+    };
+    for (auto [id, field] : toggles) {
+        const bool before = P().*field;
+        Fire(id);
+        EXPECT_EQ(P().*field, !before) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Act(id)->isChecked(), P().*field) << Act(id)->objectName().toStdString();
+    }
+    // Settings changed elsewhere show on the next update.
+    P().GridVisible = !P().GridVisible;
+    P().ThickBranch = !P().ThickBranch;
+    Actions().UpdateActions();
+    EXPECT_EQ(Act(S::Grid)->isChecked(), P().GridVisible);
+    EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
+    // Toolbars and the info panel.
+    Fire(S::NoPanels);
+    for (const char* bar : {"ToolBarFile", "ToolBarMine"})
+        EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << bar;
+    EXPECT_FALSE(Act(S::ViewPanel)->isChecked());
+    Fire(S::EditPanel);
+    EXPECT_TRUE(Form().ToolBar("ToolBarEdit")->isVisibleTo(&Form()));
+    Fire(S::AllPanels);
+    EXPECT_TRUE(Act(S::MinePanel)->isChecked());
+    EXPECT_FALSE(Act(S::AllPanels)->isChecked());
+    const bool info = Form().InfoPanel()->isVisibleTo(&Form());
+    Fire(S::InfoWindow);
+    EXPECT_EQ(Form().InfoPanel()->isVisibleTo(&Form()), !info);
+    EXPECT_EQ(P().InfoPanelVisible, !info);
+    EXPECT_EQ(Act(S::InfoWindow)->isChecked(), !info);
+}
+
+TEST_F(SchemaActions, PipeKindAndDevices)
+{
+    Fire(S::NonePipe);
+    EXPECT_EQ(Form().PipeKind, -1);
+    EXPECT_EQ(P().PipeIndex, -1);
+    EXPECT_FALSE(P().DevVisible);
+    EXPECT_FALSE(Act(S::Devices)->isChecked());
+    EXPECT_FALSE(Act(S::Devices)->isEnabled());
+    EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), 19);
+    EXPECT_FALSE(Act(S::DevNums)->isEnabled());
+    const std::pair<TSchemaAction, int> kinds[] = {
+        {S::WaterPipe, 17}, {S::AirPipe, 18}, {S::DegazPipe, 50}, {S::FirePipe, 16}};
+    for (auto [id, image] : kinds) {
+        Fire(id);
+        EXPECT_TRUE(Act(id)->isChecked()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(S::Devices)->isChecked()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(S::Devices)->isEnabled()) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(P().DevVisible) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().View().PipeKind, P().PipeIndex) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), image) << Act(id)->objectName().toStdString();
+    }
+}
+
+TEST_F(SchemaActions, ColouringByWhatTheMineHas)
+{
+    Fire(S::LayerColors);
+    EXPECT_EQ(P().ColorPaint, 1);
+    EXPECT_TRUE(Act(S::LayerColors)->isChecked());
+    EXPECT_FALSE(Act(S::StandartColors)->isChecked());
+    // The sample mine has seams but no plan positions, and never results.
+    EXPECT_TRUE(Act(S::LayerColors)->isEnabled());
+    EXPECT_FALSE(Act(S::ColorsPLF)->isEnabled());
+    EXPECT_FALSE(Act(S::ColorsFromP)->isEnabled());
+    EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 0);
+    Fire(S::StandartColors);
+    EXPECT_EQ(P().ColorPaint, 0);
+    EXPECT_EQ(Actions().ColoursButton()->property("Image").toInt(), 45);
+    // The menu item shows the export's key; only the export owns it.
+    EXPECT_TRUE(Act(S::StandartColors)->text().endsWith(QStringLiteral("\tCtrl+Shift+S")));
+    EXPECT_TRUE(Act(S::StandartColors)->shortcut().isEmpty());
+}
+
+TEST_F(SchemaActions, CtrlShiftSRunsTheExport)
+{
+    QStringList asked;
+    Actions().SaveFileName = [&](QWidget*, const QString& title, const QString& filter, const QString& ext) {
+        asked << title << filter << ext;
+        return dir.filePath(QStringLiteral("схема.png"));
+    };
+    P().ColorPaint = 1;
+    Form().activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(Form().ShemaBox(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(asked,
+              (QStringList{"Экспорт технологической схемы в файл",
+                           "Windows Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|Windows Metafile (*.emf)|*.emf",
+                           "bmp"}));
+    EXPECT_EQ(P().ColorPaint, 1);
+
+    // Bitmaps, JPEG and metafiles go to the export dialog with both
+    // rectangles; other names do nothing.
+    struct TCase {
+        const char* file;
+        int kind;
+    } cases[] = {{"a.BMP", ikBitmap}, {"b.jpg", ikJpeg}, {"c.emf", ikMetafile}, {"d.png", -1}};
+    for (const TCase& c : cases) {
+        int kind = -1;
+        TRect whole{};
+        Actions().SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&) {
+            return dir.filePath(QString::fromUtf8(c.file));
+        };
+        Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect& w,
+                                     TImageKind k, IMessageService&, QWidget*) {
+            kind = k;
+            whole = w;
+            return true;
+        };
+        Fire(S::SavePicture);
+        EXPECT_EQ(kind, c.kind) << c.file;
+        if (c.kind >= 0) {
+            EXPECT_EQ(whole.Right, RoundInt(Form().View().ShemaWidth() + Form().View().LabelOverhangX()));
+        }
+    }
+}
+
+// The save dialog opens in the installation's images folder, then where the
+// last file went.
+TEST_F(SchemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
+{
+    const QString images = ProgramRoot() + QStringLiteral("Images");
+    EXPECT_TRUE(QFileInfo(images).isDir()) << images.toStdString();
+    EXPECT_TRUE(QFileInfo(ProgramRoot() + QStringLiteral("Schemes")).isDir());
+    EXPECT_EQ(Actions().ExportFolder, images);
+    // The folder the save dialog is given when it opens.
+    QStringList opened;
+    QString next;
+    Actions().SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&) {
+        opened << QFileInfo(Actions().ExportFolder).canonicalFilePath();
+        return next;
+    };
+    auto choose = [&](const QString& file) { next = file; };
+    int exports = 0;
+    Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect&, TImageKind,
+                                 IMessageService&, QWidget*) {
+        ++exports;
+        return false;
+    };
+    QDir(dir.path()).mkdir(QStringLiteral("pictures"));
+    const QString first = dir.filePath(QStringLiteral("pictures/schema.bmp"));
+    choose(first);
+    Fire(S::SavePicture);
+    choose(dir.filePath(QStringLiteral("again.bmp")));
+    Fire(S::SavePicture);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QFileInfo(images).canonicalFilePath());
+    EXPECT_EQ(opened[1], QFileInfo(dir.filePath(QStringLiteral("pictures"))).canonicalFilePath());
+    EXPECT_EQ(exports, 2);
+    EXPECT_EQ(QFileInfo(Actions().ExportFolder).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+}
+
+TEST_F(SchemaActions, ZoomCommands)
+{
+    Type(QStringLiteral("300"));
+    Form().ScrollTo(200, 150);
+    const double start = Form().View().Zoom();
+    const TPoint scroll{Form().View().ScrollX(), Form().View().ScrollY()};
+    ASSERT_GT(scroll.X, 0);
+    Fire(S::PageScale);
+    EXPECT_EQ(Form().View().ScrollX(), 0);
+    EXPECT_EQ(Form().View().ScrollY(), 0);
+    EXPECT_LT(Form().View().Zoom(), start);
+    EXPECT_FALSE(Form().BScrollBar()->isVisible() && Form().RScrollBar()->isVisible());
+    Fire(S::PreviousScale);
+    EXPECT_DOUBLE_EQ(Form().View().Zoom(), start);
+    EXPECT_EQ(Form().View().ScrollX(), scroll.X);
+    EXPECT_EQ(Form().View().ScrollY(), scroll.Y);
+    Fire(S::PreviousScale);
+    Fire(S::PreviousScale);
+    EXPECT_DOUBLE_EQ(Form().View().Zoom(), start);
+
+    // Only workings selected: nothing happens.
+    Form().ClearSelection(true, true);
+    doc->Mine().Branches()[2]->SetSelected(true);
+    const double zoom = Form().View().Zoom();
+    Fire(S::SelectionScale);
+    EXPECT_DOUBLE_EQ(Form().View().Zoom(), zoom);
+    doc->Mine().Uzels()[0]->SetSelected(true);
+    doc->Mine().Uzels()[1]->SetSelected(true);
+    Fire(S::SelectionScale);
+    EXPECT_NE(Form().View().Zoom(), zoom);
+    EXPECT_DOUBLE_EQ(Form().View().PrevZoom(), zoom);
+
+    Fire(S::IncScaleAuto);
+    EXPECT_GT(Form().View().Zoom(), Form().View().PrevZoom());
+    const std::pair<TSchemaAction, TSchemaToolKind> tools[] = {{S::Move, TSchemaToolKind::Pan},
+                                                              {S::IncScale, TSchemaToolKind::ZoomIn},
+                                                              {S::DecScale, TSchemaToolKind::ZoomOut},
+                                                              {S::Arrow, TSchemaToolKind::Arrow}};
+    for (auto [id, tool] : tools) {
+        Fire(id);
+        EXPECT_EQ(Form().ToolKind(), tool) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(Form().PreviousToolKind(), tool) << Act(id)->objectName().toStdString();
+        EXPECT_TRUE(Act(id)->isChecked()) << Act(id)->objectName().toStdString();
+    }
+}
+
+TEST_F(SchemaActions, CurrentObjectsSwitchCaptions)
+{
+    Form().ClearSelection(true, true);
+    Actions().UpdateActions();
+    EXPECT_FALSE(Act(S::ShowHideNumBr)->isEnabled());
+    EXPECT_FALSE(Act(S::BranchUzProperties)->isEnabled());
+    EXPECT_FALSE(Act(S::EditPipe)->isEnabled());
+    P().VisibleObjects |= TParams2D::VisibleBranchInfo;
+    ClickWorking();
+    TBranch* w = Form().CurrentBranch();
+    ASSERT_TRUE(w);
+    Actions().UpdateActions();
+    EXPECT_TRUE(Act(S::ShowHideNumBr)->isEnabled());
+    EXPECT_EQ(Act(S::ShowHideNumBr)->text(), QStringLiteral("Убрать номер ветви"));
+    EXPECT_EQ(Act(S::ShowHideNumBr)->toolTip(), QStringLiteral("Убрать номер ветви"));
+    EXPECT_TRUE(Act(S::EditPipe)->isEnabled());
+    Fire(S::ShowHideNumBr);
+    EXPECT_TRUE(w->LabelHidden());
+    EXPECT_EQ(Act(S::ShowHideNumBr)->text(), QStringLiteral("Показать номер ветви"));
+    EXPECT_FALSE(Act(S::ShowHideNumBr)->isChecked());
+    // A working's result needs a value shown.
+    EXPECT_FALSE(Act(S::ShowHideResBr)->isEnabled());
+    Fire(S::All);
+    EXPECT_TRUE(Act(S::ShowHideResBr)->isEnabled());
+    const bool shown = w->ResultShown();
+    Fire(S::ShowHideResBr);
+    EXPECT_EQ(w->ResultShown(), !shown);
+    EXPECT_EQ(Act(S::ShowHideResBr)->text(), shown ? QStringLiteral("Показать результат в ветви")
+                                                   : QStringLiteral("Убрать результат в ветви"));
+
+    ClickNode();
+    TUzel* u = Form().CurrentUzel();
+    ASSERT_TRUE(u);
+    Fire(S::ShowHideNumUz);
+    EXPECT_TRUE(u->LabelHidden());
+    EXPECT_EQ(Act(S::ShowHideNumUz)->text(), QStringLiteral("Показать номер узла"));
+    const bool nodeShown = u->ResultShown();
+    Fire(S::ShowHideResUz);
+    EXPECT_EQ(u->ResultShown(), !nodeShown);
+    EXPECT_EQ(Act(S::ShowHideResUz)->text(), nodeShown ? QStringLiteral("Показать результат в узле")
+                                                       : QStringLiteral("Убрать результат в узле"));
+
+    // Z-order: a working selected and the editor mode on.
+    EXPECT_FALSE(Act(S::Front)->isEnabled());
+    ClickWorking();
+    Fire(S::Editor);
+    EXPECT_TRUE(Act(S::Front)->isEnabled());
+    EXPECT_TRUE(Act(S::TextBlock)->isEnabled());
+    Fire(S::TextBlock);
+    EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::TextBlock);
+    EXPECT_TRUE(Act(S::TextBlock)->isChecked());
+    EXPECT_FALSE(Act(S::Arrow)->isChecked());
+    // Unchecked: the tool before it comes back, with the default cursor.
+    Fire(S::Move);
+    Fire(S::TextBlock);
+    ASSERT_TRUE(Act(S::TextBlock)->isChecked());
+    Fire(S::TextBlock);
+    EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Pan);
+    EXPECT_EQ(Form().PreviousToolKind(), TSchemaToolKind::Pan);
+    EXPECT_EQ(Form().BoxCursor(), 0);
+}
+
+TEST_F(SchemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
+{
+    ClickNode();
+    TUzel* u = Form().CurrentUzel();
+    ASSERT_TRUE(u);
+    u->SetMovedOnSchema(true);
+    u->SetX2D(u->GetX2D() + 300);
+    Fire(S::UpdateUzel);
+    EXPECT_FALSE(u->MovedOnSchema());
+    // Where the plan coordinates put it, after the schema settled.
+    const TMine& mine = doc->Mine();
+    const TDocumentState& state = doc->State();
+    EXPECT_NEAR(u->GetX2D(), SchemaPixPerMetre() * (u->GetX() - mine.CentralX()) + state.SchemaOffsetX(), 1);
+    EXPECT_NEAR(u->GetY2D(), SchemaPixPerMetre() * (u->GetY() - mine.CentralY()) + state.SchemaOffsetY(), 1);
+}
+
+TEST_F(SchemaActions, ResultsDropDownOpensAgainAfterAPick)
+{
+    QToolButton* button = Actions().ResultsButton();
+    QMenu* menu = Actions().ResultsMenu();
+    ASSERT_TRUE(button->isVisible());
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect item = menu->actionGeometry(Act(S::Manometer));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+    EXPECT_TRUE(Act(S::Manometer)->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, HangBoundMs));
+    menu->close();
+    // The pipe list closes for good.
+    QMenu* pipes = Actions().PipeMenu();
+    pipes->popup(Actions().PipeButton()->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pipes));
+    QTest::mouseClick(pipes, Qt::LeftButton, {}, pipes->actionGeometry(Act(S::AirPipe)).center());
+    QTest::qWait(50);
+    EXPECT_EQ(Form().PipeKind, 2);
+    EXPECT_FALSE(pipes->isVisible());
+}
+
+// The information list opens again only after a choice made in it, not
+// after its commands ran by their keys or from the main menu.
+TEST_F(SchemaActions, InfoDropDownOpensAgainOnlyAfterAChoiceInIt)
+{
+    QToolButton* button = Actions().InfoButton();
+    QMenu* menu = Actions().InfoMenu();
+    ASSERT_TRUE(button->isVisible());
+    auto settle = [] {
+        QTest::qWait(50);
+        QApplication::processEvents();
+    };
+    auto pick = [&](QMenu* list, TSchemaAction id) {
+        list->popup(button->mapToGlobal(QPoint(0, button->height())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(Act(id)).center());
+    };
+    pick(menu, S::UzelsNum);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, HangBoundMs));
+    menu->close();
+    settle();
+
+    Form().activateWindow();
+    QApplication::setActiveWindow(&Form());
+    Form().ShemaBox()->setFocus();
+    for (Qt::Key key : {Qt::Key_U, Qt::Key_R, Qt::Key_D}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        const unsigned before = P().VisibleObjects;
+        QTest::keyClick(Form().ShemaBox(), key, Qt::ControlModifier);
+        settle();
+        EXPECT_NE(P().VisibleObjects, before);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // The same commands from the main menu's submenu.
+    for (TSchemaAction id : {S::UzelsNum, S::Comment}) {
+        const unsigned before = P().VisibleObjects;
+        pick(Actions().InfoSubmenu(), id);
+        settle();
+        EXPECT_NE(P().VisibleObjects, before);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // A list closed without a choice stays closed when a key follows.
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->close();
+    settle();
+    Act(S::UzelsNum)->trigger();
+    settle();
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(SchemaActions, SelectAllByChoice)
+{
+    TMine& mine = doc->Mine();
+    struct TCase {
+        int choice;
+        int workings;
+        int nodes;
+    } cases[] = {{0, 40, mine.Uzels().Count()}, {1, 40, 0}, {2, 0, mine.Uzels().Count()}, {-1, 0, 0}};
+    for (const TCase& c : cases) {
+        Form().ClearSelection(true, true);
+        Actions().SelectAllChoice = [&](const QPoint&) { return c.choice; };
+        Fire(S::SelectAll);
+        EXPECT_EQ(mine.Selection().CountClass<TBranch>(), c.workings) << c.choice;
+        EXPECT_EQ(mine.Selection().UzelCount(), c.nodes) << c.choice;
+        EXPECT_EQ(Form().CurrentBranch() != nullptr, c.workings > 0) << c.choice;
+        EXPECT_EQ(Form().CurrentUzel() != nullptr, c.nodes > 0) << c.choice;
+    }
+}
+
+TEST_F(SchemaActions, RestoreDialogAndItsChoices)
+{
+    // The dialog itself: caption, group, choices, Cancel does nothing.
+    TUzel* u = static_cast<TUzel*>(doc->Mine().Uzels()[3]);
+    u->SetMovedOnSchema(true);
+    u->SetX2D(u->GetX2D() + 500);
+    const float moved = u->GetX2D();
+    OnModal<TFormSelect>([](TFormSelect& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Восстановление данных"));
+        EXPECT_EQ(d.RG()->title(), QStringLiteral("Восстановить..."));
+        EXPECT_EQ(d.Item(0)->text(), QStringLiteral("Все данные"));
+        EXPECT_EQ(d.Item(1)->text(), QStringLiteral("Порядок ветвей"));
+        EXPECT_EQ(d.Item(2)->text(), QStringLiteral("Номера и результаты"));
+        EXPECT_TRUE(d.BtnCancel()->isVisible());
+        d.Item(0)->setChecked(true);
+        d.BtnCancel()->click();
+    });
+    Fire(S::Refresh);
+    EXPECT_TRUE(u->MovedOnSchema());
+    EXPECT_EQ(u->GetX2D(), moved);
+
+    // "Номера и результаты" resets the labels only.
+    TBranch* w = static_cast<TBranch*>(doc->Mine().Branches()[1]);
+    w->SetNumberLabelOffset({40, 40});
+    w->SetLabelAuto(false);
+    Actions().RestoreChoice = [] { return 2; };
+    Fire(S::Refresh);
+    EXPECT_NE(w->NumberLabelOffset().X, 40);
+    EXPECT_TRUE(u->MovedOnSchema());
+    // "Порядок ветвей" keeps the node where it is.
+    Actions().RestoreChoice = [] { return 1; };
+    Fire(S::Refresh);
+    EXPECT_TRUE(u->MovedOnSchema());
+    EXPECT_EQ(doc->BusyCount(), 0);
+    EXPECT_EQ(Form().View().VisibleBranches().size(), 40u);
+    // "Все данные": back on the plan.
+    Actions().RestoreChoice = [] { return 0; };
+    Fire(S::Refresh);
+    EXPECT_FALSE(u->MovedOnSchema());
+}
+
+TEST_F(SchemaActions, TextBlockCommands)
+{
+    TTextBlock2DList& list = doc->Mine().TextBlocks();
+    TCanvas& canvas = Form().Paint().BackBuffer.Canvas();
+    auto* block = new TTextBlock2D(&list, TPoint{300, 150}, QStringLiteral("Насосная"), &canvas);
+    list.Add(block);
+    block->Measure(canvas);
+    Form().UpdateSchema(false);
+    Form().ShemaBox()->repaint();
+    Fire(S::Editor);
+    Click(Where([](const TSchemaHit& h) { return h.TextBlock != nullptr; }));
+    ASSERT_EQ(Form().CurrentTextBlock(), block);
+
+    // Reset takes the current style again.
+    block->SetFrameColor(0x123456);
+    Fire(S::TBReset);
+    EXPECT_NE(block->FrameColor(), TColor(0x123456));
+
+    // The editor: OK measures and repaints.
+    int edits = 0;
+    Actions().EditCurrentTextBlock = [&](const QPoint&) {
+        ++edits;
+        return true;
+    };
+    Fire(S::TBProp);
+    EXPECT_EQ(edits, 1);
+
+    // No keeps the block; Yes frees it and forgets it.
+    messages.Answers = {TMessageAnswer::No};
+    Fire(S::TBDelete);
+    ASSERT_EQ(messages.Asked.size(), 1);
+    EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Удалить текстовый блок \"Насосная\"?"));
+    EXPECT_EQ(messages.Asked[0].Caption, ProgramCaption());
+    EXPECT_EQ(messages.Asked[0].Icon, TMessageIcon::Question);
+    EXPECT_EQ(messages.Asked[0].Buttons, TMessageButtons::YesNo);
+    EXPECT_EQ(list.IndexOf(block), 0);
+    messages.Answers = {TMessageAnswer::Yes};
+    Fire(S::TBDelete);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(Form().CurrentTextBlock(), nullptr);
+    // The next click on that spot reaches nothing freed.
+    Click(QPoint(300, 150));
+    Form().ShemaBox()->repaint();
+}
+
+TEST_F(SchemaActions, PrintHandOffAndLegend)
+{
+    Fire(S::PrintSchema);
+    ASSERT_EQ(printing.Prints, 1);
+    const TSchemaPrintExtents& e = printing.Extents;
+    EXPECT_NEAR(e.Whole.Width + e.Whole.LabelOverhangX,
+                Form().View().ShemaWidth() + Form().View().LabelOverhangX(), 1e-6);
+    EXPECT_GT(e.Whole.Width, 0);
+    EXPECT_DOUBLE_EQ(e.Whole.Origin.X, Form().View().Extents().ExtMinX);
+    EXPECT_EQ(e.VisibleWidth,
+              Form().ShemaBox()->width() - (Form().RScrollBar()->isVisible() ? Form().View().VBarWidth : 0));
+    Fire(S::Legend);
+    EXPECT_EQ(printing.Legends, 1);
+}
+
+TEST_F(SchemaActions, EditorsForTheCurrentObjects)
+{
+    Form().ClearSelection(true, true);
+    for (TSchemaAction id : {S::BranchUzProperties, S::EditPipe, S::DevProp})
+        Act(id)->trigger();
+    EXPECT_TRUE(editors.Calls.isEmpty());
+    ClickNode();
+    const int node = Form().CurrentUzel()->Number();
+    Fire(S::BranchUzProperties);
+    ClickWorking();
+    const int working = Form().CurrentBranch()->Number();
+    Fire(S::BranchUzProperties);
+    Fire(S::EditPipe);
+    Fire(S::DevicesWindow);
+    // A selected device: its editor, and the equipment of the selection.
+    Click(Where([](const TSchemaHit& h) { return h.Device && !h.Node; }));
+    TDevice* device = Form().CurrentDevice();
+    ASSERT_TRUE(device);
+    ASSERT_TRUE(device->Selected());
+    Fire(S::DevProp);
+    Fire(S::DevicesWindow);
+    EXPECT_EQ(editors.Calls,
+              (QStringList{QStringLiteral("ShowUzelProps %1").arg(node),
+                           QStringLiteral("ShowBranchProps %1").arg(working), "EditPipe",
+                           QStringLiteral("BindPipeEditor %1").arg(working), "AllDevices",
+                           QStringLiteral("ShowDeviceEditor %1").arg(device->Number()), "AllDevicesFor 1"}));
+}
+
+TEST_F(SchemaActions, LongHintsInTheFirstPanel)
+{
+    QStatusTipEvent tip(Act(S::SavePicture)->statusTip());
+    QApplication::sendEvent(&Form(), &tip);
+    EXPECT_EQ(Form().StatusText(0), QStringLiteral("Экспорт схемы в графический файл"));
+    EXPECT_EQ(Act(S::SavePicture)->toolTip(), QStringLiteral("Экспорт"));
+}
+
+// With the menu bar focused the window's going sends it status tips: none
+// may reach the window once its destructor started (the sanitizer build
+// sees the members it would use gone).
+TEST_F(SchemaActions, WindowDestroyedWithTheMenuBarFocused)
+{
+    QMenuBar* bar = Form().menuBar();
+    Form().activateWindow();
+    bar->setFocus(Qt::ShortcutFocusReason);
+    QTest::keyClick(bar, Qt::Key_Alt);
+    QApplication::processEvents();
+    QStatusTipEvent tip(Act(S::SavePicture)->statusTip());
+    QApplication::sendEvent(&Form(), &tip);
+    EXPECT_EQ(Form().StatusText(0), QStringLiteral("Экспорт схемы в графический файл"));
+    delete Shema2DForm;
+    EXPECT_EQ(Shema2DForm, nullptr);
+    QApplication::processEvents();
+}
+
+TEST_F(SchemaActions, ActivationMakesTheLastSelectedWorkingCurrent)
+{
+    Form().ClearSelection(true, true);
+    TMine& mine = doc->Mine();
+    mine.Branches()[4]->SetSelected(true);
+    mine.Branches()[7]->SetSelected(true);
+    Actions().FormActivate();
+    EXPECT_EQ(Form().CurrentBranch(), mine.Branches()[7]);
+    Form().ClearSelection(false, true);
+    Form().ShowObjectInfo(mine.Branches()[3]);
+    Actions().FormActivate();
+    EXPECT_EQ(Form().CurrentBranch(), nullptr);
+    EXPECT_TRUE(Form().InfoLabel()->text().isEmpty());
+}
+
+TEST_F(SchemaActions, EditedNodesAndWorkingsReachTheSchema)
+{
+    TUzel* u = static_cast<TUzel*>(doc->Mine().Uzels()[5]);
+    const double width = Form().View().ShemaWidth();
+    u->SetX2D(u->GetX2D() + 5000);
+    doc->State().NotifyUzelCoordsChanged(u, true, false);
+    // The node now makes the right edge.
+    EXPECT_GT(Form().View().ShemaWidth(), width);
+    EXPECT_NEAR(Form().View().ShemaWidth(), u->GetX2D() - Form().View().Extents().ExtMinX, 1);
+    // A working that lost an end stays off the schema's visible list.
+    TBranch* w = static_cast<TBranch*>(doc->Mine().Branches()[0]);
+    const size_t visible = Form().View().VisibleBranches().size();
+    doc->State().NotifyBranchChanged(w);
+    EXPECT_EQ(Form().View().VisibleBranches().size(), visible);
+}
+
+TEST_F(SchemaActions, TableCaptionsKeysTagsAndCategories)
+{
+    struct TRow {
+        const char* name;
+        const char* caption;
+        const char* key;
+        int tag;
+    } expected[] = {
+        {"ActSavePicture", "Экспорт...", "Ctrl+Shift+S", 15},
+        {"ActPrintShema", "Печать...", "Ctrl+P", 11},
+        {"ActRefresh", "Восстановить...", "F5", 0},
+        {"ActOptions", "Настройки...", "Ctrl+O", 0},
+        {"ActFind", "Найти...", "Ctrl+F", 0},
+        {"ActArrow", "Манипулирование", "F3", 17},
+        {"ActMove", "Перенос", "F4", 13},
+        {"ActIncScale", "Увеличить", "", 9},
+        {"ActDecScale", "Уменьшить", "", 7},
+        {"ActIncScaleAuto", "Увеличить", "", 9},
+        {"ActDecScaleAuto", "Уменьшить", "", 7},
+        {"ActPageScale", "Схема целиком", "", 8},
+        {"ActPreviousScale", "Предыдущий", "", 8},
+        {"ActSelectionScale", "По выделению", "", 8},
+        {"ActTextBlock", "Текстовый блок", "", 18},
+        {"ActUpdateUzel", "Восстановить", "", 0},
+        {"ActEditor", "Редактор", "F2", 10},
+        {"ActSelectAll", "Выделить все", "", 15},
+        {"ActShowHideNumUz", "Показать/убрать номер узла", "", 12},
+        {"ActShowHideResUz", "Показать/убрать результат в узле", "", 15},
+        {"ActShowHideNumBr", "Показать/убрать номер ветви", "", 11},
+        {"ActShowHideResBr", "Показать/убрать результат в ветви", "", 10},
+        {"ActShowHideDevRes", "Показать/убрать результат в устройстве", "", 16},
+        {"ActFront", "Перенести на передний план", "Ctrl+C", 100},
+        {"ActBack", "Перенести на задний план", "Ctrl+B", 101},
+        {"ActForward", "Перенести на позицию вперед", "Ctrl+Shift+C", 102},
+        {"ActBackvard", "Перенести на позицию назад", "Ctrl+Shift+B", 103},
+        {"ActStandartColors", "Стандартная", "", 0},
+        {"ActLayerColors", "По пластам", "Ctrl+Shift+L", 1},
+        {"ActColorsFromP", "По давлениям", "Ctrl+Shift+H", 2},
+        {"ActColorsPLF", "По позициям ПЛА", "Ctrl+Shift+P", 3},
+        {"ActBranchNapr", "Направление ветви", "Ctrl+N", 11},
+        {"ActThickBranch", "Толстая ветвь", "F6", 0},
+        {"ActGrid", "Cетка", "F8", -1},
+        {"ActTextBlocksVisible", "Текстовые блоки", "", -1},
+        {"ActShemaPanel", "Панель \"Схема\"", "", 0},
+        {"ActEditPanel", "Панель \"Правка\"", "", 1},
+        {"ActViewPanel", "Панель \"Вид\"", "", 2},
+        {"ActScalePanel", "Панель \"Масштабирование\"", "", 3},
+        {"ActWindowPanel", "Панель \"Окно\"", "", 4},
+        {"ActMinePanel", "Панель \"Шахта\"", "", 5},
+        {"ActNoPanels", "Убрать все панели", "", 6},
+        {"ActAllPanels", "Показать все панели", "", 7},
+        {"ActUzelsNum", "Номера узлов", "Ctrl+U", 0},
+        {"ActBrNum", "Номера ветвей", "Ctrl+R", 1},
+        {"ActLen", "Длины ветвей", "", 2},
+        {"ActAngle", "Углы наклона ветвей", "", 3},
+        {"ActComment", "Комментарии", "Ctrl+D", 6},
+        {"ActDevNums", "Номера устройств", "", 42},
+        {"ActDevModels", "Модели устройств", "", 43},
+        {"ActDevParams", "Параметры устройств", "", 44},
+        {"ActDevPPZ", "Номера ППЗ устройств", "", 45},
+        {"ActResults", "Результаты расчета", "", 0},
+        {"ActQ", "Расход, м3/ч", "", 30},
+        {"ActV", "Скорость, м/с", "", 31},
+        {"ActR", "Сопротивление, с2/м5", "", 32},
+        {"Act100i", "Гидравлический уклон, м вод.ст", "", 33},
+        {"ActDP", "Перепад давлений, м", "", 34},
+        {"ActDZ", "Перепад высот, м", "", 35},
+        {"ActH", "Потери напора, м", "", 36},
+        {"ActH1H2", "Давление в узлах, м", "", 37},
+        {"ActManometer", "Манометр, м", "", 38},
+        {"ActZ", "Высотная отметка, м", "", 39},
+        {"ActNo", "Скрыть все", "", 38},
+        {"ActAll", "Показать все", "", 40},
+        {"ActPipe", "Трубопровод", "", 0},
+        {"ActFirePipe", "Пожаро-оросительный трубопровод", "", 0},
+        {"ActWaterPipe", "Водоотливный трубопровод", "", 1},
+        {"ActAirPipe", "Воздухопровод", "", 2},
+        {"ActDegazPipe", "Дегазационный трубопровод", "", 3},
+        {"ActNonePipe", "Не показывать", "", -1},
+        {"ActDevices", "Устройства", "Ctrl+M", 19},
+        {"ActOnlyDuct", "Только трубы", "", 19},
+        {"ActQArrow", "Направление воды", "Ctrl+Q", 40},
+        {"ActAirNapr", "Направление движения воздуха", "", 0},
+        {"ActBranchUzProperties", "Свойства...", "Ctrl+J", 4},
+        {"ActToMainWindow", "Главное окно", "F7", -1},
+        {"ActInfoWindow", "Панель информации", "Ctrl+I", 14},
+        {"ActLegend", "Легенда", "", 0},
+        {"ActMap", "Карта", "Ctrl+K", 6},
+        {"ActDevicesWindow", "Оборудование...", "", 5},
+        {"ActEditPipe", "Трубопровод...", "", 8},
+        {"ActDevProp", "Изменить...", "", 0},
+        {"ActHelpTechno", "Справка по технологичсекой схеме", "", 0},
+        {"ActTBProp", "Свойства...", "", 0},
+        {"ActTBDelete", "Удалить", "", 0},
+        {"ActTBReset", "Восстановить", "", 0},
+    };
+    ASSERT_EQ(size_t(TSchemaAction::Count), std::size(expected));
+    std::vector<const TSchemaActionRow*> table;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const TSchemaActionRow& row = Actions().Row(TSchemaAction(i));
+        table.push_back(&row);
+        EXPECT_STREQ(row.Name, expected[i].name);
+        EXPECT_EQ(QString::fromUtf8(row.Caption), QString::fromUtf8(expected[i].caption)) << row.Name;
+        EXPECT_STREQ(row.Keys, expected[i].key) << row.Name;
+        EXPECT_EQ(row.Tag, expected[i].tag) << row.Name;
+        // Every hint has its short and its long text.
+        EXPECT_EQ(QString::fromUtf8(row.Hint).count(u'|'), 1) << row.Name;
+    }
+    // Only the export owns Ctrl+Shift+S; the standard colouring shows it.
+    EXPECT_STREQ(Actions().Row(TSchemaAction::StandartColors).ShownKey, "Ctrl+Shift+S");
+
+    const std::map<QString, std::set<QString>> categories = {
+        {QStringLiteral("Работа со схемой"),
+         {"ActArrow", "ActMove", "ActIncScale", "ActDecScale", "ActIncScaleAuto", "ActDecScaleAuto",
+          "ActPageScale", "ActPreviousScale", "ActSelectionScale", "ActTextBlock", "ActUpdateUzel"}},
+        {QStringLiteral("Правка"),
+         {"ActEditor", "ActSelectAll", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
+          "ActShowHideResBr", "ActShowHideDevRes", "ActFront", "ActBack", "ActForward", "ActBackvard"}},
+        {QStringLiteral("Вид"), {"ActBranchNapr", "ActThickBranch", "ActGrid", "ActTextBlocksVisible"}},
+        {QStringLiteral("Вид/Цветовая подсветка"),
+         {"ActStandartColors", "ActLayerColors", "ActColorsFromP", "ActColorsPLF"}},
+        {QStringLiteral("Вид/Панели инстр"),
+         {"ActShemaPanel", "ActEditPanel", "ActViewPanel", "ActScalePanel", "ActWindowPanel", "ActMinePanel",
+          "ActNoPanels", "ActAllPanels"}},
+        {QStringLiteral("Шахта/Инфо о ветви"),
+         {"ActUzelsNum", "ActBrNum", "ActLen", "ActAngle", "ActComment"}},
+        {QStringLiteral("Шахта/Инфо об устройствах"),
+         {"ActDevNums", "ActDevModels", "ActDevParams", "ActDevPPZ"}},
+        {QStringLiteral("Шахта/Результаты"),
+         {"ActResults", "ActQ", "ActV", "ActR", "Act100i", "ActDP", "ActDZ", "ActH", "ActH1H2",
+          "ActManometer", "ActZ", "ActNo", "ActAll"}},
+        {QStringLiteral("Шахта/Трубопровод"),
+         {"ActPipe", "ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "ActNonePipe"}},
+        {QStringLiteral("Шахта"),
+         {"ActDevices", "ActOnlyDuct", "ActQArrow", "ActAirNapr", "ActBranchUzProperties"}},
+        {QStringLiteral("Схема"), {"ActSavePicture", "ActPrintShema", "ActRefresh", "ActOptions", "ActFind"}},
+        {QStringLiteral("Окно"),
+         {"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "ActDevicesWindow", "ActEditPipe"}},
+    };
+    for (const TSchemaActionRow* r : table) {
+        const TSchemaActionRow& row = *r;
+        const QString category = QString::fromUtf8(row.Category);
+        if (category.isEmpty())
+            continue;
+        ASSERT_TRUE(categories.count(category)) << row.Name;
+        EXPECT_TRUE(categories.at(category).count(QString::fromLatin1(row.Name))) << row.Name;
+    }
+
+    // The checkable ones check themselves before their effect runs; a menu
+    // shows their check mark.
+    std::set<QString> self;
+    for (const TSchemaActionRow* row : table)
+        if (row->Checkable)
+            self.insert(QString::fromLatin1(row->Name));
+    const std::set<QString> expectedSelf = {"ActArrow",
+                                            "ActMove",
+                                            "ActIncScale",
+                                            "ActDecScale",
+                                            "ActTextBlock",
+                                            "ActEditor",
+                                            "ActShowHideNumUz",
+                                            "ActShowHideResUz",
+                                            "ActShowHideNumBr",
+                                            "ActShowHideResBr",
+                                            "ActShowHideDevRes",
+                                            "ActStandartColors",
+                                            "ActLayerColors",
+                                            "ActColorsFromP",
+                                            "ActColorsPLF",
+                                            "ActBranchNapr",
+                                            "ActThickBranch",
+                                            "ActGrid",
+                                            "ActTextBlocksVisible",
+                                            "ActShemaPanel",
+                                            "ActEditPanel",
+                                            "ActViewPanel",
+                                            "ActScalePanel",
+                                            "ActWindowPanel",
+                                            "ActMinePanel",
+                                            "ActUzelsNum",
+                                            "ActBrNum",
+                                            "ActLen",
+                                            "ActAngle",
+                                            "ActComment",
+                                            "ActDevNums",
+                                            "ActDevModels",
+                                            "ActDevParams",
+                                            "ActDevPPZ",
+                                            "ActQ",
+                                            "ActV",
+                                            "ActR",
+                                            "Act100i",
+                                            "ActDP",
+                                            "ActDZ",
+                                            "ActH",
+                                            "ActH1H2",
+                                            "ActManometer",
+                                            "ActZ",
+                                            "ActFirePipe",
+                                            "ActWaterPipe",
+                                            "ActAirPipe",
+                                            "ActDegazPipe",
+                                            "ActNonePipe",
+                                            "ActDevices",
+                                            "ActOnlyDuct",
+                                            "ActQArrow",
+                                            "ActAirNapr",
+                                            "ActInfoWindow",
+                                            "ActMap"};
+    EXPECT_EQ(self, expectedSelf);
+}
+
+TEST_F(SchemaActions, RulesEnableCheckAndCaption)
+{
+    using S = TSchemaCommandState;
+    using A = TSchemaAction;
+    struct TCase {
+        const char* what;
+        TSchemaAction action;
+        std::function<void(S&)> set;
+        bool enabled;
+        int checked; // -1: the rule leaves the check mark
+        const char* caption; // "": the caption stays
+    } cases[] = {
+        {"no working", A::ShowHideResBr, [](S&) {}, false, 0, "Показать результат в ветви"},
+        {"working, no values shown", A::ShowHideResBr, [](S& s) { s.HasWorking = true; }, false, 0,
+         "Показать результат в ветви"},
+        {"working with its result", A::ShowHideResBr,
+         [](S& s) { s.HasWorking = s.UzelResultsShown = s.WorkingResultShown = true; }, true, 1,
+         "Убрать результат в ветви"},
+        {"working numbers off", A::ShowHideNumBr,
+         [](S& s) {
+             s.HasWorking = true;
+             s.VisibleObjects = 1;
+         },
+         false, 1, "Убрать номер ветви"},
+        {"working number hidden", A::ShowHideNumBr,
+         [](S& s) {
+             s.HasWorking = s.WorkingLabelHidden = true;
+             s.VisibleObjects = 2;
+         },
+         true, 0, "Показать номер ветви"},
+        {"node number shown", A::ShowHideNumUz, [](S& s) { s.HasNode = true; }, true, 1, "Убрать номер узла"},
+        {"node numbers off", A::ShowHideNumUz,
+         [](S& s) {
+             s.HasNode = true;
+             s.VisibleObjects = 0;
+         },
+         false, 1, "Убрать номер узла"},
+        {"node without values", A::ShowHideResUz, [](S& s) { s.HasNode = true; }, false, 0,
+         "Показать результат в узле"},
+        {"node result shown", A::ShowHideResUz,
+         [](S& s) { s.HasNode = s.UzelResultsShown = s.NodeResultShown = true; }, true, 1,
+         "Убрать результат в узле"},
+        {"device without results", A::ShowHideDevRes, [](S& s) { s.HasDevice = s.UzelResultsShown = true; },
+         false, 1, "Убрать результат в устройстве"},
+        {"device label hidden", A::ShowHideDevRes,
+         [](S& s) { s.HasDevice = s.UzelResultsShown = s.HasResults = s.DeviceLabelHidden = true; }, true, 0,
+         "Показать результат в устройстве"},
+        {"lengths shown", A::Len,
+         [](S& s) {
+             s.VisibleObjects = 3;
+             s.BranchInfo = 1;
+         },
+         true, 1, ""},
+        {"numbers while lengths", A::BrNum,
+         [](S& s) {
+             s.VisibleObjects = 3;
+             s.BranchInfo = 1;
+         },
+         true, 0, ""},
+        {"lengths while info off", A::Len, [](S& s) { s.BranchInfo = 1; }, true, 0, ""},
+        {"properties, nothing current", A::BranchUzProperties, [](S&) {}, false, -1, ""},
+        {"properties of a node", A::BranchUzProperties, [](S& s) { s.HasNode = true; }, true, -1, ""},
+        {"pipe editor needs a working", A::EditPipe, [](S& s) { s.HasNode = true; }, false, -1, ""},
+        {"fit ignores the working", A::PageScale, [](S&) {}, true, -1, ""},
+        {"map open", A::Map, [](S& s) { s.MapShown = true; }, true, 1, ""},
+        {"zoom tool", A::IncScale, [](S& s) { s.Tool = 2; }, true, 1, ""},
+        {"arrow off while panning", A::Arrow, [](S& s) { s.Tool = 1; }, true, 0, ""},
+        {"pan tool", A::Move, [](S& s) { s.Tool = 1; }, true, 1, ""},
+        {"zoom-out tool", A::DecScale, [](S& s) { s.Tool = 3; }, true, 1, ""},
+        {"text block without editor", A::TextBlock, [](S& s) { s.Tool = 4; }, false, 1, ""},
+        {"text block in editor", A::TextBlock, [](S& s) { s.Editor = true; }, true, 0, ""},
+        {"info panel hidden", A::InfoWindow, [](S& s) { s.InfoPanelVisible = false; }, true, 0, ""},
+        {"devices without pipe", A::Devices, [](S& s) { s.PipeKind = -1; }, false, -1, ""},
+        {"only pipes on degassing", A::OnlyDuct, [](S& s) { s.PipeKind = 3; }, true, 0, ""},
+        {"only pipes as the settings have it", A::OnlyDuct, [](S& s) { s.OnlyDuct = true; }, true, 1, ""},
+        {"grid as the settings have it", A::Grid, [](S& s) { s.Grid = true; }, true, 1, ""},
+        {"thick workings unchecked", A::ThickBranch, [](S&) {}, true, 0, ""},
+        {"node numbers as the settings have it", A::UzelsNum, [](S& s) { s.UzelNumbers = true; }, true, 1,
+         ""},
+        {"water direction without results", A::QArrow, [](S&) {}, false, -1, ""},
+        {"device numbers", A::DevNums, [](S& s) { s.DevInfo = 1; }, true, 1, ""},
+        {"device numbers, devices off", A::DevNums,
+         [](S& s) {
+             s.DevInfo = 1;
+             s.DevicesChecked = false;
+         },
+         false, 0, ""},
+        {"flow without results", A::Q, [](S&) {}, false, 0, ""},
+        {"node pressure without results", A::H1H2, [](S&) {}, false, 0, ""},
+        {"flow with results", A::Q, [](S& s) { s.HasResults = true; }, true, -1, ""},
+        {"flow on degassing", A::Q,
+         [](S& s) {
+             s.HasResults = true;
+             s.PipeKind = 3;
+         },
+         false, 0, ""},
+        {"manometer always", A::Manometer, [](S&) {}, true, -1, ""},
+        {"show all always", A::All, [](S&) {}, true, -1, ""},
+        {"seam colouring without seams", A::LayerColors, [](S& s) { s.ColorPaint = 1; }, false, 0, ""},
+        {"seam colouring", A::LayerColors,
+         [](S& s) {
+             s.ColorPaint = 1;
+             s.MineHasSeams = true;
+         },
+         true, 1, ""},
+        {"plan colouring without positions", A::ColorsPLF, [](S& s) { s.MineHasSeams = true; }, false, 0, ""},
+        {"plan colouring", A::ColorsPLF,
+         [](S& s) {
+             s.MineHasPLF = true;
+             s.ColorPaint = 3;
+         },
+         true, 1, ""},
+        {"pressure colouring never", A::ColorsFromP, [](S& s) { s.ColorPaint = 2; }, false, 0, ""},
+        {"standard colouring", A::StandartColors, [](S&) {}, true, 1, ""},
+        {"pipe kind drainage", A::WaterPipe, [](S& s) { s.PipeKind = 1; }, true, 1, ""},
+        {"no pipe", A::NonePipe, [](S& s) { s.PipeKind = -1; }, true, 1, ""},
+        {"fire pipe while none", A::FirePipe, [](S& s) { s.PipeKind = -1; }, true, 0, ""},
+        {"toolbar hidden", A::ViewPanel, [](S& s) { s.ToolBarVisible[2] = false; }, true, 0, ""},
+        {"toolbar shown", A::MinePanel, [](S&) {}, true, 1, ""},
+        {"all panels never checked", A::AllPanels, [](S&) {}, true, 0, ""},
+        {"z-order needs the editor", A::Front, [](S& s) { s.HasDocument = s.SelectionHasWorking = true; },
+         false, -1, ""},
+        {"z-order", A::Backvard, [](S& s) { s.HasDocument = s.SelectionHasWorking = s.Editor = true; }, true,
+         -1, ""},
+        {"z-order without a working", A::Back, [](S& s) { s.HasDocument = s.Editor = true; }, false, -1, ""},
+        {"editor keeps its own check", A::Editor, [](S&) {}, true, -1, ""},
+        {"export not captioned by Tag 15", A::SavePicture, [](S& s) { s.HasNode = true; }, true, -1, ""},
+    };
+    for (const TCase& c : cases) {
+        S s;
+        c.set(s);
+        const TSchemaActionRow& row = Actions().Row(c.action);
+        const TActionState u = row.Rule(s, row.Tag);
+        EXPECT_EQ(u.Enabled, c.enabled) << c.what;
+        EXPECT_EQ(u.Checked.has_value(), c.checked >= 0) << c.what;
+        if (c.checked >= 0 && u.Checked) {
+            EXPECT_EQ(*u.Checked, c.checked == 1) << c.what;
+        }
+        EXPECT_EQ(u.Text.value_or(QString()), QString::fromUtf8(c.caption)) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The schema's mouse tools through real mouse events on the offscreen paint
+// box of a window showing a sample mine: panning, context menus, selection
+// clicks, dragging nodes, zoom clicks and the grids following.
+#include "tests/schema2d/window/SchemaMouseFixture.h"
+
+#include "tests/model/schema/SchemaTestSupport.h"
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+
+#include "app/document/ChildUnit.h"
+#include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
+#include "model/mine/Layers.h"
+#include "model/settings/Config.h"
+#include "model/settings/SettingsStore.h"
+#include "program/DocumentHooks.h"
+#include "schema2d/Schema2DLibrary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TEST_F(SchemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
+{
+    Form().ClearSelection(true, true);
+    for (bool onWorking : {false, true}) {
+        SCOPED_TRACE(onWorking ? "unselected working" : "empty space");
+        const QPoint p = onWorking ? OnWorking() : Empty();
+        Press(Qt::RightButton, {}, p);
+        EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Pan);
+        EXPECT_EQ(Form().BoxCursor(), 11);
+        Move(p + QPoint(15, 10), Qt::RightButton);
+        Release(Qt::RightButton, {}, p + QPoint(15, 10));
+        EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
+        EXPECT_EQ(Form().BoxCursor(), 0);
+    }
+    // A selected working opens its menu instead.
+    const QPoint w = OnWorking();
+    Click(Qt::LeftButton, {}, w);
+    ASSERT_TRUE(At(w).Branch->Selected());
+    Press(Qt::RightButton, {}, w);
+    QMenu* menu = Form().ContextMenu(QStringLiteral("ContextMenuBranch"));
+    EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    Release(Qt::RightButton, {}, w);
+}
+
+TEST_F(SchemaMouseOnMine, ShiftClicksKeepEndsOfSelectedWorkings)
+{
+    const QPoint w = OnWorking();
+    TBranch* working = At(w).Branch;
+    Click(Qt::LeftButton, {}, w);
+    EXPECT_EQ(Form().CurrentBranch(), working);
+    // The grid followed without echoing back.
+    EXPECT_EQ(SchemaSyncing, 0);
+    TUzel* end = working->BeginNode();
+    const TFloatPoint s = Form().View().UzelScreenPoint(end);
+    const QPoint np(int(s.X), int(s.Y));
+    if (At(np).Node == end) {
+        Click(Qt::LeftButton, Qt::ShiftModifier, np);
+        EXPECT_TRUE(end->Selected());
+    }
+    Click(Qt::LeftButton, Qt::ShiftModifier, w);
+    EXPECT_FALSE(working->Selected());
+    EXPECT_EQ(doc->Mine().Selection().Count(), 0);
+}
+
+TEST_F(SchemaMouseOnMine, SelectedNodesMoveOnlyInTheEditorAndOnRelease)
+{
+    for (bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "editor on" : "editor off");
+        Form().ActEditor()->setChecked(editor);
+        Box()->repaint();
+        const QPoint p = OnNode();
+        TUzel* node = At(p).Node;
+        ASSERT_TRUE(node);
+        node->SetMovedOnSchema(false);
+        const float x0 = node->GetX2D(), y0 = node->GetY2D();
+        Click(Qt::LeftButton, {}, p);
+        ASSERT_TRUE(node->Selected());
+        Press(Qt::LeftButton, {}, p);
+        Move(p + QPoint(10, 0), Qt::LeftButton);
+        Move(p + QPoint(20, 6), Qt::LeftButton);
+        EXPECT_EQ(node->GetX2D(), x0); // nothing moves before the release
+        Release(Qt::LeftButton, {}, p + QPoint(20, 6));
+        const double zoom = Form().View().Zoom();
+        if (editor) {
+            EXPECT_NEAR(node->GetX2D(), x0 + 20 / zoom, 1e-3 * (1 + std::abs(x0)));
+            EXPECT_NEAR(node->GetY2D(), y0 + 6 / zoom, 1e-3 * (1 + std::abs(y0)));
+            EXPECT_TRUE(node->MovedOnSchema());
+        } else {
+            EXPECT_EQ(node->GetX2D(), x0);
+            EXPECT_FALSE(node->MovedOnSchema());
+        }
+        Click(Qt::LeftButton, {}, Empty());
+    }
+}
+
+TEST_F(SchemaMouseOnMine, SmallZoomBoxIsOneStepIn)
+{
+    const double z0 = Form().View().Zoom();
+    Form().SelectTool(TSchemaToolKind::ZoomIn);
+    const QPoint p(300, 300);
+    Press(Qt::LeftButton, {}, p);
+    Move(p + QPoint(8, 8), Qt::LeftButton);
+    Release(Qt::LeftButton, {}, p + QPoint(8, 8));
+    const double z1 = Form().View().Zoom();
+    EXPECT_GT(z1, z0);
+    EXPECT_LT(z1, z0 * 3);
+    EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::ZoomIn);
+}
+
+TEST_F(SchemaMouseOnMine, RubberBandSelectsWorkingsWithTheirEnds)
+{
+    const QPoint w = OnWorking();
+    TBranch* working = At(w).Branch;
+    Press(Qt::LeftButton, Qt::ControlModifier, Empty());
+    EXPECT_EQ(Form().BoxCursor(), 24);
+    Release(Qt::LeftButton, Qt::ControlModifier, Empty());
+    // A band from empty space over most of the box.
+    const QPoint from = Empty(), to(Box()->width() - 5, Box()->height() - 5);
+    Press(Qt::LeftButton, Qt::ControlModifier, from);
+    Move(to, Qt::LeftButton, Qt::ControlModifier);
+    Release(Qt::LeftButton, Qt::ControlModifier, to);
+    EXPECT_TRUE(working->Selected());
+    EXPECT_TRUE(working->BeginNode()->Selected());
+    EXPECT_TRUE(working->EndNode()->Selected());
+}
+
+TEST_F(SchemaMouseOnMine, HoverCursorsFollowWhatLiesUnderTheMouse)
+{
+    Move(OnWorking());
+    EXPECT_EQ(Form().BoxCursor(), 20);
+    Move(OnNode());
+    EXPECT_EQ(Form().BoxCursor(), 21);
+    Move(Empty());
+    EXPECT_EQ(Form().BoxCursor(), 0);
+}
+
+} // namespace

@@ -1,0 +1,379 @@
+// The schema window's five view switches on the sample mine, on every road
+// the picture takes: the screen, an exported bitmap and a printed sheet; and
+// what the devices switch does to picking.
+#include "tests/schema2d/window/Schema2DFixture.h"
+
+#include "model/base/Utils.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Device.h"
+#include "model/mine/Mine.h"
+#include "model/mine/Pipe.h"
+#include "model/canvas/PainterCanvas.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
+#include "model/printing/SchemaPrintLayout.h"
+#include "model/schema/SchemaHitTest.h"
+#include "model/schema/SchemaImageExport.h"
+#include "model/schema/SchemaPaint.h"
+#include "model/settings/Colors2D.h"
+#include "schema2d/commands/SchemaActions.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+#include <functional>
+#include <list>
+
+namespace {
+
+using S = TSchemaAction;
+
+// Pages painted into images at the printer's resolution: one canvas for
+// the job, its page kept at each new page.
+class TImagePrinter : public ISheetPrinter {
+public:
+    TImagePrinter(int Width, int Height) : m_page(Width, Height, QImage::Format_RGB32) { }
+    void SetTitle(const QString&) override { }
+    bool BeginDoc() override
+    {
+        m_page.fill(Qt::white);
+        m_canvas = std::make_unique<TImageCanvas>(m_page);
+        return true;
+    }
+    void NewPage() override
+    {
+        Pages.push_back(m_page.copy());
+        const TBrush saved = m_canvas->Brush;
+        m_canvas->Brush.Style = bsSolid;
+        m_canvas->Brush.Color = 0xFFFFFF;
+        m_canvas->FillRect(TRect{0, 0, m_page.width(), m_page.height()});
+        m_canvas->Brush = saved;
+    }
+    void EndDoc() override
+    {
+        m_canvas->End();
+        Pages.push_back(m_page.copy());
+        m_canvas.reset();
+    }
+    bool Aborted() const override { return false; }
+    TCanvas& Canvas() override { return *m_canvas; }
+    std::list<QImage> Pages;
+
+private:
+    QImage m_page;
+    std::unique_ptr<TImageCanvas> m_canvas;
+};
+
+// One picture of a road: its pixels and where a 2D point lands on it.
+struct TShot {
+    QImage Image;
+    TSchemaViewport Port;
+};
+
+struct TDiff {
+    int Differ = 0;
+    // Differing pixels that pass the road's own test.
+    int Where = 0;
+};
+
+class SchemaViewSwitches : public TSchema2DFixture {
+protected:
+    void SetUp() override
+    {
+        TSchema2DFixture::SetUp();
+        const QString path = dir.filePath(QStringLiteral("demo.tnv"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), path));
+        frame->OpenFiles({path});
+        QApplication::processEvents();
+        F7();
+        Form().resize(1100, 800);
+        QApplication::processEvents();
+        // The middle of the mine at 40 %: many workings, details still shown.
+        Type(QStringLiteral("40"));
+        const TSchemaView& v = Form().View();
+        Form().ScrollTo((v.HBar().Max - v.HBar().Page) / 2, (v.VBar().Max - v.VBar().Page) / 2);
+        QApplication::processEvents();
+        Form().ShemaBox()->repaint();
+        QApplication::processEvents();
+    }
+    // Fired where the user finds it enabled.
+    void Toggle(S id)
+    {
+        Actions().UpdateActions();
+        ASSERT_TRUE(Act(id)->isEnabled());
+        Fire(id);
+        QApplication::processEvents();
+    }
+    TMine& Mine() { return Form().View().Document()->Mine(); }
+
+    TShot Screen()
+    {
+        Form().ShemaBox()->repaint();
+        return {Form().Paint().BackBuffer.Image().copy(), Form().View().Viewport()};
+    }
+    TRect Visible() const
+    {
+        const QWidget* box = Shema2DForm->ShemaBox();
+        const TSchemaView& v = Shema2DForm->View();
+        return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
+                box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
+    }
+    // The visible area at 100 % written as a 24-bit bitmap and read back.
+    TShot Exported()
+    {
+        TImageExportChoice choice;
+        choice.Kind = ikBitmap;
+        choice.Whole = false;
+        choice.BitsPerPixel = 24;
+        const TSchemaView& v = Form().View();
+        const TRect visible = Visible();
+        const TSize size = ExportImageSize(visible, visible, choice, v.LeadMargin(), v.TrailMargin());
+        const QString file = dir.filePath(QStringLiteral("switch.bmp"));
+        ExportSchemaImage(Form().Paint(), choice, size, file);
+        return {QImage(file).convertToFormat(QImage::Format_RGB32), v.Viewport()};
+    }
+    // The visible area printed at 100 dpi on the default sheet; the first
+    // sheet with the schema on it.
+    std::vector<TShot> Printed()
+    {
+        TSchemaPrintLayout layout;
+        layout.Passport = &passport;
+        TPrinterMetrics m;
+        m.LogPixelsX = m.LogPixelsY = 100;
+        m.PhysicalWidth = 827;
+        m.PhysicalHeight = 1169;
+        EXPECT_TRUE(layout.ReadPrinterMetrics(m));
+        const TSchemaView& v = Form().View();
+        const TRect visible = Visible();
+        layout.Visible = {double(visible.Right), double(visible.Bottom), 0, 0, 0, 0};
+        layout.Whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+        layout.SetAreaMode(amVisible);
+        layout.SetPrintScale(1);
+        layout.RecomputeLayout(true);
+        TImagePrinter printer(m.PhysicalWidth, m.PhysicalHeight);
+        std::vector<TSchemaViewport> ports;
+        TSchemaPrintHooks hooks;
+        hooks.SheetViewport = [&](const TSchemaViewport& port) { ports.push_back(port); };
+        PrintSchema(printer, Form().Paint(), layout, LegendInputFor(Mine(), layout), hooks);
+        std::vector<TShot> shots;
+        auto page = printer.Pages.begin();
+        for (size_t i = 0; i < ports.size() && page != printer.Pages.end(); ++i, ++page)
+            shots.push_back({*page, ports[i]});
+        return shots;
+    }
+
+    // Each road's picture with the switch on and off; Where tests a pixel
+    // that differs, with the switch's "on" picture and the road's mapping.
+    using TWhere = std::function<bool(const TShot& On, int X, int Y)>;
+    struct TRoads {
+        TDiff Screen, Export, Print;
+    };
+    TRoads Compare(S id, bool startsOn, const TWhere& where)
+    {
+        const auto shots = [this] {
+            std::vector<TShot> all{Screen(), Exported()};
+            for (TShot& s : Printed())
+                all.push_back(std::move(s));
+            return all;
+        };
+        std::vector<TShot> first = shots();
+        Toggle(id);
+        std::vector<TShot> second = shots();
+        Toggle(id);
+        const std::vector<TShot>& on = startsOn ? first : second;
+        const std::vector<TShot>& off = startsOn ? second : first;
+        EXPECT_EQ(on.size(), off.size());
+        EXPECT_GE(on.size(), 3u);
+        TRoads roads;
+        for (size_t i = 0; i < std::min(on.size(), off.size()); ++i) {
+            TDiff& d = i == 0 ? roads.Screen : i == 1 ? roads.Export : roads.Print;
+            const QImage& a = on[i].Image;
+            const QImage& b = off[i].Image;
+            EXPECT_EQ(a.size(), b.size());
+            for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+                for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                    if (a.pixel(x, y) != b.pixel(x, y)) {
+                        ++d.Differ;
+                        d.Where += where(on[i], x, y);
+                    }
+        }
+        return roads;
+    }
+    static bool Coloured(const TShot& On, int X, int Y, TColor Colour)
+    {
+        const QRgb p = On.Image.pixel(X, Y);
+        return TColor(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16)) == ColorToRGB(Colour);
+    }
+    // Every differing pixel passes the test, on each road.
+    static void ExpectAll(const TRoads& r, const char* what)
+    {
+        for (const auto& [name, d] : {std::pair{"screen", r.Screen}, {"export", r.Export}, {"print", r.Print}}) {
+            EXPECT_GT(d.Differ, 20) << what << " on the " << name;
+            EXPECT_EQ(d.Where, d.Differ) << what << " on the " << name;
+            std::printf("%s, %s: %d pixels differ\n", what, name, d.Differ);
+        }
+    }
+    // The screen points of the devices the schema draws.
+    std::vector<TDevice*> DrawnDevices()
+    {
+        std::vector<TDevice*> out;
+        for (int i = 0; i < Mine().Branches().Count(); ++i) {
+            auto* w = static_cast<TBranch*>(Mine().Branches()[i]);
+            auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
+            if (fire && fire->Present())
+                for (TMineObject* o : fire->Devices())
+                    out.push_back(static_cast<TDevice*>(o));
+        }
+        return out;
+    }
+    static TFloatPoint PointOn(const TSchemaViewport& Port, const TDevice* d)
+    {
+        const TBranch* w = d->Branch();
+        const TUzel* b = w->BeginNode();
+        const TUzel* e = w->EndNode();
+        const double x = b->GetX2D() + (e->GetX2D() - b->GetX2D()) * d->Position();
+        const double y = b->GetY2D() + (e->GetY2D() - b->GetY2D()) * d->Position();
+        return {x * Port.Zoom + Port.ScreenOffsetX, y * Port.Zoom + Port.ScreenOffsetY};
+    }
+    TColors2D Colours() { return Form().Paint().Colors(); }
+    TParams2D& P() { return params.Params; }
+    TPasport passport;
+};
+
+TEST_F(SchemaViewSwitches, GridLinesOnEveryRoad)
+{
+    ASSERT_FALSE(Act(S::Grid)->isChecked());
+    const TColor grid = Colours().Grid.Color;
+    const TRoads r =
+        Compare(S::Grid, false, [grid](const TShot& On, int X, int Y) { return Coloured(On, X, Y, grid); });
+    ExpectAll(r, "Cетка");
+    EXPECT_FALSE(P().GridVisible);
+}
+
+TEST_F(SchemaViewSwitches, RemarksOnEveryRoad)
+{
+    Toggle(S::Comment);
+    ASSERT_TRUE(Act(S::Comment)->isChecked());
+    const TColor font = Colours().Comment.Font.Color;
+    const TRoads r =
+        Compare(S::Comment, true, [font](const TShot& On, int X, int Y) { return Coloured(On, X, Y, font); });
+    ExpectAll(r, "Комментарии");
+}
+
+TEST_F(SchemaViewSwitches, WorkingDirectionArrowsOnEveryRoad)
+{
+    ASSERT_FALSE(Act(S::BranchNapr)->isChecked());
+    const TRoads r =
+        Compare(S::BranchNapr, false, [](const TShot& On, int X, int Y) { return Coloured(On, X, Y, 0x808080); });
+    ExpectAll(r, "Направление ветви");
+}
+
+TEST_F(SchemaViewSwitches, AirArrowsOnEveryRoad)
+{
+    ASSERT_FALSE(Act(S::AirNapr)->isChecked());
+    const TRoads r =
+        Compare(S::AirNapr, false, [](const TShot& On, int X, int Y) { return Coloured(On, X, Y, 0xFF0000); });
+    ExpectAll(r, "Направление движения воздуха");
+}
+
+TEST_F(SchemaViewSwitches, DeviceSymbolsOnEveryRoad)
+{
+    ASSERT_TRUE(Act(S::Devices)->isChecked());
+    const std::vector<TDevice*> devices = DrawnDevices();
+    ASSERT_FALSE(devices.empty());
+    // Within the largest symbol (the fire engine's 17 units) of a device.
+    const TRoads r = Compare(S::Devices, true, [&](const TShot& On, int X, int Y) {
+        const double reach = 20 * On.Port.ObjScale + 2;
+        for (const TDevice* d : devices) {
+            const TFloatPoint c = PointOn(On.Port, d);
+            if (std::fabs(X - c.X) <= reach && std::fabs(Y - c.Y) <= reach)
+                return true;
+        }
+        return false;
+    });
+    ExpectAll(r, "Устройства");
+}
+
+TEST_F(SchemaViewSwitches, WithoutDevicesAClickOnOnePicksItsWorking)
+{
+    const TSchemaViewport port = Form().View().Viewport();
+    const QRect box(20, 20, Visible().Right - 40, Visible().Bottom - 40);
+    TDevice* device = nullptr;
+    QPoint at;
+    for (TDevice* d : DrawnDevices()) {
+        const TFloatPoint c = PointOn(port, d);
+        const QPoint p(int(c.X), int(c.Y));
+        TSchemaHit hit;
+        if (d->Position() > 0 && d->Position() < 1 && box.contains(p) && Form().FindObjectAt(p, false, hit) &&
+            hit.Device == d) {
+            device = d;
+            at = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(device) << "no device of the sample lies in the window";
+    Click(at);
+    QApplication::processEvents();
+    EXPECT_EQ(Form().CurrentDevice(), device);
+
+    Toggle(S::Devices);
+    ASSERT_FALSE(Act(S::Devices)->isChecked());
+    EXPECT_FALSE(P().DevVisible);
+    Form().ClearSelection(true, true);
+    Click(at);
+    QApplication::processEvents();
+    EXPECT_TRUE(device->Branch()->Selected());
+    EXPECT_FALSE(device->Selected());
+    TSchemaHit hit;
+    ASSERT_TRUE(Form().FindObjectAt(at, false, hit));
+    EXPECT_EQ(hit.Device, nullptr);
+    EXPECT_EQ(hit.Branch, device->Branch());
+}
+
+// Grid and both arrows on, remarks off: the window as the user sees it,
+// written as a picture when TNV_SWITCHES_PNG names a file.
+TEST_F(SchemaViewSwitches, GridAndArrowsWithoutRemarks)
+{
+    Toggle(S::Grid);
+    Toggle(S::BranchNapr);
+    Toggle(S::AirNapr);
+    ASSERT_FALSE(Act(S::Comment)->isChecked());
+    const TShot shot = Screen();
+    const TColor grid = Colours().Grid.Color;
+    int gridPixels = 0, blue = 0;
+    for (int y = 0; y < shot.Image.height(); ++y)
+        for (int x = 0; x < shot.Image.width(); ++x) {
+            gridPixels += Coloured(shot, x, y, grid);
+            blue += Coloured(shot, x, y, 0xFF0000);
+        }
+    EXPECT_GT(gridPixels, 500);
+    EXPECT_GT(blue, 20);
+    const QByteArray file = qgetenv("TNV_SWITCHES_PNG");
+    if (!file.isEmpty())
+        EXPECT_TRUE(Form().grab().save(QString::fromLocal8Bit(file)));
+}
+
+// With no pipe shown the switch keeps what the settings hold, unreachable.
+TEST_F(SchemaViewSwitches, NoPipeShownKeepsTheDevicesSwitchAsStored)
+{
+    for (bool stored : {true, false}) {
+        CloseForm();
+        P().PipeIndex = -1;
+        P().DevVisible = stored;
+        F7();
+        Actions().UpdateActions();
+        EXPECT_EQ(Act(S::Devices)->isChecked(), stored);
+        EXPECT_FALSE(Act(S::Devices)->isEnabled());
+        EXPECT_EQ(P().DevVisible, stored);
+        // Nothing of a device is drawn or picked meanwhile.
+        Form().ShemaBox()->repaint();
+        EXPECT_FALSE(Form().Paint().Context.ActDevices);
+    }
+    // A pipe shown again shows its devices.
+    Toggle(S::FirePipe);
+    EXPECT_TRUE(Act(S::Devices)->isChecked());
+    EXPECT_TRUE(Act(S::Devices)->isEnabled());
+}
+
+} // namespace
