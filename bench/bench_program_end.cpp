@@ -5,7 +5,6 @@
 // (skipped, exit 77, without one).
 //   bench_program_end [ROUNDS]
 #include "tests/support/SampleMine.h"
-#include "tests/support/XProgramWindow.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// Xlib last: its macros (None, Bool, ...) break the Qt headers after it.
+#include "tests/support/XProgramWindow.h"
 
 using namespace tnv_x;
 

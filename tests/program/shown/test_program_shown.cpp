@@ -6,7 +6,6 @@
 // program-end benchmark; here the bound only tells an end from a process
 // that lingers after its last window.
 #include "tests/support/SampleMine.h"
-#include "tests/support/XProgramWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +14,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+// Xlib last: its macros (None, Bool, ...) break the Qt headers after it.
+#include "tests/support/XProgramWindow.h"
 
 using namespace tnv_x;
 
