@@ -3,7 +3,9 @@
 // model <- app <- {editors, schema2d, schema3d} <- printing <- program, and
 // inside model/, app/ and schema2d/ the folder tables below. The libraries
 // see the shell through app/ports and its lower folders only, but for the
-// listed exceptions.
+// listed exceptions. A forward declaration of a class defined where the file
+// may not include is judged as that include would be; project includes are
+// written in quotes; the model and its tests include no Qt Widgets header.
 //   include_rules ROOT      prints each offending include, exits 1 if any
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#ifndef TNV_QT_HEADERS
+#define TNV_QT_HEADERS ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -183,6 +189,102 @@ std::string Judge(const std::vector<std::string>& from, const std::vector<std::s
     return {}; // program/, the other tests, bench/, fuzz/ see everything
 }
 
+// The Qt modules that bring the windows with them.
+const std::set<std::string> WidgetsModules = {"QtWidgets", "QtOpenGLWidgets", "QtSvgWidgets",
+                                              "QtPrintSupport"};
+
+// The folders whose files must build without the windows.
+bool WindowFree(const std::vector<std::string>& from)
+{
+    return from[0] == "model" || (from[0] == "tests" && from.size() > 1 && from[1] == "model");
+}
+
+// The Widgets module a system header belongs to, or empty. A bare class
+// header is looked up among the installed Qt headers; Core and Gui win where
+// a compatibility header stands in both.
+std::string WidgetsModuleOf(const std::string& header, const fs::path& qtHeaders)
+{
+    const auto slash = header.find('/');
+    const std::string first = header.substr(0, slash);
+    if (WidgetsModules.count(first))
+        return first;
+    if (slash != std::string::npos || qtHeaders.empty())
+        return {};
+    if (fs::exists(qtHeaders / "QtCore" / header) || fs::exists(qtHeaders / "QtGui" / header))
+        return {};
+    for (const auto& module : WidgetsModules)
+        if (fs::exists(qtHeaders / module / header))
+            return module;
+    return {};
+}
+
+// The lines with comments and string literals blanked, so that the class
+// patterns below see only code.
+std::vector<std::string> CodeOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> code;
+    bool inComment = false;
+    for (std::string line : lines) {
+        bool inString = false;
+        char quote = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (inComment) {
+                if (line.compare(i, 2, "*/") == 0) {
+                    inComment = false;
+                    line[i++] = ' ';
+                }
+                line[i] = ' ';
+            } else if (inString) {
+                if (line[i] == '\\' && i + 1 < line.size())
+                    line[i++] = ' ';
+                else if (line[i] == quote)
+                    inString = false;
+                line[i] = ' ';
+            } else if (line.compare(i, 2, "//") == 0) {
+                line.resize(i);
+            } else if (line.compare(i, 2, "/*") == 0) {
+                inComment = true;
+                line[i++] = ' ';
+                line[i] = ' ';
+            } else if (line[i] == '"' || line[i] == '\'') {
+                inString = true;
+                quote = line[i];
+            }
+        }
+        code.push_back(line);
+    }
+    return code;
+}
+
+// A class or struct defined on this line: its name, or empty.
+std::string DefinedClass(const std::string& code)
+{
+    static const std::regex definition(
+        R"re(^\s*(?:template\s*<[^;{}]*>\s*)?(?:class|struct)\s+(?:[A-Z][A-Z0-9_]*\s+)?(?:\w+::)*(\w+)\s*(?:final\b\s*)?(?::[^:]|:$|\{|$))re");
+    std::smatch m;
+    return std::regex_search(code, m, definition) ? m[1].str() : std::string();
+}
+
+// The classes and structs declared but not defined on this line; an opaque
+// enum and a friend are not forward declarations.
+std::vector<std::string> DeclaredClasses(const std::string& code)
+{
+    static const std::regex declaration(R"re(\b(?:class|struct)\s+(\w+)\s*;)re");
+    static const std::regex notForward(R"re(\b(?:enum|friend)\s*$)re");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), declaration); it != std::sregex_iterator();
+         ++it)
+        if (!std::regex_search(it->prefix().str(), notForward))
+            names.push_back((*it)[1].str());
+    return names;
+}
+
+struct TSource {
+    std::string Rel;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Code;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,15 +294,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = argv[1];
+    const fs::path qtHeaders = TNV_QT_HEADERS;
     const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    const std::regex systemInclude(R"re(^\s*#\s*include\s*<([^>]+)>)re");
     const std::set<std::string> tops = {"model", "app", "editors", "schema2d", "schema3d",
                                         "printing", "program", "tools", "tests", "bench", "fuzz"};
-    int files = 0, includes = 0, faults = 0;
-    std::vector<std::string> found;
-    auto report = [&](const std::string& rel, int lineNo, const std::string& target, const std::string& why) {
-        found.push_back(rel + ":" + std::to_string(lineNo) + ": \"" + target + "\": " + why);
-        ++faults;
-    };
+    std::vector<TSource> sources;
     for (const auto& top : tops) {
         if (!fs::is_directory(root / top))
             continue;
@@ -212,34 +311,90 @@ int main(int argc, char** argv)
             // The planted faults of this test's own case are not the project's.
             if (rel.rfind("tests/layout/", 0) == 0)
                 continue;
-            ++files;
+            TSource source{rel, {}, {}};
             std::ifstream in(entry.path());
-            std::string line;
-            int lineNo = 0;
-            while (std::getline(in, line)) {
-                ++lineNo;
-                std::smatch m;
-                if (!std::regex_search(line, m, include))
-                    continue;
-                const std::string target = m[1];
-                auto to = Split(target);
-                if (to.empty() || !tops.count(to[0])) {
-                    // Generated files (moc) and headers of the folder itself.
-                    if (target.find('/') == std::string::npos && target.size() > 4 &&
-                        target.compare(target.size() - 4, 4, ".moc") == 0)
-                        continue;
-                    report(rel, lineNo, target, "not written from the repository root");
+            for (std::string line; std::getline(in, line);)
+                source.Lines.push_back(line);
+            source.Code = CodeOf(source.Lines);
+            sources.push_back(std::move(source));
+        }
+    }
+    // Where each class of the tree is defined.
+    std::map<std::string, std::set<std::string>> definedIn;
+    for (const auto& source : sources)
+        for (const auto& code : source.Code)
+            if (const std::string name = DefinedClass(code); !name.empty())
+                definedIn[name].insert(source.Rel);
+
+    int files = 0, includes = 0, faults = 0;
+    std::vector<std::string> found;
+    auto report = [&](const std::string& rel, int lineNo, const std::string& what, const std::string& why) {
+        found.push_back(rel + ":" + std::to_string(lineNo) + ": " + what + ": " + why);
+        ++faults;
+    };
+    for (const auto& source : sources) {
+        const std::string& rel = source.Rel;
+        const auto from = Split(rel);
+        ++files;
+        for (size_t i = 0; i < source.Lines.size(); ++i) {
+            const std::string& line = source.Lines[i];
+            const int lineNo = int(i) + 1;
+            for (const auto& name : DeclaredClasses(source.Code[i])) {
+                const auto defs = definedIn.find(name);
+                if (defs == definedIn.end()) {
+                    if (WindowFree(from) && !WidgetsModuleOf(name, qtHeaders).empty())
+                        report(rel, lineNo, "class " + name,
+                               "the model never declares Widgets (" + WidgetsModuleOf(name, qtHeaders) + ")");
                     continue;
                 }
-                ++includes;
-                if (!fs::exists(root / target)) {
-                    report(rel, lineNo, target, "names no file");
-                    continue;
+                // Fine when any class of that name is in the file's own library
+                // or in one it may include. Inside a library a lower folder may
+                // name a class of a higher one that it is handed (the schema
+                // window holds the commands made for it), never include it.
+                const bool reachable =
+                    std::any_of(defs->second.begin(), defs->second.end(), [&](const std::string& def) {
+                        const auto to = Split(def);
+                        return to[0] == from[0] || Judge(from, to, rel, def).empty();
+                    });
+                if (!reachable) {
+                    const std::string& def = *defs->second.begin();
+                    report(rel, lineNo, "class " + name + " of " + def, Judge(from, Split(def), rel, def));
                 }
-                const std::string why = Judge(Split(rel), to, rel, target);
-                if (!why.empty())
-                    report(rel, lineNo, target, why);
             }
+            std::smatch m;
+            if (std::regex_search(line, m, systemInclude)) {
+                const std::string target = m[1];
+                const auto to = Split(target);
+                if (to.size() > 1 && tops.count(to[0])) {
+                    ++includes;
+                    report(rel, lineNo, "<" + target + ">", "a project include is written in quotes");
+                } else if (WindowFree(from)) {
+                    if (const std::string module = WidgetsModuleOf(target, qtHeaders); !module.empty())
+                        report(rel, lineNo, "<" + target + ">",
+                               "the model never includes Widgets (" + module + ")");
+                }
+                continue;
+            }
+            if (!std::regex_search(line, m, include))
+                continue;
+            const std::string target = m[1];
+            auto to = Split(target);
+            if (to.empty() || !tops.count(to[0])) {
+                // Generated files (moc) and headers of the folder itself.
+                if (target.find('/') == std::string::npos && target.size() > 4 &&
+                    target.compare(target.size() - 4, 4, ".moc") == 0)
+                    continue;
+                report(rel, lineNo, "\"" + target + "\"", "not written from the repository root");
+                continue;
+            }
+            ++includes;
+            if (!fs::exists(root / target)) {
+                report(rel, lineNo, "\"" + target + "\"", "names no file");
+                continue;
+            }
+            const std::string why = Judge(from, to, rel, target);
+            if (!why.empty())
+                report(rel, lineNo, "\"" + target + "\"", why);
         }
     }
     std::sort(found.begin(), found.end());
