@@ -131,7 +131,7 @@ void TSchemaActions::CreateActions()
     Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
     Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
     Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
-    // Kept as stored while no pipe is shown; the rule of its tag disables it.
+    // Kept as stored while no pipe is shown; its rule disables it.
     Action(S::Devices)->setChecked(params.DevVisible);
     Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
     Action(S::AirNapr)->setChecked(params.QArrow);
@@ -378,7 +378,7 @@ TSchemaCommandState TSchemaActions::State() const
             mine.Selection().OtherCount() > 0 && mine.Selection().CountClass<TBranch>() > 0;
     }
     s.Editor = m_form.ActEditor()->isChecked();
-    s.Tool = int(m_form.ToolKind());
+    s.Tool = m_form.ToolKind();
     s.PipeKind = m_form.PipeKind;
     s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
@@ -411,7 +411,7 @@ TSchemaCommandState TSchemaActions::State() const
         s.HasDevice = true;
         s.DeviceLabelHidden = d->LabelHidden();
     }
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < SchemaPanelCount; ++i)
         s.ToolBarVisible[i] = m_form.ToolBar(QString::fromLatin1(ToolBarNames[i]))->isVisibleTo(&m_form);
     return s;
 }

@@ -5,6 +5,7 @@
 // press and release; what stays between gestures (the current objects)
 // is the host's.
 #include "model/mine/ObjectLife.h"
+#include "model/schema/SchemaToolKind.h"
 
 #include <QPoint>
 #include <qnamespace.h>
@@ -20,9 +21,6 @@ class TTextBlock2D;
 class TUzel;
 class TWaterPipePart;
 struct TSchemaHit;
-
-// In the order of the tool buttons; the command rules read it as a number.
-enum class TSchemaToolKind { Arrow, Pan, ZoomIn, ZoomOut, TextBlock };
 
 enum class TSchemaContextMenu { Branch, Uzel, Number, Device, TextBlock };
 
