@@ -6,6 +6,7 @@
 // is the host's.
 #include "model/mine/ObjectLife.h"
 #include "model/schema/SchemaToolKind.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QPoint>
 #include <qnamespace.h>
@@ -100,8 +101,7 @@ public:
     // Scrolls by the step where a bar is shown, without a redraw, and puts
     // the mouse at a point of the box.
     virtual void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) = 0;
-    // A schema cursor number; 0 the default.
-    virtual void SetToolCursor(int number) = 0;
+    virtual void SetToolCursor(TSchemaCursor cursor) = 0;
     virtual void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) = 0;
 
     // ---- the document and the other windows
@@ -137,7 +137,7 @@ public:
     virtual void Activate() = 0;
     virtual void Deactivate() = 0;
     // The box's cursor while the tool is chosen.
-    virtual int Cursor() const = 0;
+    virtual TSchemaCursor Cursor() const = 0;
 
 protected:
     // No button held: the tool's cursor and the status bar.

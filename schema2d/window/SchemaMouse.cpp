@@ -55,11 +55,11 @@ void TShema2DForm::SelectTool(TSchemaToolKind kind)
     m_tools.Select(kind);
 }
 
-void TShema2DForm::SetToolCursor(int number)
+void TShema2DForm::SetToolCursor(TSchemaCursor cursor)
 {
-    m_boxCursor = number;
-    if (number)
-        ShemaBox()->setCursor(SchemaCursor(number));
+    m_boxCursor = cursor;
+    if (cursor != TSchemaCursor::Default)
+        ShemaBox()->setCursor(SchemaCursor(cursor));
     else
         ShemaBox()->unsetCursor();
 }

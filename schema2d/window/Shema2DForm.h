@@ -194,8 +194,8 @@ public:
     void ShemaBoxDoubleClick(QMouseEvent* event);
     // Opens the pipe editor on the current working.
     void ShemaBoxDblClick();
-    // The schema cursor number the paint box shows; 0 the default.
-    int BoxCursor() const { return m_boxCursor; }
+    // The schema cursor the paint box shows.
+    TSchemaCursor BoxCursor() const { return m_boxCursor; }
 
     // ---- IDocumentObserver --------------------------------------------------------------------
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
@@ -256,7 +256,7 @@ private:
     void Hover(const QPoint& point, const TSchemaHit& hit) override;
     QPoint BandLimits() const override;
     void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) override;
-    void SetToolCursor(int number) override;
+    void SetToolCursor(TSchemaCursor cursor) override;
     void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) override;
     void FollowGrids(TUzel* node, TBranch* working) override;
     void RebindPipeEditor(TBranch* working) override;
@@ -270,7 +270,7 @@ private:
 
     TSchemaCurrentObjects m_current;
     TSchemaToolBox m_tools{*this};
-    int m_boxCursor = 0;
+    TSchemaCursor m_boxCursor = TSchemaCursor::Default;
     // Where the rulers draw the mouse line, in paint-box pixels.
     QPoint m_rulerMouse{-1, -1};
 

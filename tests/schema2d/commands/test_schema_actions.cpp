@@ -511,7 +511,7 @@ TEST_F(SchemaActions, CurrentObjectsSwitchCaptions)
     Fire(S::TextBlock);
     EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Pan);
     EXPECT_EQ(Form().PreviousToolKind(), TSchemaToolKind::Pan);
-    EXPECT_EQ(Form().BoxCursor(), 0);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
 }
 
 TEST_F(SchemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
