@@ -46,9 +46,6 @@ TParams2D& Params()
     return ::Params2D ? *::Params2D : defaults;
 }
 
-const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
-                                     "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
-
 using S = TSchemaAction;
 
 constexpr const char* cWork = "Работа со схемой";
@@ -93,14 +90,12 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     auto zorder = [&f](TZOrderCommand command) { return [&f, command] { RunZOrderCommand(f, command); }; };
     auto colouring = [this](TSchemaColouring c) { return [this, c] { SetColouring(c); }; };
     auto panel = [&f](TSchemaToolBar bar) {
-        return [&f, bar](int, bool checked) {
-            f.ToolBar(QString::fromLatin1(ToolBarNames[int(bar)]))->setVisible(checked);
-        };
+        return [&f, bar](int, bool checked) { f.ToolBar(bar)->setVisible(checked); };
     };
     auto allPanels = [&f](bool show) {
         return [&f, show] {
-            for (const char* name : ToolBarNames)
-                f.ToolBar(QString::fromLatin1(name))->setVisible(show);
+            for (int bar = 0; bar < SchemaPanelCount; ++bar)
+                f.ToolBar(TSchemaToolBar(bar))->setVisible(show);
         };
     };
     auto workingInfo = [&p, redraw](TWorkingInfoKind kind) {
@@ -1012,7 +1007,7 @@ void TSchemaActions::SelectAll()
     if (!doc)
         return;
     QPoint at = QCursor::pos();
-    if (QToolBar* bar = m_form.ToolBar(QStringLiteral("ToolBarEdit")))
+    if (QToolBar* bar = m_form.ToolBar(TSchemaToolBar::Edit))
         if (QWidget* button = bar->widgetForAction(Action(S::SelectAll)))
             at = button->mapToGlobal(QPoint(button->width(), button->height()));
     const int choice = SelectAllChoice(at);

@@ -133,25 +133,7 @@ void TShema2DForm::ScrollUnderBand(int dx, int dy, const QPoint& mouseAt)
 
 void TShema2DForm::PopupContextMenu(TSchemaContextMenu menu, const QPoint& point)
 {
-    const char* name = "ContextMenuBranch";
-    switch (menu) {
-    case TSchemaContextMenu::Branch:
-        break;
-    case TSchemaContextMenu::Uzel:
-        name = "ContextMenuUzel";
-        break;
-    case TSchemaContextMenu::Number:
-        name = "ContextMenuNumber";
-        break;
-    case TSchemaContextMenu::Device:
-        name = "ContextMenuDevice";
-        break;
-    case TSchemaContextMenu::TextBlock:
-        name = "ContextMenuTB";
-        break;
-    }
-    if (QMenu* m = ContextMenu(QString::fromLatin1(name)))
-        m->popup(ShemaBox()->mapToGlobal(point));
+    ContextMenu(menu)->popup(ShemaBox()->mapToGlobal(point));
 }
 
 void TShema2DForm::StopBlinking()

@@ -16,9 +16,11 @@
 #include "model/schema/SchemaWindowState.h"
 #include "schema2d/map/SchemaMapHost.h"
 #include "schema2d/tools/SchemaToolBox.h"
+#include "schema2d/window/SchemaMenus.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -161,9 +163,9 @@ public:
     QMenu* PlfMenu() const { return m_plfMenu; }
     QMenu* ItemLayers() const { return m_itemLayers; }
     QMenu* ItemPLF() const { return m_itemPLF; }
-    QMenu* MainMenu(const QString& name) const;
-    QToolBar* ToolBar(const QString& name) const;
-    QMenu* ContextMenu(const QString& name) const;
+    QMenu* MainMenu(TSchemaMenu menu) const { return m_menus[size_t(menu)]; }
+    QToolBar* ToolBar(TSchemaToolBar bar) const { return m_toolBars[size_t(bar)]; }
+    QMenu* ContextMenu(TSchemaContextMenu menu) const { return m_contextMenus[size_t(menu)]; }
     QAction* ActEditor() const { return m_actEditor; }
     // The schema commands: actions, drop-downs and their rules.
     TSchemaActions& Actions() const { return *m_actions; }
@@ -311,9 +313,9 @@ private:
     QMenu* m_itemPLF = nullptr;
     QAction* m_actEditor = nullptr;
     TSchemaActions* m_actions = nullptr;
-    QList<QMenu*> m_menus;
-    QList<QToolBar*> m_toolBars;
-    QList<QMenu*> m_contextMenus;
+    std::array<QMenu*, SchemaMenuCount> m_menus{};
+    std::array<QToolBar*, SchemaToolBarCount> m_toolBars{};
+    std::array<QMenu*, SchemaContextMenuCount> m_contextMenus{};
 };
 
 // ---- the unit's entry points: they do nothing while the window is closed ------------------

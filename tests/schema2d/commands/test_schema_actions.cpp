@@ -132,12 +132,13 @@ protected:
 TEST_F(SchemaActions, MenusAndContextMenusInOrder)
 {
     using L = QStringList;
-    EXPECT_EQ(Items(Form().MainMenu("mnuSchema")), (L{"actFileSave", "ActSavePicture", "ActPrintShema", "-",
-                                                     "ActRefresh", "ActOptions", "ActFind", "-", "Выход"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuEdit")),
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Schema)),
+              (L{"actFileSave", "ActSavePicture", "ActPrintShema", "-", "ActRefresh", "ActOptions", "ActFind",
+                 "-", "Выход"}));
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Edit)),
               (L{"ActEditor", "ActSelectAll", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
                  "ActShowHideResBr", "-", "ActFront", "ActForward", "ActBackvard", "ActBack"}));
-    QMenu* view = Form().MainMenu("mnuView");
+    QMenu* view = Form().MainMenu(TSchemaMenu::View);
     EXPECT_EQ(Items(view),
               (L{"&Цветовая подсветка", "Пласты", "Позиции ПЛА", "-", "ActBranchNapr", "ActThickBranch",
                  "ActGrid", "ActTextBlocksVisible", "-", "&Панели инструментов"}));
@@ -147,7 +148,7 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
                       "ActShemaPanel", "ActEditPanel",   "ActViewPanel",
                       "ActScalePanel", "ActWindowPanel", "ActMinePanel"};
     EXPECT_EQ(Items(view->findChild<QMenu*>("ItemPanels")), panels);
-    QMenu* mine = Form().MainMenu("mnuMine");
+    QMenu* mine = Form().MainMenu(TSchemaMenu::Mine);
     EXPECT_EQ(Items(mine), (L{"Информация об участках шахты", "Результаты расчета", "-", "Трубопровод",
                               "ActDevices", "ActQArrow", "ActAirNapr"}));
     const L info = {"ActUzelsNum", "-", "ActBrNum",   "ActLen",    "ActAngle",     "-",
@@ -158,22 +159,23 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
                  "ActH1H2", "ActManometer"}));
     EXPECT_EQ(Items(mine->findChild<QMenu*>("ItemPipe")),
               (L{"ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "-", "ActNonePipe"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuWindow")),
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Window)),
               (L{"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "-", "ActBranchUzProperties", "-",
                  "ActDevicesWindow", "ActEditPipe"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuHelp")), (L{"ActHelpTechno"}));
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Help)), (L{"ActHelpTechno"}));
 
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuBranch")),
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Branch)),
               (L{"ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr", "ActShowHideResBr", "-",
                  "actBranchBreak", "ActEditPipe", "-", "ActBranchUzProperties"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuUzel")),
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Uzel)),
               (L{"actSurfacedUzel", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActUpdateUzel", "-",
                  "ItemUzelProperties"}));
-    EXPECT_EQ(Form().ContextMenu("ContextMenuUzel")->actions().last()->text(),
+    EXPECT_EQ(Form().ContextMenu(TSchemaContextMenu::Uzel)->actions().last()->text(),
               QStringLiteral("Свойства узла..."));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuNumber")), (L{"ItemUpdateNum"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuDevice")), (L{"ActDevProp", "ActShowHideDevRes"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuTB")), (L{"ActTBProp", "ActTBDelete", "ActTBReset"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Number)), (L{"ItemUpdateNum"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Device)), (L{"ActDevProp", "ActShowHideDevRes"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::TextBlock)),
+              (L{"ActTBProp", "ActTBDelete", "ActTBReset"}));
 
     EXPECT_EQ(Items(Actions().ColoursMenu()),
               (L{"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"}));
@@ -188,6 +190,46 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
     // The colouring and information buttons open their lists on a click.
     EXPECT_EQ(Actions().ColoursButton()->popupMode(), QToolButton::InstantPopup);
     EXPECT_EQ(Actions().InfoButton()->popupMode(), QToolButton::InstantPopup);
+}
+
+// The window holds its menus and toolbars by enum; their object names stay
+// for stored layouts and the tools that list the window's widgets.
+TEST_F(SchemaActions, MenusAndToolBarsKeepTheirObjectNames)
+{
+    const std::pair<TSchemaMenu, const char*> menus[] = {
+        {TSchemaMenu::Schema, "mnuSchema"}, {TSchemaMenu::Edit, "mnuEdit"},
+        {TSchemaMenu::View, "mnuView"},     {TSchemaMenu::Mine, "mnuMine"},
+        {TSchemaMenu::Window, "mnuWindow"}, {TSchemaMenu::Help, "mnuHelp"},
+    };
+    ASSERT_EQ(std::size(menus), size_t(SchemaMenuCount));
+    QStringList bar;
+    for (const QAction* a : Form().menuBar()->actions())
+        bar << a->menu()->objectName();
+    QStringList expected;
+    for (auto [id, name] : menus) {
+        EXPECT_EQ(Form().MainMenu(id)->objectName(), QString::fromLatin1(name));
+        expected << QString::fromLatin1(name);
+    }
+    EXPECT_EQ(bar, expected);
+    const std::pair<TSchemaToolBar, const char*> bars[] = {
+        {TSchemaToolBar::File, "ToolBarFile"},     {TSchemaToolBar::Edit, "ToolBarEdit"},
+        {TSchemaToolBar::View, "ToolBarView"},     {TSchemaToolBar::Scale, "ToolBarScale"},
+        {TSchemaToolBar::Window, "ToolBarWindow"}, {TSchemaToolBar::Mine, "ToolBarMine"},
+        {TSchemaToolBar::Tools, "ToolBarTools"},
+    };
+    ASSERT_EQ(std::size(bars), size_t(SchemaToolBarCount));
+    for (auto [id, name] : bars) {
+        EXPECT_EQ(Form().ToolBar(id)->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(Form().findChild<QToolBar*>(QString::fromLatin1(name)), Form().ToolBar(id)) << name;
+    }
+    const std::pair<TSchemaContextMenu, const char*> contexts[] = {
+        {TSchemaContextMenu::Branch, "ContextMenuBranch"}, {TSchemaContextMenu::Uzel, "ContextMenuUzel"},
+        {TSchemaContextMenu::Number, "ContextMenuNumber"}, {TSchemaContextMenu::Device, "ContextMenuDevice"},
+        {TSchemaContextMenu::TextBlock, "ContextMenuTB"},
+    };
+    ASSERT_EQ(std::size(contexts), size_t(SchemaContextMenuCount));
+    for (auto [id, name] : contexts)
+        EXPECT_EQ(Form().ContextMenu(id)->objectName(), QString::fromLatin1(name));
 }
 
 TEST_F(SchemaActions, ResultValuesWithoutResults)
@@ -270,11 +312,11 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
     EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
     // Toolbars and the info panel.
     Fire(S::NoPanels);
-    for (const char* bar : {"ToolBarFile", "ToolBarMine"})
-        EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << bar;
+    for (TSchemaToolBar bar : {TSchemaToolBar::File, TSchemaToolBar::Mine})
+        EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << int(bar);
     EXPECT_FALSE(Act(S::ViewPanel)->isChecked());
     Fire(S::EditPanel);
-    EXPECT_TRUE(Form().ToolBar("ToolBarEdit")->isVisibleTo(&Form()));
+    EXPECT_TRUE(Form().ToolBar(TSchemaToolBar::Edit)->isVisibleTo(&Form()));
     Fire(S::AllPanels);
     EXPECT_TRUE(Act(S::MinePanel)->isChecked());
     EXPECT_FALSE(Act(S::AllPanels)->isChecked());

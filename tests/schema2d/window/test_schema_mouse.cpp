@@ -50,7 +50,7 @@ TEST_F(SchemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
     Click(Qt::LeftButton, {}, w);
     ASSERT_TRUE(At(w).Branch->Selected());
     Press(Qt::RightButton, {}, w);
-    QMenu* menu = Form().ContextMenu(QStringLiteral("ContextMenuBranch"));
+    QMenu* menu = Form().ContextMenu(TSchemaContextMenu::Branch);
     EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
     EXPECT_TRUE(menu->isVisible());
     menu->close();
