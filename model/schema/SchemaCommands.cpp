@@ -36,85 +36,83 @@ TActionState Flagged(bool Enabled, bool Checked, bool Shown, const char* Hide, c
 
 } // namespace
 
-TActionState SchemaByTag(const TSchemaCommandState& S, int Tag)
+TActionState SchemaTextBlockTool(const TSchemaCommandState& S, int)
 {
-    TActionState u = Enable(true);
-    auto check = [&u](bool c) { u.Checked = c; };
-    const bool branchInfo = S.VisibleObjects & 2;
-    switch (Tag) {
-    case 1:
-    case 2:
-    case 3:
-        check(branchInfo && S.BranchInfo == Tag - 1);
-        break;
-    case 4:
-        u.Enabled = S.HasWorking || S.HasNode;
-        break;
-    case 6:
-        check(S.MapShown);
-        break;
-    case 7:
-        check(S.Tool == 3);
-        break;
-    case 9:
-        check(S.Tool == 2);
-        break;
-    case 13:
-        check(S.Tool == 1);
-        break;
-    case 17:
-        check(S.Tool == 0);
-        break;
-    case 8:
-        u.Enabled = S.HasWorking;
-        break;
-    case 10: {
-        const bool c = S.HasWorking && S.WorkingResultShown;
-        return Flagged(S.HasWorking && (S.PartResultsShown || S.UzelResultsShown), c, c,
-                       "Убрать результат в ветви", "Показать результат в ветви");
-    }
-    case 11: {
-        const bool c = S.HasWorking && !S.WorkingLabelHidden;
-        return Flagged(S.HasWorking && branchInfo, c, c, "Убрать номер ветви", "Показать номер ветви");
-    }
-    case 12: {
-        const bool c = S.HasNode && !S.NodeLabelHidden;
-        return Flagged(S.HasNode && (S.VisibleObjects & 1), c, c, "Убрать номер узла", "Показать номер узла");
-    }
-    case 14:
-        check(S.InfoPanelVisible);
-        break;
-    case 15: {
-        const bool c = S.HasNode && S.NodeResultShown;
-        return Flagged(S.HasNode && S.UzelResultsShown, c, c, "Убрать результат в узле",
-                       "Показать результат в узле");
-    }
-    case 16: {
-        const bool c = S.HasDevice && !S.DeviceLabelHidden;
-        return Flagged(S.HasDevice && S.UzelResultsShown && S.HasResults, c, c,
-                       "Убрать результат в устройстве", "Показать результат в устройстве");
-    }
-    case 18:
-        u.Enabled = S.Editor;
-        check(S.Tool == 4);
-        break;
-    case 19:
-        u.Enabled = S.PipeKind != -1;
-        break;
-    case 40:
-        u.Enabled = SchemaResultsEnabled(S);
-        break;
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-        u.Enabled = S.DevicesChecked;
-        check(u.Enabled && S.DevInfo == Tag - 41);
-        break;
-    default:
-        break;
-    }
-    return u;
+    return EnableCheck(S.Editor, S.Tool == TSchemaToolKind::TextBlock);
+}
+
+TActionState SchemaCurrentObject(const TSchemaCommandState& S, int)
+{
+    return Enable(S.HasWorking || S.HasNode);
+}
+
+TActionState SchemaCurrentWorking(const TSchemaCommandState& S, int)
+{
+    return Enable(S.HasWorking);
+}
+
+TActionState SchemaWorkingResultLabel(const TSchemaCommandState& S, int)
+{
+    const bool c = S.HasWorking && S.WorkingResultShown;
+    return Flagged(S.HasWorking && (S.PartResultsShown || S.UzelResultsShown), c, c,
+                   "Убрать результат в ветви", "Показать результат в ветви");
+}
+
+TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& S, int)
+{
+    const bool c = S.HasWorking && !S.WorkingLabelHidden;
+    return Flagged(S.HasWorking && (S.VisibleObjects & 2), c, c, "Убрать номер ветви",
+                   "Показать номер ветви");
+}
+
+TActionState SchemaNodeNumberLabel(const TSchemaCommandState& S, int)
+{
+    const bool c = S.HasNode && !S.NodeLabelHidden;
+    return Flagged(S.HasNode && (S.VisibleObjects & 1), c, c, "Убрать номер узла", "Показать номер узла");
+}
+
+TActionState SchemaNodeResultLabel(const TSchemaCommandState& S, int)
+{
+    const bool c = S.HasNode && S.NodeResultShown;
+    return Flagged(S.HasNode && S.UzelResultsShown, c, c, "Убрать результат в узле",
+                   "Показать результат в узле");
+}
+
+TActionState SchemaDeviceResultLabel(const TSchemaCommandState& S, int)
+{
+    const bool c = S.HasDevice && !S.DeviceLabelHidden;
+    return Flagged(S.HasDevice && S.UzelResultsShown && S.HasResults, c, c, "Убрать результат в устройстве",
+                   "Показать результат в устройстве");
+}
+
+TActionState SchemaMapShown(const TSchemaCommandState& S, int)
+{
+    return EnableCheck(true, S.MapShown);
+}
+
+TActionState SchemaInfoPanelShown(const TSchemaCommandState& S, int)
+{
+    return EnableCheck(true, S.InfoPanelVisible);
+}
+
+TActionState SchemaWithPipe(const TSchemaCommandState& S, int)
+{
+    return Enable(S.PipeKind != int(TSchemaPipe::None));
+}
+
+TActionState SchemaOnlyDuct(const TSchemaCommandState& S, int)
+{
+    return EnableCheck(S.PipeKind != int(TSchemaPipe::None), S.OnlyDuct);
+}
+
+TActionState SchemaWaterDirection(const TSchemaCommandState& S, int)
+{
+    return Enable(SchemaResultsEnabled(S));
+}
+
+TActionState SchemaAllPanels(const TSchemaCommandState&, int)
+{
+    return EnableCheck(true, false);
 }
 
 bool SchemaResultsEnabled(const TSchemaCommandState& State)
@@ -157,16 +155,19 @@ TActionState SchemaResultValue(const TSchemaCommandState& S, int)
     return u;
 }
 
-TActionState SchemaColouring(const TSchemaCommandState& S, int Tag)
+bool SchemaColouringAvailable(const TSchemaCommandState& S, TSchemaColouring Colouring)
 {
-    const bool enabled =
-        Tag == 0 || (Tag == 1 && S.MineHasSeams) || (Tag == 2 && S.HasResults) || (Tag == 3 && S.MineHasPLF);
-    return EnableCheck(enabled, enabled && S.ColorPaint == Tag);
-}
-
-TActionState SchemaPipeKind(const TSchemaCommandState& S, int Tag)
-{
-    return EnableCheck(true, Tag == S.PipeKind);
+    switch (Colouring) {
+    case TSchemaColouring::Standard:
+        return true;
+    case TSchemaColouring::Seams:
+        return S.MineHasSeams;
+    case TSchemaColouring::Pressures:
+        return S.HasResults;
+    case TSchemaColouring::PLFPositions:
+        return S.MineHasPLF;
+    }
+    return false;
 }
 
 TActionState SchemaPipeButton(const TSchemaCommandState& S, int)
@@ -176,11 +177,6 @@ TActionState SchemaPipeButton(const TSchemaCommandState& S, int)
     return u;
 }
 
-TActionState SchemaPanel(const TSchemaCommandState& S, int Tag)
-{
-    return EnableCheck(true, Tag >= 0 && Tag < 6 && S.ToolBarVisible[Tag]);
-}
-
 TActionState SchemaZOrder(const TSchemaCommandState& S, int)
 {
     return Enable(S.HasDocument && S.SelectionHasWorking && S.Editor);
@@ -188,12 +184,12 @@ TActionState SchemaZOrder(const TSchemaCommandState& S, int)
 
 // ---- the toggles -------------------------------------------------------------------------------
 
-TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, int Tag)
+TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, TWorkingInfoKind Kind)
 {
     TWorkingInfo after = Before;
     const bool shown = Before.VisibleObjects & 2;
-    if (!shown || Before.BranchInfo != Tag - 1) {
-        after.BranchInfo = std::uint8_t(Tag - 1);
+    if (!shown || Before.BranchInfo != std::uint8_t(Kind)) {
+        after.BranchInfo = std::uint8_t(Kind);
         after.VisibleObjects |= 2;
     } else {
         after.VisibleObjects &= std::uint8_t(~2u);
@@ -201,10 +197,10 @@ TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, int Tag)
     return after;
 }
 
-std::uint8_t DevInfoAfter(std::uint8_t DevInfo, int Tag)
+std::uint8_t DevInfoAfter(std::uint8_t DevInfo, TDeviceInfoKind Kind)
 {
-    const int value = Tag - 41;
-    return DevInfo == value ? 0 : std::uint8_t(value);
+    const auto value = std::uint8_t(Kind);
+    return DevInfo == value ? std::uint8_t(TDeviceInfoKind::None) : value;
 }
 
 std::uint16_t AllResultBits(bool HasResults)

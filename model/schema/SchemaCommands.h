@@ -4,6 +4,7 @@
 // arithmetic of the toggles, the zoom commands and select all.
 #include "model/base/ActionState.h"
 #include "model/geometry/FloatGeom.h"
+#include "model/schema/SchemaToolKind.h"
 
 #include <QString>
 
@@ -16,6 +17,19 @@ class TSchemaView;
 struct TSchemaCurrent;
 
 // ---- enabling, checking and captions -----------------------------------------------------------
+// The window's toolbars: the six panels that the panel commands show and
+// hide, then the tool buttons.
+enum class TSchemaToolBar { File, Edit, View, Scale, Window, Mine, Tools };
+constexpr int SchemaPanelCount = int(TSchemaToolBar::Tools);
+// What the workings' labels show (BranchInfo of the display settings).
+enum class TWorkingInfoKind : std::uint8_t { Numbers, Lengths, Angles };
+// What the devices' labels show (DevInfo); None shows nothing.
+enum class TDeviceInfoKind : std::uint8_t { None, Numbers, Models, Parameters, PPZNumbers };
+// How the workings are coloured (ColorPaint).
+enum class TSchemaColouring : std::uint8_t { Standard, Seams, Pressures, PLFPositions };
+// The pipe shown (PipeKind); None shows no pipe and no devices.
+enum class TSchemaPipe { None = -1, Fire, Water, Air, Degassing };
+
 // What the rules read of the window, gathered once per update.
 struct TSchemaCommandState {
     bool HasDocument = false;
@@ -24,7 +38,7 @@ struct TSchemaCommandState {
     bool MineHasPLF = false;
     bool SelectionHasWorking = false;
     bool Editor = false;
-    int Tool = 0;
+    TSchemaToolKind Tool = TSchemaToolKind::Arrow;
     int PipeKind = 0;
     bool DevicesChecked = true;
     bool MapShown = false;
@@ -54,28 +68,95 @@ struct TSchemaCommandState {
     bool NodeResultShown = false;
     bool HasDevice = false;
     bool DeviceLabelHidden = false;
-    // ToolBarFile, Edit, View, Scale, Window, Mine.
-    bool ToolBarVisible[6] = {true, true, true, true, true, true};
+    // By TSchemaToolBar.
+    bool ToolBarVisible[SchemaPanelCount] = {true, true, true, true, true, true};
 };
 
-// The rules of the window's actions (see app/common/ActionRows.h), each
-// over the snapshot and the row's Tag.
+// The rules of the window's actions (see app/common/ActionRows.h). A rule
+// reads the snapshot alone: what its row stands for (a tool, a panel, a
+// colouring) is in its name or its template argument, never in the row's
+// Tag.
 // Always enabled, checked only by its own trigger.
-TActionState SchemaAlways(const TSchemaCommandState& State, int Tag);
-// The common update, by Tag.
-TActionState SchemaByTag(const TSchemaCommandState& State, int Tag);
-// Tags 30-37: only with results.
-TActionState SchemaResultValue(const TSchemaCommandState& State, int Tag);
-// Tags 0-3.
-TActionState SchemaColouring(const TSchemaCommandState& State, int Tag);
-// Tags -1..3.
-TActionState SchemaPipeKind(const TSchemaCommandState& State, int Tag);
+TActionState SchemaAlways(const TSchemaCommandState& State, int);
+// A tool button: checked while its tool is current.
+template<TSchemaToolKind Tool> TActionState SchemaToolChosen(const TSchemaCommandState& State, int)
+{
+    TActionState u;
+    u.Enabled = true;
+    u.Checked = State.Tool == Tool;
+    return u;
+}
+// The text-block tool: only in the editor.
+TActionState SchemaTextBlockTool(const TSchemaCommandState& State, int);
+// The properties of the current working or node.
+TActionState SchemaCurrentObject(const TSchemaCommandState& State, int);
+// The pipe editor of the current working.
+TActionState SchemaCurrentWorking(const TSchemaCommandState& State, int);
+// The show-or-hide commands of the current objects' labels, captioned by
+// what they would do.
+TActionState SchemaWorkingResultLabel(const TSchemaCommandState& State, int);
+TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& State, int);
+TActionState SchemaNodeNumberLabel(const TSchemaCommandState& State, int);
+TActionState SchemaNodeResultLabel(const TSchemaCommandState& State, int);
+TActionState SchemaDeviceResultLabel(const TSchemaCommandState& State, int);
+// The map window and the information panel.
+TActionState SchemaMapShown(const TSchemaCommandState& State, int);
+TActionState SchemaInfoPanelShown(const TSchemaCommandState& State, int);
+// What the workings' labels show: one of three while they are shown.
+template<TWorkingInfoKind Kind> TActionState SchemaWorkingInfo(const TSchemaCommandState& State, int)
+{
+    TActionState u;
+    u.Enabled = true;
+    u.Checked = (State.VisibleObjects & 2) && State.BranchInfo == std::uint8_t(Kind);
+    return u;
+}
+// What the devices' labels show: only while devices are shown.
+template<TDeviceInfoKind Kind> TActionState SchemaDeviceInfo(const TSchemaCommandState& State, int)
+{
+    TActionState u;
+    u.Enabled = State.DevicesChecked;
+    u.Checked = u.Enabled && State.DevInfo == std::uint8_t(Kind);
+    return u;
+}
+// Only with results, and not for degassing.
+TActionState SchemaResultValue(const TSchemaCommandState& State, int);
+// A colouring: only with what it colours by.
+bool SchemaColouringAvailable(const TSchemaCommandState& State, TSchemaColouring Colouring);
+template<TSchemaColouring Colouring> TActionState SchemaColouringChosen(const TSchemaCommandState& State, int)
+{
+    TActionState u;
+    u.Enabled = SchemaColouringAvailable(State, Colouring);
+    u.Checked = u.Enabled && State.ColorPaint == std::uint8_t(Colouring);
+    return u;
+}
+// The pipe kind shown.
+template<TSchemaPipe Pipe> TActionState SchemaPipeShown(const TSchemaCommandState& State, int)
+{
+    TActionState u;
+    u.Enabled = true;
+    u.Checked = State.PipeKind == int(Pipe);
+    return u;
+}
 // The pipe button's picture follows the pipe kind.
-TActionState SchemaPipeButton(const TSchemaCommandState& State, int Tag);
-// Tags 0-7: the toolbars.
-TActionState SchemaPanel(const TSchemaCommandState& State, int Tag);
-TActionState SchemaZOrder(const TSchemaCommandState& State, int Tag);
-// The results submenu of the main menu and the water direction (Tag 40).
+TActionState SchemaPipeButton(const TSchemaCommandState& State, int);
+// The devices and "only pipes": only with a pipe shown.
+TActionState SchemaWithPipe(const TSchemaCommandState& State, int);
+TActionState SchemaOnlyDuct(const TSchemaCommandState& State, int);
+// The water direction follows the results submenu.
+TActionState SchemaWaterDirection(const TSchemaCommandState& State, int);
+// A panel's toggle: checked while the panel shows.
+template<TSchemaToolBar Bar> TActionState SchemaPanelShown(const TSchemaCommandState& State, int)
+{
+    static_assert(int(Bar) < SchemaPanelCount);
+    TActionState u;
+    u.Enabled = true;
+    u.Checked = State.ToolBarVisible[int(Bar)];
+    return u;
+}
+// Every panel at once: never checked.
+TActionState SchemaAllPanels(const TSchemaCommandState& State, int);
+TActionState SchemaZOrder(const TSchemaCommandState& State, int);
+// The results submenu of the main menu and the water direction.
 bool SchemaResultsEnabled(const TSchemaCommandState& State);
 // Pictures: pipe kind -1..3 and colouring 0..3.
 int PipeKindImage(int PipeKind);
@@ -87,11 +168,11 @@ struct TWorkingInfo {
     std::uint8_t BranchInfo = 0;
     friend bool operator==(const TWorkingInfo&, const TWorkingInfo&) = default;
 };
-// Numbers (Tag 1), lengths (2), angles (3): one radio group that a second
-// choice of the same item switches off.
-TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, int Tag);
-// Tags 42-45: DevInfo Tag - 41, or 0 when it already had that value.
-std::uint8_t DevInfoAfter(std::uint8_t DevInfo, int Tag);
+// Numbers, lengths, angles: one radio group that a second choice of the
+// same item switches off.
+TWorkingInfo WorkingInfoAfter(TWorkingInfo Before, TWorkingInfoKind Kind);
+// The kind chosen, or none when it was the kind shown already.
+std::uint8_t DevInfoAfter(std::uint8_t DevInfo, TDeviceInfoKind Kind);
 // "Показать все": every value with results, else the manometer and the
 // elevation only.
 std::uint16_t AllResultBits(bool HasResults);

@@ -7,7 +7,7 @@
 
 class TBranch;
 
-enum TZOrderCommand { zoToTop = 0, zoToBottom = 1, zoStepUp = 2, zoStepDown = 3 };
+enum TZOrderCommand : int { zoToTop = 0, zoToBottom = 1, zoStepUp = 2, zoStepDown = 3 };
 
 // Whether two workings overlap on the schema (points at zoom 1): their
 // boxes grown by M meet, and the segments cross or an end point of one

@@ -213,17 +213,17 @@ void FindOnSchema(TShema2DForm& form, TMineObject* found)
 
 // ---- the draw order ------------------------------------------------------------------------------
 
-void RunZOrderCommand(TShema2DForm& form, int tag)
+void RunZOrderCommand(TShema2DForm& form, TZOrderCommand command)
 {
     TDocumentState* doc = form.View().Document();
-    if (!doc || tag < 100 || tag > 103)
+    if (!doc || command < zoToTop || command > zoStepDown)
         return;
     TInfoBranchList& list = doc->SchemaBranches();
     std::vector<TBranch*> before;
     before.reserve(size_t(list.Count()));
     for (TMineObject* o : list)
         before.push_back(static_cast<TBranch*>(o));
-    const std::vector<TBranch*> after = MoveZOrder(before, tag - 100, 6 * form.View().ObjScale());
+    const std::vector<TBranch*> after = MoveZOrder(before, command, 6 * form.View().ObjScale());
     if (after != before) {
         // Not a change of the model: the modified flag stays as it is.
         list.Clear();

@@ -2,6 +2,7 @@
 // Find and the draw-order commands of the schema window, with the entry
 // points through which other windows show an object on the schema; found
 // and shown objects blink (the window's blink, SchemaBlink.h).
+#include "model/schema/ZOrder.h"
 #include "schema2d/window/SchemaBlink.h"
 
 class TBranch;
@@ -14,8 +15,9 @@ class TUzel;
 void RunFindCommand(TShema2DForm& form);
 // The found object (null: nothing) is reported, or scrolled to and blinked.
 void FindOnSchema(TShema2DForm& form, TMineObject* found);
-// Tags 100 to the top, 101 to the bottom, 102 one step up, 103 one step down.
-void RunZOrderCommand(TShema2DForm& form, int tag);
+// The selected workings to the top, the bottom, one step up or down; an
+// unknown command leaves the order.
+void RunZOrderCommand(TShema2DForm& form, TZOrderCommand command);
 
 // Other windows point at an object: it comes to the centre and blinks.
 // Nothing while the schema window does not exist, nor for null.

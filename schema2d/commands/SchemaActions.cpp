@@ -51,9 +51,6 @@ TParams2D& Params()
     return ::Params2D ? *::Params2D : defaults;
 }
 
-const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
-                                     "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
-
 using S = TSchemaAction;
 const TSchemaEntry Sep;
 
@@ -131,7 +128,7 @@ void TSchemaActions::CreateActions()
     Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
     Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
     Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
-    // Kept as stored while no pipe is shown; the rule of its tag disables it.
+    // Kept as stored while no pipe is shown; its rule disables it.
     Action(S::Devices)->setChecked(params.DevVisible);
     Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
     Action(S::AirNapr)->setChecked(params.QArrow);
@@ -160,18 +157,18 @@ void TSchemaActions::BuildMenus()
     auto add = [this](QMenu* menu, std::initializer_list<TSchemaEntry> entries) { AddItems(menu, entries); };
     // The window made "Выход" and the seam menus; the frame's save action is
     // put in front of the schema menu by the window.
-    QMenu* schema = m_form.MainMenu(QStringLiteral("mnuSchema"));
+    QMenu* schema = m_form.MainMenu(TSchemaMenu::Schema);
     QAction* exit = schema->actions().value(schema->actions().size() - 1);
     schema->removeAction(exit);
     add(schema, {S::SavePicture, S::PrintSchema, Sep, S::Refresh, S::Options, S::Find, Sep});
     schema->addAction(exit);
 
-    QMenu* edit = m_form.MainMenu(QStringLiteral("mnuEdit"));
+    QMenu* edit = m_form.MainMenu(TSchemaMenu::Edit);
     edit->removeAction(m_form.ActEditor());
     add(edit, {S::Editor, S::SelectAll, Sep, S::ShowHideNumUz, S::ShowHideResUz, S::ShowHideNumBr,
                S::ShowHideResBr, Sep, S::Front, S::Forward, S::Backvard, S::Back});
 
-    QMenu* view = m_form.MainMenu(QStringLiteral("mnuView"));
+    QMenu* view = m_form.MainMenu(TSchemaMenu::View);
     view->removeAction(m_form.ItemLayers()->menuAction());
     view->removeAction(m_form.ItemPLF()->menuAction());
     QMenu* colours = view->addMenu(QStringLiteral("&Цветовая подсветка"));
@@ -186,7 +183,7 @@ void TSchemaActions::BuildMenus()
     add(panels, {S::AllPanels, S::NoPanels, Sep, S::SchemaPanel, S::EditPanel, S::ViewPanel, S::ScalePanel,
                  S::WindowPanel, S::MinePanel});
 
-    QMenu* mine = m_form.MainMenu(QStringLiteral("mnuMine"));
+    QMenu* mine = m_form.MainMenu(TSchemaMenu::Mine);
     m_infoSubmenu = mine->addMenu(QStringLiteral("Информация об участках шахты"));
     m_infoSubmenu->setObjectName(QStringLiteral("ItemInfo"));
     add(m_infoSubmenu, {S::UzelsNum, Sep, S::BrNum, S::Len, S::Angle, Sep, S::Comment, Sep, S::DevNums,
@@ -201,10 +198,9 @@ void TSchemaActions::BuildMenus()
     add(pipe, {S::FirePipe, S::WaterPipe, S::AirPipe, S::DegazPipe, Sep, S::NonePipe});
     add(mine, {S::Devices, S::QArrow, S::AirNapr});
 
-    add(m_form.MainMenu(QStringLiteral("mnuWindow")),
-        {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep, S::BranchUzProperties, Sep, S::DevicesWindow,
-         S::EditPipe});
-    add(m_form.MainMenu(QStringLiteral("mnuHelp")), {S::HelpTechno});
+    add(m_form.MainMenu(TSchemaMenu::Window), {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep,
+                                               S::BranchUzProperties, Sep, S::DevicesWindow, S::EditPipe});
+    add(m_form.MainMenu(TSchemaMenu::Help), {S::HelpTechno});
 }
 
 QToolButton* TSchemaActions::DropDownButton(const char* name, QMenu*& menu, const char* menuName, bool instant)
@@ -249,12 +245,12 @@ void TSchemaActions::BuildToolBars()
                 bar->addAction(Action(*entry));
         }
     };
-    add(m_form.ToolBar(QStringLiteral("ToolBarFile")),
+    add(m_form.ToolBar(TSchemaToolBar::File),
         {S::SavePicture, S::PrintSchema, Sep, S::Refresh, S::Options, S::Find});
-    add(m_form.ToolBar(QStringLiteral("ToolBarEdit")),
+    add(m_form.ToolBar(TSchemaToolBar::Edit),
         {S::Editor, S::SelectAll, Sep, S::Front, S::Forward, S::Backvard, S::Back});
 
-    QToolBar* view = m_form.ToolBar(QStringLiteral("ToolBarView"));
+    QToolBar* view = m_form.ToolBar(TSchemaToolBar::View);
     m_coloursButton = DropDownButton("BtnColors", m_coloursMenu, "ColorsMenu", true);
     m_coloursButton->setToolTip(QStringLiteral("Цветовая подсветка"));
     m_coloursButton->setIcon(SchemaImage(ColouringImage(Params().ColorPaint)));
@@ -263,20 +259,19 @@ void TSchemaActions::BuildToolBars()
     add(view, {Sep, S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible});
 
     // The zoom box stands first on its toolbar already.
-    QToolBar* scale = m_form.ToolBar(QStringLiteral("ToolBarScale"));
+    QToolBar* scale = m_form.ToolBar(TSchemaToolBar::Scale);
     QAction* box = scale->actions().value(0);
     for (TSchemaAction id : {S::IncScaleAuto, S::DecScaleAuto})
         scale->insertAction(box, Action(id));
     add(scale, {S::PageScale, S::PreviousScale, S::SelectionScale});
 
     // Two rows: the window and mine bars do not fit beside the others.
-    m_form.insertToolBarBreak(m_form.ToolBar(QStringLiteral("ToolBarWindow")));
-    add(m_form.ToolBar(QStringLiteral("ToolBarWindow")),
-        {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep, S::BranchUzProperties, S::DevicesWindow,
-         S::EditPipe});
+    m_form.insertToolBarBreak(m_form.ToolBar(TSchemaToolBar::Window));
+    add(m_form.ToolBar(TSchemaToolBar::Window), {S::ToMainWindow, S::InfoWindow, S::Legend, S::Map, Sep,
+                                                 S::BranchUzProperties, S::DevicesWindow, S::EditPipe});
 
     // The seam and plan-position buttons stand on it already.
-    QToolBar* mine = m_form.ToolBar(QStringLiteral("ToolBarMine"));
+    QToolBar* mine = m_form.ToolBar(TSchemaToolBar::Mine);
     QAction* seams = mine->actions().value(0);
     m_infoButton = DropDownButton("BtnInfo", m_infoMenu, "InfoMenu", true);
     m_infoButton->setToolTip(QStringLiteral("Информация об участках шахты"));
@@ -302,7 +297,7 @@ void TSchemaActions::BuildToolBars()
     ReopenAfter(m_infoMenu, m_infoButton);
     ReopenAfter(m_resultsMenu, m_resultsButton);
 
-    add(m_form.ToolBar(QStringLiteral("ToolBarTools")),
+    add(m_form.ToolBar(TSchemaToolBar::Tools),
         {S::Arrow, S::Move, S::IncScale, S::DecScale, Sep, S::TextBlock});
 }
 
@@ -320,14 +315,14 @@ void TSchemaActions::BuildContextMenus()
     };
     QAction* sep = nullptr;
     auto act = [this](TSchemaAction id) { return Action(id); };
-    QMenu* branch = m_form.ContextMenu(QStringLiteral("ContextMenuBranch"));
+    QMenu* branch = m_form.ContextMenu(TSchemaContextMenu::Branch);
     add(branch,
         {act(S::ShowHideNumUz), act(S::ShowHideResUz), act(S::ShowHideNumBr), act(S::ShowHideResBr), sep});
     if (QAction* split = frameAction(TFrameAction::BranchBreak))
         branch->addAction(split);
     add(branch, {act(S::EditPipe), sep, act(S::BranchUzProperties)});
 
-    QMenu* uzel = m_form.ContextMenu(QStringLiteral("ContextMenuUzel"));
+    QMenu* uzel = m_form.ContextMenu(TSchemaContextMenu::Uzel);
     if (QAction* surface = frameAction(TFrameAction::SurfacedUzel)) {
         uzel->addAction(surface);
         uzel->addSeparator();
@@ -342,10 +337,10 @@ void TSchemaActions::BuildContextMenus()
     connect(props, &QAction::triggered, common, &QAction::trigger);
     connect(common, &QAction::changed, props, [props, common] { props->setEnabled(common->isEnabled()); });
 
-    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuDevice")), {S::DevProp, S::ShowHideDevRes});
-    AddItems(m_form.ContextMenu(QStringLiteral("ContextMenuTB")), {S::TBProp, S::TBDelete, S::TBReset});
-    for (const char* name : {"ContextMenuBranch", "ContextMenuUzel"})
-        AddItems(m_form.ContextMenu(QString::fromLatin1(name)), {});
+    AddItems(m_form.ContextMenu(TSchemaContextMenu::Device), {S::DevProp, S::ShowHideDevRes});
+    AddItems(m_form.ContextMenu(TSchemaContextMenu::TextBlock), {S::TBProp, S::TBDelete, S::TBReset});
+    for (TSchemaContextMenu menu : {TSchemaContextMenu::Branch, TSchemaContextMenu::Uzel})
+        AddItems(m_form.ContextMenu(menu), {});
 }
 
 QMenu* TShema2DForm::createPopupMenu()
@@ -378,7 +373,7 @@ TSchemaCommandState TSchemaActions::State() const
             mine.Selection().OtherCount() > 0 && mine.Selection().CountClass<TBranch>() > 0;
     }
     s.Editor = m_form.ActEditor()->isChecked();
-    s.Tool = int(m_form.ToolKind());
+    s.Tool = m_form.ToolKind();
     s.PipeKind = m_form.PipeKind;
     s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
@@ -411,8 +406,8 @@ TSchemaCommandState TSchemaActions::State() const
         s.HasDevice = true;
         s.DeviceLabelHidden = d->LabelHidden();
     }
-    for (int i = 0; i < 6; ++i)
-        s.ToolBarVisible[i] = m_form.ToolBar(QString::fromLatin1(ToolBarNames[i]))->isVisibleTo(&m_form);
+    for (int i = 0; i < SchemaPanelCount; ++i)
+        s.ToolBarVisible[i] = m_form.ToolBar(TSchemaToolBar(i))->isVisibleTo(&m_form);
     return s;
 }
 

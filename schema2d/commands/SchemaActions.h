@@ -187,10 +187,11 @@ private:
     IMessageService& Messages() const;
     // The ten values of the results, by bit: Q .. Z.
     QAction* ResultAction(int bit) const { return Action(TSchemaAction(int(TSchemaAction::Q) + bit)); }
+    static int ResultBitOf(TSchemaAction id) { return int(id) - int(TSchemaAction::Q); }
 
     // The effects that are more than a line.
     void ToggleLabels(bool nodes, bool result);
-    void SetColouring(int tag);
+    void SetColouring(TSchemaColouring colouring);
     void SetResultBit(int bit, bool on);
     void SetResultBits(unsigned bits);
     void PageScale();

@@ -46,9 +46,6 @@ TParams2D& Params()
     return ::Params2D ? *::Params2D : defaults;
 }
 
-const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
-                                     "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
-
 using S = TSchemaAction;
 
 constexpr const char* cWork = "Работа со схемой";
@@ -74,14 +71,6 @@ template<bool TSchemaCommandState::*Setting> TActionState Shows(const TSchemaCom
     return state;
 }
 
-// Only with a pipe shown.
-TActionState ShowsOnlyDuct(const TSchemaCommandState& s, int tag)
-{
-    TActionState state = SchemaByTag(s, tag);
-    state.Checked = s.OnlyDuct;
-    return state;
-}
-
 } // namespace
 
 // The export stands before the standard colouring: Ctrl+Shift+S is its key.
@@ -90,9 +79,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     TShema2DForm& f = m_form;
     TParams2D& p = Params();
     auto redraw = [&f] { f.UpdateSchema(false); };
-    // The tagged ones: the tag is the z-order command, the colouring, the
-    // toolbar, the information shown, the result bit (Tag - 30) or the pipe
-    // kind.
+    // The commands of a family: each row names its member.
     auto zoomStep = [&f](bool in) {
         return [&f, in] {
             f.View().ZoomStepAt(in, f.View().VisibleCentre());
@@ -100,29 +87,35 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
             f.RedrawAll();
         };
     };
-    auto zorder = [&f](int tag) { RunZOrderCommand(f, tag); };
-    auto colouring = [this](int tag) { SetColouring(tag); };
-    auto panel = [&f](int tag, bool checked) {
-        f.ToolBar(QString::fromLatin1(ToolBarNames[tag]))->setVisible(checked);
+    auto zorder = [&f](TZOrderCommand command) { return [&f, command] { RunZOrderCommand(f, command); }; };
+    auto colouring = [this](TSchemaColouring c) { return [this, c] { SetColouring(c); }; };
+    auto panel = [&f](TSchemaToolBar bar) {
+        return [&f, bar](int, bool checked) { f.ToolBar(bar)->setVisible(checked); };
     };
     auto allPanels = [&f](bool show) {
         return [&f, show] {
-            for (const char* name : ToolBarNames)
-                f.ToolBar(QString::fromLatin1(name))->setVisible(show);
+            for (int bar = 0; bar < SchemaPanelCount; ++bar)
+                f.ToolBar(TSchemaToolBar(bar))->setVisible(show);
         };
     };
-    auto workingInfo = [&p, redraw](int tag) {
-        const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, tag);
-        p.VisibleObjects = after.VisibleObjects;
-        p.BranchInfo = after.BranchInfo;
-        redraw();
+    auto workingInfo = [&p, redraw](TWorkingInfoKind kind) {
+        return [&p, redraw, kind] {
+            const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, kind);
+            p.VisibleObjects = after.VisibleObjects;
+            p.BranchInfo = after.BranchInfo;
+            redraw();
+        };
     };
-    auto devInfo = [&f, &p](int tag) {
-        p.DevInfo = DevInfoAfter(p.DevInfo, tag);
-        f.Repaint();
+    auto devInfo = [&f, &p](TDeviceInfoKind kind) {
+        return [&f, &p, kind] {
+            p.DevInfo = DevInfoAfter(p.DevInfo, kind);
+            f.Repaint();
+        };
     };
-    auto resultBit = [this](int tag, bool checked) { SetResultBit(tag - 30, checked); };
-    auto pipeKind = [this](int kind) { SetPipeKind(kind); };
+    auto resultBit = [this](TSchemaAction id) {
+        return [this, bit = ResultBitOf(id)](int, bool checked) { SetResultBit(bit, checked); };
+    };
+    auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(int(pipe)); }; };
 
     return {
         {.Id = S::SavePicture,
@@ -175,7 +168,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 17,
          .Category = cWork,
-         .Rule = SchemaByTag,
+         .Rule = SchemaToolChosen<TSchemaToolKind::Arrow>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::Arrow); }},
         {.Id = S::Move,
          .Name = "ActMove",
@@ -185,7 +178,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 13,
          .Category = cWork,
-         .Rule = SchemaByTag,
+         .Rule = SchemaToolChosen<TSchemaToolKind::Pan>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::Pan); }},
         {.Id = S::IncScale,
          .Name = "ActIncScale",
@@ -194,7 +187,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 9,
          .Category = cWork,
-         .Rule = SchemaByTag,
+         .Rule = SchemaToolChosen<TSchemaToolKind::ZoomIn>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::ZoomIn); }},
         {.Id = S::DecScale,
          .Name = "ActDecScale",
@@ -203,7 +196,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 7,
          .Category = cWork,
-         .Rule = SchemaByTag,
+         .Rule = SchemaToolChosen<TSchemaToolKind::ZoomOut>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::ZoomOut); }},
         {.Id = S::IncScaleAuto,
          .Name = "ActIncScaleAuto",
@@ -252,7 +245,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 18,
          .Category = cWork,
-         .Rule = SchemaByTag,
+         .Rule = SchemaTextBlockTool,
          .Run =
              [&f](int, bool checked) {
                  if (checked)
@@ -292,7 +285,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 12,
          .Category = cEdit,
-         .Rule = SchemaByTag,
+         .Rule = SchemaNodeNumberLabel,
          .Run = [this] { ToggleLabels(true, false); }},
         {.Id = S::ShowHideResUz,
          .Name = "ActShowHideResUz",
@@ -301,7 +294,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 15,
          .Category = cEdit,
-         .Rule = SchemaByTag,
+         .Rule = SchemaNodeResultLabel,
          .Run = [this] { ToggleLabels(true, true); }},
         {.Id = S::ShowHideNumBr,
          .Name = "ActShowHideNumBr",
@@ -310,7 +303,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 11,
          .Category = cEdit,
-         .Rule = SchemaByTag,
+         .Rule = SchemaWorkingNumberLabel,
          .Run = [this] { ToggleLabels(false, false); }},
         {.Id = S::ShowHideResBr,
          .Name = "ActShowHideResBr",
@@ -319,7 +312,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 10,
          .Category = cEdit,
-         .Rule = SchemaByTag,
+         .Rule = SchemaWorkingResultLabel,
          .Run = [this] { ToggleLabels(false, true); }},
         {.Id = S::ShowHideDevRes,
          .Name = "ActShowHideDevRes",
@@ -328,7 +321,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 16,
          .Category = cEdit,
-         .Rule = SchemaByTag,
+         .Rule = SchemaDeviceResultLabel,
          .Run =
              [&f] {
                  if (TDevice* d = f.CurrentDevice()) {
@@ -344,7 +337,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 100,
          .Category = cEdit,
          .Rule = SchemaZOrder,
-         .Run = zorder},
+         .Run = zorder(zoToTop)},
         {.Id = S::Back,
          .Name = "ActBack",
          .Caption = "Перенести на задний план",
@@ -353,7 +346,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 101,
          .Category = cEdit,
          .Rule = SchemaZOrder,
-         .Run = zorder},
+         .Run = zorder(zoToBottom)},
         {.Id = S::Forward,
          .Name = "ActForward",
          .Caption = "Перенести на позицию вперед",
@@ -362,7 +355,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 102,
          .Category = cEdit,
          .Rule = SchemaZOrder,
-         .Run = zorder},
+         .Run = zorder(zoStepUp)},
         {.Id = S::Backvard,
          .Name = "ActBackvard",
          .Caption = "Перенести на позицию назад",
@@ -371,7 +364,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 103,
          .Category = cEdit,
          .Rule = SchemaZOrder,
-         .Run = zorder},
+         .Run = zorder(zoStepDown)},
         {.Id = S::StandartColors,
          .Name = "ActStandartColors",
          .Caption = "Стандартная",
@@ -379,8 +372,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Category = cColours,
          .ShownKey = "Ctrl+Shift+S",
-         .Rule = SchemaColouring,
-         .Run = colouring},
+         .Rule = SchemaColouringChosen<TSchemaColouring::Standard>,
+         .Run = colouring(TSchemaColouring::Standard)},
         {.Id = S::LayerColors,
          .Name = "ActLayerColors",
          .Caption = "По пластам",
@@ -389,8 +382,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 1,
          .Category = cColours,
-         .Rule = SchemaColouring,
-         .Run = colouring},
+         .Rule = SchemaColouringChosen<TSchemaColouring::Seams>,
+         .Run = colouring(TSchemaColouring::Seams)},
         {.Id = S::ColorsFromP,
          .Name = "ActColorsFromP",
          .Caption = "По давлениям",
@@ -399,8 +392,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 2,
          .Category = cColours,
-         .Rule = SchemaColouring,
-         .Run = colouring},
+         .Rule = SchemaColouringChosen<TSchemaColouring::Pressures>,
+         .Run = colouring(TSchemaColouring::Pressures)},
         {.Id = S::ColorsPLF,
          .Name = "ActColorsPLF",
          .Caption = "По позициям ПЛА",
@@ -409,8 +402,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 3,
          .Category = cColours,
-         .Rule = SchemaColouring,
-         .Run = colouring},
+         .Rule = SchemaColouringChosen<TSchemaColouring::PLFPositions>,
+         .Run = colouring(TSchemaColouring::PLFPositions)},
         {.Id = S::BranchNapr,
          .Name = "ActBranchNapr",
          .Caption = "Направление ветви",
@@ -473,8 +466,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Панель \"Схема\"|Показать/скрыть панель \"Схема\"",
          .Checkable = true,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::File>,
+         .Run = panel(TSchemaToolBar::File)},
         {.Id = S::EditPanel,
          .Name = "ActEditPanel",
          .Caption = "Панель \"Правка\"",
@@ -482,8 +475,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 1,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::Edit>,
+         .Run = panel(TSchemaToolBar::Edit)},
         {.Id = S::ViewPanel,
          .Name = "ActViewPanel",
          .Caption = "Панель \"Вид\"",
@@ -491,8 +484,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 2,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::View>,
+         .Run = panel(TSchemaToolBar::View)},
         {.Id = S::ScalePanel,
          .Name = "ActScalePanel",
          .Caption = "Панель \"Масштабирование\"",
@@ -500,8 +493,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 3,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::Scale>,
+         .Run = panel(TSchemaToolBar::Scale)},
         {.Id = S::WindowPanel,
          .Name = "ActWindowPanel",
          .Caption = "Панель \"Окно\"",
@@ -509,8 +502,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 4,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::Window>,
+         .Run = panel(TSchemaToolBar::Window)},
         {.Id = S::MinePanel,
          .Name = "ActMinePanel",
          .Caption = "Панель \"Шахта\"",
@@ -518,15 +511,15 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 5,
          .Category = cPanels,
-         .Rule = SchemaPanel,
-         .Run = panel},
+         .Rule = SchemaPanelShown<TSchemaToolBar::Mine>,
+         .Run = panel(TSchemaToolBar::Mine)},
         {.Id = S::NoPanels,
          .Name = "ActNoPanels",
          .Caption = "Убрать все панели",
          .Hint = "Убрать все панели|Скрыть все панели инструментов",
          .Tag = 6,
          .Category = cPanels,
-         .Rule = SchemaPanel,
+         .Rule = SchemaAllPanels,
          .Run = allPanels(false)},
         {.Id = S::AllPanels,
          .Name = "ActAllPanels",
@@ -534,7 +527,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Показать все панели|Показать все панели инструментов",
          .Tag = 7,
          .Category = cPanels,
-         .Rule = SchemaPanel,
+         .Rule = SchemaAllPanels,
          .Run = allPanels(true)},
         {.Id = S::UzelsNum,
          .Name = "ActUzelsNum",
@@ -558,8 +551,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 1,
          .Category = cBranchInfo,
-         .Rule = SchemaByTag,
-         .Run = workingInfo},
+         .Rule = SchemaWorkingInfo<TWorkingInfoKind::Numbers>,
+         .Run = workingInfo(TWorkingInfoKind::Numbers)},
         {.Id = S::Len,
          .Name = "ActLen",
          .Caption = "Длины ветвей",
@@ -567,8 +560,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 2,
          .Category = cBranchInfo,
-         .Rule = SchemaByTag,
-         .Run = workingInfo},
+         .Rule = SchemaWorkingInfo<TWorkingInfoKind::Lengths>,
+         .Run = workingInfo(TWorkingInfoKind::Lengths)},
         {.Id = S::Angle,
          .Name = "ActAngle",
          .Caption = "Углы наклона ветвей",
@@ -576,8 +569,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 3,
          .Category = cBranchInfo,
-         .Rule = SchemaByTag,
-         .Run = workingInfo},
+         .Rule = SchemaWorkingInfo<TWorkingInfoKind::Angles>,
+         .Run = workingInfo(TWorkingInfoKind::Angles)},
         {.Id = S::Comment,
          .Name = "ActComment",
          .Caption = "Комментарии",
@@ -600,8 +593,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 42,
          .Category = cDevInfo,
-         .Rule = SchemaByTag,
-         .Run = devInfo},
+         .Rule = SchemaDeviceInfo<TDeviceInfoKind::Numbers>,
+         .Run = devInfo(TDeviceInfoKind::Numbers)},
         {.Id = S::DevModels,
          .Name = "ActDevModels",
          .Caption = "Модели устройств",
@@ -609,8 +602,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 43,
          .Category = cDevInfo,
-         .Rule = SchemaByTag,
-         .Run = devInfo},
+         .Rule = SchemaDeviceInfo<TDeviceInfoKind::Models>,
+         .Run = devInfo(TDeviceInfoKind::Models)},
         {.Id = S::DevParams,
          .Name = "ActDevParams",
          .Caption = "Параметры устройств",
@@ -618,8 +611,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 44,
          .Category = cDevInfo,
-         .Rule = SchemaByTag,
-         .Run = devInfo},
+         .Rule = SchemaDeviceInfo<TDeviceInfoKind::Parameters>,
+         .Run = devInfo(TDeviceInfoKind::Parameters)},
         {.Id = S::DevPPZ,
          .Name = "ActDevPPZ",
          .Caption = "Номера ППЗ устройств",
@@ -627,8 +620,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 45,
          .Category = cDevInfo,
-         .Rule = SchemaByTag,
-         .Run = devInfo},
+         .Rule = SchemaDeviceInfo<TDeviceInfoKind::PPZNumbers>,
+         .Run = devInfo(TDeviceInfoKind::PPZNumbers)},
         {.Id = S::Results,
          .Name = "ActResults",
          .Caption = "Результаты расчета",
@@ -643,7 +636,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 30,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::Q)},
         {.Id = S::V,
          .Name = "ActV",
          .Caption = "Скорость, м/с",
@@ -652,7 +645,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 31,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::V)},
         {.Id = S::R,
          .Name = "ActR",
          .Caption = "Сопротивление, с2/м5",
@@ -661,7 +654,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 32,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::R)},
         {.Id = S::Hydro100i,
          .Name = "Act100i",
          .Caption = "Гидравлический уклон, м вод.ст",
@@ -670,7 +663,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 33,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::Hydro100i)},
         {.Id = S::DP,
          .Name = "ActDP",
          .Caption = "Перепад давлений, м",
@@ -679,7 +672,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 34,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::DP)},
         {.Id = S::DZ,
          .Name = "ActDZ",
          .Caption = "Перепад высот, м",
@@ -688,7 +681,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 35,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::DZ)},
         {.Id = S::H,
          .Name = "ActH",
          .Caption = "Потери напора, м",
@@ -697,7 +690,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 36,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::H)},
         {.Id = S::H1H2,
          .Name = "ActH1H2",
          .Caption = "Давление в узлах, м",
@@ -706,7 +699,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 37,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit},
+         .Run = resultBit(S::H1H2)},
         {.Id = S::Manometer,
          .Name = "ActManometer",
          .Caption = "Манометр, м",
@@ -715,7 +708,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 38,
          .Category = cResults,
          .Rule = SchemaAlways,
-         .Run = resultBit},
+         .Run = resultBit(S::Manometer)},
         {.Id = S::Z,
          .Name = "ActZ",
          .Caption = "Высотная отметка, м",
@@ -724,7 +717,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Tag = 39,
          .Category = cResults,
          .Rule = SchemaAlways,
-         .Run = resultBit},
+         .Run = resultBit(S::Z)},
         {.Id = S::No,
          .Name = "ActNo",
          .Caption = "Скрыть все",
@@ -753,8 +746,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Пожаро-оросительный|Пожаро-оросительный трубопровод",
          .Checkable = true,
          .Category = cPipe,
-         .Rule = SchemaPipeKind,
-         .Run = pipeKind},
+         .Rule = SchemaPipeShown<TSchemaPipe::Fire>,
+         .Run = pipeKind(TSchemaPipe::Fire)},
         {.Id = S::WaterPipe,
          .Name = "ActWaterPipe",
          .Caption = "Водоотливный трубопровод",
@@ -762,8 +755,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 1,
          .Category = cPipe,
-         .Rule = SchemaPipeKind,
-         .Run = pipeKind},
+         .Rule = SchemaPipeShown<TSchemaPipe::Water>,
+         .Run = pipeKind(TSchemaPipe::Water)},
         {.Id = S::AirPipe,
          .Name = "ActAirPipe",
          .Caption = "Воздухопровод",
@@ -771,8 +764,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 2,
          .Category = cPipe,
-         .Rule = SchemaPipeKind,
-         .Run = pipeKind},
+         .Rule = SchemaPipeShown<TSchemaPipe::Air>,
+         .Run = pipeKind(TSchemaPipe::Air)},
         {.Id = S::DegazPipe,
          .Name = "ActDegazPipe",
          .Caption = "Дегазационный трубопровод",
@@ -780,8 +773,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 3,
          .Category = cPipe,
-         .Rule = SchemaPipeKind,
-         .Run = pipeKind},
+         .Rule = SchemaPipeShown<TSchemaPipe::Degassing>,
+         .Run = pipeKind(TSchemaPipe::Degassing)},
         {.Id = S::NonePipe,
          .Name = "ActNonePipe",
          .Caption = "Не показывать",
@@ -789,8 +782,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = -1,
          .Category = cPipe,
-         .Rule = SchemaPipeKind,
-         .Run = pipeKind},
+         .Rule = SchemaPipeShown<TSchemaPipe::None>,
+         .Run = pipeKind(TSchemaPipe::None)},
         {.Id = S::Devices,
          .Name = "ActDevices",
          .Caption = "Устройства",
@@ -799,7 +792,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 19,
          .Category = cMine,
-         .Rule = SchemaByTag,
+         .Rule = SchemaWithPipe,
          .Run =
              [&f, &p](int, bool checked) {
                  p.DevVisible = checked;
@@ -812,7 +805,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 19,
          .Category = cMine,
-         .Rule = ShowsOnlyDuct,
+         .Rule = SchemaOnlyDuct,
          .Run =
              [&f, &p](int, bool checked) {
                  p.OnlyDuct = checked;
@@ -827,7 +820,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 40,
          .Category = cMine,
-         .Rule = SchemaByTag,
+         .Rule = SchemaWaterDirection,
          .Run =
              [&f](int, bool checked) {
                  f.View().WaterArrows = checked;
@@ -852,7 +845,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Свойства|Свойства ветви или узла",
          .Tag = 4,
          .Category = cMine,
-         .Rule = SchemaByTag,
+         .Rule = SchemaCurrentObject,
          .Run = [this] { BranchUzProperties(); }},
         {.Id = S::ToMainWindow,
          .Name = "ActToMainWindow",
@@ -878,7 +871,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 14,
          .Category = cWindow,
-         .Rule = SchemaByTag,
+         .Rule = SchemaInfoPanelShown,
          .Run =
              [&f, &p] {
                  QDockWidget* panel = f.InfoPanel();
@@ -904,7 +897,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Checkable = true,
          .Tag = 6,
          .Category = cWindow,
-         .Rule = SchemaByTag,
+         .Rule = SchemaMapShown,
          .Run =
              [&f] {
                  if (MapFormShown())
@@ -926,7 +919,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Трубопровод|Редактор трубопроводов ветви",
          .Tag = 8,
          .Category = cWindow,
-         .Rule = SchemaByTag,
+         .Rule = SchemaCurrentWorking,
          .Run = [this] { EditPipe(); }},
         {.Id = S::DevProp,
          .Name = "ActDevProp",
@@ -1014,7 +1007,7 @@ void TSchemaActions::SelectAll()
     if (!doc)
         return;
     QPoint at = QCursor::pos();
-    if (QToolBar* bar = m_form.ToolBar(QStringLiteral("ToolBarEdit")))
+    if (QToolBar* bar = m_form.ToolBar(TSchemaToolBar::Edit))
         if (QWidget* button = bar->widgetForAction(Action(S::SelectAll)))
             at = button->mapToGlobal(QPoint(button->width(), button->height()));
     const int choice = SelectAllChoice(at);
@@ -1071,15 +1064,17 @@ void TSchemaActions::ToggleLabels(bool nodes, bool result)
 
 // ---- view ------------------------------------------------------------------------------------------------
 
-void TSchemaActions::SetColouring(int tag)
+void TSchemaActions::SetColouring(TSchemaColouring colouring)
 {
-    Params().ColorPaint = std::uint8_t(tag);
+    const int paint = int(colouring);
+    Params().ColorPaint = std::uint8_t(paint);
     const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
-    Action(ids[tag])->setChecked(true);
-    m_coloursButton->setProperty("Image", ColouringImage(tag));
-    m_coloursButton->setIcon(SchemaImage(ColouringImage(tag)));
+    Action(ids[paint])->setChecked(true);
+    m_coloursButton->setProperty("Image", ColouringImage(paint));
+    m_coloursButton->setIcon(SchemaImage(ColouringImage(paint)));
     bool all = true;
-    if (IDocumentWindow* child = m_form.ChildForm(); child && (tag == 1 || tag == 3)) {
+    const bool byLayers = colouring == TSchemaColouring::Seams || colouring == TSchemaColouring::PLFPositions;
+    if (IDocumentWindow* child = m_form.ChildForm(); child && byLayers) {
         const TMine& mine = child->Mine();
         for (int i = 0; i < mine.Layers().Count(); ++i)
             all = all && mine.Layers()[i]->Visible();

@@ -17,12 +17,6 @@
 
 TMapForm* MapForm = nullptr;
 
-namespace {
-
-constexpr int MoveMapCursor = 16;
-
-} // namespace
-
 TKeptMapState& KeptMapState()
 {
     static TKeptMapState kept;
@@ -50,7 +44,7 @@ TMapForm::TMapForm(ISchemaMapHost& host)
     }
     kept.FirstCreation = false;
     m_picture.SetSize(width(), height());
-    ShowCursor(0);
+    ShowCursor(TSchemaCursor::Default);
 }
 
 TMapForm::~TMapForm()
@@ -155,7 +149,7 @@ void TMapForm::mousePressEvent(QMouseEvent* event)
 void TMapForm::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
-    ShowCursor(m_geometry.InViewport(p.x(), p.y()) ? MoveMapCursor : 0);
+    ShowCursor(m_geometry.InViewport(p.x(), p.y()) ? TSchemaCursor::MoveMap : TSchemaCursor::Default);
     if (const auto origin = m_geometry.MouseMove(p.x(), p.y(), m_input.Zoom))
         ScrollSchema(*origin);
 }
@@ -176,15 +170,15 @@ void TMapForm::ScrollSchema(const TPoint& origin)
     m_host.ScrollTo(origin.X, origin.Y);
 }
 
-void TMapForm::ShowCursor(int number)
+void TMapForm::ShowCursor(TSchemaCursor cursor)
 {
-    if (number == m_cursor)
+    if (cursor == m_cursor)
         return;
-    m_cursor = number;
-    if (number == 0)
+    m_cursor = cursor;
+    if (cursor == TSchemaCursor::Default)
         unsetCursor();
     else
-        setCursor(SchemaCursor(number));
+        setCursor(SchemaCursor(cursor));
 }
 
 // ---- the entry points -------------------------------------------------------------------------

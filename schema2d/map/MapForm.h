@@ -6,9 +6,12 @@
 // four entry points below.
 #include "model/schema/MapGeometry.h"
 #include "model/schema/MapPaint.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class ISchemaMapHost;
 
@@ -30,7 +33,7 @@ public:
     // How often UpdateMap ran.
     int UpdateCount() const { return m_updates; }
     // The schema cursor number shown; 0 the default cursor.
-    int CursorNumber() const { return m_cursor; }
+    TSchemaCursor ShownCursor() const { return m_cursor.value_or(TSchemaCursor::Default); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,14 +51,14 @@ private:
     void PlaceInOwnersCorner();
     void Repaint();
     void ScrollSchema(const TPoint& origin);
-    void ShowCursor(int number);
+    void ShowCursor(TSchemaCursor cursor);
 
     ISchemaMapHost& m_host;
     TMapGeometry m_geometry;
     TMapPicture m_picture;
     TMapViewInput m_input;
     int m_updates = 0;
-    int m_cursor = -1;
+    std::optional<TSchemaCursor> m_cursor; // none before the first
     bool m_placeInCorner = false;
 };
 

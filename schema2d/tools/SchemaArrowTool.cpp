@@ -129,7 +129,7 @@ void TSchemaArrowTool::Press(const TSchemaMouse& mouse)
         m_gesture.BandStart = {p.x() - view.ScreenOffsetX(), p.y() - view.ScreenOffsetY()};
         const TFloatPoint s = m_gesture.BandStart;
         Host.Paint().RubberBand = {s.X, s.Y, s.X, s.Y};
-        Host.SetToolCursor(24);
+        Host.SetToolCursor(TSchemaCursor::Select);
     } else if (!shift && (mine.Selection().Count() > 0 || current.TextBlock || heldLabel)) {
         Host.ClearSelection(true, true);
         Host.Repaint();
@@ -149,17 +149,19 @@ void TSchemaArrowTool::HoverOver(const QPoint& point)
     TSchemaHit hit;
     if (Host.View().Document()) {
         Host.FindObjectAt(point, false, hit);
-        int cursor = 0;
+        using C = TSchemaCursor;
+        C cursor = C::Default;
         if (OnLabel(hit))
-            cursor = 23;
+            cursor = C::Cross;
         else if (hit.TextBlock)
-            cursor = Host.EditorMode() ? (hit.TextBlock->DragMode() == 1 ? 25 : 23) : 0;
+            cursor =
+                Host.EditorMode() ? (hit.TextBlock->DragMode() == 1 ? C::ArrowRotate : C::Cross) : C::Default;
         else if (hit.Node)
-            cursor = 21;
+            cursor = C::ArrowUzel;
         else if (hit.Branch)
-            cursor = 20;
+            cursor = C::ArrowBranch;
         else if (hit.Device)
-            cursor = 22;
+            cursor = C::ArrowDevice;
         Host.SetToolCursor(cursor);
     } else {
         Host.SetToolCursor(Cursor());
@@ -331,7 +333,7 @@ void TSchemaArrowTool::ReleaseBand(const TSchemaMouse& mouse)
             Host.RebindPipeEditor(last);
     }
     paint.RubberBand = TSchemaPaint::NoRect();
-    Host.SetToolCursor(0);
+    Host.SetToolCursor(TSchemaCursor::Default);
     Host.Repaint();
 }
 

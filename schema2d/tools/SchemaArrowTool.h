@@ -15,7 +15,7 @@ public:
     void Release(const TSchemaMouse& mouse) override;
     void Activate() override { m_gesture = {}; }
     void Deactivate() override;
-    int Cursor() const override { return 0; }
+    TSchemaCursor Cursor() const override { return TSchemaCursor::Default; }
 
     // Escape: the nodes and the label being dragged go back; the gesture
     // goes on from there and its release moves nothing.

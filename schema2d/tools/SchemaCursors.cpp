@@ -7,20 +7,23 @@
 
 namespace {
 
+using C = TSchemaCursor;
+
 struct TCursorPicture {
-    int Number;
+    TSchemaCursor Cursor;
     const char* Name;
 };
 
 const TCursorPicture Pictures[] = {
-    {11, "MOVEHAND"}, {12, "SCALEPLUS"},   {13, "SCALEMINUS"},  {14, "SCALE"},
-    {16, "MOVEMAP"},  {20, "ARROWBRANCH"}, {21, "ARROWUZEL"},   {22, "ARROWDEVICE"},
-    {23, "CROSS"},    {24, "SELECT"},      {25, "ArrowRotate"}, {26, "TEXTBLOCK"},
+    {C::MoveHand, "MOVEHAND"},   {C::ScalePlus, "SCALEPLUS"},     {C::ScaleMinus, "SCALEMINUS"},
+    {C::Scale, "SCALE"},         {C::MoveMap, "MOVEMAP"},         {C::ArrowBranch, "ARROWBRANCH"},
+    {C::ArrowUzel, "ARROWUZEL"}, {C::ArrowDevice, "ARROWDEVICE"}, {C::Cross, "CROSS"},
+    {C::Select, "SELECT"},       {C::ArrowRotate, "ArrowRotate"}, {C::TextBlock, "TEXTBLOCK"},
 };
 
-QHash<int, QCursor>& Table()
+QHash<TSchemaCursor, QCursor>& Table()
 {
-    static QHash<int, QCursor> table;
+    static QHash<TSchemaCursor, QCursor> table;
     return table;
 }
 
@@ -73,81 +76,83 @@ void Cross(QPainter& p, bool box)
     }
 }
 
+enum class TArrowSign { Working, Node, Device, Rotation, TextBlock };
+
 // The arrow with a small sign of what it picks at its lower right.
-void ArrowWith(QPainter& p, int kind)
+void ArrowWith(QPainter& p, TArrowSign sign)
 {
     Arrow(p);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
-    switch (kind) {
-    case 0: // working
+    switch (sign) {
+    case TArrowSign::Working:
         p.drawLine(14, 26, 28, 16);
         break;
-    case 1: // node
+    case TArrowSign::Node:
         p.drawEllipse(QRect(17, 17, 8, 8));
         break;
-    case 2: // device
+    case TArrowSign::Device:
         p.drawRect(QRect(17, 17, 9, 7));
         break;
-    case 3: // rotation
+    case TArrowSign::Rotation:
         p.drawArc(QRect(14, 14, 12, 12), 0, 270 * 16);
         break;
-    case 4: // text block
+    case TArrowSign::TextBlock:
         p.drawLine(16, 16, 26, 16);
         p.drawLine(21, 16, 21, 27);
         break;
     }
 }
 
-QCursor Draw(int number)
+QCursor Draw(TSchemaCursor cursor)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     QPoint hot(1, 1);
-    switch (number) {
-    case 11:
-    case 16:
+    switch (cursor) {
+    case C::Default:
+        return QCursor(Qt::ArrowCursor);
+    case C::MoveHand:
+    case C::MoveMap:
         Hand(p);
         hot = QPoint(12, 12);
         break;
-    case 12:
+    case C::ScalePlus:
         Magnifier(p, 1);
         hot = QPoint(9, 9);
         break;
-    case 13:
+    case C::ScaleMinus:
         Magnifier(p, -1);
         hot = QPoint(9, 9);
         break;
-    case 14:
+    case C::Scale:
         Magnifier(p, 0);
         hot = QPoint(9, 9);
         break;
-    case 20:
-        ArrowWith(p, 0);
+    case C::ArrowBranch:
+        ArrowWith(p, TArrowSign::Working);
         break;
-    case 21:
-        ArrowWith(p, 1);
+    case C::ArrowUzel:
+        ArrowWith(p, TArrowSign::Node);
         break;
-    case 22:
-        ArrowWith(p, 2);
+    case C::ArrowDevice:
+        ArrowWith(p, TArrowSign::Device);
         break;
-    case 23:
+    case C::Cross:
         Cross(p, false);
         hot = QPoint(12, 12);
         break;
-    case 24:
+    case C::Select:
         Cross(p, true);
         hot = QPoint(12, 12);
         break;
-    case 25:
-        ArrowWith(p, 3);
+    case C::ArrowRotate:
+        ArrowWith(p, TArrowSign::Rotation);
         break;
-    case 26:
-        ArrowWith(p, 4);
+    case C::TextBlock:
+        ArrowWith(p, TArrowSign::TextBlock);
         break;
-    default:
-        return QCursor(Qt::ArrowCursor);
     }
     p.end();
     return QCursor(pixmap, hot.x(), hot.y());
@@ -158,18 +163,18 @@ QCursor Draw(int number)
 void LoadShemaCursors()
 {
     for (const TCursorPicture& c : Pictures)
-        Table().insert(c.Number, Draw(c.Number));
+        Table().insert(c.Cursor, Draw(c.Cursor));
 }
 
-QCursor SchemaCursor(int number)
+QCursor SchemaCursor(TSchemaCursor cursor)
 {
-    return Table().value(number, QCursor(Qt::ArrowCursor));
+    return Table().value(cursor, QCursor(Qt::ArrowCursor));
 }
 
-QString SchemaCursorName(int number)
+QString SchemaCursorName(TSchemaCursor cursor)
 {
     for (const TCursorPicture& c : Pictures)
-        if (c.Number == number)
+        if (c.Cursor == cursor)
             return QString::fromLatin1(c.Name);
     return {};
 }

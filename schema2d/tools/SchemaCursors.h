@@ -1,12 +1,27 @@
 #pragma once
-// The schema's own cursors by their numbers: 11 "MOVEHAND", 12 "SCALEPLUS",
-// 13 "SCALEMINUS", 14 "SCALE", 16 "MOVEMAP", 20 "ARROWBRANCH", 21
-// "ARROWUZEL", 22 "ARROWDEVICE", 23 "CROSS", 24 "SELECT", 25 "ArrowRotate",
-// 26 "TEXTBLOCK". Drawn by code once, at the unit's start.
+// The schema's own cursors, drawn by code once, at the unit's start. The
+// values are the pictures' resource numbers; Default is the system arrow.
 #include <QCursor>
 #include <QString>
 
+enum class TSchemaCursor {
+    Default = 0,
+    MoveHand = 11,
+    ScalePlus = 12,
+    ScaleMinus = 13,
+    Scale = 14,
+    MoveMap = 16,
+    ArrowBranch = 20,
+    ArrowUzel = 21,
+    ArrowDevice = 22,
+    Cross = 23,
+    Select = 24,
+    ArrowRotate = 25,
+    TextBlock = 26,
+};
+
 void LoadShemaCursors();
-// The arrow for a number without a picture.
-QCursor SchemaCursor(int number);
-QString SchemaCursorName(int number);
+// The arrow for the default cursor.
+QCursor SchemaCursor(TSchemaCursor cursor);
+// The picture's resource name ("MOVEHAND"), empty for the default.
+QString SchemaCursorName(TSchemaCursor cursor);

@@ -4,7 +4,7 @@
 
 class TSchemaPanTool : public TSchemaTool {
 public:
-    static constexpr int CursorNumber = 11;
+    static constexpr TSchemaCursor ToolCursor = TSchemaCursor::MoveHand;
     using TSchemaTool::TSchemaTool;
 
     void Press(const TSchemaMouse& mouse) override { Grab(mouse.Point); }
@@ -12,7 +12,7 @@ public:
     void Release(const TSchemaMouse& mouse) override;
     void Activate() override { m_gesture = {}; }
     void Deactivate() override { m_gesture = {}; }
-    int Cursor() const override { return CursorNumber; }
+    TSchemaCursor Cursor() const override { return ToolCursor; }
 
     // A gesture begins at a box point (a left press, or the tool box's
     // right press on empty space).

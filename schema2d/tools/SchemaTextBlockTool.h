@@ -6,7 +6,7 @@
 
 class TSchemaTextBlockTool : public TSchemaTool {
 public:
-    static constexpr int CursorNumber = 26;
+    static constexpr TSchemaCursor ToolCursor = TSchemaCursor::TextBlock;
     using TSchemaTool::TSchemaTool;
 
     void Press(const TSchemaMouse& mouse) override;
@@ -14,7 +14,7 @@ public:
     void Release(const TSchemaMouse& mouse) override;
     void Activate() override { m_down = false; }
     void Deactivate() override { m_down = false; }
-    int Cursor() const override { return CursorNumber; }
+    TSchemaCursor Cursor() const override { return ToolCursor; }
 
 private:
     // Only while a press could place nothing (no zoom yet).

@@ -5,6 +5,8 @@
 // press and release; what stays between gestures (the current objects)
 // is the host's.
 #include "model/mine/ObjectLife.h"
+#include "model/schema/SchemaToolKind.h"
+#include "schema2d/tools/SchemaCursors.h"
 
 #include <QPoint>
 #include <qnamespace.h>
@@ -20,9 +22,6 @@ class TTextBlock2D;
 class TUzel;
 class TWaterPipePart;
 struct TSchemaHit;
-
-// In the order of the tool buttons; the command rules read it as a number.
-enum class TSchemaToolKind { Arrow, Pan, ZoomIn, ZoomOut, TextBlock };
 
 enum class TSchemaContextMenu { Branch, Uzel, Number, Device, TextBlock };
 
@@ -102,8 +101,7 @@ public:
     // Scrolls by the step where a bar is shown, without a redraw, and puts
     // the mouse at a point of the box.
     virtual void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) = 0;
-    // A schema cursor number; 0 the default.
-    virtual void SetToolCursor(int number) = 0;
+    virtual void SetToolCursor(TSchemaCursor cursor) = 0;
     virtual void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) = 0;
 
     // ---- the document and the other windows
@@ -139,7 +137,7 @@ public:
     virtual void Activate() = 0;
     virtual void Deactivate() = 0;
     // The box's cursor while the tool is chosen.
-    virtual int Cursor() const = 0;
+    virtual TSchemaCursor Cursor() const = 0;
 
 protected:
     // No button held: the tool's cursor and the status bar.

@@ -52,7 +52,7 @@ void TSchemaToolBox::ReturnToPrevious()
 {
     m_rightPan = false;
     SwitchTo(m_previous);
-    m_host.SetToolCursor(0);
+    m_host.SetToolCursor(TSchemaCursor::Default);
 }
 
 void TSchemaToolBox::Reset()

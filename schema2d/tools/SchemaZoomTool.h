@@ -12,7 +12,10 @@ public:
     void Release(const TSchemaMouse& mouse) override;
     void Activate() override { m_gesture = {}; }
     void Deactivate() override;
-    int Cursor() const override { return m_in ? 12 : 13; }
+    TSchemaCursor Cursor() const override
+    {
+        return m_in ? TSchemaCursor::ScalePlus : TSchemaCursor::ScaleMinus;
+    }
 
 private:
     struct TGesture {

@@ -55,11 +55,11 @@ void TShema2DForm::SelectTool(TSchemaToolKind kind)
     m_tools.Select(kind);
 }
 
-void TShema2DForm::SetToolCursor(int number)
+void TShema2DForm::SetToolCursor(TSchemaCursor cursor)
 {
-    m_boxCursor = number;
-    if (number)
-        ShemaBox()->setCursor(SchemaCursor(number));
+    m_boxCursor = cursor;
+    if (cursor != TSchemaCursor::Default)
+        ShemaBox()->setCursor(SchemaCursor(cursor));
     else
         ShemaBox()->unsetCursor();
 }
@@ -133,25 +133,7 @@ void TShema2DForm::ScrollUnderBand(int dx, int dy, const QPoint& mouseAt)
 
 void TShema2DForm::PopupContextMenu(TSchemaContextMenu menu, const QPoint& point)
 {
-    const char* name = "ContextMenuBranch";
-    switch (menu) {
-    case TSchemaContextMenu::Branch:
-        break;
-    case TSchemaContextMenu::Uzel:
-        name = "ContextMenuUzel";
-        break;
-    case TSchemaContextMenu::Number:
-        name = "ContextMenuNumber";
-        break;
-    case TSchemaContextMenu::Device:
-        name = "ContextMenuDevice";
-        break;
-    case TSchemaContextMenu::TextBlock:
-        name = "ContextMenuTB";
-        break;
-    }
-    if (QMenu* m = ContextMenu(QString::fromLatin1(name)))
-        m->popup(ShemaBox()->mapToGlobal(point));
+    ContextMenu(menu)->popup(ShemaBox()->mapToGlobal(point));
 }
 
 void TShema2DForm::StopBlinking()

@@ -247,9 +247,9 @@ TShema2DForm::TShema2DForm(TSchema2DServices services)
         setWindowIcon(frame->FrameWidget()->windowIcon());
         // The document is saved from here with the frame's own command.
         if (QAction* save = frame->FrameAction(TFrameAction::FileSave)) {
-            QMenu* menu = MainMenu(QStringLiteral("mnuSchema"));
+            QMenu* menu = MainMenu(TSchemaMenu::Schema);
             menu->insertAction(menu->actions().value(0), save);
-            QToolBar* bar = ToolBar(QStringLiteral("ToolBarFile"));
+            QToolBar* bar = ToolBar(TSchemaToolBar::File);
             bar->insertAction(bar->actions().value(0), save);
         }
     }
@@ -300,65 +300,71 @@ void TShema2DForm::CreateFrames()
 {
     // Menus: the schema commands fill them.
     const struct {
+        TSchemaMenu id;
         const char* name;
         const char* caption;
     } menus[] = {
-        {"mnuSchema", "&Схема"}, {"mnuEdit", "&Правка"}, {"mnuView", "&Вид"},
-        {"mnuMine", "&Шахта"},  {"mnuWindow", "&Окно"}, {"mnuHelp", "Сп&равка"},
+        {TSchemaMenu::Schema, "mnuSchema", "&Схема"}, {TSchemaMenu::Edit, "mnuEdit", "&Правка"},
+        {TSchemaMenu::View, "mnuView", "&Вид"},       {TSchemaMenu::Mine, "mnuMine", "&Шахта"},
+        {TSchemaMenu::Window, "mnuWindow", "&Окно"},  {TSchemaMenu::Help, "mnuHelp", "Сп&равка"},
     };
     for (const auto& m : menus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
         menu->setObjectName(QString::fromLatin1(m.name));
-        m_menus << menu;
+        m_menus[size_t(m.id)] = menu;
     }
     m_actEditor = new QAction(QStringLiteral("Режим редактора"), this);
     m_actEditor->setObjectName(QStringLiteral("ActEditor"));
     m_actEditor->setCheckable(true);
-    MainMenu(QStringLiteral("mnuEdit"))->addAction(m_actEditor);
+    MainMenu(TSchemaMenu::Edit)->addAction(m_actEditor);
 
-    QMenu* view = MainMenu(QStringLiteral("mnuView"));
+    QMenu* view = MainMenu(TSchemaMenu::View);
     m_itemLayers = view->addMenu(QStringLiteral("Пласты"));
     m_itemLayers->setObjectName(QStringLiteral("ItemLayers"));
     m_itemPLF = view->addMenu(QStringLiteral("Позиции ПЛА"));
     m_itemPLF->setObjectName(QStringLiteral("ItemPLF"));
-    QAction* exit = MainMenu(QStringLiteral("mnuSchema"))->addAction(QStringLiteral("Выход"));
+    QAction* exit = MainMenu(TSchemaMenu::Schema)->addAction(QStringLiteral("Выход"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     const struct {
+        TSchemaToolBar id;
         const char* name;
         const char* caption;
     } bars[] = {
-        {"ToolBarFile", "Схема"},  {"ToolBarEdit", "Правка"},
-        {"ToolBarView", "Вид"},    {"ToolBarScale", "Масштабирование"},
-        {"ToolBarWindow", "Окно"}, {"ToolBarMine", "Шахта"},
+        {TSchemaToolBar::File, "ToolBarFile", "Схема"},
+        {TSchemaToolBar::Edit, "ToolBarEdit", "Правка"},
+        {TSchemaToolBar::View, "ToolBarView", "Вид"},
+        {TSchemaToolBar::Scale, "ToolBarScale", "Масштабирование"},
+        {TSchemaToolBar::Window, "ToolBarWindow", "Окно"},
+        {TSchemaToolBar::Mine, "ToolBarMine", "Шахта"},
     };
     for (const auto& b : bars) {
         auto* bar = new QToolBar(QString::fromUtf8(b.caption), this);
         bar->setObjectName(QString::fromLatin1(b.name));
         bar->setIconSize(QSize(16, 16));
         addToolBar(Qt::TopToolBarArea, bar);
-        m_toolBars << bar;
+        m_toolBars[size_t(b.id)] = bar;
     }
     // The vertical tool bar of the mouse tools.
     auto* tools = new QToolBar(QStringLiteral("Инструменты"), this);
     tools->setObjectName(QStringLiteral("ToolBarTools"));
     tools->setOrientation(Qt::Vertical);
     addToolBar(Qt::LeftToolBarArea, tools);
-    m_toolBars << tools;
+    m_toolBars[size_t(TSchemaToolBar::Tools)] = tools;
 
     m_zoomBox = new TSchemaZoomBox(*this, this);
     SetHelpContext(m_zoomBox, HelpContext);
     const QStringList entries = ZoomBoxEntries();
     for (const QString& e : entries)
         m_zoomBox->addItem(e);
-    ToolBar(QStringLiteral("ToolBarScale"))->addWidget(m_zoomBox);
+    ToolBar(TSchemaToolBar::Scale)->addWidget(m_zoomBox);
     connect(m_zoomBox, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { ApplyZoomText(m_zoomBox->itemText(index)); });
     m_zoomBox->installEventFilter(this);
     m_zoomBox->lineEdit()->installEventFilter(this);
     m_zoomBox->view()->installEventFilter(this);
 
-    QToolBar* mine = ToolBar(QStringLiteral("ToolBarMine"));
+    QToolBar* mine = ToolBar(TSchemaToolBar::Mine);
     auto dropButton = [&](const char* name, const QString& text, QMenu*& menu, const char* menuName) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
@@ -374,15 +380,20 @@ void TShema2DForm::CreateFrames()
     m_btnLayers = dropButton("BtnLayers", QStringLiteral("Пласты"), m_layersMenu, "LayersMenu");
     m_btnPLF = dropButton("BtnPLF", QStringLiteral("ПЛА"), m_plfMenu, "PlfMenu");
 
-    const char* contexts[] = {"ContextMenuBranch", "ContextMenuUzel", "ContextMenuNumber",
-                              "ContextMenuDevice", "ContextMenuTB"};
-    for (const char* name : contexts) {
+    const struct {
+        TSchemaContextMenu id;
+        const char* name;
+    } contexts[] = {
+        {TSchemaContextMenu::Branch, "ContextMenuBranch"}, {TSchemaContextMenu::Uzel, "ContextMenuUzel"},
+        {TSchemaContextMenu::Number, "ContextMenuNumber"}, {TSchemaContextMenu::Device, "ContextMenuDevice"},
+        {TSchemaContextMenu::TextBlock, "ContextMenuTB"},
+    };
+    for (const auto& c : contexts) {
         auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name));
-        m_contextMenus << menu;
+        menu->setObjectName(QString::fromLatin1(c.name));
+        m_contextMenus[size_t(c.id)] = menu;
     }
-    QAction* restore =
-        ContextMenu(QStringLiteral("ContextMenuNumber"))->addAction(QStringLiteral("&Восстановить"));
+    QAction* restore = ContextMenu(TSchemaContextMenu::Number)->addAction(QStringLiteral("&Восстановить"));
     restore->setObjectName(QStringLiteral("ItemUpdateNum"));
     connect(restore, &QAction::triggered, this, &TShema2DForm::ItemUpdateNumClick);
 }
@@ -1179,30 +1190,6 @@ QWidget* TShema2DForm::ShemaBox() const
 QComboBox* TShema2DForm::ScaleComboBox() const
 {
     return m_zoomBox;
-}
-
-QMenu* TShema2DForm::MainMenu(const QString& name) const
-{
-    for (QMenu* m : m_menus)
-        if (m->objectName() == name)
-            return m;
-    return nullptr;
-}
-
-QToolBar* TShema2DForm::ToolBar(const QString& name) const
-{
-    for (QToolBar* b : m_toolBars)
-        if (b->objectName() == name)
-            return b;
-    return nullptr;
-}
-
-QMenu* TShema2DForm::ContextMenu(const QString& name) const
-{
-    for (QMenu* m : m_contextMenus)
-        if (m->objectName() == name)
-            return m;
-    return nullptr;
 }
 
 const QImage& TShema2DForm::BackBuffer() const

@@ -16,9 +16,11 @@
 #include "model/schema/SchemaWindowState.h"
 #include "schema2d/map/SchemaMapHost.h"
 #include "schema2d/tools/SchemaToolBox.h"
+#include "schema2d/window/SchemaMenus.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -161,9 +163,9 @@ public:
     QMenu* PlfMenu() const { return m_plfMenu; }
     QMenu* ItemLayers() const { return m_itemLayers; }
     QMenu* ItemPLF() const { return m_itemPLF; }
-    QMenu* MainMenu(const QString& name) const;
-    QToolBar* ToolBar(const QString& name) const;
-    QMenu* ContextMenu(const QString& name) const;
+    QMenu* MainMenu(TSchemaMenu menu) const { return m_menus[size_t(menu)]; }
+    QToolBar* ToolBar(TSchemaToolBar bar) const { return m_toolBars[size_t(bar)]; }
+    QMenu* ContextMenu(TSchemaContextMenu menu) const { return m_contextMenus[size_t(menu)]; }
     QAction* ActEditor() const { return m_actEditor; }
     // The schema commands: actions, drop-downs and their rules.
     TSchemaActions& Actions() const { return *m_actions; }
@@ -194,8 +196,8 @@ public:
     void ShemaBoxDoubleClick(QMouseEvent* event);
     // Opens the pipe editor on the current working.
     void ShemaBoxDblClick();
-    // The schema cursor number the paint box shows; 0 the default.
-    int BoxCursor() const { return m_boxCursor; }
+    // The schema cursor the paint box shows.
+    TSchemaCursor BoxCursor() const { return m_boxCursor; }
 
     // ---- IDocumentObserver --------------------------------------------------------------------
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
@@ -256,7 +258,7 @@ private:
     void Hover(const QPoint& point, const TSchemaHit& hit) override;
     QPoint BandLimits() const override;
     void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) override;
-    void SetToolCursor(int number) override;
+    void SetToolCursor(TSchemaCursor cursor) override;
     void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) override;
     void FollowGrids(TUzel* node, TBranch* working) override;
     void RebindPipeEditor(TBranch* working) override;
@@ -270,7 +272,7 @@ private:
 
     TSchemaCurrentObjects m_current;
     TSchemaToolBox m_tools{*this};
-    int m_boxCursor = 0;
+    TSchemaCursor m_boxCursor = TSchemaCursor::Default;
     // Where the rulers draw the mouse line, in paint-box pixels.
     QPoint m_rulerMouse{-1, -1};
 
@@ -311,9 +313,9 @@ private:
     QMenu* m_itemPLF = nullptr;
     QAction* m_actEditor = nullptr;
     TSchemaActions* m_actions = nullptr;
-    QList<QMenu*> m_menus;
-    QList<QToolBar*> m_toolBars;
-    QList<QMenu*> m_contextMenus;
+    std::array<QMenu*, SchemaMenuCount> m_menus{};
+    std::array<QToolBar*, SchemaToolBarCount> m_toolBars{};
+    std::array<QMenu*, SchemaContextMenuCount> m_contextMenus{};
 };
 
 // ---- the unit's entry points: they do nothing while the window is closed ------------------

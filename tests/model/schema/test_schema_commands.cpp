@@ -33,21 +33,21 @@ TEST(SchemaCommandToggles, WorkingInfoDeviceInfoAndResults)
 {
     struct TCase {
         TWorkingInfo before;
-        int tag;
+        TWorkingInfoKind kind;
         TWorkingInfo after;
     } info[] = {
-        {{1, 0}, 1, {3, 0}}, // numbers on
-        {{3, 0}, 1, {1, 0}}, // numbers twice: off
-        {{3, 0}, 2, {3, 1}}, // lengths after numbers
-        {{1, 2}, 3, {3, 2}}, // angles while off
-        {{19, 1}, 2, {17, 1}}, // the comments stay
+        {{1, 0}, TWorkingInfoKind::Numbers, {3, 0}}, // numbers on
+        {{3, 0}, TWorkingInfoKind::Numbers, {1, 0}}, // numbers twice: off
+        {{3, 0}, TWorkingInfoKind::Lengths, {3, 1}}, // lengths after numbers
+        {{1, 2}, TWorkingInfoKind::Angles, {3, 2}}, // angles while off
+        {{19, 1}, TWorkingInfoKind::Lengths, {17, 1}}, // the comments stay
     };
     for (const TCase& c : info)
-        EXPECT_EQ(WorkingInfoAfter(c.before, c.tag), c.after) << c.tag;
+        EXPECT_EQ(WorkingInfoAfter(c.before, c.kind), c.after) << int(c.kind);
 
-    EXPECT_EQ(DevInfoAfter(0, 42), 1);
-    EXPECT_EQ(DevInfoAfter(DevInfoAfter(0, 42), 42), 0);
-    EXPECT_EQ(DevInfoAfter(1, 45), 4);
+    EXPECT_EQ(DevInfoAfter(0, TDeviceInfoKind::Numbers), 1);
+    EXPECT_EQ(DevInfoAfter(DevInfoAfter(0, TDeviceInfoKind::Numbers), TDeviceInfoKind::Numbers), 0);
+    EXPECT_EQ(DevInfoAfter(1, TDeviceInfoKind::PPZNumbers), 4);
 
     EXPECT_EQ(AllResultBits(false), 0x300);
     EXPECT_FALSE(PartResultsShown(AllResultBits(false)));

@@ -318,11 +318,14 @@ TEST_F(FindCommands, DrawOrderMovesFollowTheSchema)
     const bool modified = doc->Mine().Modified();
     // A chain on one line: 3 touches 2 and 4 at its ends, 6 touches 5 and 7.
     const struct {
-        int Tag;
+        TZOrderCommand Command;
         QList<int> Order;
     } cases[] = {
-        {100, {1, 2, 4, 5, 7, 8, 3, 6}}, {101, {3, 6, 1, 2, 4, 5, 7, 8}}, {102, {1, 2, 4, 3, 5, 7, 6, 8}},
-        {103, {1, 3, 2, 4, 6, 5, 7, 8}}, {99, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {zoToTop, {1, 2, 4, 5, 7, 8, 3, 6}},
+        {zoToBottom, {3, 6, 1, 2, 4, 5, 7, 8}},
+        {zoStepUp, {1, 2, 4, 3, 5, 7, 6, 8}},
+        {zoStepDown, {1, 3, 2, 4, 6, 5, 7, 8}},
+        {TZOrderCommand(-1), {1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const auto& c : cases) {
         TInfoBranchList& list = doc->State().SchemaBranches();
@@ -332,12 +335,12 @@ TEST_F(FindCommands, DrawOrderMovesFollowTheSchema)
         Form().BuildVisibleBranches();
         QApplication::processEvents();
         const int repaints = Form().RepaintCount();
-        RunZOrderCommand(Form(), c.Tag);
-        EXPECT_EQ(order(), c.Order) << c.Tag;
-        EXPECT_EQ(visible(), c.Order) << c.Tag;
+        RunZOrderCommand(Form(), c.Command);
+        EXPECT_EQ(order(), c.Order) << c.Command;
+        EXPECT_EQ(visible(), c.Order) << c.Command;
         QApplication::processEvents();
-        if (c.Tag != 99)
-            EXPECT_GT(Form().RepaintCount(), repaints) << c.Tag;
+        if (c.Command != TZOrderCommand(-1))
+            EXPECT_GT(Form().RepaintCount(), repaints) << c.Command;
     }
     EXPECT_EQ(doc->Mine().Modified(), modified);
 }

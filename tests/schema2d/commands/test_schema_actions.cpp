@@ -133,12 +133,13 @@ protected:
 TEST_F(SchemaActions, MenusAndContextMenusInOrder)
 {
     using L = QStringList;
-    EXPECT_EQ(Items(Form().MainMenu("mnuSchema")), (L{"actFileSave", "ActSavePicture", "ActPrintShema", "-",
-                                                     "ActRefresh", "ActOptions", "ActFind", "-", "Выход"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuEdit")),
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Schema)),
+              (L{"actFileSave", "ActSavePicture", "ActPrintShema", "-", "ActRefresh", "ActOptions", "ActFind",
+                 "-", "Выход"}));
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Edit)),
               (L{"ActEditor", "ActSelectAll", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr",
                  "ActShowHideResBr", "-", "ActFront", "ActForward", "ActBackvard", "ActBack"}));
-    QMenu* view = Form().MainMenu("mnuView");
+    QMenu* view = Form().MainMenu(TSchemaMenu::View);
     EXPECT_EQ(Items(view),
               (L{"&Цветовая подсветка", "Пласты", "Позиции ПЛА", "-", "ActBranchNapr", "ActThickBranch",
                  "ActGrid", "ActTextBlocksVisible", "-", "&Панели инструментов"}));
@@ -148,7 +149,7 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
                       "ActShemaPanel", "ActEditPanel",   "ActViewPanel",
                       "ActScalePanel", "ActWindowPanel", "ActMinePanel"};
     EXPECT_EQ(Items(view->findChild<QMenu*>("ItemPanels")), panels);
-    QMenu* mine = Form().MainMenu("mnuMine");
+    QMenu* mine = Form().MainMenu(TSchemaMenu::Mine);
     EXPECT_EQ(Items(mine), (L{"Информация об участках шахты", "Результаты расчета", "-", "Трубопровод",
                               "ActDevices", "ActQArrow", "ActAirNapr"}));
     const L info = {"ActUzelsNum", "-", "ActBrNum",   "ActLen",    "ActAngle",     "-",
@@ -159,22 +160,23 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
                  "ActH1H2", "ActManometer"}));
     EXPECT_EQ(Items(mine->findChild<QMenu*>("ItemPipe")),
               (L{"ActFirePipe", "ActWaterPipe", "ActAirPipe", "ActDegazPipe", "-", "ActNonePipe"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuWindow")),
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Window)),
               (L{"ActToMainWindow", "ActInfoWindow", "ActLegend", "ActMap", "-", "ActBranchUzProperties", "-",
                  "ActDevicesWindow", "ActEditPipe"}));
-    EXPECT_EQ(Items(Form().MainMenu("mnuHelp")), (L{"ActHelpTechno"}));
+    EXPECT_EQ(Items(Form().MainMenu(TSchemaMenu::Help)), (L{"ActHelpTechno"}));
 
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuBranch")),
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Branch)),
               (L{"ActShowHideNumUz", "ActShowHideResUz", "ActShowHideNumBr", "ActShowHideResBr", "-",
                  "actBranchBreak", "ActEditPipe", "-", "ActBranchUzProperties"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuUzel")),
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Uzel)),
               (L{"actSurfacedUzel", "-", "ActShowHideNumUz", "ActShowHideResUz", "ActUpdateUzel", "-",
                  "ItemUzelProperties"}));
-    EXPECT_EQ(Form().ContextMenu("ContextMenuUzel")->actions().last()->text(),
+    EXPECT_EQ(Form().ContextMenu(TSchemaContextMenu::Uzel)->actions().last()->text(),
               QStringLiteral("Свойства узла..."));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuNumber")), (L{"ItemUpdateNum"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuDevice")), (L{"ActDevProp", "ActShowHideDevRes"}));
-    EXPECT_EQ(Items(Form().ContextMenu("ContextMenuTB")), (L{"ActTBProp", "ActTBDelete", "ActTBReset"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Number)), (L{"ItemUpdateNum"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::Device)), (L{"ActDevProp", "ActShowHideDevRes"}));
+    EXPECT_EQ(Items(Form().ContextMenu(TSchemaContextMenu::TextBlock)),
+              (L{"ActTBProp", "ActTBDelete", "ActTBReset"}));
 
     EXPECT_EQ(Items(Actions().ColoursMenu()),
               (L{"ActStandartColors", "-", "ActLayerColors", "ActColorsPLF", "ActColorsFromP"}));
@@ -189,6 +191,46 @@ TEST_F(SchemaActions, MenusAndContextMenusInOrder)
     // The colouring and information buttons open their lists on a click.
     EXPECT_EQ(Actions().ColoursButton()->popupMode(), QToolButton::InstantPopup);
     EXPECT_EQ(Actions().InfoButton()->popupMode(), QToolButton::InstantPopup);
+}
+
+// The window holds its menus and toolbars by enum; their object names stay
+// for stored layouts and the tools that list the window's widgets.
+TEST_F(SchemaActions, MenusAndToolBarsKeepTheirObjectNames)
+{
+    const std::pair<TSchemaMenu, const char*> menus[] = {
+        {TSchemaMenu::Schema, "mnuSchema"}, {TSchemaMenu::Edit, "mnuEdit"},
+        {TSchemaMenu::View, "mnuView"},     {TSchemaMenu::Mine, "mnuMine"},
+        {TSchemaMenu::Window, "mnuWindow"}, {TSchemaMenu::Help, "mnuHelp"},
+    };
+    ASSERT_EQ(std::size(menus), size_t(SchemaMenuCount));
+    QStringList bar;
+    for (const QAction* a : Form().menuBar()->actions())
+        bar << a->menu()->objectName();
+    QStringList expected;
+    for (auto [id, name] : menus) {
+        EXPECT_EQ(Form().MainMenu(id)->objectName(), QString::fromLatin1(name));
+        expected << QString::fromLatin1(name);
+    }
+    EXPECT_EQ(bar, expected);
+    const std::pair<TSchemaToolBar, const char*> bars[] = {
+        {TSchemaToolBar::File, "ToolBarFile"},     {TSchemaToolBar::Edit, "ToolBarEdit"},
+        {TSchemaToolBar::View, "ToolBarView"},     {TSchemaToolBar::Scale, "ToolBarScale"},
+        {TSchemaToolBar::Window, "ToolBarWindow"}, {TSchemaToolBar::Mine, "ToolBarMine"},
+        {TSchemaToolBar::Tools, "ToolBarTools"},
+    };
+    ASSERT_EQ(std::size(bars), size_t(SchemaToolBarCount));
+    for (auto [id, name] : bars) {
+        EXPECT_EQ(Form().ToolBar(id)->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(Form().findChild<QToolBar*>(QString::fromLatin1(name)), Form().ToolBar(id)) << name;
+    }
+    const std::pair<TSchemaContextMenu, const char*> contexts[] = {
+        {TSchemaContextMenu::Branch, "ContextMenuBranch"}, {TSchemaContextMenu::Uzel, "ContextMenuUzel"},
+        {TSchemaContextMenu::Number, "ContextMenuNumber"}, {TSchemaContextMenu::Device, "ContextMenuDevice"},
+        {TSchemaContextMenu::TextBlock, "ContextMenuTB"},
+    };
+    ASSERT_EQ(std::size(contexts), size_t(SchemaContextMenuCount));
+    for (auto [id, name] : contexts)
+        EXPECT_EQ(Form().ContextMenu(id)->objectName(), QString::fromLatin1(name));
 }
 
 TEST_F(SchemaActions, ResultValuesWithoutResults)
@@ -271,11 +313,11 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
     EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
     // Toolbars and the info panel.
     Fire(S::NoPanels);
-    for (const char* bar : {"ToolBarFile", "ToolBarMine"})
-        EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << bar;
+    for (TSchemaToolBar bar : {TSchemaToolBar::File, TSchemaToolBar::Mine})
+        EXPECT_FALSE(Form().ToolBar(bar)->isVisibleTo(&Form())) << int(bar);
     EXPECT_FALSE(Act(S::ViewPanel)->isChecked());
     Fire(S::EditPanel);
-    EXPECT_TRUE(Form().ToolBar("ToolBarEdit")->isVisibleTo(&Form()));
+    EXPECT_TRUE(Form().ToolBar(TSchemaToolBar::Edit)->isVisibleTo(&Form()));
     Fire(S::AllPanels);
     EXPECT_TRUE(Act(S::MinePanel)->isChecked());
     EXPECT_FALSE(Act(S::AllPanels)->isChecked());
@@ -512,7 +554,7 @@ TEST_F(SchemaActions, CurrentObjectsSwitchCaptions)
     Fire(S::TextBlock);
     EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Pan);
     EXPECT_EQ(Form().PreviousToolKind(), TSchemaToolKind::Pan);
-    EXPECT_EQ(Form().BoxCursor(), 0);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
 }
 
 TEST_F(SchemaActions, UpdateUzelPutsTheNodeBackOnItsPlanPoint)
@@ -1085,11 +1127,11 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"pipe editor needs a working", A::EditPipe, [](S& s) { s.HasNode = true; }, false, -1, ""},
         {"fit ignores the working", A::PageScale, [](S&) {}, true, -1, ""},
         {"map open", A::Map, [](S& s) { s.MapShown = true; }, true, 1, ""},
-        {"zoom tool", A::IncScale, [](S& s) { s.Tool = 2; }, true, 1, ""},
-        {"arrow off while panning", A::Arrow, [](S& s) { s.Tool = 1; }, true, 0, ""},
-        {"pan tool", A::Move, [](S& s) { s.Tool = 1; }, true, 1, ""},
-        {"zoom-out tool", A::DecScale, [](S& s) { s.Tool = 3; }, true, 1, ""},
-        {"text block without editor", A::TextBlock, [](S& s) { s.Tool = 4; }, false, 1, ""},
+        {"zoom tool", A::IncScale, [](S& s) { s.Tool = TSchemaToolKind::ZoomIn; }, true, 1, ""},
+        {"arrow off while panning", A::Arrow, [](S& s) { s.Tool = TSchemaToolKind::Pan; }, true, 0, ""},
+        {"pan tool", A::Move, [](S& s) { s.Tool = TSchemaToolKind::Pan; }, true, 1, ""},
+        {"zoom-out tool", A::DecScale, [](S& s) { s.Tool = TSchemaToolKind::ZoomOut; }, true, 1, ""},
+        {"text block without editor", A::TextBlock, [](S& s) { s.Tool = TSchemaToolKind::TextBlock; }, false, 1, ""},
         {"text block in editor", A::TextBlock, [](S& s) { s.Editor = true; }, true, 0, ""},
         {"info panel hidden", A::InfoWindow, [](S& s) { s.InfoPanelVisible = false; }, true, 0, ""},
         {"devices without pipe", A::Devices, [](S& s) { s.PipeKind = -1; }, false, -1, ""},
@@ -1159,6 +1201,172 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
             EXPECT_EQ(*u.Checked, c.checked == 1) << c.what;
         }
         EXPECT_EQ(u.Text.value_or(QString()), QString::fromUtf8(c.caption)) << c.what;
+    }
+}
+
+// Every row has a rule, and the rules give the states they always gave on
+// five snapshots of the window: an empty one, one with nearly everything,
+// one with nearly nothing, degassing with results, air with the zoom-out.
+TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
+{
+    using St = TSchemaCommandState;
+    St empty;
+    St rich;
+    rich.HasDocument = rich.HasResults = rich.MineHasSeams = rich.MineHasPLF = true;
+    rich.SelectionHasWorking = rich.Editor = true;
+    rich.Tool = TSchemaToolKind::TextBlock;
+    rich.PipeKind = 1;
+    rich.MapShown = true;
+    rich.InfoPanelVisible = false;
+    rich.PartResultsShown = rich.UzelResultsShown = true;
+    rich.VisibleObjects = 3;
+    rich.BranchInfo = 1;
+    rich.DevInfo = 3;
+    rich.ColorPaint = 3;
+    rich.BranchArrows = rich.Grid = rich.TextBlocks = rich.AirArrows = rich.UzelNumbers = rich.Comments = true;
+    rich.OnlyDuct = true;
+    rich.HasWorking = rich.WorkingResultShown = true;
+    rich.HasNode = rich.NodeLabelHidden = true;
+    rich.HasDevice = true;
+    rich.ToolBarVisible[int(TSchemaToolBar::Edit)] = rich.ToolBarVisible[int(TSchemaToolBar::Window)] = false;
+    St bare;
+    bare.HasDocument = bare.MineHasSeams = true;
+    bare.Tool = TSchemaToolKind::Pan;
+    bare.PipeKind = -1;
+    bare.DevicesChecked = false;
+    bare.VisibleObjects = 0;
+    bare.BranchInfo = 2;
+    bare.DevInfo = 1;
+    bare.ColorPaint = 1;
+    bare.LineBranches = true;
+    bare.HasWorking = bare.WorkingLabelHidden = true;
+    bare.HasDevice = bare.DeviceLabelHidden = true;
+    for (int i = int(TSchemaToolBar::Edit); i < SchemaPanelCount; ++i)
+        bare.ToolBarVisible[i] = false;
+    St degassing;
+    degassing.HasDocument = degassing.HasResults = true;
+    degassing.PipeKind = 3;
+    degassing.Tool = TSchemaToolKind::ZoomIn;
+    degassing.VisibleObjects = 2;
+    degassing.BranchInfo = 2;
+    degassing.ColorPaint = 2;
+    degassing.DevInfo = 4;
+    degassing.HasNode = degassing.NodeResultShown = degassing.UzelResultsShown = true;
+    St air;
+    air.HasDocument = air.HasResults = air.SelectionHasWorking = true;
+    air.Tool = TSchemaToolKind::ZoomOut;
+    air.PipeKind = 2;
+    air.DevInfo = 2;
+    air.VisibleObjects = 3;
+    air.HasWorking = true;
+    air.PartResultsShown = true;
+    const St* states[] = {&empty, &rich, &bare, &degassing, &air};
+    // Per row, for each snapshot: enabled ('1'), and checked ('1'), not
+    // ('0') or left as it is ('-').
+    const struct {
+        const char* name;
+        const char* enabled;
+        const char* checked;
+    } expected[] = {
+        {"ActSavePicture", "11111", "-----"},
+        {"ActPrintShema", "11111", "-----"},
+        {"ActRefresh", "11111", "-----"},
+        {"ActOptions", "11111", "-----"},
+        {"ActFind", "11111", "-----"},
+        {"ActArrow", "11111", "10000"},
+        {"ActMove", "11111", "00100"},
+        {"ActIncScale", "11111", "00010"},
+        {"ActDecScale", "11111", "00001"},
+        {"ActIncScaleAuto", "11111", "-----"},
+        {"ActDecScaleAuto", "11111", "-----"},
+        {"ActPageScale", "11111", "-----"},
+        {"ActPreviousScale", "11111", "-----"},
+        {"ActSelectionScale", "11111", "-----"},
+        {"ActTextBlock", "01000", "01000"},
+        {"ActUpdateUzel", "11111", "-----"},
+        {"ActEditor", "11111", "-----"},
+        {"ActSelectAll", "11111", "-----"},
+        {"ActShowHideNumUz", "01000", "00010"},
+        {"ActShowHideResUz", "01010", "00010"},
+        {"ActShowHideNumBr", "01001", "01001"},
+        {"ActShowHideResBr", "01001", "01000"},
+        {"ActShowHideDevRes", "01000", "01000"},
+        {"ActFront", "01000", "-----"},
+        {"ActBack", "01000", "-----"},
+        {"ActForward", "01000", "-----"},
+        {"ActBackvard", "01000", "-----"},
+        {"ActStandartColors", "11111", "10001"},
+        {"ActLayerColors", "01100", "00100"},
+        {"ActColorsFromP", "01011", "00010"},
+        {"ActColorsPLF", "01000", "01000"},
+        {"ActBranchNapr", "11111", "01000"},
+        {"ActThickBranch", "11111", "00100"},
+        {"ActGrid", "11111", "01000"},
+        {"ActTextBlocksVisible", "11111", "01000"},
+        {"ActShemaPanel", "11111", "11111"},
+        {"ActEditPanel", "11111", "10011"},
+        {"ActViewPanel", "11111", "11011"},
+        {"ActScalePanel", "11111", "11011"},
+        {"ActWindowPanel", "11111", "10011"},
+        {"ActMinePanel", "11111", "11011"},
+        {"ActNoPanels", "11111", "00000"},
+        {"ActAllPanels", "11111", "00000"},
+        {"ActUzelsNum", "11111", "01000"},
+        {"ActBrNum", "11111", "00001"},
+        {"ActLen", "11111", "01000"},
+        {"ActAngle", "11111", "00010"},
+        {"ActComment", "11111", "01000"},
+        {"ActDevNums", "11011", "00000"},
+        {"ActDevModels", "11011", "00001"},
+        {"ActDevParams", "11011", "01000"},
+        {"ActDevPPZ", "11011", "00010"},
+        {"ActResults", "11111", "-----"},
+        {"ActQ", "01001", "0-00-"},
+        {"ActV", "01001", "0-00-"},
+        {"ActR", "01001", "0-00-"},
+        {"Act100i", "01001", "0-00-"},
+        {"ActDP", "01001", "0-00-"},
+        {"ActDZ", "01001", "0-00-"},
+        {"ActH", "01001", "0-00-"},
+        {"ActH1H2", "01001", "0-00-"},
+        {"ActManometer", "11111", "-----"},
+        {"ActZ", "11111", "-----"},
+        {"ActNo", "11111", "-----"},
+        {"ActAll", "11111", "-----"},
+        {"ActPipe", "11111", "-----"},
+        {"ActFirePipe", "11111", "10000"},
+        {"ActWaterPipe", "11111", "01000"},
+        {"ActAirPipe", "11111", "00001"},
+        {"ActDegazPipe", "11111", "00010"},
+        {"ActNonePipe", "11111", "00100"},
+        {"ActDevices", "11011", "-----"},
+        {"ActOnlyDuct", "11011", "01000"},
+        {"ActQArrow", "01001", "-----"},
+        {"ActAirNapr", "11111", "01000"},
+        {"ActBranchUzProperties", "01111", "-----"},
+        {"ActToMainWindow", "11111", "-----"},
+        {"ActInfoWindow", "11111", "10111"},
+        {"ActLegend", "11111", "-----"},
+        {"ActMap", "11111", "01000"},
+        {"ActDevicesWindow", "11111", "-----"},
+        {"ActEditPipe", "01101", "-----"},
+        {"ActDevProp", "11111", "-----"},
+        {"ActHelpTechno", "11111", "-----"},
+        {"ActTBProp", "11111", "-----"},
+        {"ActTBDelete", "11111", "-----"},
+        {"ActTBReset", "11111", "-----"},
+    };
+    ASSERT_EQ(std::size(expected), size_t(TSchemaAction::Count));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const TSchemaActionRow& row = Actions().Row(TSchemaAction(i));
+        ASSERT_STREQ(row.Name, expected[i].name);
+        ASSERT_NE(row.Rule, nullptr) << row.Name;
+        for (size_t k = 0; k < std::size(states); ++k) {
+            const TActionState u = row.Rule(*states[k], row.Tag);
+            EXPECT_EQ(u.Enabled, expected[i].enabled[k] == '1') << row.Name << " in snapshot " << k;
+            const char checked = !u.Checked ? '-' : *u.Checked ? '1' : '0';
+            EXPECT_EQ(checked, expected[i].checked[k]) << row.Name << " in snapshot " << k;
+        }
     }
 }
 

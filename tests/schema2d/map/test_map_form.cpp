@@ -189,8 +189,8 @@ TEST_F(MapWindow, DraggingTheFrameScrollsTheSchemaWithOneRedraw)
     const TFloatRect v = map.Geometry().MapViewport;
     const QPoint grab = Pixel(v.Left + 2, v.Top + 2);
     Hover(map, grab);
-    EXPECT_EQ(map.CursorNumber(), 16);
-    EXPECT_EQ(map.cursor().pixmap().toImage(), SchemaCursor(16).pixmap().toImage());
+    EXPECT_EQ(map.ShownCursor(), TSchemaCursor::MoveMap);
+    EXPECT_EQ(map.cursor().pixmap().toImage(), SchemaCursor(TSchemaCursor::MoveMap).pixmap().toImage());
     QTest::mousePress(&map, Qt::LeftButton, {}, grab);
     const int updates = map.UpdateCount();
     QTest::mouseMove(&map, grab + QPoint(15, 3));
@@ -204,7 +204,7 @@ TEST_F(MapWindow, DraggingTheFrameScrollsTheSchemaWithOneRedraw)
 
     // Outside the frame the cursor is the default one.
     Hover(map, QPoint(1, 1));
-    EXPECT_EQ(map.CursorNumber(), 0);
+    EXPECT_EQ(map.ShownCursor(), TSchemaCursor::Default);
 }
 
 TEST_F(MapWindow, FrameDraggedBeyondTheFieldStopsAtItsEdge)

@@ -55,7 +55,7 @@ public:
     void ScrollTo(int x, int y) override { Scrolls.push_back({x, y}); }
     QPoint BandLimits() const override { return {500, 400}; }
     void ScrollUnderBand(int, int, const QPoint&) override { }
-    void SetToolCursor(int number) override { Cursor = number; }
+    void SetToolCursor(TSchemaCursor cursor) override { Cursor = cursor; }
     void PopupContextMenu(TSchemaContextMenu menu, const QPoint&) override { Menu = menu; }
     void FollowGrids(TUzel*, TBranch*) override { }
     void RebindPipeEditor(TBranch*) override { }
@@ -71,7 +71,7 @@ public:
     TSchemaCurrentObjects Objects;
     TSchemaLabelTarget Target;
     std::vector<QPoint> Scrolls;
-    int Cursor = -1;
+    std::optional<TSchemaCursor> Cursor;
     std::optional<TSchemaContextMenu> Menu;
     TSchemaEditEnd EditEnd;
     TSchemaToolBox* Box = nullptr;
@@ -174,14 +174,14 @@ TEST_F(SchemaTools, RightPressPansOffSelectedObjectsAndGivesTheToolBack)
     box.Select(TSchemaToolKind::ZoomIn);
     Press({50, 50}, {}, Qt::RightButton);
     EXPECT_EQ(box.Kind(), TSchemaToolKind::Pan);
-    EXPECT_EQ(host.Cursor, 11);
+    EXPECT_EQ(host.Cursor, TSchemaCursor::MoveHand);
     EXPECT_FALSE(host.Menu);
     Move({60, 55});
     ASSERT_EQ(host.Scrolls.size(), 1u);
     Release({60, 55});
     EXPECT_EQ(box.Kind(), TSchemaToolKind::ZoomIn);
     EXPECT_EQ(box.PreviousKind(), TSchemaToolKind::ZoomIn);
-    EXPECT_EQ(host.Cursor, 0);
+    EXPECT_EQ(host.Cursor, TSchemaCursor::Default);
 
     // On a selected node its menu opens and the tool stays.
     host.Hit.Node = SelectedNode();
@@ -202,14 +202,14 @@ TEST_F(SchemaTools, TextBlockToolPlacesOnceAndReturns)
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         box.Select(TSchemaToolKind::ZoomOut);
         box.Select(TSchemaToolKind::TextBlock);
-        EXPECT_EQ(host.Cursor, 26);
+        EXPECT_EQ(host.Cursor, TSchemaCursor::TextBlock);
         EXPECT_EQ(box.PreviousKind(), TSchemaToolKind::ZoomOut);
         host.EditEnd = {true, true, ok};
         const int before = host.Doc.Mine().TextBlocks().Count();
         Press({120, 80});
         Release({120, 80});
         EXPECT_EQ(box.Kind(), TSchemaToolKind::ZoomOut);
-        EXPECT_EQ(host.Cursor, 0);
+        EXPECT_EQ(host.Cursor, TSchemaCursor::Default);
         EXPECT_EQ(host.Doc.Mine().TextBlocks().Count(), before + (ok ? 1 : 0));
         EXPECT_EQ(host.Objects.TextBlock != nullptr, ok);
         EXPECT_EQ(host.Doc.Modified(), ok);

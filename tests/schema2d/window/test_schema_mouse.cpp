@@ -39,18 +39,18 @@ TEST_F(SchemaMouseOnMine, RightPressPansOnEmptySpaceAndOnUnselectedWorkings)
         const QPoint p = onWorking ? OnWorking() : Empty();
         Press(Qt::RightButton, {}, p);
         EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Pan);
-        EXPECT_EQ(Form().BoxCursor(), 11);
+        EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::MoveHand);
         Move(p + QPoint(15, 10), Qt::RightButton);
         Release(Qt::RightButton, {}, p + QPoint(15, 10));
         EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
-        EXPECT_EQ(Form().BoxCursor(), 0);
+        EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
     }
     // A selected working opens its menu instead.
     const QPoint w = OnWorking();
     Click(Qt::LeftButton, {}, w);
     ASSERT_TRUE(At(w).Branch->Selected());
     Press(Qt::RightButton, {}, w);
-    QMenu* menu = Form().ContextMenu(QStringLiteral("ContextMenuBranch"));
+    QMenu* menu = Form().ContextMenu(TSchemaContextMenu::Branch);
     EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
     EXPECT_TRUE(menu->isVisible());
     menu->close();
@@ -127,7 +127,7 @@ TEST_F(SchemaMouseOnMine, RubberBandSelectsWorkingsWithTheirEnds)
     const QPoint w = OnWorking();
     TBranch* working = At(w).Branch;
     Press(Qt::LeftButton, Qt::ControlModifier, Empty());
-    EXPECT_EQ(Form().BoxCursor(), 24);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Select);
     Release(Qt::LeftButton, Qt::ControlModifier, Empty());
     // A band from empty space over most of the box.
     const QPoint from = Empty(), to(Box()->width() - 5, Box()->height() - 5);
@@ -142,11 +142,11 @@ TEST_F(SchemaMouseOnMine, RubberBandSelectsWorkingsWithTheirEnds)
 TEST_F(SchemaMouseOnMine, HoverCursorsFollowWhatLiesUnderTheMouse)
 {
     Move(OnWorking());
-    EXPECT_EQ(Form().BoxCursor(), 20);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::ArrowBranch);
     Move(OnNode());
-    EXPECT_EQ(Form().BoxCursor(), 21);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::ArrowUzel);
     Move(Empty());
-    EXPECT_EQ(Form().BoxCursor(), 0);
+    EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(SchemaMouseEdits, TextBlockToolPlacesABlockOnlyOnOk)
         Press(Qt::LeftButton, {}, at);
         Release(Qt::LeftButton, {}, at);
         EXPECT_EQ(Form().ToolKind(), TSchemaToolKind::Arrow);
-        EXPECT_EQ(Form().BoxCursor(), 0);
+        EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
         EXPECT_EQ(Mine().TextBlocks().Count(), before + (ok ? 1 : 0));
         EXPECT_EQ(Modified(), ok);
         if (ok) {
