@@ -503,9 +503,9 @@ TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
         std::function<void()> call;
         QStringList calls;
     } cases[] = {
-        {[&] { first->ShowOnSchema(nullptr, 1); }, {}},
-        {[&] { first->ShowOnSchema(node, 1); }, {"Schema.ShowOnSchema 1"}},
-        {[&] { first->ShowOnSchema(working, 2); }, {"Schema.ShowOnSchema 2"}},
+        {[&] { first->ShowOnSchema(nullptr, TSchemaObjectKind::Uzel); }, {}},
+        {[&] { first->ShowOnSchema(node, TSchemaObjectKind::Uzel); }, {"Schema.ShowOnSchema 1"}},
+        {[&] { first->ShowOnSchema(working, TSchemaObjectKind::Branch); }, {"Schema.ShowOnSchema 2"}},
         {[&] { first->GotoDevice(nullptr); }, {}},
         {[&] { first->GotoDevice(gate); }, {"Editors.ShowDeviceEditor"}},
     };
