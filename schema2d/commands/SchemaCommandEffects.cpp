@@ -910,7 +910,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
                  if (MapFormShown())
                      CloseMapForm();
                  else
-                     ShowMapForm(f);
+                     ShowMapForm(f.MapHost());
              }},
         {.Id = S::DevicesWindow,
          .Name = "ActDevicesWindow",
