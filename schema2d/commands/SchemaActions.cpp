@@ -28,6 +28,7 @@
 #include "schema2d/dialogs/SelectUnit.h"
 #include "schema2d/dialogs/TextBlockUnit.h"
 #include "schema2d/map/MapForm.h"
+#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -44,15 +45,6 @@
 #include <QToolButton>
 
 namespace {
-
-TParams2D& Params()
-{
-    static TParams2D defaults;
-    return ::Params2D ? *::Params2D : defaults;
-}
-
-const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
-                                     "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
 
 using S = TSchemaAction;
 const TSchemaEntry Sep;
@@ -124,7 +116,7 @@ void TSchemaActions::CreateActions()
         ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
         [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
     // The states the settings keep.
-    const TParams2D& params = Params();
+    const TParams2D& params = SchemaWindowParams();
     Action(S::BranchNapr)->setChecked(params.BranchArrowVisible);
     Action(S::ThickBranch)->setChecked(!params.ThickBranch);
     Action(S::Grid)->setChecked(params.GridVisible);
@@ -257,7 +249,7 @@ void TSchemaActions::BuildToolBars()
     QToolBar* view = m_form.ToolBar(QStringLiteral("ToolBarView"));
     m_coloursButton = DropDownButton("BtnColors", m_coloursMenu, "ColorsMenu", true);
     m_coloursButton->setToolTip(QStringLiteral("Цветовая подсветка"));
-    m_coloursButton->setIcon(SchemaImage(ColouringImage(Params().ColorPaint)));
+    m_coloursButton->setIcon(SchemaImage(ColouringImage(SchemaWindowParams().ColorPaint)));
     AddItems(m_coloursMenu, {S::StandartColors, Sep, S::LayerColors, S::ColorsPLF, S::ColorsFromP});
     view->addWidget(m_coloursButton);
     add(view, {Sep, S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible});
@@ -365,7 +357,7 @@ QMenu* TSchemaActions::CreatePanelsMenu(QWidget* parent) const
 
 TSchemaCommandState TSchemaActions::State() const
 {
-    const TParams2D& params = Params();
+    const TParams2D& params = SchemaWindowParams();
     TSchemaCommandState s;
     IDocumentWindow* child = m_form.ChildForm();
     s.HasDocument = child && m_form.View().Document();
@@ -412,7 +404,8 @@ TSchemaCommandState TSchemaActions::State() const
         s.DeviceLabelHidden = d->LabelHidden();
     }
     for (int i = 0; i < 6; ++i)
-        s.ToolBarVisible[i] = m_form.ToolBar(QString::fromLatin1(ToolBarNames[i]))->isVisibleTo(&m_form);
+        s.ToolBarVisible[i] =
+            m_form.ToolBar(QString::fromLatin1(SchemaToolBarNames[i]))->isVisibleTo(&m_form);
     return s;
 }
 

@@ -26,6 +26,7 @@
 #include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/commands/SchemaIcons.h"
 #include "schema2d/map/MapForm.h"
+#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -39,15 +40,6 @@
 #include <QToolButton>
 
 namespace {
-
-TParams2D& Params()
-{
-    static TParams2D defaults;
-    return ::Params2D ? *::Params2D : defaults;
-}
-
-const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
-                                     "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
 
 using S = TSchemaAction;
 
@@ -88,7 +80,7 @@ TActionState ShowsOnlyDuct(const TSchemaCommandState& s, int tag)
 std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
-    TParams2D& p = Params();
+    TParams2D& p = SchemaWindowParams();
     auto redraw = [&f] { f.UpdateSchema(false); };
     // The tagged ones: the tag is the z-order command, the colouring, the
     // toolbar, the information shown, the result bit (Tag - 30) or the pipe
@@ -103,11 +95,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     auto zorder = [&f](int tag) { RunZOrderCommand(f, tag); };
     auto colouring = [this](int tag) { SetColouring(tag); };
     auto panel = [&f](int tag, bool checked) {
-        f.ToolBar(QString::fromLatin1(ToolBarNames[tag]))->setVisible(checked);
+        f.ToolBar(QString::fromLatin1(SchemaToolBarNames[tag]))->setVisible(checked);
     };
     auto allPanels = [&f](bool show) {
         return [&f, show] {
-            for (const char* name : ToolBarNames)
+            for (const char* name : SchemaToolBarNames)
                 f.ToolBar(QString::fromLatin1(name))->setVisible(show);
         };
     };
@@ -1073,20 +1065,13 @@ void TSchemaActions::ToggleLabels(bool nodes, bool result)
 
 void TSchemaActions::SetColouring(int tag)
 {
-    Params().ColorPaint = std::uint8_t(tag);
+    SchemaWindowParams().ColorPaint = std::uint8_t(tag);
     const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
     Action(ids[tag])->setChecked(true);
     m_coloursButton->setProperty("Image", ColouringImage(tag));
     m_coloursButton->setIcon(SchemaImage(ColouringImage(tag)));
-    bool all = true;
-    if (IDocumentWindow* child = m_form.ChildForm(); child && (tag == 1 || tag == 3)) {
-        const TMine& mine = child->Mine();
-        for (int i = 0; i < mine.Layers().Count(); ++i)
-            all = all && mine.Layers()[i]->Visible();
-        for (int i = 0; i < mine.PLFPositions().Count(); ++i)
-            all = all && mine.PLFPositions()[i]->Visible();
-    }
-    m_form.AllShown = all;
+    IDocumentWindow* child = m_form.ChildForm();
+    m_form.AllShown = !child || !(tag == 1 || tag == 3) || AllLayersAndPositionsShown(child->Mine());
     m_form.Repaint();
 }
 
@@ -1111,7 +1096,7 @@ void TSchemaActions::SetResultBits(unsigned bits)
 
 void TSchemaActions::SetPipeKind(int kind)
 {
-    TParams2D& p = Params();
+    TParams2D& p = SchemaWindowParams();
     m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
     p.PipeIndex = kind;

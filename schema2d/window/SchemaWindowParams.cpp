@@ -1,0 +1,12 @@
+#include "schema2d/window/SchemaWindowParams.h"
+
+#include "model/settings/Colors2D.h"
+
+TParams2D& SchemaWindowParams()
+{
+    static TParams2D defaults;
+    return ::Params2D ? *::Params2D : defaults;
+}
+
+const char* const SchemaToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
+                                           "ToolBarScale", "ToolBarWindow", "ToolBarMine"};
