@@ -1184,11 +1184,6 @@ QMenu* TShema2DForm::ContextMenu(const QString& name) const
     return nullptr;
 }
 
-const QImage& TShema2DForm::BackBuffer() const
-{
-    return m_paint.BackBuffer.Image();
-}
-
 // ---- unit-level entry points ---------------------------------------------------------------------------
 
 void ShowShema2D(IDocumentWindow* document, bool show, TSchema2DServices services)

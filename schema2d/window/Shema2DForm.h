@@ -143,7 +143,6 @@ public:
     QWidget* LeftBox() const { return m_leftBox; }
     QScrollBar* BScrollBar() const { return m_bBar; }
     QScrollBar* RScrollBar() const { return m_rBar; }
-    QWidget* CornerPanel() const { return m_corner; }
     QComboBox* ScaleComboBox() const;
     QStatusBar* StatusBar() const { return m_statusBar; }
     QDockWidget* InfoPanel() const { return m_infoPanel; }
@@ -153,7 +152,6 @@ public:
     QToolButton* BtnLayers() const { return m_btnLayers; }
     QToolButton* BtnPLF() const { return m_btnPLF; }
     QMenu* LayersMenu() const { return m_layersMenu; }
-    QMenu* PlfMenu() const { return m_plfMenu; }
     QMenu* ItemLayers() const { return m_itemLayers; }
     QMenu* ItemPLF() const { return m_itemPLF; }
     QMenu* MainMenu(const QString& name) const;
@@ -162,7 +160,6 @@ public:
     QAction* ActEditor() const { return m_actEditor; }
     // The schema commands: actions, drop-downs and their rules.
     TSchemaActions& Actions() const { return *m_actions; }
-    const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
     // ---- the mouse tools (SchemaMouse.cpp) ----------------------------------------------------
