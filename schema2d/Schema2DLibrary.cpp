@@ -25,15 +25,20 @@ bool TSchema2DLibrary::SchemaWindowActive() const
     return Shema2DForm && QApplication::activeWindow() == Shema2DForm;
 }
 
-void TSchema2DLibrary::ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind)
+void TSchema2DLibrary::ShowOnSchema(IDocumentWindow& document, TMineObject& object, TSchemaObjectKind kind)
 {
     ShowShema2D(&document, true, m_services);
-    if (kind == 1)
+    switch (kind) {
+    case TSchemaObjectKind::Uzel:
         ShowUzelOnShema(dynamic_cast<TUzel*>(&object));
-    else if (kind == 2)
+        break;
+    case TSchemaObjectKind::Branch:
         ShowBranchOnShema(dynamic_cast<TBranch*>(&object));
-    else if (kind == 3)
+        break;
+    case TSchemaObjectKind::Device:
         ShowDeviceOnShema(dynamic_cast<TDevice*>(&object));
+        break;
+    }
 }
 
 void TSchema2DLibrary::DocumentActivated(IDocumentWindow& document)

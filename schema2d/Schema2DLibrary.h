@@ -14,7 +14,7 @@ public:
 
     void TechnoSchema(IFrameWindow& frame, IDocumentWindow& document) override;
     bool SchemaWindowActive() const override;
-    void ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind) override;
+    void ShowOnSchema(IDocumentWindow& document, TMineObject& object, TSchemaObjectKind kind) override;
     void DocumentActivated(IDocumentWindow& document) override;
     void DocumentClosing(IDocumentWindow& document, bool last) override;
     void ShowSchema(IDocumentWindow& document) override;

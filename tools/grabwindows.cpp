@@ -751,7 +751,8 @@ private:
         Fire(schema, QStringLiteral("Режим редактирования схемы"));
         // A working found from the document: centred and blinking.
         if (TDevice* gate = DeviceOfKind(dkGate)) {
-            m_windows.Libraries().Schema->ShowOnSchema(*Document(), *gate->Branch(), 2);
+            m_windows.Libraries().Schema->ShowOnSchema(*Document(), *gate->Branch(),
+                                                       TSchemaObjectKind::Branch);
             Settle(700);
             m_grab.Save(schema, QStringLiteral("schema_found"));
         }

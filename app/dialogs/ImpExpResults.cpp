@@ -53,9 +53,9 @@ QString ExportFilter(bool hasResults)
     return f;
 }
 
-int ExportPresetFilter(bool hasResults, int pageIndex)
+int ExportPresetFilter(bool hasResults, TDocumentPage page)
 {
-    return hasResults && pageIndex == 1 ? 2 : 1;
+    return hasResults && page == TDocumentPage::Results ? 2 : 1;
 }
 
 QString ChooseSaveFileName(QWidget* parent, const QString& title, const QString& filter,

@@ -1,6 +1,8 @@
 #pragma once
 // "Экспорт": the document as a Kromvital file (".mdf") or, when it has
 // calculation results, those as a tab-separated text file (".txt").
+#include "app/ports/DocumentWindow.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ struct TExportServices {
 // when the document has results.
 QString ExportFilter(bool hasResults);
 // 2 for a document with results that shows its results page, else 1.
-int ExportPresetFilter(bool hasResults, int pageIndex);
+int ExportPresetFilter(bool hasResults, TDocumentPage page);
 
 // Asks for the name and exports by its extension. A name without one takes
 // the chosen filter's. Throws EResultExportError "Указано неизвестное

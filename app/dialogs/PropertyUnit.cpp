@@ -204,7 +204,7 @@ TPropertyForm::TPropertyForm(IDocumentWindow& document, TPropertyFormServices se
     for (int axis = 1; axis <= 3; ++axis)
         m_central[axis - 1]->SetValue(mine.CentralPoint(axis));
     m_dummyZ->SetValue(m_document.DummyZ());
-    m_viewPage->setCurrentIndex(m_document.PageIndex() == 1 ? 1 : 0);
+    m_viewPage->setCurrentIndex(m_document.PageIndex() == TDocumentPage::Results ? 1 : 0);
     m_viewStack->setCurrentIndex(m_viewPage->currentIndex());
 
     m_pages->setCurrentIndex(Remembered.Page(m_pages->count()));
@@ -280,7 +280,8 @@ bool TPropertyForm::Apply()
             continue;
         mine.SetCentralPoint(axis, now);
         const double shift = -(double(old) - double(now)) * ppm;
-        m_document.SetSchemaOffset(axis, float(double(m_document.SchemaOffset(axis)) + shift));
+        const TSchemaAxis schemaAxis = axis == 1 ? TSchemaAxis::X : TSchemaAxis::Y;
+        m_document.SetSchemaOffset(schemaAxis, float(double(m_document.SchemaOffset(schemaAxis)) + shift));
     }
     if (m_services.RedrawSchema)
         m_services.RedrawSchema();

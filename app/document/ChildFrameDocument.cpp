@@ -58,9 +58,9 @@ QString TChildForm::FileName() const
     return m_state->FileName();
 }
 
-int TChildForm::PageIndex() const
+TDocumentPage TChildForm::PageIndex() const
 {
-    return m_tabSet ? m_tabSet->currentIndex() : 0;
+    return m_tabSet && m_tabSet->currentIndex() == 1 ? TDocumentPage::Results : TDocumentPage::Topology;
 }
 
 bool TChildForm::HasResults() const
@@ -133,7 +133,7 @@ bool TChildForm::WashersGridVisible() const
     return m_results->WashersGridVisible();
 }
 
-int TChildForm::BranchColorMode() const
+TBranchColorMode TChildForm::BranchColorMode() const
 {
     return m_state->BranchColorMode();
 }
@@ -249,10 +249,15 @@ void TChildForm::ToggleWashersGrid()
     NotifyFrame();
 }
 
-void TChildForm::SetBranchColorMode(int mode)
+void TChildForm::SetBranchColorMode(TBranchColorMode mode)
 {
-    if (mode >= 0 && mode <= 2)
-        m_state->SetBranchColorMode(std::uint8_t(mode));
+    switch (mode) {
+    case TBranchColorMode::None:
+    case TBranchColorMode::ByLayer:
+    case TBranchColorMode::ByPLF:
+        m_state->SetBranchColorMode(mode);
+        break;
+    }
     NotifyFrame();
 }
 

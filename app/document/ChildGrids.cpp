@@ -42,7 +42,7 @@ public:
 
     void ShowAllUzels() override { m_form.SetNodeFilter(TNodeFilter::All); }
     void ShowAllBranches() override { m_form.SetBranchFilter(TBranchFilter::All); }
-    int PageIndex() const override { return m_form.PageIndex(); }
+    TDocumentPage PageIndex() const override { return m_form.PageIndex(); }
     TBranch* CurrentResultBranch() override { return m_form.ResultsPage().CurrentBranch(); }
     void ShowTopologyPage() override { m_form.TabSet()->setCurrentIndex(0); }
 
@@ -115,7 +115,8 @@ void TChildGridDocument::ShowGridMenu(TGridKind kind, const QPoint& at)
     show->setEnabled(grid && grid->ObjectCount() > 0);
     QAction* chosen = menu.exec(at);
     if (chosen == show && grid)
-        m_form.ShowOnSchema(grid->CurrentObject(), kind == TGridKind::Uzels ? 1 : 2);
+        m_form.ShowOnSchema(grid->CurrentObject(),
+                            kind == TGridKind::Uzels ? TSchemaObjectKind::Uzel : TSchemaObjectKind::Branch);
 }
 
 // The window drives the grid through this.

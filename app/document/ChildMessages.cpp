@@ -207,9 +207,23 @@ void TChildMessagePanel::GotoDevice(TDevice* device)
     m_form.GotoDevice(device);
 }
 
-void TChildMessagePanel::ShowOnSchema(TMineObject* object, int kind)
+void TChildMessagePanel::ShowOnSchema(TMineObject* object, TMsgKind kind)
 {
-    m_form.ShowOnSchema(object, kind);
+    // The lines find nodes, workings and devices of fire-fighting pipes only.
+    switch (kind) {
+    case mkUzel:
+        m_form.ShowOnSchema(object, TSchemaObjectKind::Uzel);
+        break;
+    case mkBranch:
+        m_form.ShowOnSchema(object, TSchemaObjectKind::Branch);
+        break;
+    case mkDevice:
+        m_form.ShowOnSchema(object, TSchemaObjectKind::Device);
+        break;
+    case mkNone:
+    case mkGasDevice:
+        break;
+    }
 }
 
 void TChildMessagePanel::StartProgress(const QString& text, int min, int step, int max)

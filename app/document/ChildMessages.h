@@ -50,7 +50,7 @@ public:
     bool GotoUzel(TUzel* node) override;
     bool GotoBranch(TBranch* working) override;
     void GotoDevice(TDevice* device) override;
-    void ShowOnSchema(TMineObject* object, int kind) override;
+    void ShowOnSchema(TMineObject* object, TMsgKind kind) override;
 
     // IProgress: the frame window's bar.
     void StartProgress(const QString& text, int min, int step, int max) override;

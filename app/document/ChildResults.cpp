@@ -125,7 +125,7 @@ private:
                     a->trigger();
         };
         services.ShowOnSchema = [this, &form] {
-            int kind = 0;
+            TSchemaObjectKind kind = TSchemaObjectKind::Device;
             if (TMineObject* object = m_page->SchemaTarget(kind))
                 form.ShowOnSchema(object, kind);
         };

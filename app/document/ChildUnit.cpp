@@ -339,7 +339,7 @@ TUzel* TChildForm::GetCurrentUzel() const
 
 TBranch* TChildForm::GetCurrentBranch() const
 {
-    if (PageIndex() == 1)
+    if (PageIndex() == TDocumentPage::Results)
         return m_results->CurrentBranch();
     const int row = m_branchGrid->CurrentRow();
     if (row < 1 || row > m_branchList->Count())
@@ -391,7 +391,7 @@ bool TChildForm::GotoPLFPosition(TPLFPosition* position)
         if ((*m_branchList)[i]->PLFIndex() == wanted) {
             m_branchGrid->SetCurrentRow(i + 1);
             m_branchGrid->GridClick();
-            SetBranchColorMode(2);
+            SetBranchColorMode(TBranchColorMode::ByPLF);
             return true;
         }
     }
@@ -408,7 +408,7 @@ void TChildForm::GotoDevice(TDevice* device)
         m_services.Libraries.Editors->ShowDeviceEditor(*this, *device);
 }
 
-void TChildForm::ShowOnSchema(TMineObject* object, int kind)
+void TChildForm::ShowOnSchema(TMineObject* object, TSchemaObjectKind kind)
 {
     if (object && m_services.Libraries.Schema)
         m_services.Libraries.Schema->ShowOnSchema(*this, *object, kind);
@@ -460,12 +460,12 @@ void TChildForm::SetDummyZ(int value)
     m_state->SetDummyZ(value);
 }
 
-float TChildForm::SchemaOffset(int axis) const
+float TChildForm::SchemaOffset(TSchemaAxis axis) const
 {
-    return axis == 1 ? m_state->SchemaOffsetX() : m_state->SchemaOffsetY();
+    return axis == TSchemaAxis::X ? m_state->SchemaOffsetX() : m_state->SchemaOffsetY();
 }
 
-void TChildForm::SetSchemaOffset(int axis, float value)
+void TChildForm::SetSchemaOffset(TSchemaAxis axis, float value)
 {
     m_state->SetSchemaOffset(axis, value);
 }
@@ -531,7 +531,7 @@ void TChildForm::ClearResults()
     if (!m_results)
         return;
     m_results->UpdateRowCount();
-    if (PageIndex() == 1)
+    if (PageIndex() == TDocumentPage::Results)
         m_results->Repaint();
     if (AnalizeForm && AnalizeForm->Document() == this)
         AnalizeForm->Refresh();
@@ -631,7 +631,7 @@ void TChildForm::MineEntered()
 
 bool TChildForm::PageHasRows() const
 {
-    return PageIndex() == 0 ? !m_branchList->IsEmpty() : HasResults();
+    return PageIndex() == TDocumentPage::Topology ? !m_branchList->IsEmpty() : HasResults();
 }
 
 void TChildForm::FillLayerAndPLFCombos()

@@ -115,7 +115,7 @@ public:
     bool GotoHydroBranch(TBranch* working, bool showPage);
     // Its working and result rows, then the device editor.
     void GotoDevice(TDevice* device);
-    void ShowOnSchema(TMineObject* object, int kind) override;
+    void ShowOnSchema(TMineObject* object, TSchemaObjectKind kind) override;
     // The editors library, null when not connected.
     IEditors* Editors() const { return m_services.Libraries.Editors; }
     IPrinting* Printing() const override { return m_services.Libraries.Printing; }
@@ -128,8 +128,8 @@ public:
     void SetHasFile(bool value) override;
     int DummyZ() const override;
     void SetDummyZ(int value) override;
-    float SchemaOffset(int axis) const override;
-    void SetSchemaOffset(int axis, float value) override;
+    float SchemaOffset(TSchemaAxis axis) const override;
+    void SetSchemaOffset(TSchemaAxis axis, float value) override;
     int FormatVersion() const override;
     TColumnArray& Columns(TColumnGroup group) override;
     // Widths of every grid back into the records, and the records onto
@@ -213,7 +213,7 @@ public:
     int BusyCount() const override { return m_busyCount; }
     bool HasFile() const override;
     QString FileName() const override;
-    int PageIndex() const override;
+    TDocumentPage PageIndex() const override;
     bool HasResults() const override;
     TDocumentGrid ActiveGrid() const { return m_activeGrid; }
     bool ActiveGridEditing() const;
@@ -228,7 +228,7 @@ public:
     bool BranchGridVisible() const;
     bool MessagePanelVisible() const;
     bool WashersGridVisible() const;
-    int BranchColorMode() const override;
+    TBranchColorMode BranchColorMode() const override;
     bool UseProjectedPipes() const;
 
     void ToggleEditorMode() override;
@@ -241,7 +241,7 @@ public:
     void ToggleBranchGrid() override;
     void ToggleMessagePanel() override;
     void ToggleWashersGrid() override;
-    void SetBranchColorMode(int mode) override;
+    void SetBranchColorMode(TBranchColorMode mode) override;
     void SetUseProjectedPipes(bool value) override;
 
     void CutToClipboard() override;

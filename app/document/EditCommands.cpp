@@ -416,7 +416,7 @@ void DeleteBranch(TGridDocument& doc)
 
 void CommitGridEdit(TGridDocument& doc)
 {
-    if (doc.PageIndex() == 0 && doc.FocusedGrid && doc.FocusedGrid->Editing())
+    if (doc.PageIndex() == TDocumentPage::Topology && doc.FocusedGrid && doc.FocusedGrid->Editing())
         doc.FocusedGrid->CommitEdit();
 }
 

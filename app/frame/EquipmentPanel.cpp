@@ -283,7 +283,7 @@ TBranch* TEquipmentPanel::ShownWorking() const
     TGridDocument* doc = Document();
     if (!doc)
         return nullptr;
-    if (doc->PageIndex() == 1)
+    if (doc->PageIndex() == TDocumentPage::Results)
         return doc->CurrentResultBranch();
     return doc->BranchGrid ? static_cast<TBranch*>(doc->BranchGrid->CurrentObject()) : nullptr;
 }

@@ -2,6 +2,9 @@
 // What the frame window asks of a document window and what its commands tell
 // one to do. The document window implements it; the frame only ever sees the
 // active document through it.
+#include "app/ports/DocumentWindow.h"
+#include "model/document/DocumentState.h"
+
 #include <QString>
 
 class IDocumentWindow;
@@ -32,7 +35,7 @@ struct TFrameDocumentState {
     QString FileName;
 
     // What the action rules look at.
-    int PageIndex = 0;     // 0 topology, 1 results
+    TDocumentPage PageIndex = TDocumentPage::Topology;
     bool HasResults = false;
     TDocumentGrid ActiveGrid = TDocumentGrid::None;
     bool ActiveGridEditing = false;
@@ -47,7 +50,7 @@ struct TFrameDocumentState {
     bool BranchGridVisible = false;
     bool MessagePanelVisible = false;
     bool WashersGridVisible = false;
-    int BranchColorMode = 0;  // 0 none, 1 by seam, 2 by plan position
+    TBranchColorMode BranchColorMode = TBranchColorMode::None;
     bool UseProjectedPipes = false;
 };
 
@@ -120,7 +123,7 @@ public:
     virtual void ToggleBranchGrid() = 0;
     virtual void ToggleMessagePanel() = 0;
     virtual void ToggleWashersGrid() = 0;
-    virtual void SetBranchColorMode(int mode) = 0;
+    virtual void SetBranchColorMode(TBranchColorMode mode) = 0;
     virtual void SetUseProjectedPipes(bool value) = 0;
 
     // Editing commands.

@@ -190,7 +190,8 @@ TActionState NeverHere(const C&, int)
 
 TActionState ColourMode(const C& c, int mode)
 {
-    return EnableCheck(c.OnTopology(), c.HasDocument() && c.Document->BranchColorMode == mode);
+    return EnableCheck(c.OnTopology(),
+                       c.HasDocument() && c.Document->BranchColorMode == TBranchColorMode(mode));
 }
 
 TActionState RightPanelShown(const C& c, int)
@@ -212,7 +213,8 @@ TActionState SurfaceNode(const C& c, int)
 // On the results page the pipe editor follows the schema window.
 TActionState PipeEditor(const C& c, int)
 {
-    return Enable(c.HasBranches() && (c.Document->PageIndex == 0 || c.SchemaWindowActive));
+    return Enable(c.HasBranches() &&
+                  (c.Document->PageIndex == TDocumentPage::Topology || c.SchemaWindowActive));
 }
 
 TActionState DeviceChosen(const C& c, int)
@@ -263,7 +265,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
     auto sortNodes = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortNodes(key); }); };
     auto sortBranches = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortBranches(key); }); };
     auto colourMode = [this](int mode) {
-        RunDocument([mode](IFrameDocument& d) { d.SetBranchColorMode(mode); });
+        RunDocument([mode](IFrameDocument& d) { d.SetBranchColorMode(TBranchColorMode(mode)); });
     };
     auto toggleBar = [this](int tag) {
         if (QToolBar* tb = ToolBar(tag))

@@ -28,8 +28,8 @@ struct TActionContext {
     bool ClipboardNodes = false, ClipboardBranches = false;
 
     bool HasDocument() const { return Document.has_value(); }
-    bool OnTopology() const { return Document && Document->PageIndex == 0; }
-    bool OnResults() const { return Document && Document->PageIndex == 1; }
+    bool OnTopology() const { return Document && Document->PageIndex == TDocumentPage::Topology; }
+    bool OnResults() const { return Document && Document->PageIndex == TDocumentPage::Results; }
     bool HasNodes() const { return Document && Document->NodeCount > 0; }
     bool HasBranches() const { return Document && Document->BranchCount > 0; }
     // The results page with results on it.

@@ -536,7 +536,7 @@ void TMainForm::ShowParams()
 {
     if (IFrameDocument* d = GetActiveChild()) {
         const TFrameDocumentState state = d->FrameState();
-        if (state.PageIndex == 0 && state.ActiveGridEditing)
+        if (state.PageIndex == TDocumentPage::Topology && state.ActiveGridEditing)
             d->CommitGridEdit();
     }
     if (m_hooks.Params) {

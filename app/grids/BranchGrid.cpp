@@ -232,8 +232,9 @@ bool TBranchGrid::GridKey(QKeyEvent* event, bool editing)
 void TBranchGrid::ClickSelection(bool shift, bool ctrl, bool fromMouse, const QPoint& pos)
 {
     if (SchemaSyncing) {
-        m_doc.ShowBranchDevices(m_doc.PageIndex() == 1 ? m_doc.CurrentResultBranch()
-                                                      : static_cast<TBranch*>(CurrentObject()));
+        m_doc.ShowBranchDevices(m_doc.PageIndex() == TDocumentPage::Results
+                                    ? m_doc.CurrentResultBranch()
+                                    : static_cast<TBranch*>(CurrentObject()));
         return;
     }
     if (ObjectCount() == 0)
@@ -275,7 +276,8 @@ void TBranchGrid::ClickSelection(bool shift, bool ctrl, bool fromMouse, const QP
     if (m_doc.PipeEditorExists())
         m_doc.BindPipeEditor(static_cast<TBranch*>(ObjectAt(m_anchorRow)));
     else
-        m_doc.ShowBranchDevices(m_doc.PageIndex() == 1 ? m_doc.CurrentResultBranch() : current);
+        m_doc.ShowBranchDevices(m_doc.PageIndex() == TDocumentPage::Results ? m_doc.CurrentResultBranch()
+                                                                            : current);
     if (current) {
         if (m_doc.PipeEditorExists())
             m_doc.BindPipeEditor(current);
@@ -338,21 +340,23 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     TColor fg = style.FontColor;
     TColor bg = style.Background;
     const TMine& mine = m_doc.Mine();
-    auto groupColor = [&](int mode, int index, TColor& colour) {
-        if (mode == 1 && index >= 0 && index < mine.Layers().Count() && index <= 255) {
+    auto groupColor = [&](TBranchColorMode mode, int index, TColor& colour) {
+        if (mode == TBranchColorMode::ByLayer && index >= 0 && index < mine.Layers().Count() &&
+            index <= 255) {
             colour = mine.Layers()[index]->Color();
             return true;
         }
-        if (mode == 2 && index >= 0 && index < mine.PLFPositions().Count() && index <= 255) {
+        if (mode == TBranchColorMode::ByPLF && index >= 0 && index < mine.PLFPositions().Count() &&
+            index <= 255) {
             colour = mine.PLFPositions()[index]->Color();
             return true;
         }
         return false;
     };
     if (!selected && w) {
-        const int mode = m_doc.State().BranchColorMode();
+        const TBranchColorMode mode = m_doc.State().BranchColorMode();
         TColor c = 0;
-        if (groupColor(mode, mode == 1 ? w->LayerIndex() : w->PLFIndex(), c)) {
+        if (groupColor(mode, mode == TBranchColorMode::ByLayer ? w->LayerIndex() : w->PLFIndex(), c)) {
             bg = c & 0xFFFFFF;
             fg = 0xFFFFFF - (c & 0xFFFFFF);
         }
@@ -361,8 +365,8 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     if (w) {
         text = BranchCellText(*w, *rec);
         TColor c = 0;
-        if ((rec->Param == bpPLF && groupColor(2, w->PLFIndex(), c)) ||
-            (rec->Param == bpLayer && groupColor(1, w->LayerIndex(), c))) {
+        if ((rec->Param == bpPLF && groupColor(TBranchColorMode::ByPLF, w->PLFIndex(), c)) ||
+            (rec->Param == bpLayer && groupColor(TBranchColorMode::ByLayer, w->LayerIndex(), c))) {
             bg = c;
             fg = InvertColor(c);
         }

@@ -4,6 +4,7 @@
 // derives from it, gives the few things only it has (its state, the shown
 // lists, the frame's actions) and may listen to the rest; everything else
 // has a default that does nothing.
+#include "app/ports/DocumentWindow.h"
 #include "model/document/DocumentState.h"
 
 #include <QPoint>
@@ -45,9 +46,8 @@ public:
     // The node or working grid shows all objects.
     virtual void ShowAllUzels() { RunFrameAction(QStringLiteral("actFilterAllUzels")); }
     virtual void ShowAllBranches() { RunFrameAction(QStringLiteral("actFilterAllBranches")); }
-    // 0 topology, 1 results; on the results page the working of the current
-    // result row.
-    virtual int PageIndex() const { return 0; }
+    // On the results page the working of the current result row.
+    virtual TDocumentPage PageIndex() const { return TDocumentPage::Topology; }
     virtual TBranch* CurrentResultBranch() { return nullptr; }
     virtual void ShowTopologyPage() {}
 

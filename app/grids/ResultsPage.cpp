@@ -557,9 +557,9 @@ TWaterPipePart* TResultsPage::GetCurrentResultPart() const
     return row ? row->Part() : nullptr;
 }
 
-TMineObject* TResultsPage::SchemaTarget(int& kind) const
+TMineObject* TResultsPage::SchemaTarget(TSchemaObjectKind& kind) const
 {
-    kind = 3;
+    kind = TSchemaObjectKind::Device;
     if (m_menuGrid == m_washersGrid)
         return GetCurrentWasherCrane();
     if (m_menuGrid == m_lowersGrid)
@@ -569,7 +569,7 @@ TMineObject* TResultsPage::SchemaTarget(int& kind) const
         return nullptr;
     if (TDevice* device = part->Device())
         return device;
-    kind = 2;
+    kind = TSchemaObjectKind::Branch;
     return part->Branch();
 }
 

@@ -4,6 +4,7 @@
 // the cranes short of pressure. The three tables answer from the document's
 // result lists, which stay absent in this program unless something injects
 // them; then each table shows its header and one blank row.
+#include "app/ports/DocumentWindow.h"
 #include "model/base/Types.h"
 #include "model/document/ColumnModel.h"
 
@@ -172,9 +173,9 @@ public:
     bool GotoHydroBranch(const TBranch* working);
     // What "Перейти на схему" of the table whose menu opened last (the
     // sections table before any) points at: the device at which the row's
-    // section starts, else its working; a crane row's crane. Kind 2 for a
-    // working, 3 for a device; null without a row.
-    TMineObject* SchemaTarget(int& kind) const;
+    // section starts, else its working; a crane row's crane; null without a
+    // row.
+    TMineObject* SchemaTarget(TSchemaObjectKind& kind) const;
 
 private:
     void HydroBranchGridClick();

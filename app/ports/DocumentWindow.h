@@ -4,6 +4,7 @@
 // the choices of the equipment panel beside it. The document window
 // (app/document) implements it; nothing here knows that window.
 #include "model/document/ColumnModel.h"
+#include "model/document/DocumentState.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,12 @@ class TMine;
 class TMineObject;
 class TResultLists;
 class TUzel;
+
+// The two pages of the document window.
+enum class TDocumentPage { Topology = 0, Results = 1 };
+
+// What an object centred on the schema is.
+enum class TSchemaObjectKind { Uzel = 1, Branch = 2, Device = 3 };
 
 class IDocumentWindow {
 public:
@@ -40,10 +47,10 @@ public:
     virtual bool Modified() const = 0;
     virtual void SetModified(bool Value) = 0;
 
-    // The 2D schema offset in screen pixels; axis 1 X, 2 Y. Setting marks
-    // the document modified when the value changes.
-    virtual float SchemaOffset(int Axis) const = 0;
-    virtual void SetSchemaOffset(int Axis, float Value) = 0;
+    // The 2D schema offset in screen pixels. Setting marks the document
+    // modified when the value changes.
+    virtual float SchemaOffset(TSchemaAxis Axis) const = 0;
+    virtual void SetSchemaOffset(TSchemaAxis Axis, float Value) = 0;
     // Elevation of the degassing dummy node; setting marks modified on change.
     virtual int DummyZ() const = 0;
     virtual void SetDummyZ(int Value) = 0;
@@ -60,17 +67,15 @@ public:
     virtual bool NodeGridActive() const = 0;
     // The working grid lists every working, not the current node's only.
     virtual bool BranchGridListsAll() const = 0;
-    // How the working grid colours its rows: 0 not, 1 by seam, 2 by plan
-    // position.
-    virtual int BranchColorMode() const = 0;
+    // How the working grid colours its rows.
+    virtual TBranchColorMode BranchColorMode() const = 0;
     // A working is about to be freed: the window's own lists let it go.
     virtual void BranchFreed(TBranch* Working) = 0;
     // The node or working at the grid's data row (from 1) becomes current.
     virtual void SetNodeGridRow(int Row) = 0;
     virtual void SetBranchGridRow(int Row) = 0;
 
-    // 0 topology, 1 results.
-    virtual int PageIndex() const = 0;
+    virtual TDocumentPage PageIndex() const = 0;
 
     // ---- the results -------------------------------------------------------------
     // The calculation results (absent lists while there are none).
@@ -86,9 +91,8 @@ public:
     virtual void ShowBranchInGrid(TBranch* Working) = 0;
     virtual bool GotoUzel(TUzel* Node) = 0;
     virtual bool GotoBranch(TBranch* Working, bool ShowPage) = 0;
-    // The schema shown, the object (kind 1 node, 2 working, 3 device)
-    // centred on it.
-    virtual void ShowOnSchema(TMineObject* Object, int Kind) = 0;
+    // The schema shown, the object centred on it.
+    virtual void ShowOnSchema(TMineObject* Object, TSchemaObjectKind Kind) = 0;
 
     // ---- the window ----------------------------------------------------------------
     // The program's message boxes for this document.

@@ -3,6 +3,7 @@
 // does nothing by default, so that the shell runs while the library is not
 // built.
 #include "app/ports/DocumentFollower.h"
+#include "app/ports/DocumentWindow.h"
 
 class IFrameWindow;
 class TDevice;
@@ -16,9 +17,8 @@ public:
     // Whether the schema window exists and is the active window (the pipe
     // editor then runs off the topology page too).
     virtual bool SchemaWindowActive() const { return false; }
-    // The schema shown for the document, the object (kind 1 node, 2
-    // working, 3 device) centred and blinking.
-    virtual void ShowOnSchema(IDocumentWindow& document, TMineObject& object, int kind) { }
+    // The schema shown for the document, the object centred and blinking.
+    virtual void ShowOnSchema(IDocumentWindow& document, TMineObject& object, TSchemaObjectKind kind) { }
     // The schema shown for the document (the analysis window's command).
     virtual void ShowSchema(IDocumentWindow& document) { }
     // The device centred on the schema shown now, if there is one.

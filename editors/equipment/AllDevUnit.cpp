@@ -845,7 +845,9 @@ void TAllDevForm::ToTableClick()
 
 void TAllDevForm::ToSchemaClick()
 {
-    Jump([](IDocumentWindow& document, TDevice& device) { document.ShowOnSchema(&device, 3); });
+    Jump([](IDocumentWindow& document, TDevice& device) {
+        document.ShowOnSchema(&device, TSchemaObjectKind::Device);
+    });
 }
 
 void TAllDevForm::MassActionClick(TMassAction action)

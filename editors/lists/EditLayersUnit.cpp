@@ -197,8 +197,8 @@ void TEditLayersForm::UpdateButtons()
 
 unsigned TEditLayersForm::ColouredGridChange() const
 {
-    const int mode = m_document.BranchColorMode();
-    return mode == 1 || mode == 2 ? vcGrids : 0u;
+    const TBranchColorMode mode = m_document.BranchColorMode();
+    return mode == TBranchColorMode::ByLayer || mode == TBranchColorMode::ByPLF ? vcGrids : 0u;
 }
 
 void TEditLayersForm::AddOrRename(bool rename)

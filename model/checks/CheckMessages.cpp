@@ -255,5 +255,5 @@ void TMessageList::GotoSchema(int Row, const TMine& Mine, IMessageTarget& Target
     default: break;
     }
     if (found)
-        Target.ShowOnSchema(found, m->Kind);
+        Target.ShowOnSchema(found, TMsgKind(m->Kind));
 }

@@ -74,7 +74,7 @@ public:
     virtual void GotoDevice(TDevice* Device) = 0;
     // The 2D schema is shown for the document; the object is centred and
     // blinks.
-    virtual void ShowOnSchema(TMineObject* Object, int Kind) = 0;
+    virtual void ShowOnSchema(TMineObject* Object, TMsgKind Kind) = 0;
 };
 
 class TMessageList : public QAbstractListModel {

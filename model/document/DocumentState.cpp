@@ -190,7 +190,7 @@ void TDocumentState::ResetColumns(const TTextWidthFunc& textWidth)
     }
 }
 
-void TDocumentState::SetBranchColorMode(std::uint8_t mode)
+void TDocumentState::SetBranchColorMode(TBranchColorMode mode)
 {
     if (mode == m_branchColorMode)
         return;
@@ -224,9 +224,10 @@ void TDocumentState::SetBranchOnSchema(bool add, TBranch* working, bool redraw)
     Notify([&](IDocumentObserver& o) { o.BranchOnSchemaChanged(add, working, redraw); });
 }
 
-void TDocumentState::SetSchemaOffset(int axis, float value)
+void TDocumentState::SetSchemaOffset(TSchemaAxis axis, float value)
 {
-    float* target = axis == 1 ? &m_schemaOffsetX : (axis == 2 ? &m_schemaOffsetY : nullptr);
+    float* target =
+        axis == TSchemaAxis::X ? &m_schemaOffsetX : (axis == TSchemaAxis::Y ? &m_schemaOffsetY : nullptr);
     // Compared by value; a NaN never equals and is stored like any change.
     if (!target || *target == value)
         return;

@@ -33,6 +33,12 @@ enum TViewChange : unsigned {
     vcEquipment = 1u << 5,
 };
 
+// How the working grid colours its rows; the file keeps it as a byte.
+enum class TBranchColorMode : std::uint8_t { None = 0, ByLayer = 1, ByPLF = 2 };
+
+// The axes of the document's 2D schema offset.
+enum class TSchemaAxis : std::uint8_t { X = 1, Y = 2 };
+
 // A window that follows a document: the document window, its grids, the 2D
 // schema and its overview, the 3D windows, the print preview. Each overrides
 // what it shows; the rest does nothing.
@@ -147,12 +153,11 @@ public:
     void ResetColumns(const TTextWidthFunc& textWidth);
 
     // ---- view settings -----------------------------------------------------------
-    // 0 none, 1 by seam, 2 by plan position.
-    std::uint8_t BranchColorMode() const { return m_branchColorMode; }
+    TBranchColorMode BranchColorMode() const { return m_branchColorMode; }
     std::int32_t DummyZ() const { return m_dummyZ; }
     std::uint8_t UseProjectedPipes() const { return m_useProjectedPipes; }
     // Each: nothing when unchanged, else store and mark modified.
-    void SetBranchColorMode(std::uint8_t mode);
+    void SetBranchColorMode(TBranchColorMode mode);
     void SetDummyZ(std::int32_t value);
     void SetUseProjectedPipes(std::uint8_t value);
     // A byte only the file uses: carried from reading to writing.
@@ -168,9 +173,9 @@ public:
 
     float SchemaOffsetX() const { return m_schemaOffsetX; }
     float SchemaOffsetY() const { return m_schemaOffsetY; }
-    // Axis 1 X, 2 Y, others ignored; nothing when unchanged, else store and
-    // mark modified.
-    void SetSchemaOffset(int axis, float value);
+    // Another axis is ignored; nothing when unchanged, else store and mark
+    // modified.
+    void SetSchemaOffset(TSchemaAxis axis, float value);
     // Pixels per metre the 2D points were last laid out with; not stored
     // in the file, so no change of the modified flag.
     double PixPerMetre() const { return m_pixPerMetre; }
@@ -203,7 +208,7 @@ private:
     bool m_resultsOutdated = false;
     bool m_destroying = false;
     std::uint64_t m_mineChangeCount = 0;
-    std::uint8_t m_branchColorMode = 0;
+    TBranchColorMode m_branchColorMode = TBranchColorMode::None;
     std::int32_t m_dummyZ = 100;
     std::uint8_t m_useProjectedPipes = 0;
     float m_schemaOffsetX = 0;

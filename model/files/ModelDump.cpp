@@ -217,7 +217,7 @@ QString DumpDocument(const TDocumentState& doc)
     DumpColumns(out, "working", doc.BranchCols);
     DumpColumns(out, "result", doc.HydroBranchCols);
     out.Add(QStringLiteral("view branchColorMode=%1 dummyZ=%2 fileOnlyByte=%3 useProjectedPipes=%4")
-                .arg(doc.BranchColorMode())
+                .arg(int(doc.BranchColorMode()))
                 .arg(doc.DummyZ())
                 .arg(doc.FileOnlyByte)
                 .arg(doc.UseProjectedPipes()));

@@ -466,8 +466,8 @@ void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale)
             break;
         }
     const double q = SchemaPixelsPerMetre(scale);
-    doc.SetSchemaOffset(1, float(double(node->GetX2D()) - q * (node->GetX() - mine.CentralX())));
-    doc.SetSchemaOffset(2, float(double(node->GetY2D()) - q * (node->GetY() - mine.CentralY())));
+    doc.SetSchemaOffset(TSchemaAxis::X, float(double(node->GetX2D()) - q * (node->GetX() - mine.CentralX())));
+    doc.SetSchemaOffset(TSchemaAxis::Y, float(double(node->GetY2D()) - q * (node->GetY() - mine.CentralY())));
 }
 
 QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
@@ -564,7 +564,7 @@ void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaSca
     const std::uint8_t colorMode = r.ReadU8();
     const std::int32_t dummyZ = r.ReadI32();
     doc.FileOnlyByte = r.ReadU8();
-    doc.SetBranchColorMode(colorMode);
+    doc.SetBranchColorMode(TBranchColorMode(colorMode));
     doc.SetDummyZ(dummyZ);
     if (version >= 15)
         doc.SetUseProjectedPipes(r.ReadU8());
@@ -584,8 +584,8 @@ void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaSca
     if (version >= 3) {
         const float x = r.ReadSingle();
         const float y = r.ReadSingle();
-        doc.SetSchemaOffset(1, SaneOffset(x));
-        doc.SetSchemaOffset(2, SaneOffset(y));
+        doc.SetSchemaOffset(TSchemaAxis::X, SaneOffset(x));
+        doc.SetSchemaOffset(TSchemaAxis::Y, SaneOffset(y));
         RecalcSchemaOffsets(doc, scale);
     }
 }
@@ -622,7 +622,7 @@ QByteArray BuildModelBody(TDocumentState& doc, int version)
 {
     TByteWriter w;
     WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
-    w.WriteU8(doc.BranchColorMode());
+    w.WriteU8(std::uint8_t(doc.BranchColorMode()));
     w.WriteI32(doc.DummyZ());
     w.WriteU8(doc.FileOnlyByte);
     if (version >= 15)

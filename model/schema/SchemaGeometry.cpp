@@ -89,8 +89,8 @@ void NormaliseSchema(TDocumentState& Doc, double dX, double dY)
         u->SetX2D(float(u->GetX2D() + dX));
         u->SetY2D(float(u->GetY2D() + dY));
     }
-    Doc.SetSchemaOffset(1, float(Doc.SchemaOffsetX() + dX));
-    Doc.SetSchemaOffset(2, float(Doc.SchemaOffsetY() + dY));
+    Doc.SetSchemaOffset(TSchemaAxis::X, float(Doc.SchemaOffsetX() + dX));
+    Doc.SetSchemaOffset(TSchemaAxis::Y, float(Doc.SchemaOffsetY() + dY));
     TTextBlock2DList& blocks = mine.TextBlocks();
     for (int i = 0; i < blocks.Count(); ++i)
         blocks[i]->MoveBy(dX, dY);
@@ -105,8 +105,8 @@ void RescaleUzelPoints(TDocumentState& Doc, double Old, double New)
         u->SetX2D(float(u->GetX2D() / Old * New));
         u->SetY2D(float(u->GetY2D() / Old * New));
     }
-    Doc.SetSchemaOffset(1, float(Doc.SchemaOffsetX() / Old * New));
-    Doc.SetSchemaOffset(2, float(Doc.SchemaOffsetY() / Old * New));
+    Doc.SetSchemaOffset(TSchemaAxis::X, float(Doc.SchemaOffsetX() / Old * New));
+    Doc.SetSchemaOffset(TSchemaAxis::Y, float(Doc.SchemaOffsetY() / Old * New));
 }
 
 bool FollowPixPerMetre(TDocumentState& Doc, double PixPerMetre)
@@ -127,8 +127,8 @@ void ResetUzelPositions(TDocumentState& Doc, double PixPerMetre)
         u->SetY2D(float(u->GetY() * PixPerMetre));
         u->SetMovedOnSchema(false);
     }
-    Doc.SetSchemaOffset(1, float(mine.CentralX() * PixPerMetre));
-    Doc.SetSchemaOffset(2, float(mine.CentralY() * PixPerMetre));
+    Doc.SetSchemaOffset(TSchemaAxis::X, float(mine.CentralX() * PixPerMetre));
+    Doc.SetSchemaOffset(TSchemaAxis::Y, float(mine.CentralY() * PixPerMetre));
     if (Usable(PixPerMetre))
         Doc.SetPixPerMetre(PixPerMetre);
 }
@@ -169,12 +169,12 @@ void ResetLabelOffsets(TMine& Mine, bool All)
 
 void ShiftSchemaOffsetX(TDocumentState& Doc, double Metres)
 {
-    Doc.SetSchemaOffset(1, float(Doc.SchemaOffsetX() - Metres * Doc.PixPerMetre()));
+    Doc.SetSchemaOffset(TSchemaAxis::X, float(Doc.SchemaOffsetX() - Metres * Doc.PixPerMetre()));
 }
 
 void ShiftSchemaOffsetY(TDocumentState& Doc, double Metres)
 {
-    Doc.SetSchemaOffset(2, float(Doc.SchemaOffsetY() - Metres * Doc.PixPerMetre()));
+    Doc.SetSchemaOffset(TSchemaAxis::Y, float(Doc.SchemaOffsetY() - Metres * Doc.PixPerMetre()));
 }
 
 void PlaceUzelOnSchema(TDocumentState& Doc, TUzel* Node, bool XChanged, bool YChanged, double PixPerMetre)

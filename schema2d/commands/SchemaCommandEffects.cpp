@@ -26,6 +26,7 @@
 #include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/commands/SchemaIcons.h"
 #include "schema2d/map/MapForm.h"
+#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -39,12 +40,6 @@
 #include <QToolButton>
 
 namespace {
-
-TParams2D& Params()
-{
-    static TParams2D defaults;
-    return ::Params2D ? *::Params2D : defaults;
-}
 
 using S = TSchemaAction;
 
@@ -77,7 +72,7 @@ template<bool TSchemaCommandState::*Setting> TActionState Shows(const TSchemaCom
 std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
-    TParams2D& p = Params();
+    TParams2D& p = SchemaWindowParams();
     auto redraw = [&f] { f.UpdateSchema(false); };
     // The commands of a family: each row names its member.
     auto zoomStep = [&f](bool in) {
@@ -903,7 +898,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
                  if (MapFormShown())
                      CloseMapForm();
                  else
-                     ShowMapForm(f);
+                     ShowMapForm(f.MapHost());
              }},
         {.Id = S::DevicesWindow,
          .Name = "ActDevicesWindow",
@@ -1067,21 +1062,14 @@ void TSchemaActions::ToggleLabels(bool nodes, bool result)
 void TSchemaActions::SetColouring(TSchemaColouring colouring)
 {
     const int paint = int(colouring);
-    Params().ColorPaint = std::uint8_t(paint);
+    SchemaWindowParams().ColorPaint = std::uint8_t(paint);
     const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
     Action(ids[paint])->setChecked(true);
     m_coloursButton->setProperty("Image", ColouringImage(paint));
     m_coloursButton->setIcon(SchemaImage(ColouringImage(paint)));
-    bool all = true;
     const bool byLayers = colouring == TSchemaColouring::Seams || colouring == TSchemaColouring::PLFPositions;
-    if (IDocumentWindow* child = m_form.ChildForm(); child && byLayers) {
-        const TMine& mine = child->Mine();
-        for (int i = 0; i < mine.Layers().Count(); ++i)
-            all = all && mine.Layers()[i]->Visible();
-        for (int i = 0; i < mine.PLFPositions().Count(); ++i)
-            all = all && mine.PLFPositions()[i]->Visible();
-    }
-    m_form.AllShown = all;
+    IDocumentWindow* child = m_form.ChildForm();
+    m_form.AllShown = !child || !byLayers || AllLayersAndPositionsShown(child->Mine());
     m_form.Repaint();
 }
 
@@ -1106,7 +1094,7 @@ void TSchemaActions::SetResultBits(unsigned bits)
 
 void TSchemaActions::SetPipeKind(int kind)
 {
-    TParams2D& p = Params();
+    TParams2D& p = SchemaWindowParams();
     m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
     p.PipeIndex = kind;

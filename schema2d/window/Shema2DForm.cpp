@@ -26,6 +26,7 @@
 #include "model/symbols/FireEnginePicture.h"
 #include "schema2d/map/MapForm.h"
 #include "schema2d/tools/SchemaCursors.h"
+#include "schema2d/window/SchemaWindowParams.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -69,14 +70,6 @@ double& SchemaPixPerMetre()
 }
 
 namespace {
-
-// The display settings the window may change; their defaults while the
-// program's are not made (tests).
-TParams2D& Params()
-{
-    static TParams2D defaults;
-    return ::Params2D ? *::Params2D : defaults;
-}
 
 QColor QtColor(TColor c)
 {
@@ -211,7 +204,7 @@ TShema2DForm::TShema2DForm(TSchema2DServices services)
     CreateStatusBar();
     CreateInfoPanel();
 
-    const TParams2D& params = Params();
+    const TParams2D& params = SchemaWindowParams();
     PipeKind = params.PipeIndex;
     m_view.PipeKind = PipeKind;
     m_infoPanel->setVisible(params.InfoPanelVisible);
@@ -571,7 +564,7 @@ void TShema2DForm::DetachDocument()
 
 void TShema2DForm::ApplyColorPaintOnAttach()
 {
-    TParams2D& params = Params();
+    TParams2D& params = SchemaWindowParams();
     // The colouring commands come with the schema commands; the mode is
     // what they read.
     params.ColorPaint =
@@ -589,13 +582,7 @@ void TShema2DForm::RefreshForDocument()
     setWindowTitle(QStringLiteral("Технологическая схема - ") + m_child->State().Title());
     ShowMineSummary();
     BuildLayerMenus();
-    bool all = true;
-    const TMine& mine = m_child->Mine();
-    for (int i = 0; i < mine.Layers().Count(); ++i)
-        all = all && mine.Layers()[i]->Visible();
-    for (int i = 0; i < mine.PLFPositions().Count(); ++i)
-        all = all && mine.PLFPositions()[i]->Visible();
-    AllShown = all;
+    AllShown = AllLayersAndPositionsShown(m_child->Mine());
 }
 
 void TShema2DForm::ShowMineSummary()
@@ -667,15 +654,7 @@ void TShema2DForm::ToggleLayerItem(bool seams, int index, QMenu* menu)
 void TShema2DForm::BuildVisibleBranches()
 {
     m_view.BuildVisibleBranches();
-    bool all = true;
-    if (m_child) {
-        const TMine& mine = m_child->Mine();
-        for (int i = 0; i < mine.Layers().Count(); ++i)
-            all = all && mine.Layers()[i]->Visible();
-        for (int i = 0; i < mine.PLFPositions().Count(); ++i)
-            all = all && mine.PLFPositions()[i]->Visible();
-    }
-    AllShown = all;
+    AllShown = !m_child || AllLayersAndPositionsShown(m_child->Mine());
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -862,7 +841,7 @@ void TShema2DForm::RefreshZoomMarks(bool iterate)
 {
     const QString text = m_zoomBox->currentText();
     const QIcon mark = MaxScaleMark();
-    const int marked = ZoomIndexOf(Params().MaxLimScale);
+    const int marked = ZoomIndexOf(SchemaWindowParams().MaxLimScale);
     for (int i = 0; i < m_zoomBox->count(); ++i)
         m_zoomBox->setItemIcon(i, i == marked ? mark : QIcon());
     m_zoomBox->setCurrentIndex(marked);
@@ -884,7 +863,7 @@ void TShema2DForm::ChooseMaxSymbolScale(int index)
 {
     if (index < 0 || index >= ZoomBoxStepCount)
         return;
-    TParams2D& params = Params();
+    TParams2D& params = SchemaWindowParams();
     const double before = params.MaxLimScale;
     params.MaxLimScale = double(ZoomBoxSteps[index]);
     RefreshZoomMarks(true);
@@ -1190,11 +1169,6 @@ QWidget* TShema2DForm::ShemaBox() const
 QComboBox* TShema2DForm::ScaleComboBox() const
 {
     return m_zoomBox;
-}
-
-const QImage& TShema2DForm::BackBuffer() const
-{
-    return m_paint.BackBuffer.Image();
 }
 
 // ---- unit-level entry points ---------------------------------------------------------------------------

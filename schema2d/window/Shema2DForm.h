@@ -14,9 +14,9 @@
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaView.h"
 #include "model/schema/SchemaWindowState.h"
-#include "schema2d/map/SchemaMapHost.h"
 #include "schema2d/tools/SchemaToolBox.h"
 #include "schema2d/window/SchemaMenus.h"
+#include "schema2d/window/SchemaToolHost.h"
 
 #include <QMainWindow>
 
@@ -64,11 +64,7 @@ struct TSchema2DServices {
     IFrameWindow* Frame = nullptr;
 };
 
-class TShema2DForm : public QMainWindow,
-                     public IDocumentObserver,
-                     public ILegendSchema,
-                     public ISchemaToolHost,
-                     public ISchemaMapHost {
+class TShema2DForm : public QMainWindow, public IDocumentObserver, public ILegendSchema {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 88;
@@ -91,22 +87,22 @@ public:
     // ---- drawing --------------------------------------------------------------------
     // Rulers, schema and overview map; repaints are coalesced into the next
     // paint of each box.
-    void RedrawAll() override;
+    void RedrawAll();
     // The schema alone.
-    void Repaint() override;
+    void Repaint();
     void BuildVisibleBranches();
     void ShowMineSummary();
     void BuildLayerMenus();
     // Extents and bars anew (unless KeepExtents), then RedrawAll.
-    void UpdateSchema(bool keepExtents) override;
+    void UpdateSchema(bool keepExtents);
 
     // ---- scrolling and zoom ---------------------------------------------------------------
-    TSchemaView& View() override { return m_view; }
+    TSchemaView& View() { return m_view; }
     // The back buffer, rulers, hint and the three paint entries.
-    TSchemaPaint& Paint() override { return m_paint; }
-    void UpdateScrollBars() override;
+    TSchemaPaint& Paint() { return m_paint; }
+    void UpdateScrollBars();
     void ScrollBarScroll(bool horizontal, int position);
-    void ScrollTo(int x, int y) override;
+    void ScrollTo(int x, int y);
     // A typed or chosen zoom-box text: zooms about the visible centre, or
     // says why not and restores the text.
     bool ApplyZoomText(const QString& text);
@@ -121,7 +117,7 @@ public:
     // ---- status and info ---------------------------------------------------------------
     void HoverUpdate(int screenX, int screenY, const QString& defaultText, const TDevice* device,
                      const TBranch* working, const TUzel* node);
-    void ShowObjectInfo(TMineObject* object) override;
+    void ShowObjectInfo(TMineObject* object);
     QString StatusText(int panel) const;
 
     // ---- labels, keys, docking ----------------------------------------------------------
@@ -140,7 +136,6 @@ public:
     unsigned ResultBits = 0;
     // The printed legend's choice follows the pipe the schema shows.
     int LegendPipeKind() const override { return PipeKind; }
-    int MapPipeKind() const override { return PipeKind; }
     int PipeKind = 0;
     bool AllShown = true;
 
@@ -150,7 +145,6 @@ public:
     QWidget* LeftBox() const { return m_leftBox; }
     QScrollBar* BScrollBar() const { return m_bBar; }
     QScrollBar* RScrollBar() const { return m_rBar; }
-    QWidget* CornerPanel() const { return m_corner; }
     QComboBox* ScaleComboBox() const;
     QStatusBar* StatusBar() const { return m_statusBar; }
     QDockWidget* InfoPanel() const { return m_infoPanel; }
@@ -160,7 +154,6 @@ public:
     QToolButton* BtnLayers() const { return m_btnLayers; }
     QToolButton* BtnPLF() const { return m_btnPLF; }
     QMenu* LayersMenu() const { return m_layersMenu; }
-    QMenu* PlfMenu() const { return m_plfMenu; }
     QMenu* ItemLayers() const { return m_itemLayers; }
     QMenu* ItemPLF() const { return m_itemPLF; }
     QMenu* MainMenu(TSchemaMenu menu) const { return m_menus[size_t(menu)]; }
@@ -169,16 +162,17 @@ public:
     QAction* ActEditor() const { return m_actEditor; }
     // The schema commands: actions, drop-downs and their rules.
     TSchemaActions& Actions() const { return *m_actions; }
-    const QImage& BackBuffer() const;
     int RepaintCount() const { return m_repaints; }
 
     // ---- the mouse tools (SchemaMouse.cpp) ----------------------------------------------------
+    // What the overview map sees of the window.
+    ISchemaMapHost& MapHost() { return m_host; }
     // The tool buttons' choice; see TSchemaToolBox::Select.
     void SelectTool(TSchemaToolKind kind);
     TSchemaToolKind ToolKind() const { return m_tools.Kind(); }
     TSchemaToolKind PreviousToolKind() const { return m_tools.PreviousKind(); }
     // Back to the tool before the text block, with the default cursor.
-    void ReturnToPreviousTool() override { m_tools.ReturnToPrevious(); }
+    void ReturnToPreviousTool() { m_tools.ReturnToPrevious(); }
     const TSchemaToolBox& Tools() const { return m_tools; }
     // The gesture under way ends where it is (its object is going).
     void EndGesture() { m_tools.Reset(); }
@@ -186,10 +180,10 @@ public:
     TBranch* CurrentBranch() const;
     TDevice* CurrentDevice() const;
     TTextBlock2D* CurrentTextBlock() const { return m_current.TextBlock; }
-    TSchemaCurrentObjects& Current() override { return m_current; }
-    void ClearSelection(bool clearInfo, bool clearCurrentBranch) override;
+    TSchemaCurrentObjects& Current() { return m_current; }
+    void ClearSelection(bool clearInfo, bool clearCurrentBranch);
     // What lies under a paint-box point, as the last paint left it.
-    bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit) override;
+    bool FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit);
     void ShemaBoxMouseDown(QMouseEvent* event);
     void ShemaBoxMouseMove(QMouseEvent* event);
     void ShemaBoxMouseUp(QMouseEvent* event);
@@ -197,7 +191,7 @@ public:
     // Opens the pipe editor on the current working.
     void ShemaBoxDblClick();
     // The schema cursor the paint box shows.
-    TSchemaCursor BoxCursor() const { return m_boxCursor; }
+    TSchemaCursor BoxCursor() const { return m_host.BoxCursor(); }
 
     // ---- IDocumentObserver --------------------------------------------------------------------
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
@@ -227,6 +221,7 @@ protected:
 private:
     friend class TShemaBox;
     friend class TSchemaZoomBox;
+    friend class TSchemaToolHost;
 
     void CreateFrames();
     void CreatePaintArea();
@@ -251,28 +246,9 @@ private:
     // A wheel turned over the window goes to the zoom box.
     bool RouteWheel(QObject* watched, QEvent* event);
 
-    // ---- ISchemaToolHost: the rest --------------------------------------------------------------
-    bool EditorMode() const override;
-    TSchemaDrawContext& SelectionContext() override;
-    void SetLabelTarget(const TSchemaLabelTarget& target) override { LabelTarget = target; }
-    void Hover(const QPoint& point, const TSchemaHit& hit) override;
-    QPoint BandLimits() const override;
-    void ScrollUnderBand(int dx, int dy, const QPoint& mouseAt) override;
-    void SetToolCursor(TSchemaCursor cursor) override;
-    void PopupContextMenu(TSchemaContextMenu menu, const QPoint& point) override;
-    void FollowGrids(TUzel* node, TBranch* working) override;
-    void RebindPipeEditor(TBranch* working) override;
-    void EditCurrentWorking() override { ShemaBoxDblClick(); }
-    TSchemaEditEnd EditTextBlock(const QPoint& point, TTextBlock2D& block) override;
-    void StopBlinking() override;
-    // ---- ISchemaMapHost: the rest
-    QWidget& MapOwner() override { return *this; }
-
-    void FollowProperties(TUzel* node, TBranch* working);
-
     TSchemaCurrentObjects m_current;
-    TSchemaToolBox m_tools{*this};
-    TSchemaCursor m_boxCursor = TSchemaCursor::Default;
+    TSchemaToolHost m_host{*this};
+    TSchemaToolBox m_tools{m_host};
     // Where the rulers draw the mouse line, in paint-box pixels.
     QPoint m_rulerMouse{-1, -1};
 

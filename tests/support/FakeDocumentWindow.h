@@ -21,10 +21,10 @@ public:
     QWidget Widget;
     IFrameWindow* Frame = nullptr;
     IPrinting* PrintingLibrary = nullptr;
-    int Page = 0;
+    TDocumentPage Page = TDocumentPage::Topology;
     bool Results_ = false;
     int Busy = 0;
-    int ColorMode = 0;
+    TBranchColorMode ColorMode = TBranchColorMode::None;
     bool NodeGridActive_ = false;
     bool AllBranchesListed = true;
     TUzel* CurrentUzel = nullptr;
@@ -46,11 +46,11 @@ public:
     QString Caption() const override { return State_.Title(); }
     bool Modified() const override { return State_.Modified(); }
     void SetModified(bool Value) override { State_.SetModified(Value); }
-    float SchemaOffset(int Axis) const override
+    float SchemaOffset(TSchemaAxis Axis) const override
     {
-        return Axis == 1 ? State_.SchemaOffsetX() : State_.SchemaOffsetY();
+        return Axis == TSchemaAxis::X ? State_.SchemaOffsetX() : State_.SchemaOffsetY();
     }
-    void SetSchemaOffset(int Axis, float Value) override { State_.SetSchemaOffset(Axis, Value); }
+    void SetSchemaOffset(TSchemaAxis Axis, float Value) override { State_.SetSchemaOffset(Axis, Value); }
     int DummyZ() const override { return State_.DummyZ(); }
     void SetDummyZ(int Value) override { State_.SetDummyZ(Value); }
 
@@ -69,11 +69,11 @@ public:
     void ApplyColumns() override { ++ApplyColumnsCalls; }
     bool NodeGridActive() const override { return NodeGridActive_; }
     bool BranchGridListsAll() const override { return AllBranchesListed; }
-    int BranchColorMode() const override { return ColorMode; }
+    TBranchColorMode BranchColorMode() const override { return ColorMode; }
     void BranchFreed(TBranch*) override { Calls << QStringLiteral("BranchFreed"); }
     void SetNodeGridRow(int Row) override { Calls << QStringLiteral("SetNodeGridRow %1").arg(Row); }
     void SetBranchGridRow(int Row) override { Calls << QStringLiteral("SetBranchGridRow %1").arg(Row); }
-    int PageIndex() const override { return Page; }
+    TDocumentPage PageIndex() const override { return Page; }
 
     TResultLists& Results() override { return ResultLists; }
     // Set by hand, or rows given to the result lists.
@@ -94,9 +94,9 @@ public:
         CurrentBranch = Working;
         return Working != nullptr;
     }
-    void ShowOnSchema(TMineObject*, int Kind) override
+    void ShowOnSchema(TMineObject*, TSchemaObjectKind Kind) override
     {
-        Calls << QStringLiteral("ShowOnSchema %1").arg(Kind);
+        Calls << QStringLiteral("ShowOnSchema %1").arg(int(Kind));
     }
 
     IMessageService& Messages() override { return MessageBoxes; }

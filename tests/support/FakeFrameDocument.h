@@ -28,7 +28,7 @@ public:
     int Busy = 0;
     bool File = false;
     QString Path = QStringLiteral("Без названия.tnv");
-    int Page = 0;
+    TDocumentPage Page = TDocumentPage::Topology;
     bool Results = false;
     TDocumentGrid Grid = TDocumentGrid::None;
     bool Editing = false;
@@ -37,7 +37,7 @@ public:
     TNodeFilter NodesFilter = TNodeFilter::All;
     TBranchFilter BranchesFilter = TBranchFilter::All;
     bool NodeGrid = true, BranchGrid = true, MessagePanel = false, WashersGrid = false;
-    int ColorMode = 0;
+    TBranchColorMode ColorMode = TBranchColorMode::None;
     bool ProjectedPipes = false;
     bool AgreeToClose = true;
     TOpenResult OpenResult = TOpenResult::Read;
@@ -121,10 +121,10 @@ public:
         Call("ToggleMessagePanel");
     }
     void ToggleWashersGrid() override { Call("ToggleWashersGrid"); }
-    void SetBranchColorMode(int mode) override
+    void SetBranchColorMode(TBranchColorMode mode) override
     {
         ColorMode = mode;
-        Call(QStringLiteral("ColorMode %1").arg(mode));
+        Call(QStringLiteral("ColorMode %1").arg(int(mode)));
     }
     void SetUseProjectedPipes(bool value) override
     {

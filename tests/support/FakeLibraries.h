@@ -57,9 +57,9 @@ private:
             Record(QStringLiteral("TechnoSchema"), d);
         }
         bool SchemaWindowActive() const override { return m_owner.SchemaActive; }
-        void ShowOnSchema(IDocumentWindow& d, TMineObject&, int kind) override
+        void ShowOnSchema(IDocumentWindow& d, TMineObject&, TSchemaObjectKind kind) override
         {
-            Record(QStringLiteral("ShowOnSchema %1").arg(kind), d);
+            Record(QStringLiteral("ShowOnSchema %1").arg(int(kind)), d);
         }
     };
 

@@ -171,7 +171,7 @@ public:
     int BusyCount() const override { return 0; }
     bool HasFile() const { return false; }
     QString FileName() const { return Doc.FileName(); }
-    int PageIndex() const override { return 0; }
+    TDocumentPage PageIndex() const override { return TDocumentPage::Topology; }
     bool HasResults() const { return false; }
     TDocumentGrid ActiveGrid() const
     {
@@ -197,7 +197,7 @@ public:
     bool BranchGridVisible() const { return true; }
     bool MessagePanelVisible() const { return false; }
     bool WashersGridVisible() const { return false; }
-    int BranchColorMode() const { return Doc.BranchColorMode(); }
+    TBranchColorMode BranchColorMode() const { return Doc.BranchColorMode(); }
     bool UseProjectedPipes() const { return false; }
     TOpenResult OpenFile(const QString&) override { return TOpenResult::NotRead; }
     bool Save(bool) override { return true; }
@@ -231,7 +231,7 @@ public:
     void ToggleBranchGrid() override {}
     void ToggleMessagePanel() override {}
     void ToggleWashersGrid() override {}
-    void SetBranchColorMode(int mode) override { Doc.SetBranchColorMode(std::uint8_t(mode)); }
+    void SetBranchColorMode(TBranchColorMode mode) override { Doc.SetBranchColorMode(mode); }
     void SetUseProjectedPipes(bool) override {}
     void CutToClipboard() override { ::CutSelection(*this); }
     void CopyToClipboard() override { ::CopySelection(*this); }

@@ -62,7 +62,7 @@ TEST(ExportDialog, FilterAndPresetFollowTheResults)
     ExecuteExport(e.doc, nullptr, e.Services());
     EXPECT_EQ(e.askedFilter, "Кромвиталь 1.5 (*.mdf)|*.mdf|Результаты расчета (*.txt)|*.txt");
     EXPECT_EQ(e.askedPreset, 1);
-    e.doc.Page = 1;
+    e.doc.Page = TDocumentPage::Results;
     ExecuteExport(e.doc, nullptr, e.Services());
     EXPECT_EQ(e.askedPreset, 2);
     EXPECT_TRUE(e.mdfExports.isEmpty());
@@ -96,7 +96,7 @@ TEST(ExportDialog, TextExportOfInjectedResults)
     TExportFixture e;
     TResultFixture f(&e.doc.Mine());
     e.InjectResults(f);
-    e.doc.Page = 1;
+    e.doc.Page = TDocumentPage::Results;
     e.answer = e.dir.filePath("results"); // the second filter is preset: ".txt"
     EXPECT_TRUE(ExecuteExport(e.doc, nullptr, e.Services()));
     QFile file(e.dir.filePath("results.txt"));

@@ -47,7 +47,7 @@ TEST(PropertyForm, ShowsTheDocumentAndANewOneUnsaved)
     f.doc.Mine().SetCentralPoint(1, 500);
     f.doc.Mine().SetCentralPoint(3, -150);
     f.doc.State().SetDummyZ(250);
-    f.doc.Page = 1;
+    f.doc.Page = TDocumentPage::Results;
     TPropertyForm form(f.doc, f.Services());
     EXPECT_EQ(form.windowTitle(), "Свойства шахты");
     EXPECT_EQ(form.NameEdit()->text(), "Южная");
@@ -78,11 +78,11 @@ TEST(PropertyForm, MovingTheCentralPointKeepsTheSchemaInPlace)
     TPropertyFixture f;
     f.doc.Mine().SetCentralPoint(1, 1000);
     f.doc.Mine().SetCentralPoint(2, 2000);
-    f.doc.State().SetSchemaOffset(1, 40);
-    f.doc.State().SetSchemaOffset(2, -10);
+    f.doc.State().SetSchemaOffset(TSchemaAxis::X, 40);
+    f.doc.State().SetSchemaOffset(TSchemaAxis::Y, -10);
     const double x = 1234, y = 1750, ppm = 1.9;
-    auto screenX = [&] { return (x - f.doc.Mine().CentralX()) * ppm + f.doc.SchemaOffset(1); };
-    auto screenY = [&] { return (y - f.doc.Mine().CentralY()) * ppm + f.doc.SchemaOffset(2); };
+    auto screenX = [&] { return (x - f.doc.Mine().CentralX()) * ppm + f.doc.SchemaOffset(TSchemaAxis::X); };
+    auto screenY = [&] { return (y - f.doc.Mine().CentralY()) * ppm + f.doc.SchemaOffset(TSchemaAxis::Y); };
     const double x0 = screenX(), y0 = screenY();
 
     TPropertyForm form(f.doc, f.Services());
@@ -94,8 +94,8 @@ TEST(PropertyForm, MovingTheCentralPointKeepsTheSchemaInPlace)
     EXPECT_EQ(f.doc.Mine().CentralX(), 1100);
     EXPECT_EQ(f.doc.Mine().CentralY(), 1950);
     EXPECT_EQ(f.doc.Mine().CentralZ(), -300);
-    EXPECT_FLOAT_EQ(f.doc.SchemaOffset(1), 40 + 100 * 1.9);
-    EXPECT_FLOAT_EQ(f.doc.SchemaOffset(2), -10 - 50 * 1.9);
+    EXPECT_FLOAT_EQ(f.doc.SchemaOffset(TSchemaAxis::X), 40 + 100 * 1.9);
+    EXPECT_FLOAT_EQ(f.doc.SchemaOffset(TSchemaAxis::Y), -10 - 50 * 1.9);
     EXPECT_NEAR(screenX(), x0, 1e-4);
     EXPECT_NEAR(screenY(), y0, 1e-4);
     EXPECT_EQ(f.redraws, 1);

@@ -485,6 +485,32 @@ TEST_F(ChildForm, ThePortsAnswerFromTheFrameAndTheWindow)
     EXPECT_GE(child->IncidentBranches().IndexOf(b), 0);
 }
 
+// The working grid's colouring takes the three modes only; the page is the
+// tab set's.
+TEST_F(ChildForm, ColourModeAndPage)
+{
+    TChildForm* doc = New();
+    EXPECT_EQ(doc->BranchColorMode(), TBranchColorMode::None);
+    using M = TBranchColorMode;
+    const struct {
+        M Asked, Kept;
+    } cases[] = {{M::ByLayer, M::ByLayer},
+                 {M(3), M::ByLayer},
+                 {M::ByPLF, M::ByPLF},
+                 {M(255), M::ByPLF},
+                 {M::None, M::None}};
+    for (const auto& c : cases) {
+        doc->SetBranchColorMode(c.Asked);
+        EXPECT_EQ(doc->BranchColorMode(), c.Kept) << int(c.Asked);
+        EXPECT_EQ(doc->State().BranchColorMode(), c.Kept) << int(c.Asked);
+    }
+    EXPECT_EQ(doc->PageIndex(), TDocumentPage::Topology);
+    doc->TabSet()->setCurrentIndex(1);
+    EXPECT_EQ(doc->PageIndex(), TDocumentPage::Results);
+    doc->TabSet()->setCurrentIndex(0);
+    EXPECT_EQ(doc->PageIndex(), TDocumentPage::Topology);
+}
+
 TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
 {
     frame->show();
@@ -504,9 +530,9 @@ TEST_F(ChildForm, TheLibrariesFollowActivationAndClosingAndOpenOnObjects)
         std::function<void()> call;
         QStringList calls;
     } cases[] = {
-        {[&] { first->ShowOnSchema(nullptr, 1); }, {}},
-        {[&] { first->ShowOnSchema(node, 1); }, {"Schema.ShowOnSchema 1"}},
-        {[&] { first->ShowOnSchema(working, 2); }, {"Schema.ShowOnSchema 2"}},
+        {[&] { first->ShowOnSchema(nullptr, TSchemaObjectKind::Uzel); }, {}},
+        {[&] { first->ShowOnSchema(node, TSchemaObjectKind::Uzel); }, {"Schema.ShowOnSchema 1"}},
+        {[&] { first->ShowOnSchema(working, TSchemaObjectKind::Branch); }, {"Schema.ShowOnSchema 2"}},
         {[&] { first->GotoDevice(nullptr); }, {}},
         {[&] { first->GotoDevice(gate); }, {"Editors.ShowDeviceEditor"}},
     };

@@ -64,10 +64,11 @@ TEST_F(FrameActions, RulesOverTheSnapshot)
         bool visible = true;
     };
     const TCase cases[] = {
-        {"find on the results page needs results", [](auto& d) { d.Page = 1; }, Id::Goto, false, -1},
+        {"find on the results page needs results", [](auto& d) { d.Page = TDocumentPage::Results; }, Id::Goto,
+         false, -1},
         {"results rows sort only with results",
          [](auto& d) {
-             d.Page = 1;
+             d.Page = TDocumentPage::Results;
              d.Results = true;
          },
          Id::LowerByP, true, -1},
@@ -75,7 +76,7 @@ TEST_F(FrameActions, RulesOverTheSnapshot)
          -1},
         {"washer grid checked on the results page",
          [](auto& d) {
-             d.Page = 1;
+             d.Page = TDocumentPage::Results;
              d.WashersGrid = true;
          },
          Id::WashersView, true, 1},
@@ -83,7 +84,7 @@ TEST_F(FrameActions, RulesOverTheSnapshot)
          false, 0, false},
         {"message view hidden on the results page",
          [](auto& d) {
-             d.Page = 1;
+             d.Page = TDocumentPage::Results;
              d.MessagePanel = true;
          },
          Id::MessageView, false, 0, false},
@@ -91,8 +92,8 @@ TEST_F(FrameActions, RulesOverTheSnapshot)
          Id::UseProjectedPipes, true, 1},
         {"branch colours on the results page",
          [](auto& d) {
-             d.Page = 1;
-             d.ColorMode = 2;
+             d.Page = TDocumentPage::Results;
+             d.ColorMode = TBranchColorMode::ByPLF;
          },
          Id::PLFColors, false, 1},
         {"surface flag needs nodes", [](auto& d) { d.SurfaceNode = true; }, Id::SurfacedUzel, false, 0},

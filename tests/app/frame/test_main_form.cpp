@@ -236,7 +236,7 @@ TEST_F(MainForm, ViewMenuWithADocumentOnItsTopologyPage)
               (QStringList{"Таблица &узлов", "Таблица &ветвей", "&Сообщения\tCtrl+Shift+M"}));
     EXPECT_TRUE(A("actMessageView")->isChecked());
     // On the results page the grid items go and the washer grid comes.
-    doc->Page = 1;
+    doc->Page = TDocumentPage::Results;
     Frame->UpdateActions();
     const QStringList results = Tree(Frame->Menu(QStringLiteral("mnuView"))->actions());
     EXPECT_FALSE(results.contains(QStringLiteral("Таблица &узлов")));
@@ -314,7 +314,7 @@ TEST_F(MainForm, RulesFollowTheActiveDocument)
     doc->Editing = true;
     doc->SurfaceNode = true;
     doc->NodesFilter = TNodeFilter::Surface;
-    doc->ColorMode = 1;
+    doc->ColorMode = TBranchColorMode::ByLayer;
     Frame->UpdateActions();
     for (const char* n : {"actFileSave", "actDelUzel", "actDelBranch", "actTransform", "actBranchBreak",
                           "actAutoSetWallWidth", "actEditDiamColors", "actRenumDevices", "actAddDevice",
@@ -347,7 +347,7 @@ TEST_F(MainForm, RulesFollowTheActiveDocument)
     TFakeLibraries libraries;
     bool& schemaActive = libraries.SchemaActive;
     Frame->Hooks().Libraries = libraries.Connected();
-    doc->Page = 1;
+    doc->Page = TDocumentPage::Results;
     Frame->UpdateActions();
     for (const char* n : {"actDelUzel", "actCopyToClipboard", "actFilterAllUzels", "actUzelsByX", "actGoto",
                           "actEditPipe", "actTransform", "actMessageView"})

@@ -382,7 +382,7 @@ TEST_F(MineGrids, CellColours)
     Mine().FindUzel(2)->SetSelected(true);
     D->resize(1700, 400);
     Show();
-    D->Doc.SetBranchColorMode(1);
+    D->Doc.SetBranchColorMode(TBranchColorMode::ByLayer);
     auto pixel = [](TMineGrid* grid, int row, int col) {
         QImage image(grid->viewport()->size(), QImage::Format_RGB32);
         grid->viewport()->render(&image);

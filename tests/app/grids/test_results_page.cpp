@@ -232,7 +232,7 @@ TEST(ResultsPage, GoToSchemaPointsAtTheRowsDeviceOrWorking)
     TResultsPageServices services = f.Services();
     services.ShowOnSchema = [&shown] { ++shown; };
     TResultsPage blank(f.doc, services);
-    int kind = 0;
+    TSchemaObjectKind kind = TSchemaObjectKind::Uzel;
     EXPECT_EQ(blank.SchemaTarget(kind), nullptr);
     f.Inject(r);
     TResultsPage page(f.doc, services);
@@ -241,11 +241,14 @@ TEST(ResultsPage, GoToSchemaPointsAtTheRowsDeviceOrWorking)
         QTableView* Grid;
         int Row;
         TMineObject* Object;
-        int Kind;
+        TSchemaObjectKind Kind;
     } cases[] = {
-        {page.HydroBranchGrid(), 0, r.w7, 2},    {page.HydroBranchGrid(), 1, r.gate, 3},
-        {page.HydroBranchGrid(), 2, r.crane, 3}, {page.HydroBranchGrid(), 3, r.w8, 2},
-        {page.WashersGrid(), 0, r.crane, 3},     {page.LowersGrid(), 1, r.crane2, 3},
+        {page.HydroBranchGrid(), 0, r.w7, TSchemaObjectKind::Branch},
+        {page.HydroBranchGrid(), 1, r.gate, TSchemaObjectKind::Device},
+        {page.HydroBranchGrid(), 2, r.crane, TSchemaObjectKind::Device},
+        {page.HydroBranchGrid(), 3, r.w8, TSchemaObjectKind::Branch},
+        {page.WashersGrid(), 0, r.crane, TSchemaObjectKind::Device},
+        {page.LowersGrid(), 1, r.crane2, TSchemaObjectKind::Device},
     };
     for (const auto& c : cases) {
         c.Grid->setCurrentIndex(c.Grid->model()->index(c.Row, 0));

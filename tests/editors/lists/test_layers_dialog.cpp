@@ -199,7 +199,7 @@ TEST_F(LayersDialog, DeleteAsksThenDetachesTheWorkingsAndUpdatesTheViews)
     Mine().FindBranch(1)->SetPLFIndex(0);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Page << int(c.Answer));
-        doc->ColorMode = c.ColorMode;
+        doc->ColorMode = TBranchColorMode(c.ColorMode);
         auto form = Form(c.Page);
         form->List()->setCurrentRow(0);
         const int seams = Mine().Layers().Count();
@@ -257,7 +257,7 @@ TEST_F(LayersDialog, ColourFromThePaletteBelowTheButton)
     } cases[] = {{std::nullopt, 1}, {0x00FF8000, 0}, {0x00123456, 1}, {0x00654321, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Choice.value_or(0) << " mode " << c.ColorMode);
-        doc->ColorMode = c.ColorMode;
+        doc->ColorMode = TBranchColorMode(c.ColorMode);
         auto form = Form(0);
         form->List()->setCurrentRow(1);
         TLayer* seam = Mine().Layers()[1];

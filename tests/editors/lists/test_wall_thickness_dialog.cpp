@@ -152,7 +152,7 @@ TEST_F(WallDialog, KeyFilterAndAFractionRefusedWhenTheCellIsLeft)
 TEST_F(WallDialog, SetAssignsWallsThenDiametersAndMergesGroups)
 {
     AddWorkings({{150, 5, true}, {100, 4, true}, {150, 5, true}, {80, 3, true}});
-    doc->ColorMode = 0;
+    doc->ColorMode = TBranchColorMode::None;
     auto form = Form();
     TWallGroupTable* t = form->Table();
     t->setFocus();

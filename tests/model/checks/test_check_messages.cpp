@@ -19,7 +19,7 @@ public:
         return Found;
     }
     void GotoDevice(TDevice* Device) override { Went << QStringLiteral("device"); }
-    void ShowOnSchema(TMineObject* Object, int Kind) override
+    void ShowOnSchema(TMineObject* Object, TMsgKind Kind) override
     {
         Went << QStringLiteral("schema %1 %2").arg(Kind).arg(Object->Number());
     }
@@ -201,7 +201,7 @@ TEST(CheckMessages, DeviceLinesGoByNumberInTheFirePipeList)
         bool GotoUzel(TUzel*) override { return true; }
         bool GotoBranch(TBranch*) override { return true; }
         void GotoDevice(TDevice* D) override { Devices.push_back(D); }
-        void ShowOnSchema(TMineObject* O, int Kind) override { Shown.push_back(O); }
+        void ShowOnSchema(TMineObject* O, TMsgKind Kind) override { Shown.push_back(O); }
         std::vector<TDevice*> Devices;
         std::vector<TMineObject*> Shown;
     } target;

@@ -48,7 +48,7 @@ TEST(DocumentState, NewDocument)
     EXPECT_EQ(doc.Mine().Name(), QStringLiteral("(без названия)"));
     EXPECT_EQ(doc.Mine().DefaultKoefR(), 1.3);
     EXPECT_EQ(doc.DummyZ(), 100);
-    EXPECT_EQ(doc.BranchColorMode(), 0);
+    EXPECT_EQ(doc.BranchColorMode(), TBranchColorMode::None);
     EXPECT_EQ(doc.UseProjectedPipes(), 0);
     EXPECT_EQ(doc.FileOnlyByte, 0);
     EXPECT_EQ(doc.BranchCols[bpNum].Width, 6 * 5 + 4);
@@ -79,11 +79,11 @@ TEST(DocumentState, ChangeKindsAndFlags)
 
     // Setters that change nothing do not mark the document.
     doc.SetDummyZ(100);
-    doc.SetBranchColorMode(0);
-    doc.SetSchemaOffset(1, 0.0f);
-    doc.SetSchemaOffset(3, 5.0f);
+    doc.SetBranchColorMode(TBranchColorMode::None);
+    doc.SetSchemaOffset(TSchemaAxis::X, 0.0f);
+    doc.SetSchemaOffset(TSchemaAxis(3), 5.0f);
     EXPECT_FALSE(doc.Modified());
-    doc.SetSchemaOffset(2, -4.5f);
+    doc.SetSchemaOffset(TSchemaAxis::Y, -4.5f);
     EXPECT_TRUE(doc.Modified());
     EXPECT_EQ(doc.SchemaOffsetY(), -4.5f);
 }

@@ -216,6 +216,33 @@ TEST_F(ModelFile, OffsetsOutOfRangeReadAsZeroAndNodesRecomputeThem)
     EXPECT_FLOAT_EQ(o->doc->SchemaOffsetX(), float(500 - 1.9 * (rich.nodes[0].x - rich.centralX)));
 }
 
+// The colour mode of the working grid is a byte of the file: any value read
+// is written back unchanged, also one that no command sets.
+TEST_F(ModelFile, ColourModeByteCarriedAsRead)
+{
+    OracleMine empty;
+    empty.id = QUuid::createUuid();
+    empty.document = OracleDefaultDocument();
+    for (auto& c : empty.document.nodeColumns)
+        c.width = 60;
+    for (auto& c : empty.document.workingColumns)
+        c.width = 60;
+    for (auto& c : empty.document.resultColumns)
+        c.width = 60;
+    for (const std::uint8_t mode : {0, 1, 2, 3, 255}) {
+        SCOPED_TRACE(int(mode));
+        empty.document.branchColorMode = mode;
+        const auto first = Open(Write(QStringLiteral("mode.tnv"), OracleWriteTnv(empty, 17)));
+        ASSERT_EQ(first->result, TLoadResult::Loaded);
+        EXPECT_EQ(std::uint8_t(first->doc->BranchColorMode()), mode);
+        const QString path = Path(QStringLiteral("mode-saved.tnv"));
+        ASSERT_TRUE(SaveToFile(*first->doc, path, first->messages));
+        const auto again = Open(path);
+        ASSERT_EQ(again->result, TLoadResult::Loaded);
+        EXPECT_EQ(CopyDocument(*again->doc).document.branchColorMode, mode);
+    }
+}
+
 // Every way a file can be wrong gives its one message, names the file without
 // its folder, and keeps what was read.
 TEST_F(ModelFile, DamagedFilesReportTheirError)

@@ -37,8 +37,8 @@ TEST(SchemaOffsets, ShiftFollowsTheDocumentsScale)
 {
     TDocumentState doc;
     doc.SetPixPerMetre(SchemaPixelsPerMetre({38, 2000}));
-    doc.SetSchemaOffset(1, 100);
-    doc.SetSchemaOffset(2, 50);
+    doc.SetSchemaOffset(TSchemaAxis::X, 100);
+    doc.SetSchemaOffset(TSchemaAxis::Y, 50);
     ShiftSchemaOffsetX(doc, 10);
     EXPECT_FLOAT_EQ(doc.SchemaOffsetX(), 81);
     ShiftSchemaOffsetY(doc, -10);
@@ -94,7 +94,7 @@ TEST(SchemaPlacement, AnotherScaleRescalesTheDocumentFirst)
     ResetUzelPositions(doc, 1.9);
     b->SetMovedOnSchema(true);
     b->SetY2D(40);
-    doc.SetSchemaOffset(1, 10);
+    doc.SetSchemaOffset(TSchemaAxis::X, 10);
 
     // The denominator went from 2000 to 1000: one scale in the drawing.
     a->SetX(150);

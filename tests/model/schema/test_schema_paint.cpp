@@ -115,8 +115,8 @@ TEST_F(SchemaPaint, GridCoversTheRectangleAndItsOriginLinesAreTwiceAsWide)
 {
     Working(1, 0, 100, 0);
     Bind();
-    doc.SetSchemaOffset(1, 30);
-    doc.SetSchemaOffset(2, -20);
+    doc.SetSchemaOffset(TSchemaAxis::X, 30);
+    doc.SetSchemaOffset(TSchemaAxis::Y, -20);
     paint.Context.ActGrid = true;
     paint.GridPen = 3;
     TRecordingCanvas rec;
@@ -151,8 +151,8 @@ TEST_F(SchemaPaint, GridFarFromItsOriginDrawsOnlyAroundTheRectangle)
     Bind();
     paint.Context.ActGrid = true;
     for (float offset : {4e8f, -4e8f}) {
-        doc.SetSchemaOffset(1, offset);
-        doc.SetSchemaOffset(2, offset);
+        doc.SetSchemaOffset(TSchemaAxis::X, offset);
+        doc.SetSchemaOffset(TSchemaAxis::Y, offset);
         TRecordingCanvas rec;
         paint.DrawSchemaGrid(rec, FloatRect(0, 0, 400, 300), 10, 10);
         std::set<int> xs;
@@ -185,8 +185,8 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
     P().GridVisible = true;
     paint.GridStepX = paint.GridStepY = 1000;
     // Grid lines through the middle of the block and along the working.
-    doc.SetSchemaOffset(1, float(170 + shift.X));
-    doc.SetSchemaOffset(2, float(100 + shift.Y));
+    doc.SetSchemaOffset(TSchemaAxis::X, float(170 + shift.X));
+    doc.SetSchemaOffset(TSchemaAxis::Y, float(100 + shift.Y));
     // Inside the block's top margin.
     const int gx = Sx(170), wy = Sy(100), by = Sy(40) - 2;
     const TTextBlock2DList& list = doc.Mine().TextBlocks();
@@ -504,8 +504,8 @@ TEST_F(SchemaPaint, RulerNumbersFollowTheZoom)
     for (const TCase& c : cases) {
         Bind(400, 300, c.zoom);
         // The origin in the middle of the ruler.
-        doc.SetSchemaOffset(1, float((300.5 - view.ScreenOffsetX()) / view.Zoom()));
-        doc.SetSchemaOffset(2, float((200.5 - view.ScreenOffsetY()) / view.Zoom()));
+        doc.SetSchemaOffset(TSchemaAxis::X, float((300.5 - view.ScreenOffsetX()) / view.Zoom()));
+        doc.SetSchemaOffset(TSchemaAxis::Y, float((200.5 - view.ScreenOffsetY()) / view.Zoom()));
         for (bool vertical : {false, true}) {
             TRecordingCanvas rec;
             const TRect r{0, 0, vertical ? 20 : 600, vertical ? 400 : 20};
@@ -536,7 +536,7 @@ TEST_F(SchemaPaint, RulerTicksBetweenTheNumbersFollowTheZoom)
     } cases[] = {{0.3, true, false, false}, {1, true, true, false}, {1.05, true, true, true}};
     for (const TCase& c : cases) {
         Bind(400, 300, c.zoom);
-        doc.SetSchemaOffset(1, float((300.5 - view.ScreenOffsetX()) / view.Zoom()));
+        doc.SetSchemaOffset(TSchemaAxis::X, float((300.5 - view.ScreenOffsetX()) / view.Zoom()));
         TRecordingCanvas rec;
         paint.DrawRuler(TRect{0, 0, 600, 20}, rec, clBlack, c.zoom, true);
         const RulerTicks t = ReadRuler(rec, false);
@@ -584,7 +584,7 @@ TEST_F(SchemaPaint, RulerFarFromItsOriginStaysShortAndStillCoversTheRuler)
     Working(1, 0, 100, 0);
     Bind();
     for (float offset : {3e8f, -3e8f}) {
-        doc.SetSchemaOffset(1, offset);
+        doc.SetSchemaOffset(TSchemaAxis::X, offset);
         TRecordingCanvas rec;
         paint.DrawRuler(TRect{0, 0, 600, 20}, rec, clBlack, 1.5, true);
         const RulerTicks t = ReadRuler(rec, false);

@@ -158,8 +158,8 @@ TEST_F(SchemaView, NormaliseMovesNodesOffsetsAndTextBlocksAlike)
     TUzel* a = AddUzelAt(doc, 1, 10, 20);
     auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), TPoint{50, 60}, QStringLiteral("Ствол"));
     doc.Mine().TextBlocks().Add(block);
-    doc.SetSchemaOffset(1, 5);
-    doc.SetSchemaOffset(2, 6);
+    doc.SetSchemaOffset(TSchemaAxis::X, 5);
+    doc.SetSchemaOffset(TSchemaAxis::Y, 6);
     doc.SetModified(false);
     doc.SetResultsOutdated(false);
     const TFloatPoint centre = block->Centre();

@@ -236,7 +236,7 @@ inline OracleMine CopyDocument(const TDocumentState& doc)
     CopyColumns(d.nodeColumns, doc.UzelCols);
     CopyColumns(d.workingColumns, doc.BranchCols);
     CopyColumns(d.resultColumns, doc.HydroBranchCols);
-    d.branchColorMode = doc.BranchColorMode();
+    d.branchColorMode = std::uint8_t(doc.BranchColorMode());
     d.dummyZ = doc.DummyZ();
     d.fileOnlyByte = doc.FileOnlyByte;
     d.useProjectedPipes = doc.UseProjectedPipes();

@@ -371,11 +371,13 @@ TEST_F(FindCommands, GridRowOpensTheSchemaOnItsDocumentAndBlinks)
     TDevice* gate = doc->Mine().DeviceLists(0)[2];
     const struct {
         TMineObject* Object;
-        int Kind;
-    } cases[] = {{doc->Mine().Branches()[9], 2}, {gate, 3}, {doc->Mine().Uzels()[2], 1}};
+        TSchemaObjectKind Kind;
+    } cases[] = {{doc->Mine().Branches()[9], TSchemaObjectKind::Branch},
+                 {gate, TSchemaObjectKind::Device},
+                 {doc->Mine().Uzels()[2], TSchemaObjectKind::Uzel}};
     for (const auto& c : cases) {
         schema.ShowOnSchema(*doc, *c.Object, c.Kind);
-        EXPECT_EQ(Blink().Target(), c.Object) << c.Kind;
+        EXPECT_EQ(Blink().Target(), c.Object) << int(c.Kind);
     }
 }
 

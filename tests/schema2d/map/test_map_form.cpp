@@ -36,7 +36,7 @@ protected:
         QApplication::processEvents();
         if (!zoom.isEmpty())
             Type(zoom);
-        ShowMapForm(Form());
+        ShowMapForm(Form().MapHost());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(MapForm));
         QApplication::processEvents();
         return *MapForm;
@@ -67,7 +67,7 @@ TEST_F(MapWindow, OpensAsAToolWindowAndClosesWithEscape)
     EXPECT_EQ(map.minimumSize(), QSize(100, 100));
     EXPECT_EQ(HelpContextOf(&map), 91);
     // Shown again: the same window.
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     EXPECT_EQ(MapForm, &map);
 
     QTest::keyClick(&map, Qt::Key_Escape);
@@ -75,7 +75,7 @@ TEST_F(MapWindow, OpensAsAToolWindowAndClosesWithEscape)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(MapForm, nullptr);
 
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     EXPECT_TRUE(MapFormShown());
     CloseMapForm();
     EXPECT_FALSE(MapFormShown());
@@ -109,7 +109,7 @@ TEST_F(MapWindow, FirstStandsInTheSchemaCornerThenWhereItWasLeft)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     Form().setGeometry(area.left() + 10, area.top() + 10, area.width() - 60, area.height() - 80);
     QApplication::processEvents();
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
     QTest::qWait(20);
     QApplication::processEvents();
@@ -123,7 +123,7 @@ TEST_F(MapWindow, FirstStandsInTheSchemaCornerThenWhereItWasLeft)
     QApplication::processEvents();
     const QRect left = map.geometry();
     CloseMapForm();
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     ASSERT_TRUE(MapForm);
     EXPECT_EQ(MapForm->geometry(), left);
 }
@@ -139,7 +139,7 @@ TEST_F(MapWindow, FirstStaysInsideTheScreen)
     Form().move(area.right() - 300, area.bottom() - 200);
     QApplication::processEvents();
     ASSERT_GT(Form().frameGeometry().right(), area.right());
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
     QTest::qWait(20);
     QApplication::processEvents();
@@ -153,7 +153,7 @@ TEST_F(MapWindow, FirstStaysInsideTheScreen)
     KeptMapState() = {};
     Form().move(area.left() - 800, area.top() - 600);
     QApplication::processEvents();
-    ShowMapForm(Form());
+    ShowMapForm(Form().MapHost());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MapForm));
     QTest::qWait(20);
     QApplication::processEvents();
