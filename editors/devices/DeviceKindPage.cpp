@@ -78,21 +78,26 @@ QString TDeviceKindPage::Caption() const
 
 std::unique_ptr<TDeviceKindPage> CreateDeviceKindPage(int kind, QWidget* parent)
 {
-    switch (kind) {
-    case dkPump:
-        return std::make_unique<TPumpPage>(parent);
-    case dkReducer:
-        return std::make_unique<TReducerPage>(parent);
-    case dkGate:
-        return std::make_unique<TGatePage>(parent);
-    case dkCrane:
-        return std::make_unique<TCranePage>(parent);
-    case dkJetBreakTank:
-        return std::make_unique<TTankPage>(parent);
-    case dkFireMachine:
-        return std::make_unique<TFireMachinePage>(parent);
-    default:
-        break;
+    if (const auto known = DeviceKindFromCode(kind)) {
+        switch (*known) {
+        case dkPump:
+            return std::make_unique<TPumpPage>(parent);
+        case dkReducer:
+            return std::make_unique<TReducerPage>(parent);
+        case dkGate:
+            return std::make_unique<TGatePage>(parent);
+        case dkCrane:
+            return std::make_unique<TCranePage>(parent);
+        case dkJetBreakTank:
+            return std::make_unique<TTankPage>(parent);
+        case dkFireMachine:
+            return std::make_unique<TFireMachinePage>(parent);
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev:
+            break; // gas equipment is only named
+        }
     }
     if (kind == 0)
         return std::make_unique<TTextPage>(

@@ -273,8 +273,14 @@ void TEditDeviceForm::BuildControls()
     m_book->setObjectName(QStringLiteral("DeviceBook"));
     m_book->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_book->setMinimumHeight(150);
-    for (int kind = 1; kind <= DeviceKindCount + 1; ++kind) {
-        TDeviceKindPage* page = CreateDeviceKindPage(kind <= DeviceKindCount ? kind : 0, m_book).release();
+    // A page per kind in code order, then the one for a kind the pipe does
+    // not take.
+    std::vector<int> pageKinds;
+    for (const TDeviceKindTraits& t : DeviceKindTable)
+        pageKinds.push_back(t.Kind);
+    pageKinds.push_back(0);
+    for (int kind : pageKinds) {
+        TDeviceKindPage* page = CreateDeviceKindPage(kind, m_book).release();
         page->Messages = m_document ? &m_document->Messages() : nullptr;
         m_pages.push_back(page);
         m_book->addWidget(page);
@@ -419,7 +425,7 @@ void TEditDeviceForm::KindChosen(int index)
 
 TDeviceKindPage* TEditDeviceForm::Page(int kind) const
 {
-    return kind >= 1 && kind <= DeviceKindCount ? m_pages[kind - 1] : m_pages.back();
+    return DeviceKindFromCode(kind) ? m_pages[std::size_t(kind - 1)] : m_pages.back();
 }
 
 TDeviceKindPage* TEditDeviceForm::CurrentPage() const

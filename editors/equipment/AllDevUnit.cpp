@@ -246,8 +246,10 @@ void TAllDevForm::BuildControls()
     page({m_onlyClosed, m_openAll}); // 3 gates
     page({m_onlyConsumers, m_closeAll}); // 4 cranes
     page({m_withoutBypass, m_withBypass}); // 5 reservoirs
-    for (int k = dkVacuumPump; k <= dkNumberDev; ++k)
-        page({});
+    // The gas kinds have no conditions; their pages keep the index the code.
+    for (const TDeviceKindTraits& t : DeviceKindTable)
+        if (IsGasKind(t.Kind))
+            page({});
     filters->addWidget(m_pages, 2, 0, 1, 4);
     rightLayout->addWidget(m_filterGroup);
 

@@ -135,7 +135,10 @@ QList<TStatisticsRow> BuildMineStatistics(TMine& Mine, const QString& fileName, 
             gatesClosed += static_cast<TGate*>(dev)->Closed() ? 1 : 0;
             break;
         case dkFireMachine: ++engines; break;
-        default: break;
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev: break;
         }
     }
     r.Add(QStringLiteral("   всего насосов"), pumps);

@@ -56,8 +56,13 @@ bool ClosesWaterEnd(const TDevice* D, double Fraction)
     case dkJetBreakTank:
     case dkFireMachine: return true;
     case dkGate: return static_cast<const TGate*>(D)->IsClosed();
-    default: return false;
+    case dkReducer:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev: return false;
     }
+    return false;
 }
 
 } // namespace
@@ -720,7 +725,12 @@ void TDocumentChecks::TPipeExam::CheckDeviceList()
                              d);
             CheckTankSurroundings(d);
             break;
-        default: break;
+        case dkGate:
+        case dkCrane:
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev: break;
         }
         if (d->GetKind() != dkCrane) {
             int count = 0;

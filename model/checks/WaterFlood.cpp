@@ -56,7 +56,7 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
 {
     // Most devices are cranes and gates: decided without going to the
     // working, which lies far away in a big mine.
-    const int kind = D->GetKind();
+    const TDeviceKind kind = D->GetKind();
     if (kind != dkPump && kind != dkFireMachine && kind != dkJetBreakTank)
         return false;
     const TPipe* p = D->Pipe();
@@ -79,8 +79,15 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
             return true;
         return pos == p->End() && (p->End() < 1 || NoPipeContinues(end, D, projected));
     }
-    default: return false;
+    case dkReducer:
+    case dkGate:
+    case dkCrane:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev: return false;
     }
+    return false;
 }
 
 // Water arriving at the device from the side of Node.
@@ -103,8 +110,14 @@ static bool BlocksWater(const TDocumentChecks& c, const TDevice* D, const TUzel*
         if (c.IsWaterSource(D))
             return false;
         return !(Node && Node->GetZ() > ZOf(D));
-    default: return false;
+    case dkCrane:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
+    case dkFireMachine: return false;
     }
+    return false;
 }
 
 std::uint8_t TDocumentChecks::FloodDeviceClass(const TDevice* D, const TBranch* W) const

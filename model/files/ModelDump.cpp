@@ -150,9 +150,10 @@ QString DeviceTail(const TDevice* d)
         return QStringLiteral(" addPressure=%1 manometer=%2 volume=%3")
             .arg(Num(f->AddPressure()), Num(f->Manometer()), Num(f->Volume()));
     }
-    default:
+    case dkNumberDev:
         return QString();
     }
+    return QString();
 }
 
 QString Caption(const TPipePart* part)

@@ -8,40 +8,24 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 
-#include <array>
 #include <stdexcept>
 
 // ---- kind names ----------------------------------------------------------------------
 
-QString DeviceKindName(int Kind)
+QString DeviceKindName(int Code)
 {
-    static const std::array<QString, DeviceKindCount + 1> names = {
-        QStringLiteral("все оборудование"),  QStringLiteral("Насос"),
-        QStringLiteral("Гидроредуктор"),     QStringLiteral("Задвижка"),
-        QStringLiteral("Кран"),              QStringLiteral("Резервуар (БРС)"),
-        QStringLiteral("Вакуум-насос"),      QStringLiteral("Дегаз. скважина"),
-        QStringLiteral("Соединение труб"),   QStringLiteral("Нумерованный узел"),
-        QStringLiteral("Пожарная машина"),
-    };
-    return Kind >= 0 && Kind <= DeviceKindCount ? names[std::size_t(Kind)] : QString();
+    if (Code == dkAll)
+        return QStringLiteral("все оборудование");
+    const auto kind = DeviceKindFromCode(Code);
+    return kind ? DeviceKindTraits(*kind).Name.toString() : QString();
 }
 
-QString DeviceFilterText(int Kind)
+QString DeviceFilterText(int Code)
 {
-    static const std::array<QString, DeviceKindCount + 1> texts = {
-        QStringLiteral("все оборудование"),
-        QStringLiteral("только насосы"),
-        QStringLiteral("только гидроредукторы"),
-        QStringLiteral("только задвижки"),
-        QStringLiteral("только краны"),
-        QStringLiteral("только резервуары (БРС)"),
-        QStringLiteral("только вакуум-насосы"),
-        QStringLiteral("только дегазационные скважины"),
-        QStringLiteral("только соединения труб"),
-        QStringLiteral("только нумерован. узлы"),
-        QStringLiteral("только пожарные машины"),
-    };
-    return Kind >= 0 && Kind <= DeviceKindCount ? texts[std::size_t(Kind)] : QString();
+    if (Code == dkAll)
+        return QStringLiteral("все оборудование");
+    const auto kind = DeviceKindFromCode(Code);
+    return kind ? DeviceKindTraits(*kind).FilterText.toString() : QString();
 }
 
 // ---- lists ---------------------------------------------------------------------------
@@ -80,7 +64,7 @@ TDeviceList::TDeviceList(TBranch* Branch)
 
 TDeviceList::~TDeviceList() { Clear(); }
 
-int TDeviceList::FindKindAt(int Kind, double Position) const
+int TDeviceList::FindKindAt(TDeviceKind Kind, double Position) const
 {
     for (int i = 0; i < Count(); ++i) {
         const TDevice* d = GetItem(i);
@@ -274,9 +258,9 @@ void TDevice::LoadFromStream(TByteReader& Stream)
 
 // ---- factory and search ----------------------------------------------------------------
 
-TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, int Kind)
+TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, TDeviceKind Kind)
 {
-    switch (Kind & 0x7F) {
+    switch (Kind) {
     case dkPump: return new TPump(Branch, Pipe);
     case dkReducer: return new TReducer(Branch, Pipe);
     case dkGate: return new TGate(Branch, Pipe);
@@ -287,8 +271,14 @@ TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, int Kind)
     case dkConnection: return new TConnection(Branch, Pipe);
     case dkNumberDev: return new TNumberDev(Branch, Pipe);
     case dkFireMachine: return new TFireMachine(Branch, Pipe);
-    default: return nullptr;
     }
+    return nullptr;
+}
+
+TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, int Code)
+{
+    const auto kind = KindOfDeviceCode(Code);
+    return kind ? CreateDevice(Branch, Pipe, *kind) : nullptr;
 }
 
 TDevice* FindBranchDevice(const TBranch* Branch, int Kind, int N)

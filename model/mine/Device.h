@@ -4,6 +4,7 @@
 // common record, the factory, the kind names) and the device lists.
 #include "model/base/Utils.h"
 #include "model/geometry/FloatGeom.h"
+#include "model/mine/DeviceKind.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/MineObject.h"
 #include "model/mine/SharedText.h"
@@ -17,26 +18,10 @@ class TPipe;
 class TPipePart;
 class TDevice;
 
-// Device kind codes, as stored in files; 0 stands for all kinds in filters.
-enum TDeviceKind : int {
-    dkAll = 0,
-    dkPump = 1,
-    dkReducer = 2,
-    dkGate = 3,
-    dkCrane = 4,
-    dkJetBreakTank = 5,
-    dkVacuumPump = 6,
-    dkSlit = 7,
-    dkConnection = 8,
-    dkNumberDev = 9,
-    dkFireMachine = 10,
-};
-inline constexpr int DeviceKindCount = 10;
-
-// "Насос", ... for 1..10 and "все оборудование" for 0; empty otherwise.
-QString DeviceKindName(int Kind);
+// By kind code, with "все оборудование" for dkAll; empty for other numbers.
+QString DeviceKindName(int Code);
 // The equipment filter texts ("только насосы", ...), same numbering.
-QString DeviceFilterText(int Kind);
+QString DeviceFilterText(int Code);
 
 class TCustomDeviceList : public TMineObjectList {
 public:
@@ -57,7 +42,7 @@ public:
     ~TDeviceList() override;
     TBranch* Branch() const { return m_branch; }
     // Index of the first device of the kind at exactly the position; -1.
-    int FindKindAt(int Kind, double Position) const;
+    int FindKindAt(TDeviceKind Kind, double Position) const;
 
 protected:
     void Notify(TMineObject* Item, TListNotification Action) override;
@@ -90,8 +75,8 @@ public:
     TDevice(TBranch* Branch, TPipe* Pipe);
     ~TDevice() override;
 
-    virtual int GetKind() const = 0;
-    QString KindName() const { return DeviceKindName(GetKind()); }
+    virtual TDeviceKind GetKind() const = 0;
+    QString KindName() const { return DeviceKindTraits(GetKind()).Name.toString(); }
 
     TBranch* Branch() const { return m_branch; }
     // Moves the device to the pipe of the same index on B, keeping its
@@ -159,9 +144,10 @@ private:
     int m_labelExtents[2] = {0, 0};
 };
 
-// The device of the kind for the low 7 bits of Kind; null for any code
-// outside 1..10.
-TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, int Kind);
+TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, TDeviceKind Kind);
+// The device of the kind in a stored code (KindOfDeviceCode); null when the
+// code names none.
+TDevice* CreateDevice(TBranch* Branch, TPipe* Pipe, int Code);
 
 // The N-th (from 0) device of the kind (0: any) on the working, over its
 // pipes in order; null when none or without a working.

@@ -11,7 +11,7 @@
 class TPump : public TDevice {
 public:
     TPump(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkPump; }
+    TDeviceKind GetKind() const override { return dkPump; }
 
     // Index 1..6: Q1, H1, Q2, H2, A, B (head H = A - B*Q²).
     double Characteristic(int Index) const;
@@ -47,7 +47,7 @@ class TReducer : public TDevice {
 public:
     // The characteristic starts as the 2 x 2 default table.
     TReducer(TBranch* Branch, TPipe* Pipe);
-    int GetKind() const override { return dkReducer; }
+    TDeviceKind GetKind() const override { return dkReducer; }
 
     const TReducerCharacter& Character() const { return m_character; }
     void SetCharacter(const TReducerCharacter& Value);
@@ -82,7 +82,7 @@ private:
 class TGate : public TDevice {
 public:
     TGate(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkGate; }
+    TDeviceKind GetKind() const override { return dkGate; }
 
     bool Closed() const { return m_closed; }
     void SetClosed(bool Value);
@@ -104,7 +104,7 @@ private:
 class TCrane : public TDevice {
 public:
     TCrane(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkCrane; }
+    TDeviceKind GetKind() const override { return dkCrane; }
 
     bool ConsumptionOn() const { return m_consumptionOn; }
     void SetConsumptionOn(bool Value);
@@ -151,7 +151,7 @@ private:
 class TJetBreakTank : public TDevice {
 public:
     TJetBreakTank(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkJetBreakTank; }
+    TDeviceKind GetKind() const override { return dkJetBreakTank; }
 
     bool BypassFeed() const { return m_bypassFeed; }
     void SetBypassFeed(bool Value);
@@ -179,7 +179,7 @@ private:
 class TVacuumPump : public TDevice {
 public:
     TVacuumPump(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkVacuumPump; }
+    TDeviceKind GetKind() const override { return dkVacuumPump; }
 
     std::int16_t Q1() const { return m_q1; }
     void SetQ1(std::int16_t Value);
@@ -247,7 +247,7 @@ public:
     TSlit(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
     // Frees the wells, last first.
     ~TSlit() override;
-    int GetKind() const override { return dkSlit; }
+    TDeviceKind GetKind() const override { return dkSlit; }
 
     int ParamCount() const { return int(m_params.size()); }
     // Throws EListError outside 0..ParamCount()-1.
@@ -266,7 +266,7 @@ private:
 class TConnection : public TDevice {
 public:
     TConnection(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkConnection; }
+    TDeviceKind GetKind() const override { return dkConnection; }
 
     double Temperature() const { return m_temperature; }
     void SetTemperature(double Value);
@@ -290,14 +290,14 @@ private:
 class TNumberDev : public TDevice {
 public:
     TNumberDev(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkNumberDev; }
+    TDeviceKind GetKind() const override { return dkNumberDev; }
 };
 
 // Fire engine; format versions before 17 cannot hold it.
 class TFireMachine : public TDevice {
 public:
     TFireMachine(TBranch* Branch, TPipe* Pipe) : TDevice(Branch, Pipe) {}
-    int GetKind() const override { return dkFireMachine; }
+    TDeviceKind GetKind() const override { return dkFireMachine; }
 
     double AddPressure() const { return m_addPressure; }
     void SetAddPressure(double Value);

@@ -422,11 +422,10 @@ void TPipe::LoadFromStream(TByteReader& Stream)
     if (n < 0)
         throw EReadError();
     for (std::int32_t i = 0; i < n; ++i) {
-        const std::uint8_t code = Stream.ReadU8();
-        TDevice* device = CreateDevice(m_branch, this, code);
-        if (!device)
+        const auto kind = KindOfDeviceCode(Stream.ReadU8());
+        if (!kind)
             throw EReadError();
-        device->LoadFromStream(Stream);
+        CreateDevice(m_branch, this, *kind)->LoadFromStream(Stream);
     }
     if (m_devices)
         m_devices->SortBy(0);
@@ -507,11 +506,6 @@ void TWaterPipe::SetKoefR(double Value)
         Changed();
 }
 
-bool TWaterPipe::AcceptsDevice(int Kind) const
-{
-    return (Kind >= dkPump && Kind <= dkJetBreakTank) || Kind == dkFireMachine;
-}
-
 void TWaterPipe::LoadOwnFields(TByteReader& Stream)
 {
     m_present = Stream.ReadBool();
@@ -567,11 +561,6 @@ void TGasPipe::SetFixedFlow(bool Value)
 {
     if (Update(m_fixedFlow, Value))
         Changed();
-}
-
-bool TGasPipe::AcceptsDevice(int Kind) const
-{
-    return Kind >= dkVacuumPump && Kind <= dkNumberDev;
 }
 
 void TGasPipe::LoadOwnFields(TByteReader& Stream)

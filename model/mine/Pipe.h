@@ -185,8 +185,14 @@ public:
     TDeviceList& Devices() { return m_devices ? *m_devices : EmptyDeviceList(); }
     const TDeviceList& Devices() const { return m_devices ? *m_devices : EmptyDeviceList(); }
 
-    // Water pipes take kinds 1..5 and 10, gas pipes 6..9.
-    virtual bool AcceptsDevice(int Kind) const = 0;
+    // Water pipes take the water kinds, gas pipes the gas kinds.
+    bool AcceptsDevice(TDeviceKind Kind) const { return IsWater() ? IsWaterKind(Kind) : IsGasKind(Kind); }
+    // By kind code; false for a number that names no kind.
+    bool AcceptsDevice(int Code) const
+    {
+        const auto kind = DeviceKindFromCode(Code);
+        return kind && AcceptsDevice(*kind);
+    }
 
     int IndexInBranch() const;
     int PartCount() const { return Devices().Count() + 1; }
@@ -261,8 +267,6 @@ public:
     double KoefR() const { return m_koefR; }
     void SetKoefR(double Value);
 
-    bool AcceptsDevice(int Kind) const override;
-
 protected:
     void LoadOwnFields(TByteReader& Stream) override;
     void SaveOwnFields(TByteWriter& Stream) const override;
@@ -289,8 +293,6 @@ public:
     void SetConcentration(double Value);
     bool FixedFlow() const { return m_fixedFlow; }
     void SetFixedFlow(bool Value);
-
-    bool AcceptsDevice(int Kind) const override;
 
 protected:
     void LoadOwnFields(TByteReader& Stream) override;

@@ -32,9 +32,11 @@ namespace {
 
 bool PassesKindConditions(const TDevice& d, const TDeviceFilter& f)
 {
-    if (f.Kind != 0 && d.GetKind() != f.Kind)
+    if (f.Kind == dkAll)
+        return true;
+    if (d.GetKind() != f.Kind)
         return false;
-    switch (f.Kind) {
+    switch (d.GetKind()) {
     case dkPump: {
         const bool off = static_cast<const TPump&>(d).Off();
         return off ? f.PumpsOff : f.PumpsOn;
@@ -51,9 +53,14 @@ bool PassesKindConditions(const TDevice& d, const TDeviceFilter& f)
     }
     case dkJetBreakTank:
         return static_cast<const TJetBreakTank&>(d).BypassFeed() ? f.WithBypass : f.WithoutBypass;
-    default:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
+    case dkFireMachine:
         return true;
     }
+    return true;
 }
 
 void CollectPipe(const TPipe& pipe, const TDeviceFilter& f, TInfoDeviceList& shown)
@@ -144,22 +151,28 @@ const std::vector<TDevColumn>& DeviceGridColumns(int Kind)
     static const std::vector<TDevColumn> engines =
         layout({{QStringLiteral("Доп.давл,\r\nм"), 50, F::FireAddPressure},
                 {QStringLiteral("Объем\r\nм3"), 50, F::FireVolume}});
-    switch (Kind) {
-    case dkPump:
-        return pumps;
-    case dkReducer:
-        return reducers;
-    case dkGate:
-        return gates;
-    case dkCrane:
-        return cranes;
-    case dkJetBreakTank:
-        return tanks;
-    case dkFireMachine:
-        return engines;
-    default:
-        return all;
+    if (const auto kind = DeviceKindFromCode(Kind)) {
+        switch (*kind) {
+        case dkPump:
+            return pumps;
+        case dkReducer:
+            return reducers;
+        case dkGate:
+            return gates;
+        case dkCrane:
+            return cranes;
+        case dkJetBreakTank:
+            return tanks;
+        case dkFireMachine:
+            return engines;
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev:
+            break;
+        }
     }
+    return all;
 }
 
 QString DeviceBranchText(const TBranch& Working)

@@ -192,8 +192,22 @@ TKindPageRow Picture(const char* Label, bool Checked, bool Enabled = true)
 
 QString DeviceKindPageTitle(int Kind)
 {
-    static const char* const titles[] = {"Насос", "Редуктор", "Задвижка", "Кран", "Разрыв струи"};
-    return Kind >= 1 && Kind <= 5 ? QString::fromUtf8(titles[Kind - 1]) : QString();
+    const auto kind = DeviceKindFromCode(Kind);
+    if (!kind)
+        return QString();
+    switch (*kind) {
+    case dkPump: return QStringLiteral("Насос");
+    case dkReducer: return QStringLiteral("Редуктор");
+    case dkGate: return QStringLiteral("Задвижка");
+    case dkCrane: return QStringLiteral("Кран");
+    case dkJetBreakTank: return QStringLiteral("Разрыв струи");
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
+    case dkFireMachine: break; // no page of parameters
+    }
+    return QString();
 }
 
 std::vector<TKindPageRow> DeviceKindRows(const TDevice& Device, QChar DecimalSeparator)

@@ -35,7 +35,11 @@ TDeviceCounts CountDevicesByKind(const TMine& Mine)
         case dkJetBreakTank:
             ++c.Tanks;
             break;
-        default:
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev:
+        case dkFireMachine:
             break;
         }
     }

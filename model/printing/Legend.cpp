@@ -95,7 +95,10 @@ void AutoDetectLegend(const TMine* Mine, const ILegendSchema* Schema, TLegendSym
             case dkFireMachine:
                 entry = leFireFighting;
                 break;
-            default:
+            case dkVacuumPump:
+            case dkSlit:
+            case dkConnection:
+            case dkNumberDev:
                 break;
             }
             if (entry >= 0)

@@ -219,7 +219,11 @@ struct TBuilder {
                           V(p, g), V({p.X, p.Y + 50, p.Z + 2}, g), V(p, g), V({p.X, p.Y + 50, p.Z - 2}, g)});
             break;
         }
-        default:
+        case dkPump:
+        case dkReducer:
+        case dkConnection:
+        case dkNumberDev:
+        case dkFireMachine:
             break;
         }
     }

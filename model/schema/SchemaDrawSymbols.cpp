@@ -55,9 +55,13 @@ double MinLength(const TDevice* D)
         return 6;
     case dkConnection:
         return 0;
-    default:
+    case dkPump:
+    case dkVacuumPump:
+    case dkNumberDev:
+    case dkFireMachine:
         return 3;
     }
+    return 3;
 }
 
 } // namespace
@@ -357,15 +361,15 @@ void TSchemaPainter::DrawDeviceCaption(const TFloatPoint& Cp, double DX, double 
 void TSchemaPainter::DrawDevice(TDevice* D, const TFloatPoint& B, const TFloatPoint& E, double L,
                                 bool AtNodePass)
 {
-    const int kind = D->GetKind();
+    const TDeviceKind kind = D->GetKind();
     const double minL = MinLength(D);
     // Coinciding ends give no direction to draw along.
     if (!(L > 0) || L < minL * S)
         return;
     const TFloatPoint Cp = Lerp(B, E, D->Position());
     const bool atNode = D->Position() == 0 || D->Position() == 1;
-    const bool waterKind = kind <= dkJetBreakTank || kind == dkFireMachine;
-    if (atNode && !AtNodePass && kind >= dkPump && kind <= dkJetBreakTank)
+    const bool waterKind = IsWaterKind(kind);
+    if (atNode && !AtNodePass && IsRedrawnAtNode(kind))
         Ctx.Marks->AtNodeDevices.push_back(D);
     const bool mono = Ctx.ShemaMonochrome;
     const bool selected = D->Selected() && !OnlySelected;
@@ -533,8 +537,6 @@ void TSchemaPainter::DrawDevice(TDevice* D, const TFloatPoint& B, const TFloatPo
         Canvas.StretchDraw(TRect{x, y, x + w, y + h}, *pic);
         break;
     }
-    default:
-        return;
     }
 
     // Caption
@@ -592,7 +594,11 @@ void TSchemaPainter::DrawDevice(TDevice* D, const TFloatPoint& B, const TFloatPo
         case dkJetBreakTank:
             DrawPickBox(Cp, -1, -6, 10, 6);
             break;
-        default:
+        case dkVacuumPump:
+        case dkSlit:
+        case dkConnection:
+        case dkNumberDev:
+        case dkFireMachine:
             break;
         }
     }
@@ -617,7 +623,7 @@ void TSchemaPainter::DrawDeviceResultLabel(const TFloatPoint& B, const TDevice* 
     const TPipe* pipe = D->Pipe();
     if (!pipe || !pipe->IsWater() || !static_cast<const TWaterPipe*>(pipe)->Present())
         return;
-    const int kind = D->GetKind();
+    const TDeviceKind kind = D->GetKind();
     const QString dash = QString(QChar(0x2013));
     QStringList lines;
     TColor fill = Ctx.ResultFill;

@@ -70,11 +70,15 @@ bool DeviceHitBox(const TDevice* Device, double& Left, double& Top, double& Righ
     case dkFireMachine:
         l = -17, t = -9, r = 17, b = 9;
         return true;
-    default:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
         // Degassing wells, connections, numbered nodes and vacuum pumps have
         // no symbol box to pick.
         return false;
     }
+    return false;
 }
 
 TSchemaHitTest::TSchemaHitTest(const TSchemaDrawContext& Ctx)

@@ -197,17 +197,17 @@ void DrawPictureSymbol(TCanvas& Canvas, TPoint Point, TGraphic& Graphic, double 
     Canvas.Draw(RoundInt(Point.X - 10 * Scale), RoundInt(Point.Y - h / 2.0), Graphic);
 }
 
-void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
+void DrawDeviceGlyph(TDeviceKind Kind, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
                      double Scale, TColor PenColor, int PenWidth)
 {
     const TColor fill = State ? GlyphStateColor : GlyphNormalColor;
     TSymbolPainter painter = nullptr;
     int flag = 0;
-    switch (Kind & 0x7F) {
-    case 1: painter = DrawPumpSymbol; flag = 1; break;
-    case 2: painter = DrawReducerSymbol; flag = 1; break;
-    case 3: painter = DrawGateSymbol; break;
-    case 4:
+    switch (Kind) {
+    case dkPump: painter = DrawPumpSymbol; flag = 1; break;
+    case dkReducer: painter = DrawReducerSymbol; flag = 1; break;
+    case dkGate: painter = DrawGateSymbol; break;
+    case dkCrane:
         switch (CraneMethod) {
         case 0: painter = DrawHydrantSymbol; break;
         case 1: painter = DrawWaterCurtainSymbol; break;
@@ -216,15 +216,22 @@ void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPo
         default: break;
         }
         break;
-    case 5: painter = DrawJetBreakTankSymbol; break;
-    case 6: painter = DrawVacuumPumpSymbol; break;
-    case 7: painter = DrawSlitSymbol; break;
-    case 8: painter = DrawConnectionSymbol; break;
-    case 9: painter = DrawNumberDevSymbol; break;
-    default: break;
+    case dkJetBreakTank: painter = DrawJetBreakTankSymbol; break;
+    case dkVacuumPump: painter = DrawVacuumPumpSymbol; break;
+    case dkSlit: painter = DrawSlitSymbol; break;
+    case dkConnection: painter = DrawConnectionSymbol; break;
+    case dkNumberDev: painter = DrawNumberDevSymbol; break;
+    case dkFireMachine: break; // shown by its picture
     }
     if (painter)
         painter(Canvas, Point.X, Point.Y, PenWidth, fill, PenColor, flag, Scale);
+}
+
+void DrawDeviceGlyph(int Code, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
+                     double Scale, TColor PenColor, int PenWidth)
+{
+    if (const auto kind = KindOfDeviceCode(Code))
+        DrawDeviceGlyph(*kind, CraneMethod, State, Canvas, Point, Scale, PenColor, PenWidth);
 }
 
 void DrawDeviceGlyph(const TDevice& Device, TCanvas& Canvas, TPoint Point, double Scale,

@@ -6,6 +6,7 @@
 // ignore the colours given. Each sets the brush style to solid while it
 // draws and leaves it clear.
 #include "model/canvas/Canvas.h"
+#include "model/mine/DeviceKind.h"
 
 class TDevice;
 
@@ -54,11 +55,14 @@ void DrawSurfaceNodeSymbol(TCanvas& Canvas, TPoint Point, double Scale);
 // one that would shrink to nothing, draws nothing and keeps its size.
 void DrawPictureSymbol(TCanvas& Canvas, TPoint Point, TGraphic& Graphic, double Scale);
 
-// The symbol of a device by its kind code (top bit ignored), the crane's
-// consumption method and its state flag (a pump or reducer switched off, a
-// gate closed, a crane with consumption on). Fire engines, cranes of other
-// methods and unknown kinds draw nothing.
-void DrawDeviceGlyph(int Kind, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
+// The symbol of a device kind for the crane's consumption method and the
+// state flag (a pump or reducer switched off, a gate closed, a crane with
+// consumption on). Fire engines and cranes of other methods draw nothing.
+void DrawDeviceGlyph(TDeviceKind Kind, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
+                     double Scale, TColor PenColor, int PenWidth);
+// The same by a stored kind code (KindOfDeviceCode); unknown codes draw
+// nothing.
+void DrawDeviceGlyph(int Code, int CraneMethod, bool State, TCanvas& Canvas, TPoint Point,
                      double Scale, TColor PenColor, int PenWidth);
 
 // The same for a device: its kind, crane method and state flag.

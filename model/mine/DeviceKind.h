@@ -1,0 +1,95 @@
+#pragma once
+// The ten kinds of equipment by the codes that files, the clipboard and the
+// exchange formats store, and one row of what each kind is.
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+enum TDeviceKind : int {
+    dkPump = 1,
+    dkReducer = 2,
+    dkGate = 3,
+    dkCrane = 4,
+    dkJetBreakTank = 5,
+    dkVacuumPump = 6,
+    dkSlit = 7,
+    dkConnection = 8,
+    dkNumberDev = 9,
+    dkFireMachine = 10,
+};
+inline constexpr int DeviceKindCount = 10;
+
+// The equipment filters number their choices by kind code, every kind first.
+inline constexpr int dkAll = 0;
+
+enum class TDevicePipeSide : std::uint8_t { Water, Gas };
+
+struct TDeviceKindTraits {
+    TDeviceKind Kind;
+    QStringView Name; // as lists and captions show the kind
+    QStringView FilterText; // the equipment filter choosing only this kind
+    TDevicePipeSide Pipe; // the pipes that carry it
+    // Water equipment standing at a node is drawn once more over the nodes.
+    bool RedrawnAtNode;
+};
+
+inline constexpr std::array<TDeviceKindTraits, DeviceKindCount> DeviceKindTable{{
+    {dkPump, u"Насос", u"только насосы", TDevicePipeSide::Water, true},
+    {dkReducer, u"Гидроредуктор", u"только гидроредукторы", TDevicePipeSide::Water, true},
+    {dkGate, u"Задвижка", u"только задвижки", TDevicePipeSide::Water, true},
+    {dkCrane, u"Кран", u"только краны", TDevicePipeSide::Water, true},
+    {dkJetBreakTank, u"Резервуар (БРС)", u"только резервуары (БРС)", TDevicePipeSide::Water, true},
+    {dkVacuumPump, u"Вакуум-насос", u"только вакуум-насосы", TDevicePipeSide::Gas, false},
+    {dkSlit, u"Дегаз. скважина", u"только дегазационные скважины", TDevicePipeSide::Gas, false},
+    {dkConnection, u"Соединение труб", u"только соединения труб", TDevicePipeSide::Gas, false},
+    {dkNumberDev, u"Нумерованный узел", u"только нумерован. узлы", TDevicePipeSide::Gas, false},
+    {dkFireMachine, u"Пожарная машина", u"только пожарные машины", TDevicePipeSide::Water, false},
+}};
+
+constexpr const TDeviceKindTraits& DeviceKindTraits(TDeviceKind Kind)
+{
+    return DeviceKindTable[std::size_t(Kind) - 1];
+}
+
+constexpr bool IsWaterKind(TDeviceKind Kind)
+{
+    return DeviceKindTraits(Kind).Pipe == TDevicePipeSide::Water;
+}
+constexpr bool IsGasKind(TDeviceKind Kind)
+{
+    return DeviceKindTraits(Kind).Pipe == TDevicePipeSide::Gas;
+}
+constexpr bool IsRedrawnAtNode(TDeviceKind Kind)
+{
+    return DeviceKindTraits(Kind).RedrawnAtNode;
+}
+
+// Checked: the kind of exactly this code, none for any other number.
+constexpr std::optional<TDeviceKind> DeviceKindFromCode(int Code)
+{
+    if (Code < dkPump || Code > DeviceKindCount)
+        return std::nullopt;
+    return TDeviceKind(Code);
+}
+
+// A stored device code carries its kind in the low 7 bits; the top bit is
+// not read.
+inline constexpr int DeviceCodeKindBits = 0x7F;
+constexpr std::optional<TDeviceKind> KindOfDeviceCode(int Code)
+{
+    return DeviceKindFromCode(Code & DeviceCodeKindBits);
+}
+
+namespace device_kind_detail {
+constexpr bool RowsInCodeOrder()
+{
+    for (std::size_t i = 0; i < DeviceKindTable.size(); ++i)
+        if (DeviceKindTable[i].Kind != int(i) + 1 || DeviceKindTable[i].Name.isEmpty() ||
+            DeviceKindTable[i].FilterText.isEmpty())
+            return false;
+    return true;
+}
+} // namespace device_kind_detail
+static_assert(device_kind_detail::RowsInCodeOrder(), "one filled row per kind, in code order");

@@ -1,0 +1,92 @@
+#include "tests/model/support/PipeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KindRow {
+    int code; // as files store it
+    const char* name;
+    const char* filter;
+    bool water;
+    bool redrawnAtNode;
+};
+
+const KindRow kRows[] = {
+    {1, "Насос", "только насосы", true, true},
+    {2, "Гидроредуктор", "только гидроредукторы", true, true},
+    {3, "Задвижка", "только задвижки", true, true},
+    {4, "Кран", "только краны", true, true},
+    {5, "Резервуар (БРС)", "только резервуары (БРС)", true, true},
+    {6, "Вакуум-насос", "только вакуум-насосы", false, false},
+    {7, "Дегаз. скважина", "только дегазационные скважины", false, false},
+    {8, "Соединение труб", "только соединения труб", false, false},
+    {9, "Нумерованный узел", "только нумерован. узлы", false, false},
+    {10, "Пожарная машина", "только пожарные машины", true, false},
+};
+
+} // namespace
+
+TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
+{
+    ASSERT_EQ(std::size(kRows), DeviceKindTable.size());
+    TPipeMine m;
+    TPipe* gas = new TGasPipe(m.w);
+    for (const KindRow& r : kRows) {
+        SCOPED_TRACE(r.code);
+        const auto kind = DeviceKindFromCode(r.code);
+        ASSERT_TRUE(kind);
+        const TDeviceKindTraits& t = DeviceKindTraits(*kind);
+        EXPECT_EQ(t.Kind, r.code);
+        EXPECT_EQ(t.Name.toString(), QString::fromUtf8(r.name));
+        EXPECT_EQ(t.FilterText.toString(), QString::fromUtf8(r.filter));
+        EXPECT_EQ(DeviceKindName(r.code), QString::fromUtf8(r.name));
+        EXPECT_EQ(DeviceFilterText(r.code), QString::fromUtf8(r.filter));
+        EXPECT_EQ(IsWaterKind(*kind), r.water);
+        EXPECT_EQ(IsGasKind(*kind), !r.water);
+        EXPECT_EQ(IsRedrawnAtNode(*kind), r.redrawnAtNode);
+        EXPECT_EQ(m.Fire()->AcceptsDevice(*kind), r.water);
+        EXPECT_EQ(gas->AcceptsDevice(*kind), !r.water);
+        // The stored code's top bit is not read.
+        EXPECT_EQ(KindOfDeviceCode(r.code | 0x80), kind);
+        EXPECT_FALSE(DeviceKindFromCode(r.code | 0x80));
+
+        TDevice* d = CreateDevice(m.w, r.water ? m.Fire() : gas, *kind);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetKind(), *kind);
+        EXPECT_EQ(d->KindName(), QString::fromUtf8(r.name));
+    }
+    for (int code : {-1, 0, 11, 0x7F, 0x80, 0xFF}) {
+        EXPECT_FALSE(DeviceKindFromCode(code)) << code;
+        EXPECT_FALSE(KindOfDeviceCode(code)) << code;
+    }
+}
+
+TEST(DeviceKinds, EveryKindKeepsItsCodeThroughTheMineStream)
+{
+    for (const KindRow& r : kRows) {
+        SCOPED_TRACE(r.code);
+        TPipeMine m;
+        TPipe* pipe = r.water ? static_cast<TPipe*>(m.Fire()) : new TGasPipe(m.w);
+        TDevice* d = CreateDevice(m.w, pipe, *DeviceKindFromCode(r.code));
+        d->SetNumber(40 + r.code);
+        d->SetPosition(0.25);
+
+        // The pipe writes the code number before the device's own record.
+        TByteWriter own;
+        d->SaveToStream(own);
+        TByteWriter pipeBytes;
+        pipe->SaveToStream(pipeBytes);
+        EXPECT_TRUE(pipeBytes.Data().contains(QByteArray(1, char(r.code)) + own.Data()));
+
+        const QByteArray saved = SaveMine(m.mine, 17);
+        const auto loaded = LoadMine(saved, 17);
+        const TBranch* w = loaded->FindBranch(7);
+        ASSERT_NE(w, nullptr);
+        const TDevice* back = FindBranchDevice(w, dkAll, 0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetKind(), r.code);
+        EXPECT_EQ(back->Number(), 40 + r.code);
+        EXPECT_EQ(SaveMine(*loaded, 17), saved);
+    }
+}
