@@ -85,7 +85,7 @@ TRows MakeRows()
 {
     using P = TParams2D;
     TRows rows;
-    Values<&P::Units, std::uint8_t>(rows, "Units", {0, 1}, 1, {false, false});
+    Values<&P::Units, std::uint8_t>(rows, "Units", {0}, 1, {false});
     Flip<&P::Line>(rows, "Line", false);
     Flip<&P::HintVisible>(rows, "HintVisible", false);
     Flip<&P::NumBranchesBottom>(rows, "NumBranchesBottom", false);

@@ -30,8 +30,9 @@ struct TSchemaSettingsField {
     // Moves the field away from whatever it holds (a flip, a step, another
     // enumerated value).
     std::function<void(TSchemaSettings&)> Change;
-    // What the hit test can pick changes with the field (it hides, shows,
-    // moves or resizes something the mouse can take).
+    // What the hit test can pick on a schema without results changes with
+    // the field (it hides, shows, moves or resizes something the mouse can
+    // take), the way the drawing changes.
     bool Picks = false;
 };
 const std::vector<TSchemaSettingsField>& SchemaSettingsFields();

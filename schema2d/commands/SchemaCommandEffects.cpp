@@ -1212,7 +1212,7 @@ void TSchemaActions::Restore()
             RebuildBranchOrder(v, run);
         }
         if (choice == 0 || choice == 2)
-            ResetLabelOffsets(doc->Mine(), true);
+            ResetLabelOffsets(doc->Mine(), true, Params());
         if (choice == 0)
             m_form.BuildVisibleBranches();
     }

@@ -22,6 +22,7 @@
 #include "model/schema/SchemaWindowTexts.h"
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
+#include "model/settings/SchemaSettings.h"
 #include "model/settings/SettingsStore.h"
 #include "model/symbols/FireEnginePicture.h"
 #include "schema2d/map/MapForm.h"
@@ -76,6 +77,17 @@ TParams2D& Params()
 {
     static TParams2D defaults;
     return ::Params2D ? *::Params2D : defaults;
+}
+
+// The view, and so every paint, hit test and map of the window, draws with a
+// copy of the program's display settings, taken again whenever the window
+// redraws or hears of a change.
+void TakeSettings(TSchemaView& View)
+{
+    if (::Params2D)
+        View.Settings.Params = *::Params2D;
+    if (::Colors2D)
+        View.Settings.Colors = *::Colors2D;
 }
 
 QColor QtColor(TColor c)
@@ -528,6 +540,7 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
     }
     if (changed)
         document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
+    TakeSettings(m_view);
     m_view.SetDocument(&document->State());
     RefreshForDocument();
     UpdateScrollBars();
@@ -684,6 +697,7 @@ void TShema2DForm::UpdateOverviewMap()
 
 void TShema2DForm::Repaint()
 {
+    TakeSettings(m_view);
     // Requests of one event coalesce into the next paint of the box.
     m_paint.DirtyRect = FloatRect(0, 0, m_box->width(), m_box->height());
     m_box->update();
@@ -691,6 +705,7 @@ void TShema2DForm::Repaint()
 
 void TShema2DForm::UpdateSchema(bool keepExtents)
 {
+    TakeSettings(m_view);
     if (!keepExtents) {
         m_view.RecalcExtents();
         UpdateScrollBars();
@@ -702,6 +717,7 @@ void TShema2DForm::UpdateSchema(bool keepExtents)
 void TShema2DForm::PaintBox(const QRect& rect)
 {
     ++m_repaints;
+    TakeSettings(m_view);
     const TColors2D& colours = m_paint.Colors();
     QPainter p(m_box);
     if (!m_child || !m_view.Document() || m_paint.BackBuffer.Empty()) {
@@ -928,7 +944,7 @@ void TShema2DForm::ItemUpdateNumClick()
     if (!m_child)
         return;
     ResetOneLabel(LabelTarget.NumberUzel, LabelTarget.ResultUzel, LabelTarget.Device, LabelTarget.Working,
-                  LabelTarget.Part);
+                  LabelTarget.Part, Params());
     m_view.RecalcExtents();
     RedrawAll();
 }

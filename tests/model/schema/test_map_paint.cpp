@@ -50,7 +50,7 @@ struct MapScene {
         map.ComputeMapViewport(input);
         if (Picture.Width() != width || Picture.Height() != height)
             Picture.SetSize(width, height);
-        Picture.PaintMap(view.Document(), map, input, view.PipeKind);
+        Picture.PaintMap(view.Document(), map, input, view.PipeKind, view.Settings);
     }
     const QImage& Paint()
     {
@@ -69,9 +69,9 @@ struct MapScene {
                         (W->BeginNode()->GetY2D() + W->EndNode()->GetY2D()) / 2);
     }
 
-    TScopedParams2D params;
     TDocumentState doc;
     TSchemaView view;
+    TSettingsParams params{view.Settings};
     TMapViewInput input;
     TMapGeometry map;
     TMapPicture picture;

@@ -47,7 +47,7 @@ protected:
         View.SetZoom(0.1);
         View.ScrollTo(0, 0);
     }
-    TParams2D& P() { return Scoped.Params; }
+    TParams2D& P() { return View.Settings.Params; }
 
     struct TPaint {
         QStringList Calls;
@@ -59,7 +59,6 @@ protected:
     {
         TSchemaDrawContext ctx;
         ctx.FollowView(View);
-        ctx.Colors = &Colours;
         ctx.Marks = Records ? &Kept : &Fresh;
         ctx.UseDrawRecords = Records;
         ctx.DrawAll = DrawAll;
@@ -90,10 +89,9 @@ protected:
         EXPECT_TRUE(fast.Image == full.Image) << Case;
     }
 
-    TScopedParams2D Scoped;
-    TColors2D Colours;
     TDocumentState Doc;
     TSchemaView View;
+    TColors2D& Colours = View.Settings.Colors;
     TSchemaDrawMarks Kept, Fresh;
     bool DrawAll = false;
     bool Mono = false;

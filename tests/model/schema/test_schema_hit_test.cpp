@@ -31,11 +31,10 @@ protected:
         Ctx.Doc = &Doc;
         Ctx.VisibleBranches = &Visible;
         Ctx.Marks = &Marks;
-        Ctx.Colors = &Colours;
         Ctx.ThinPen = 1;
         Doc.Mine().TextBlocks().SetZoom(1);
     }
-    TParams2D& P() { return Scoped.Params; }
+    TParams2D& P() { return Ctx.Settings.Params; }
 
     TUzel* Node(int N, double X, double Y, double Z = 0)
     {
@@ -83,13 +82,12 @@ protected:
         return h;
     }
 
-    TScopedParams2D Scoped;
-    TColors2D Colours;
     TDocumentState Doc;
     std::vector<TBranch*> Visible;
     std::vector<TDevice*> AtNode;
     TSchemaDrawMarks Marks;
     TSchemaDrawContext Ctx;
+    TColors2D& Colours = Ctx.Settings.Colors;
     bool Editor = true;
     QImage Image;
     TImageCanvas Canvas;
