@@ -52,9 +52,14 @@ void Bit(TRows& Rows, const char* Name, std::uint8_t Mask, bool Picks)
 void ProfileRows(TRows& Rows, int Index)
 {
     const QString name = TColors2D::ItemName(Index);
+    // The number labels of nodes and workings are picked inside frames
+    // sized by their font and shaped by their figure.
+    const TColors2D probe;
+    const bool label = &probe.Item(Index) == &probe.UzelNumber || &probe.Item(Index) == &probe.BranchNumber;
     struct TRow {
         const char* Field;
         void (*Change)(TProfile&);
+        // For a label profile.
         bool Picks;
     };
     static const TRow rows[] = {
@@ -62,8 +67,8 @@ void ProfileRows(TRows& Rows, int Index)
         {"HasBack", [](TProfile& P) { P.HasBack = !P.HasBack; }, false},
         {"BorderColor", [](TProfile& P) { P.BorderColor ^= 0x00404040; }, false},
         {"HasBorder", [](TProfile& P) { P.HasBorder = !P.HasBorder; }, false},
-        {"Font.Name", [](TProfile& P) { P.Font.Name += QStringLiteral(" Other"); }, false},
-        {"Font.Size", [](TProfile& P) { P.Font.Size += 6; }, false},
+        {"Font.Name", [](TProfile& P) { P.Font.Name += QStringLiteral(" Other"); }, true},
+        {"Font.Size", [](TProfile& P) { P.Font.Size += 6; }, true},
         {"Font.Style", [](TProfile& P) { P.Font.Style ^= FontStyle::Bold; }, false},
         {"Font.Color", [](TProfile& P) { P.Font.Color ^= 0x00404040; }, false},
         {"HasFont", [](TProfile& P) { P.HasFont = !P.HasFont; }, false},
@@ -71,13 +76,14 @@ void ProfileRows(TRows& Rows, int Index)
         {"CanTransparentBack", [](TProfile& P) { P.CanTransparentBack = !P.CanTransparentBack; }, false},
         {"TransparentBorder", [](TProfile& P) { P.TransparentBorder = !P.TransparentBorder; }, false},
         {"CanTransparentBorder", [](TProfile& P) { P.CanTransparentBorder = !P.CanTransparentBorder; }, false},
-        {"Figure", [](TProfile& P) { P.Figure ^= 1; }, false},
+        {"Figure", [](TProfile& P) { P.Figure ^= 1; }, true},
         {"HasFigure", [](TProfile& P) { P.HasFigure = !P.HasFigure; }, false},
     };
     for (const TRow& r : rows) {
         auto change = r.Change;
         Rows.push_back({name + QLatin1Char('.') + QLatin1String(r.Field),
-                        [Index, change](TSchemaSettings& S) { change(S.Colors.Item(Index)); }, r.Picks});
+                        [Index, change](TSchemaSettings& S) { change(S.Colors.Item(Index)); },
+                        label && r.Picks});
     }
 }
 
@@ -100,16 +106,17 @@ TRows MakeRows()
     Bit(rows, "VisibleObjects.UzelNumbers", P::VisibleUzelNumbers, true);
     Bit(rows, "VisibleObjects.BranchInfo", P::VisibleBranchInfo, true);
     Bit(rows, "VisibleObjects.Comments", P::VisibleComments, false);
-    Values<&P::BranchInfo, std::uint8_t>(rows, "BranchInfo", {1, 2}, 0, {false, false});
+    Values<&P::BranchInfo, std::uint8_t>(rows, "BranchInfo", {1, 2}, 0, {true, true});
     Values<&P::ColorPaint, std::uint8_t>(rows, "ColorPaint", {1, 2, 3}, 0, {false, false, false});
     Values<&P::DevInfo, std::uint8_t>(rows, "DevInfo", {1, 2, 3, 4}, 0, {false, false, false, false});
-    Flip<&P::OnlyDuct>(rows, "OnlyDuct", false);
-    Values<&P::MaxLimScale, double>(rows, "MaxLimScale", {0.9}, 1.5, {false});
-    Values<&P::MinLimScale, double>(rows, "MinLimScale", {1.2}, 0.8, {false});
-    Values<&P::MaxLabelScale, double>(rows, "MaxLabelScale", {0.9}, 1.5, {false});
-    Values<&P::MinLabelScale, double>(rows, "MinLabelScale", {1.2}, 0.8, {false});
-    Values<&P::MaxFontScale, double>(rows, "MaxFontScale", {0.9}, 1.5, {false});
-    Values<&P::MinFontScale, double>(rows, "MinFontScale", {1.2}, 0.8, {false});
+    Flip<&P::OnlyDuct>(rows, "OnlyDuct", true);
+    // At zoom 1, inside the default limits: each moves a scale there.
+    Values<&P::MaxLimScale, double>(rows, "MaxLimScale", {0.9}, 1.5, {true});
+    Values<&P::MinLimScale, double>(rows, "MinLimScale", {1.2}, 0.8, {true});
+    Values<&P::MaxLabelScale, double>(rows, "MaxLabelScale", {0.9}, 1.5, {true});
+    Values<&P::MinLabelScale, double>(rows, "MinLabelScale", {1.2}, 0.8, {true});
+    Values<&P::MaxFontScale, double>(rows, "MaxFontScale", {0.9}, 1.5, {true});
+    Values<&P::MinFontScale, double>(rows, "MinFontScale", {1.2}, 0.8, {true});
     for (int i = 0; i < TColors2D::Count; ++i)
         ProfileRows(rows, i);
     return rows;

@@ -266,4 +266,32 @@ TEST(MapPaint, CachedLayerGivesTheSameImageAndIsKeptWhilePanning)
     }
 }
 
+// Whatever field of the display settings changes, the cached layer is drawn
+// anew, and the cached picture stays the one drawn without the cache.
+TEST(MapPaint, EveryFieldOfTheSettingsRebuildsTheLayer)
+{
+    MapScene m(300, 200);
+    FillSampleMine(m.doc, 60);
+    auto* block = new TTextBlock2D(&m.doc.Mine().TextBlocks(), {300, 120}, QStringLiteral("Склад"));
+    m.doc.Mine().TextBlocks().Add(block);
+    m.Bind();
+    TMapPicture direct;
+    direct.UseCache = false;
+    const TSchemaSettings base = m.view.Settings;
+    m.Update(m.picture);
+    for (const TSchemaSettingsField& f : SchemaSettingsFields()) {
+        SCOPED_TRACE(f.Name.toStdString());
+        for (bool changed : {true, false}) {
+            m.view.Settings = base;
+            if (changed)
+                f.Change(m.view.Settings);
+            const int builds = m.picture.LayerBuilds();
+            m.Update(m.picture);
+            m.Update(direct);
+            EXPECT_EQ(m.picture.LayerBuilds() - builds, 1);
+            EXPECT_EQ(m.picture.Image(), direct.Image());
+        }
+    }
+}
+
 } // namespace

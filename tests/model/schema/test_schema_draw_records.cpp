@@ -159,6 +159,31 @@ TEST_F(SchemaDrawRecords, TakenAnewWhenTheMineOrTheOrderChanges)
     ExpectSame("working off the schema");
 }
 
+// A field added to the settings without a decision for the copies fails
+// here: with each field changed, the copies either refuse to draw or draw
+// what the full drawing draws.
+TEST_F(SchemaDrawRecords, EveryFieldOfTheSettingsIsDecidedForTheCopies)
+{
+    const TSchemaSettings base = View.Settings;
+    ASSERT_TRUE(CanDrawFromRecords(base));
+    int drawn = 0;
+    for (const TSchemaSettingsField& f : SchemaSettingsFields()) {
+        const std::string name = f.Name.toStdString();
+        View.Settings = base;
+        f.Change(View.Settings);
+        ASSERT_FALSE(View.Settings == base) << name << ": not compared";
+        if (!CanDrawFromRecords(View.Settings))
+            continue;
+        Kept.Records.Clear();
+        ExpectSame(name);
+        EXPECT_FALSE(Kept.Records.Records.empty()) << name << ": not drawn from the copies";
+        ++drawn;
+    }
+    View.Settings = base;
+    // Most fields are drawn alike by both.
+    EXPECT_GT(drawn, int(SchemaSettingsFields().size()) / 2);
+}
+
 TEST_F(SchemaDrawRecords, ADraggedSelectionIsDrawnInFull)
 {
     static_cast<TBranch*>(Doc.Mine().Branches()[2])->SetSelected(true);
