@@ -735,6 +735,7 @@ void TShema2DForm::PaintBox(const QRect& rect)
 
 void TShema2DForm::PaintRuler(QWidget* box, bool horizontal)
 {
+    TakeSettings(m_view);
     QPainter p(box);
     const TBitmap& buffer = horizontal ? m_paint.TopRulerBuffer : m_paint.LeftRulerBuffer;
     if (!m_child || !m_view.Document() || buffer.Empty()) {
