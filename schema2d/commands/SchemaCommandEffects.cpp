@@ -17,6 +17,7 @@
 #include "model/mine/MineLists.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/document/DocumentState.h"
 #include "model/schema/BranchOrder.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
@@ -44,6 +45,17 @@ TParams2D& Params()
 {
     static TParams2D defaults;
     return ::Params2D ? *::Params2D : defaults;
+}
+
+// A display switch changed: the document tells its views, and this window
+// and its map redraw as they hear it; without a document the window redraws
+// itself.
+void TellSettingsChanged(TShema2DForm& Form, unsigned Changes)
+{
+    if (IDocumentWindow* child = Form.ChildForm())
+        child->State().NotifyViewsChanged(Changes);
+    else
+        Form.UpdateSchema(!(Changes & vcSchemaExtents));
 }
 
 const char* const ToolBarNames[6] = {"ToolBarFile",  "ToolBarEdit",   "ToolBarView",
@@ -89,7 +101,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
     TParams2D& p = Params();
-    auto redraw = [&f] { f.UpdateSchema(false); };
+    auto redraw = [&f] { TellSettingsChanged(f, vcSchemaExtents); };
     // The tagged ones: the tag is the z-order command, the colouring, the
     // toolbar, the information shown, the result bit (Tag - 30) or the pipe
     // kind.
@@ -119,7 +131,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     };
     auto devInfo = [&f, &p](int tag) {
         p.DevInfo = DevInfoAfter(p.DevInfo, tag);
-        f.Repaint();
+        TellSettingsChanged(f, vcSchema);
     };
     auto resultBit = [this](int tag, bool checked) { SetResultBit(tag - 30, checked); };
     auto pipeKind = [this](int kind) { SetPipeKind(kind); };
@@ -423,7 +435,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.BranchArrowVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::ThickBranch,
          .Name = "ActThickBranch",
@@ -436,7 +448,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.ThickBranch = !checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::Grid,
          .Name = "ActGrid",
@@ -450,7 +462,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.GridVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::TextBlocksVisible,
          .Name = "ActTextBlocksVisible",
@@ -463,9 +475,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.TextBlockVisible = checked;
-                 f.View().RecalcExtents();
-                 f.UpdateScrollBars();
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchemaExtents);
              }},
         {.Id = S::SchemaPanel,
          .Name = "ActShemaPanel",
@@ -803,7 +813,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.DevVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::OnlyDuct,
          .Name = "ActOnlyDuct",
@@ -816,8 +826,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.OnlyDuct = checked;
-                 f.Repaint();
-                 UpdateMapForm();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::QArrow,
          .Name = "ActQArrow",
@@ -843,7 +852,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.QArrow = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::BranchUzProperties,
          .Name = "ActBranchUzProperties",
@@ -1087,7 +1096,7 @@ void TSchemaActions::SetColouring(int tag)
             all = all && mine.PLFPositions()[i]->Visible();
     }
     m_form.AllShown = all;
-    m_form.Repaint();
+    TellSettingsChanged(m_form, vcSchema);
 }
 
 // ---- mine information
@@ -1119,7 +1128,7 @@ void TSchemaActions::SetPipeKind(int kind)
     p.DevVisible = kind != -1;
     Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(kind)));
     RefreshResultsSubmenu();
-    m_form.Repaint();
+    TellSettingsChanged(m_form, vcSchema);
 }
 
 void TSchemaActions::BranchUzProperties()
