@@ -45,6 +45,7 @@ TBenchSchema& Cached(long Workings)
         GenerateLargeDocument(slot->Doc, int(Workings), 7);
         slot->View.ClientWidth = 1920;
         slot->View.ClientHeight = 1080;
+        slot->View.Settings.Params = BenchParams();
         slot->View.SetDocument(&slot->Doc);
     }
     return *slot;

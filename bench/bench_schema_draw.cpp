@@ -75,6 +75,7 @@ void Prepare(TBenchMine& M, TScene Scene)
     if (Scene == scFit) {
         p.ThickBranch = false;
         p.VisibleObjects = 0;
+        M.View.Settings.Params = p;
         const TSchemaExtents& e = M.View.Extents();
         const double w = std::max(1.0, e.ExtMaxX - e.ExtMinX), h = std::max(1.0, e.ExtMaxY - e.ExtMinY);
         M.View.SetZoom(std::min((kW - 100) / w, (kH - 100) / h));
@@ -82,6 +83,7 @@ void Prepare(TBenchMine& M, TScene Scene)
     } else {
         p.ThickBranch = true;
         p.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+        M.View.Settings.Params = p;
         M.View.SetZoom(Scene == scZoom02 ? 0.2 : 1);
         M.View.CentreOn({M.View.ContentWidth() / 2, M.View.ContentHeight() / 2});
     }

@@ -59,11 +59,11 @@ TBenchMine& Mine()
         GenerateLargeDocument(m->Doc, int(BenchSize(100000, 50)), 7);
         m->View.ClientWidth = 1920;
         m->View.ClientHeight = 1080;
+        m->View.Settings = {m->Params, m->Colours};
         m->View.SetDocument(&m->Doc);
         m->View.SetZoom(1);
         m->View.ScrollTo(0, 0);
         m->Paint.View = &m->View;
-        m->Paint.Context.Colors = &m->Colours;
         const TRect whole{0, 0, int(m->View.ShemaWidth() + m->View.LabelOverhangX()),
                           int(m->View.ShemaHeight() + m->View.LabelOverhangY())};
         m->Choice.Scale = BenchTiny() ? 0.5 : 8000.0 / std::max(1, whole.Right);

@@ -70,6 +70,7 @@ TBenchMine& Prepared(long Workings, bool Fit)
         GenerateLargeDocument(m.Doc, int(Workings), 7);
         m.View.ClientWidth = kW;
         m.View.ClientHeight = kH;
+        m.View.Settings.Params = p;
         m.View.SetDocument(&m.Doc);
         if (Fit) {
             const TSchemaExtents& e = m.View.Extents();

@@ -44,6 +44,7 @@ TBenchMine& Cached(long Workings)
         GenerateLargeDocument(slot->Doc, int(Workings), 7);
         slot->View.ClientWidth = 1280;
         slot->View.ClientHeight = 900;
+        slot->View.Settings.Params = slot->Params;
         slot->View.SetDocument(&slot->Doc);
         slot->View.SetZoom(1);
         slot->View.UpdateScrollBars();
@@ -72,7 +73,7 @@ struct TPan {
         const TMapViewInput in = MapViewInput(M.View);
         Geometry.ComputeMapExtent(in, kMapW, kMapH);
         Geometry.ComputeMapViewport(in);
-        Picture.PaintMap(&M.Doc, Geometry, in, M.View.PipeKind);
+        Picture.PaintMap(&M.Doc, Geometry, in, M.View.PipeKind, M.View.Settings);
     }
 };
 

@@ -63,6 +63,7 @@ TBenchMine& Cached(long Workings)
         GenerateLargeDocument(slot->Doc, int(Workings), 7);
         slot->View.ClientWidth = kW;
         slot->View.ClientHeight = kH;
+        slot->View.Settings.Params = Params();
         slot->View.SetDocument(&slot->Doc);
         slot->Paint.View = &slot->View;
         slot->Paint.Context.Marks = &slot->Marks;
@@ -79,6 +80,7 @@ void Fit(TBenchMine& M)
     TParams2D& p = Params();
     p.ThickBranch = false;
     p.VisibleObjects = 0;
+    M.View.Settings.Params = p;
     FitWholeSchema(M.View);
 }
 
@@ -168,6 +170,7 @@ void BM_RepaintDragRect(benchmark::State& State)
     TParams2D& p = Params();
     p.ThickBranch = true;
     p.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+    m.View.Settings.Params = p;
     m.View.SetZoom(1);
     m.View.UpdateScrollBars();
     m.View.CentreOn({m.View.ContentWidth() / 2, m.View.ContentHeight() / 2});
@@ -208,6 +211,7 @@ void BM_Rulers(benchmark::State& State)
     TBenchMine& m = Cached(State.range(0));
     m.View.SetZoom(1.5);
     Params().Line = true;
+    m.View.Settings.Params = Params();
     for (auto _ : State) {
         m.Paint.PaintTopRuler(400);
         m.Paint.PaintLeftRuler(300);
@@ -218,6 +222,7 @@ void BM_Rulers(benchmark::State& State)
         m.Paint.PaintLeftRuler(300);
     });
     Params().Line = false;
+    m.View.Settings.Params = Params();
     State.counters["ms"] = each * 1000;
 }
 

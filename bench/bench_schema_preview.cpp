@@ -48,10 +48,11 @@ TBenchMine& Mine()
         m = std::make_unique<TBenchMine>();
         Params2D = &m->Params;
         GenerateLargeDocument(m->Doc, int(BenchSize(100000, 50)), 7);
+        m->View.Settings.Params = m->Params;
         m->View.SetDocument(&m->Doc);
         m->View.SetZoom(1);
         TSchemaPrintLayout& l = m->Layout;
-        l.Params = &m->Params;
+        l.Params = m->Params;
         l.Passport = &m->Passport;
         TPrinterMetrics p;
         p.LogPixelsX = p.LogPixelsY = 1200;

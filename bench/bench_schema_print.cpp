@@ -69,11 +69,11 @@ TBenchMine& Mine()
         GenerateLargeDocument(m->Doc, int(BenchSize(100000, 50)), 7);
         m->View.ClientWidth = 1920;
         m->View.ClientHeight = 1080;
+        m->View.Settings = {m->Params, m->Colours};
         m->View.SetDocument(&m->Doc);
         m->View.SetZoom(1);
         m->View.ScrollTo(0, 0);
         m->Paint.View = &m->View;
-        m->Paint.Context.Colors = &m->Colours;
 
         TSchemaPrintLayout& l = m->Layout;
         TPdfSheetPrinter probe(QString(), Dpi, 21, 29.7);
@@ -186,7 +186,7 @@ void BM_PageGrid(benchmark::State& State)
     TPasport passport;
     TParams2D params;
     TSchemaPrintLayout l;
-    l.Params = &params;
+    l.Params = params;
     l.Passport = &passport;
     TPdfSheetPrinter probe(QString(), Dpi, 21, 29.7);
     l.ReadPrinterMetrics(probe.Metrics());

@@ -212,7 +212,7 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
                                  py};
     const int dpi = L.Printer.LogPixelsX;
     const bool onlySelected =
-        L.AreaMode == amSelected || (L.AreaMode == amVisible && SchemaParams().OnlyDuct);
+        L.AreaMode == amSelected || (L.AreaMode == amVisible && view.Settings.Params.OnlyDuct);
     const double printedHeight = L.SchemaHeight * L.Scale;
 
     if (!Printer.BeginDoc())
@@ -378,10 +378,8 @@ void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QSt
     view.SetDocument(&Doc);
     view.SetZoom(1);
     view.ScrollTo(0, 0);
-    TColors2D colours;
     TSchemaPaint paint;
     paint.View = &view;
-    paint.Context.Colors = &colours;
     struct TUnbind {
         TSchemaPaint& Paint;
         TSchemaView& View;

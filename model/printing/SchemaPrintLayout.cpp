@@ -40,7 +40,7 @@ TSchemaPrintLayout::TSchemaPrintLayout()
 
 const TParams2D& TSchemaPrintLayout::DisplayParams() const
 {
-    return Params ? *Params : SchemaParams();
+    return Params;
 }
 
 const TPasport& TSchemaPrintLayout::PassportValue() const

@@ -4,6 +4,8 @@
 // of sheets and which of them print, the fit to a paper format and the
 // margin rules. All lengths are centimetres on paper unless pixels are said.
 // The print dialog drives it; the print job reads it.
+#include "model/settings/Colors2D.h"
+
 #include <QString>
 
 #include <array>
@@ -68,8 +70,10 @@ public:
     // measured values by default).
     double ScreenPxPerCmX = 0, ScreenPxPerCmY = 0;
     int ScreenDpiX = 0;
-    // Null: the process-wide display settings and passport.
-    const TParams2D* Params = nullptr;
+    // The display settings the scales follow (the window's at the start of
+    // a print).
+    TParams2D Params;
+    // Null: the process-wide passport.
     const TPasport* Passport = nullptr;
     // The passport block's measured height.
     double LegendHeightCm = 0;

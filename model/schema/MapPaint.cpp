@@ -54,7 +54,8 @@ TMapTransform MapTransform(const TMapGeometry& Geometry, const TMapViewInput& Vi
     return TMapTransform{Geometry.MapExtent.Left + a, Geometry.MapExtent.Top + a, s};
 }
 
-void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransform& Transform, int PipeKind)
+void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransform& Transform, int PipeKind,
+                    const TSchemaSettings& Settings)
 {
     const TMine& mine = Doc.Mine();
     const double s = Transform.Scale;
@@ -69,12 +70,12 @@ void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransf
             const TUzel* e = w->EndNode();
             if (!b || !e)
                 continue;
-            Canvas.Pen.Color = IsBranchShown(Doc, w, PipeKind) ? clBlack : clSilver;
+            Canvas.Pen.Color = IsBranchShown(Doc, w, PipeKind, Settings.Params) ? clBlack : clSilver;
             Canvas.MoveTo(x(b->GetX2D()), y(b->GetY2D()));
             Canvas.LineTo(x(e->GetX2D()), y(e->GetY2D()));
         }
     }
-    if (!SchemaParams().TextBlockVisible)
+    if (!Settings.Params.TextBlockVisible)
         return;
     Canvas.Pen = TPen{clSilver, 1, psSolid};
     Canvas.Brush = TBrush{clSilver, bsSolid};
@@ -85,11 +86,11 @@ void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransf
     }
 }
 
-std::uint64_t MapContentStamp(const TDocumentState& Doc, int PipeKind)
+std::uint64_t MapContentStamp(const TDocumentState& Doc, int PipeKind, const TParams2D& Params)
 {
     const TMine& mine = Doc.Mine();
     // Only then does a fire pipe decide a working's colour.
-    const bool pipesMatter = SchemaParams().OnlyDuct && PipeKind == 0;
+    const bool pipesMatter = Params.OnlyDuct && PipeKind == 0;
     TStamp st;
     st.Add(std::uint64_t(mine.Branches().Count()));
     for (TMineObject* o : mine.Branches()) {
@@ -114,7 +115,7 @@ std::uint64_t MapContentStamp(const TDocumentState& Doc, int PipeKind)
     st.Add(std::uint64_t(mine.PLFPositions().Count()));
     for (int i = 0; i < mine.PLFPositions().Count(); ++i)
         st.Add(std::uint64_t(mine.PLFPositions()[i]->Visible()));
-    if (SchemaParams().TextBlockVisible) {
+    if (Params.TextBlockVisible) {
         const TTextBlock2DList& blocks = mine.TextBlocks();
         st.Add(std::uint64_t(blocks.Count()));
         for (int i = 0; i < blocks.Count(); ++i) {
@@ -157,7 +158,7 @@ void TMapPicture::SetSize(int Width, int Height)
 }
 
 void TMapPicture::PaintMap(const TDocumentState* Doc, const TMapGeometry& Geometry, const TMapViewInput& View,
-                           int PipeKind)
+                           int PipeKind, const TSchemaSettings& Settings)
 {
     if (m_bitmap.Empty())
         return;
@@ -173,9 +174,8 @@ void TMapPicture::PaintMap(const TDocumentState* Doc, const TMapGeometry& Geomet
     if (Doc) {
         const TMapTransform t = MapTransform(Geometry, View);
         if (!UseCache) {
-            DrawMapNetwork(c, *Doc, t, PipeKind);
+            DrawMapNetwork(c, *Doc, t, PipeKind, Settings);
         } else {
-            const TParams2D& params = SchemaParams();
             TLayerKey key{Doc,
                           Width(),
                           Height(),
@@ -183,17 +183,16 @@ void TMapPicture::PaintMap(const TDocumentState* Doc, const TMapGeometry& Geomet
                           t.OriginY,
                           t.Scale,
                           PipeKind,
-                          params.OnlyDuct,
-                          params.TextBlockVisible,
-                          MapContentStamp(*Doc, PipeKind)};
-            if (!m_layer || !m_layerValid || !(key == m_layerKey)) {
+                          MapContentStamp(*Doc, PipeKind, Settings.Params)};
+            if (!m_layer || !m_layerValid || !(key == m_layerKey) || !(Settings == m_layerSettings)) {
                 m_layer = std::make_unique<TLayer>(Width(), Height());
                 m_layer->Image.fill(Qt::transparent);
                 {
                     TImageCanvas layer(m_layer->Image);
-                    DrawMapNetwork(layer, *Doc, t, PipeKind);
+                    DrawMapNetwork(layer, *Doc, t, PipeKind, Settings);
                 }
                 m_layerKey = key;
+                m_layerSettings = Settings;
                 m_layerValid = true;
                 ++m_layerBuilds;
             }

@@ -6,6 +6,7 @@
 // field on every update until something it shows changes.
 #include "model/canvas/PainterCanvas.h"
 #include "model/schema/MapGeometry.h"
+#include "model/settings/SchemaSettings.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,8 @@ TMapTransform MapTransform(const TMapGeometry& Geometry, const TMapViewInput& Vi
 // Every working with both end nodes as a line, black or, when the schema
 // would not show it (hidden seam or plan position, only-pipes), silver;
 // then the text blocks when they are shown.
-void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransform& Transform, int PipeKind);
+void DrawMapNetwork(TCanvas& Canvas, const TDocumentState& Doc, const TMapTransform& Transform, int PipeKind,
+                    const TSchemaSettings& Settings);
 
 class TMapPicture {
 public:
@@ -47,7 +49,7 @@ public:
     bool UseCache = true;
     // Doc may be null (no document: the field and the frame only).
     void PaintMap(const TDocumentState* Doc, const TMapGeometry& Geometry, const TMapViewInput& View,
-                  int PipeKind);
+                  int PipeKind, const TSchemaSettings& Settings);
     // How often the layer was drawn.
     int LayerBuilds() const { return m_layerBuilds; }
 
@@ -58,8 +60,6 @@ private:
         int Width = 0, Height = 0;
         double OriginX = 0, OriginY = 0, Scale = 0;
         int PipeKind = 0;
-        bool OnlyDuct = false;
-        bool TextBlockVisible = false;
         std::uint64_t Content = 0;
         friend bool operator==(const TLayerKey&, const TLayerKey&) = default;
     };
@@ -67,6 +67,9 @@ private:
     TBitmap m_bitmap;
     std::unique_ptr<TLayer> m_layer;
     TLayerKey m_layerKey;
+    // The settings the layer was drawn with, all of them: a switch added
+    // later cannot be left out of the key.
+    TSchemaSettings m_layerSettings;
     bool m_layerValid = false;
     int m_layerBuilds = 0;
 };
@@ -74,4 +77,4 @@ private:
 // A fingerprint of everything of the document that the network layer
 // shows: the workings' end points and groups, the groups' visibility, the
 // fire pipes while only they are shown, the text blocks while shown.
-std::uint64_t MapContentStamp(const TDocumentState& Doc, int PipeKind);
+std::uint64_t MapContentStamp(const TDocumentState& Doc, int PipeKind, const TParams2D& Params);

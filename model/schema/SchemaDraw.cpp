@@ -112,7 +112,8 @@ void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Po
     PipeKind = View.PipeKind;
     PartResultsShown = View.PartResultsShown;
     UzelResultsShown = View.UzelResultsShown;
-    FollowSwitches(Params ? *Params : SchemaParams(), View.WaterArrows);
+    Settings = View.Settings;
+    FollowSwitches(Settings.Params, View.WaterArrows);
     AllShown = true;
     if (Doc) {
         const TMine& mine = Doc->Mine();
@@ -145,12 +146,6 @@ TColor SchemaResultFill(const TColors2D& Colors)
 // ---- helpers ------------------------------------------------------------------------
 
 namespace {
-
-const TColors2D& DefaultColors()
-{
-    static const TColors2D defaults;
-    return defaults;
-}
 
 TFloatPoint Lerp(const TFloatPoint& B, const TFloatPoint& E, double T)
 {
@@ -215,8 +210,7 @@ void SetCanvasFont(TCanvas& Canvas, const QString& Name, TColor Colour, TFontSty
 
 TSchemaPainter::TSchemaPainter(TCanvas& Canvas_, TSchemaDrawContext& Context, const TFloatRect& ClipRect,
                                bool OnlySelected_)
-    : Canvas(Canvas_), Ctx(Context), P(Context.Params ? *Context.Params : SchemaParams()),
-      C(Context.Colors ? *Context.Colors : (Colors2D ? *Colors2D : DefaultColors())), Clip(ClipRect),
+    : Canvas(Canvas_), Ctx(Context), P(Context.Settings.Params), C(Context.Settings.Colors), Clip(ClipRect),
       OnlySelected(OnlySelected_), S(Context.ObjScale)
 {
 }
@@ -721,12 +715,11 @@ bool RenderSchemaImage(TDocumentState& Doc, double Zoom, QImage& Image, int MaxS
     if (!(w >= 1 && h >= 1) || w > MaxSide || h > MaxSide)
         return false;
     Image = QImage(int(w), int(h), QImage::Format_RGB32);
-    TColors2D colours;
+    const TColors2D& colours = view.Settings.Colors;
     const TColor back = ColorToRGB(colours.Background.Color);
     Image.fill(QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
     TSchemaDrawContext ctx;
     ctx.FollowView(view);
-    ctx.Colors = &colours;
     ctx.ResultFill = SchemaResultFill(colours);
     ctx.DrawAll = true;
     TSchemaDrawMarks marks;

@@ -6,6 +6,7 @@
 #include "model/base/Types.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/schema/SchemaDrawRecords.h"
+#include "model/settings/SchemaSettings.h"
 
 #include <QChar>
 
@@ -13,11 +14,9 @@
 #include <vector>
 
 class TBranch;
-class TColors2D;
 class TDevice;
 class TDocumentState;
 class TGraphic;
-class TParams2D;
 class TSchemaIndex;
 class TSchemaView;
 struct TSchemaViewport;
@@ -64,9 +63,8 @@ struct TSchemaDrawContext {
     const std::vector<TBranch*>* VisibleBranches = nullptr;
     TSchemaIndex* Index = nullptr;
     TSchemaDrawMarks* Marks = nullptr;
-    // Null: the process-wide display settings, or their defaults.
-    const TParams2D* Params = nullptr;
-    const TColors2D* Colors = nullptr;
+    // The display settings drawn with; FollowView takes the view's.
+    TSchemaSettings Settings;
 
     // screen = 2D point × Zoom + Offset
     double Zoom = 1;
@@ -134,9 +132,9 @@ struct TSchemaDrawContext {
     const TGraphic* FireEngine = nullptr;
     const TGraphic* FireEngineSelected = nullptr;
 
-    // Mapping, scales, details, pipe kind, result flags, the visible list
-    // and the index from the view (the mapping and scales from Port when
-    // given); AllShown from the view's mine; the view switches
+    // Mapping, scales, details, pipe kind, result flags, the settings, the
+    // visible list and the index from the view (the mapping and scales from
+    // Port when given); AllShown from the view's mine; the view switches
     // (FollowSwitches). Every paint and hit test of a view goes through it.
     void FollowView(TSchemaView& View);
     void FollowView(TSchemaView& View, const TSchemaViewport& Port);

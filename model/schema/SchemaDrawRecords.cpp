@@ -10,7 +10,7 @@
 #include "model/mine/Uzel.h"
 #include "model/schema/SchemaDrawPainter.h"
 #include "model/schema/SchemaIndex.h"
-#include "model/settings/Colors2D.h"
+#include "model/settings/SchemaSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +94,13 @@ void TSchemaDrawRecords::Update(const TMine& Mine, const TSchemaIndex& Index,
 
 // ---- the drawing from them --------------------------------------------------------------
 
+bool CanDrawFromRecords(const TSchemaSettings& Settings)
+{
+    const TParams2D& p = Settings.Params;
+    return (p.ColorPaint == 0 || p.ColorPaint == 2) && !(p.VisibleObjects & TParams2D::VisibleBranchInfo) &&
+           !p.BranchArrowVisible && !p.QArrow;
+}
+
 namespace {
 
 // TruncInt without the call for the values a screen has; the rest to it.
@@ -116,8 +123,7 @@ bool TSchemaPainter::DrawFromRecords()
     // What a working looks like with details off, in standard or pressure
     // colouring, on the fire-fighting pipe, without labels or arrows.
     if (!Ctx.UseDrawRecords || !Ctx.Index || !Ctx.Marks || Ctx.DetailsShown || OnlySelected ||
-        Ctx.PipeKind != 0 || (P.ColorPaint != 0 && P.ColorPaint != 2) ||
-        (P.VisibleObjects & TParams2D::VisibleBranchInfo) || Ctx.ActBranchNapr || Ctx.ActAirNapr ||
+        Ctx.PipeKind != 0 || !CanDrawFromRecords(Ctx.Settings) || Ctx.ActBranchNapr || Ctx.ActAirNapr ||
         (Ctx.HasResults && (Ctx.ActQArrow || Ctx.PartResultsShown)))
         return false;
     TMine& mine = Ctx.Doc->Mine();

@@ -12,8 +12,15 @@
 
 class TBranch;
 class TMine;
+struct TSchemaSettings;
 class TSchemaIndex;
 class TUzel;
+
+// The copies draw a working as the full drawing does with these settings
+// (standard or pressure colouring, no working information, no working or
+// air arrows). Every field of the settings is either read here or drawn
+// the same by both.
+bool CanDrawFromRecords(const TSchemaSettings& Settings);
 
 class TSchemaDrawRecords {
 public:

@@ -13,12 +13,6 @@
 
 #include <cmath>
 
-const TParams2D& SchemaParams()
-{
-    static const TParams2D defaults;
-    return Params2D ? *Params2D : defaults;
-}
-
 namespace {
 
 bool FirePipePresent(const TBranch* Working)
@@ -44,20 +38,20 @@ bool Usable(double V)
 
 } // namespace
 
-bool IsBranchShown(const TDocumentState& Doc, const TBranch* Working, int Flag)
+bool IsBranchShown(const TDocumentState& Doc, const TBranch* Working, int Flag, const TParams2D& Params)
 {
     const TMine& mine = Doc.Mine();
     if (!PLFShown(mine, Working->PLFIndex()) || !LayerShown(mine, Working->LayerIndex()))
         return false;
-    if (SchemaParams().OnlyDuct && (!FirePipePresent(Working) || Flag != 0))
+    if (Params.OnlyDuct && (!FirePipePresent(Working) || Flag != 0))
         return false;
     return true;
 }
 
-bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag)
+bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag, const TParams2D& Params)
 {
     for (TMineObject* o : Node->Branches())
-        if (!IsBranchShown(Doc, static_cast<const TBranch*>(o), Flag))
+        if (!IsBranchShown(Doc, static_cast<const TBranch*>(o), Flag, Params))
             return false;
     return true;
 }
@@ -133,9 +127,9 @@ void ResetUzelPositions(TDocumentState& Doc, double PixPerMetre)
         Doc.SetPixPerMetre(PixPerMetre);
 }
 
-void ResetLabelOffsets(TMine& Mine, bool All)
+void ResetLabelOffsets(TMine& Mine, bool All, const TParams2D& Params)
 {
-    const bool below = SchemaParams().NumBranchesBottom;
+    const bool below = Params.NumBranchesBottom;
     for (TMineObject* o : Mine.Branches()) {
         auto* w = static_cast<TBranch*>(o);
         if (All || w->LabelAuto()) {

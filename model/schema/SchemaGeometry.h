@@ -11,16 +11,12 @@ class TMine;
 class TParams2D;
 class TUzel;
 
-// The process-wide 2D display settings, or their defaults while there are
-// none (tests, tools).
-const TParams2D& SchemaParams();
-
 // The working passes its plan position's and its seam's visibility and,
 // with only-pipes on, shows only in the fire-fighting pipe view (Flag 0)
 // with that pipe present.
-bool IsBranchShown(const TDocumentState& Doc, const TBranch* Working, int Flag);
+bool IsBranchShown(const TDocumentState& Doc, const TBranch* Working, int Flag, const TParams2D& Params);
 // Every incident working IsBranchShown; a node without workings is.
-bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag);
+bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag, const TParams2D& Params);
 
 // The document's draw list less the workings of hidden seams and hidden
 // plan positions, in draw order.
@@ -44,8 +40,8 @@ bool FollowPixPerMetre(TDocumentState& Doc, double PixPerMetre);
 void ResetUzelPositions(TDocumentState& Doc, double PixPerMetre);
 // Working number labels (the automatic ones, or all), fire-pipe part
 // captions (the flipped ones, or all), node and device labels to their
-// default places.
-void ResetLabelOffsets(TMine& Mine, bool All);
+// default places (working labels on the side Params keep).
+void ResetLabelOffsets(TMine& Mine, bool All, const TParams2D& Params);
 
 // The central point moved by -Metres along X (Y): the offset follows so
 // that the drawing stays where it was.

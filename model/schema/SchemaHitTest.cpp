@@ -20,12 +20,6 @@
 
 namespace {
 
-const TColors2D& ColorsOf(const TSchemaDrawContext& Ctx)
-{
-    static const TColors2D defaults;
-    return Ctx.Colors ? *Ctx.Colors : (Colors2D ? *Colors2D : defaults);
-}
-
 TFloatPoint Lerp(const TFloatPoint& A, const TFloatPoint& B, double T)
 {
     return {A.X + (B.X - A.X) * T, A.Y + (B.Y - A.Y) * T};
@@ -82,7 +76,7 @@ bool DeviceHitBox(const TDevice* Device, double& Left, double& Top, double& Righ
 }
 
 TSchemaHitTest::TSchemaHitTest(const TSchemaDrawContext& Ctx)
-    : m_ctx(Ctx), m_params(Ctx.Params ? *Ctx.Params : SchemaParams()), m_colors(ColorsOf(Ctx))
+    : m_ctx(Ctx), m_params(Ctx.Settings.Params), m_colors(Ctx.Settings.Colors)
 {
 }
 

@@ -419,10 +419,8 @@ void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileN
     view.SetDocument(&Doc);
     view.SetZoom(1);
     view.ScrollTo(0, 0);
-    TColors2D colours;
     TSchemaPaint paint;
     paint.View = &view;
-    paint.Context.Colors = &colours;
     const TRect whole{0, 0, RoundInt(view.ShemaWidth() + view.LabelOverhangX()),
                       RoundInt(view.ShemaHeight() + view.LabelOverhangY())};
     const TSize size = ExportImageSize(whole, whole, choice, view.LeadMargin(), view.TrailMargin());

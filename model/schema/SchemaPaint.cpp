@@ -113,13 +113,12 @@ TSchemaPaint::~TSchemaPaint() = default;
 
 const TParams2D& TSchemaPaint::Params() const
 {
-    return Context.Params ? *Context.Params : SchemaParams();
+    return View ? View->Settings.Params : Context.Settings.Params;
 }
 
 const TColors2D& TSchemaPaint::Colors() const
 {
-    static const TColors2D defaults;
-    return Context.Colors ? *Context.Colors : (Colors2D ? *Colors2D : defaults);
+    return View ? View->Settings.Colors : Context.Settings.Colors;
 }
 
 bool TSchemaPaint::HasDocument() const

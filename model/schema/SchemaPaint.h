@@ -11,10 +11,10 @@
 //
 // How the schema window hosts it:
 // - It owns one TSchemaPaint beside its TSchemaView and sets View. Before
-//   painting it fills Context from its gestures (Marks, Params/Colors,
-//   DragDX/DragDY, the label drags, HeldKey, ...). The entries take the
-//   mapping, scales and view switches from the view and the settings
-//   themselves (Context.FollowView) and set the pens and DrawAll.
+//   painting it fills Context from its gestures (Marks, DragDX/DragDY, the
+//   label drags, HeldKey, ...). The entries take the mapping, scales, the
+//   display settings and the view switches from the view themselves
+//   (Context.FollowView) and set the pens and DrawAll.
 // - After attaching or refreshing for a document: UpdateGridSteps with the
 //   pixels per metre.
 // - On a resize of the panel around the paint box, after the scroll bars are
@@ -160,8 +160,8 @@ public:
     void DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres);
     void DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres);
 
-    // The settings the entries read: the context's, else the process-wide,
-    // else the defaults.
+    // The settings the entries draw with: the view's (the context's without
+    // a view).
     const TParams2D& Params() const;
     const TColors2D& Colors() const;
 

@@ -196,7 +196,7 @@ template<class TTell> void TSchemaView::ZoomOn(TSchemaViewport& P, double Z, TTe
 
 void TSchemaView::SetZoom(double Z)
 {
-    m_port.Limits = TScaleLimits::Of(SchemaParams());
+    m_port.Limits = TScaleLimits::Of(Settings.Params);
     ZoomOn(m_port, Z, [this](TEvent E) { Tell(E); });
 }
 
@@ -208,7 +208,7 @@ void TSchemaView::ZoomViewport(TSchemaViewport& Port, double Z) const
 TSchemaViewport TSchemaView::Viewport() const
 {
     TSchemaViewport port = m_port;
-    port.Limits = TScaleLimits::Of(SchemaParams());
+    port.Limits = TScaleLimits::Of(Settings.Params);
     return port;
 }
 
@@ -224,7 +224,7 @@ void TSchemaView::ScaleViewport(TSchemaViewport& P)
 
 void TSchemaView::UpdateViewScales()
 {
-    m_port.Limits = TScaleLimits::Of(SchemaParams());
+    m_port.Limits = TScaleLimits::Of(Settings.Params);
     ScaleViewport(m_port);
 }
 
@@ -321,15 +321,15 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
     TMine& mine = doc.Mine();
     if (mine.Uzels().IsEmpty())
         return e;
-    const TParams2D& params = SchemaParams();
+    const TParams2D& params = Settings.Params;
 
     auto countsUzel = [&](const TUzel* u) {
         return Mode == emAll || (Mode == emSelection && u->Selected()) ||
-               (Mode == emPrintable && UzelPrintable(doc, u, PipeKind));
+               (Mode == emPrintable && UzelPrintable(doc, u, PipeKind, params));
     };
     auto countsBranch = [&](const TBranch* w) {
         return HasEnds(w) && (Mode == emAll || (Mode == emSelection && w->Selected()) ||
-                              (Mode == emPrintable && IsBranchShown(doc, w, PipeKind)));
+                              (Mode == emPrintable && IsBranchShown(doc, w, PipeKind, params)));
     };
 
     TBox box;
@@ -452,7 +452,7 @@ TFloatPoint TSchemaView::MinExtentsFor(const TSchemaViewport& Port, double Z, do
 {
     if (!m_doc || Z == S || !Port.DetailsShown)
         return {0, 0};
-    const TParams2D& params = SchemaParams();
+    const TParams2D& params = Settings.Params;
     double cx = kNoExtent, cy = kNoExtent;
     auto lower = [&](const TFloatPoint& P, const TFloatPoint& Offset) {
         const double x = Z * P.X + S * Offset.X, y = Z * P.Y + S * Offset.Y;

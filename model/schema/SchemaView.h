@@ -11,13 +11,13 @@
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/ObjectLife.h"
 #include "model/schema/SchemaIndex.h"
+#include "model/settings/SchemaSettings.h"
 
 #include <functional>
 #include <vector>
 
 class TBranch;
 class TDocumentState;
-class TParams2D;
 class TUzel;
 
 // Extents of one CalcExtents run: the box of the objects' 2D points and how
@@ -110,6 +110,9 @@ public:
     // Pipe-part values and node values are shown (result bits).
     bool PartResultsShown = false;
     bool UzelResultsShown = false;
+    // The display settings the view's arithmetic and its paints follow (the
+    // scale limits, which labels count in the extents, only-pipes).
+    TSchemaSettings Settings;
     // The viewport's printing mode and ratio (see TSchemaViewport).
     bool Printing() const { return m_port.Printing; }
     void SetPrinting(bool On, double PrinterDpiRatio = 1)

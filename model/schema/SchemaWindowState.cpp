@@ -129,9 +129,9 @@ bool SaveSchemaBounds(TSettingsStore& Store, const TSchemaBounds& Bounds)
 }
 
 void ResetOneLabel(TUzel* NumberUzel, TUzel* ResultUzel, TDevice* Device, TBranch* Working,
-                   TWaterPipePart* Part)
+                   TWaterPipePart* Part, const TParams2D& Params)
 {
-    const bool below = SchemaParams().NumBranchesBottom;
+    const bool below = Params.NumBranchesBottom;
     if (NumberUzel)
         NumberUzel->SetNumberLabelOffset({12, 12});
     if (ResultUzel)

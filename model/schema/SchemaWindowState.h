@@ -10,6 +10,7 @@
 
 class TBranch;
 class TDevice;
+class TParams2D;
 class TSettingsStore;
 class TUzel;
 class TWaterPipePart;
@@ -78,6 +79,6 @@ bool SaveSchemaBounds(TSettingsStore& Store, const TSchemaBounds& Bounds);
 // ---- one label back to its default place ---------------------------------------------------
 // The one label given (a node's number or result label, a device's label,
 // a working's number label or a fire-pipe part's caption); null ones are
-// left alone.
+// left alone. A working's label goes to the side Params keep.
 void ResetOneLabel(TUzel* NumberUzel, TUzel* ResultUzel, TDevice* Device, TBranch* Working,
-                   TWaterPipePart* Part);
+                   TWaterPipePart* Part, const TParams2D& Params);

@@ -43,6 +43,8 @@ public:
     void Assign(const TProfile& source);
     // Everything but the font name; the font name too when asked.
     bool Differs(const TProfile& other, bool compareFontName) const;
+
+    friend bool operator==(const TProfile&, const TProfile&) = default;
 };
 
 class TColors2D {
@@ -85,6 +87,8 @@ public:
     void SaveToFile(const QString& fileName) const;
     QByteArray ProfileBytes() const;
     void ReadProfile(const QByteArray& bytes);
+
+    friend bool operator==(const TColors2D&, const TColors2D&) = default;
 };
 
 class TParams2D {
@@ -128,6 +132,8 @@ public:
 
     void LoadFromRegistry(TSettingsStore& store);
     void SaveToRegistry(TSettingsStore& store) const;
+
+    friend bool operator==(const TParams2D&, const TParams2D&) = default;
 };
 
 // The process-wide display settings (owned by the start-up sequence).

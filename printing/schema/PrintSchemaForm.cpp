@@ -111,6 +111,7 @@ TPrintForm::TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const T
     SetHelpContext(this, HelpContext);
     CreateControls();
     m_layout.Passport = &Pasport;
+    m_layout.Params = m_schema.View().Settings.Params;
     m_layout.Whole = whole;
     m_layout.Selection = selection;
     m_layout.Visible = visible;

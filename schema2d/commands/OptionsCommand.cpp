@@ -51,7 +51,7 @@ void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
                                 &form.Paint().BackBuffer.Canvas());
         }
         if (Params2D->NumBranchesBottom != bottomBefore) {
-            ResetLabelOffsets(mine, true);
+            ResetLabelOffsets(mine, true, *Params2D);
             doc->SetModified(true);
         }
     }

@@ -17,6 +17,7 @@
 #include "model/mine/MineLists.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/document/DocumentState.h"
 #include "model/schema/BranchOrder.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
@@ -40,6 +41,17 @@
 #include <QToolButton>
 
 namespace {
+
+// A display switch changed: the document tells its views, and this window
+// and its map redraw as they hear it; without a document the window redraws
+// itself.
+void TellSettingsChanged(TShema2DForm& Form, unsigned Changes)
+{
+    if (IDocumentWindow* child = Form.ChildForm())
+        child->State().NotifyViewsChanged(Changes);
+    else
+        Form.UpdateSchema(!(Changes & vcSchemaExtents));
+}
 
 using S = TSchemaAction;
 
@@ -73,7 +85,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
     TParams2D& p = SchemaWindowParams();
-    auto redraw = [&f] { f.UpdateSchema(false); };
+    auto redraw = [&f] { TellSettingsChanged(f, vcSchemaExtents); };
     // The commands of a family: each row names its member.
     auto zoomStep = [&f](bool in) {
         return [&f, in] {
@@ -104,7 +116,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     auto devInfo = [&f, &p](TDeviceInfoKind kind) {
         return [&f, &p, kind] {
             p.DevInfo = DevInfoAfter(p.DevInfo, kind);
-            f.Repaint();
+            TellSettingsChanged(f, vcSchema);
         };
     };
     auto resultBit = [this](TSchemaAction id) {
@@ -411,7 +423,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.BranchArrowVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::ThickBranch,
          .Name = "ActThickBranch",
@@ -424,7 +436,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.ThickBranch = !checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::Grid,
          .Name = "ActGrid",
@@ -438,7 +450,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.GridVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::TextBlocksVisible,
          .Name = "ActTextBlocksVisible",
@@ -451,9 +463,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.TextBlockVisible = checked;
-                 f.View().RecalcExtents();
-                 f.UpdateScrollBars();
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchemaExtents);
              }},
         {.Id = S::SchemaPanel,
          .Name = "ActShemaPanel",
@@ -791,7 +801,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.DevVisible = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::OnlyDuct,
          .Name = "ActOnlyDuct",
@@ -804,8 +814,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.OnlyDuct = checked;
-                 f.Repaint();
-                 UpdateMapForm();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::QArrow,
          .Name = "ActQArrow",
@@ -831,7 +840,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f, &p](int, bool checked) {
                  p.QArrow = checked;
-                 f.Repaint();
+                 TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::BranchUzProperties,
          .Name = "ActBranchUzProperties",
@@ -1070,7 +1079,7 @@ void TSchemaActions::SetColouring(TSchemaColouring colouring)
     const bool byLayers = colouring == TSchemaColouring::Seams || colouring == TSchemaColouring::PLFPositions;
     IDocumentWindow* child = m_form.ChildForm();
     m_form.AllShown = !child || !byLayers || AllLayersAndPositionsShown(child->Mine());
-    m_form.Repaint();
+    TellSettingsChanged(m_form, vcSchema);
 }
 
 // ---- mine information
@@ -1102,7 +1111,7 @@ void TSchemaActions::SetPipeKind(int kind)
     p.DevVisible = kind != -1;
     Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(kind)));
     RefreshResultsSubmenu();
-    m_form.Repaint();
+    TellSettingsChanged(m_form, vcSchema);
 }
 
 void TSchemaActions::BranchUzProperties()
@@ -1195,7 +1204,7 @@ void TSchemaActions::Restore()
             RebuildBranchOrder(v, run);
         }
         if (choice == 0 || choice == 2)
-            ResetLabelOffsets(doc->Mine(), true);
+            ResetLabelOffsets(doc->Mine(), true, SchemaWindowParams());
         if (choice == 0)
             m_form.BuildVisibleBranches();
     }

@@ -11,6 +11,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/settings/Colors2D.h"
 
 #include <QMouseEvent>
 
@@ -101,7 +102,9 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
 void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (m_paint.Params().Line) {
+    // The program's switch as it is now: the view's copy may wait for the
+    // next redraw.
+    if (::Params2D && ::Params2D->Line) {
         m_rulerMouse = p;
         m_topBox->update();
         m_leftBox->update();

@@ -22,6 +22,7 @@
 #include "model/schema/SchemaWindowTexts.h"
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
+#include "model/settings/SchemaSettings.h"
 #include "model/settings/SettingsStore.h"
 #include "model/symbols/FireEnginePicture.h"
 #include "schema2d/map/MapForm.h"
@@ -70,6 +71,17 @@ double& SchemaPixPerMetre()
 }
 
 namespace {
+
+// The view, and so every paint, hit test and map of the window, draws with a
+// copy of the program's display settings, taken again whenever the window
+// redraws or hears of a change.
+void TakeSettings(TSchemaView& View)
+{
+    if (::Params2D)
+        View.Settings.Params = *::Params2D;
+    if (::Colors2D)
+        View.Settings.Colors = *::Colors2D;
+}
 
 QColor QtColor(TColor c)
 {
@@ -532,6 +544,7 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
     }
     if (changed)
         document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
+    TakeSettings(m_view);
     m_view.SetDocument(&document->State());
     RefreshForDocument();
     UpdateScrollBars();
@@ -674,6 +687,7 @@ void TShema2DForm::UpdateOverviewMap()
 
 void TShema2DForm::Repaint()
 {
+    TakeSettings(m_view);
     // Requests of one event coalesce into the next paint of the box.
     m_paint.DirtyRect = FloatRect(0, 0, m_box->width(), m_box->height());
     m_box->update();
@@ -681,6 +695,7 @@ void TShema2DForm::Repaint()
 
 void TShema2DForm::UpdateSchema(bool keepExtents)
 {
+    TakeSettings(m_view);
     if (!keepExtents) {
         m_view.RecalcExtents();
         UpdateScrollBars();
@@ -692,6 +707,7 @@ void TShema2DForm::UpdateSchema(bool keepExtents)
 void TShema2DForm::PaintBox(const QRect& rect)
 {
     ++m_repaints;
+    TakeSettings(m_view);
     const TColors2D& colours = m_paint.Colors();
     QPainter p(m_box);
     if (!m_child || !m_view.Document() || m_paint.BackBuffer.Empty()) {
@@ -709,6 +725,7 @@ void TShema2DForm::PaintBox(const QRect& rect)
 
 void TShema2DForm::PaintRuler(QWidget* box, bool horizontal)
 {
+    TakeSettings(m_view);
     QPainter p(box);
     const TBitmap& buffer = horizontal ? m_paint.TopRulerBuffer : m_paint.LeftRulerBuffer;
     if (!m_child || !m_view.Document() || buffer.Empty()) {
@@ -918,7 +935,7 @@ void TShema2DForm::ItemUpdateNumClick()
     if (!m_child)
         return;
     ResetOneLabel(LabelTarget.NumberUzel, LabelTarget.ResultUzel, LabelTarget.Device, LabelTarget.Working,
-                  LabelTarget.Part);
+                  LabelTarget.Part, SchemaWindowParams());
     m_view.RecalcExtents();
     RedrawAll();
 }

@@ -27,7 +27,7 @@ TEST(SchemaPreview, WorkingsByAreaModeAndBlankFace)
     TParams2D params;
     TPasport passport;
     TSchemaPrintLayout l;
-    l.Params = &params;
+    l.Params = params;
     l.Passport = &passport;
     l.ScreenPxPerCmX = l.ScreenPxPerCmY = 40;
     TPrinterMetrics m;

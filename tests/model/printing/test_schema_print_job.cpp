@@ -102,9 +102,9 @@ public:
 };
 
 struct TJobFixture {
-    TScopedParams2D Params;
     TDocumentState Doc;
     TSchemaView View;
+    TSettingsParams Params{View.Settings};
     TSchemaPaint Paint;
     TPasport Passport;
     TSchemaPrintLayout Layout;

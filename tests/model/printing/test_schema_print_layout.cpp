@@ -24,15 +24,14 @@ TPrinterMetrics A4Paper(bool Landscape = false)
 }
 
 struct TLayoutFixture {
-    TParams2D Params;
     TPasport Passport;
     TSchemaPrintLayout Layout;
+    TParams2D& Params = Layout.Params;
 
     explicit TLayoutFixture(const TPrinterMetrics& Paper = A4Paper())
     {
         Layout.ScreenPxPerCmX = Layout.ScreenPxPerCmY = 40;
         Layout.ScreenDpiX = 96;
-        Layout.Params = &Params;
         Layout.Passport = &Passport;
         EXPECT_TRUE(Layout.ReadPrinterMetrics(Paper));
         Layout.SetPrintScale(1);

@@ -5,6 +5,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Uzel.h"
 #include "model/settings/Colors2D.h"
+#include "model/settings/SchemaSettings.h"
 
 // Installs its own display settings for the life of a test.
 class TScopedParams2D {
@@ -17,6 +18,13 @@ public:
 
 private:
     TParams2D* m_saved;
+};
+
+// The display settings a test's view or context draws with, under the name
+// the tests give them.
+struct TSettingsParams {
+    explicit TSettingsParams(TSchemaSettings& Settings) : Params(Settings.Params) { }
+    TParams2D& Params;
 };
 
 inline TUzel* AddUzelAt(TDocumentState& Doc, int Number, double X2D, double Y2D)

@@ -280,9 +280,9 @@ TEST(BranchOrder, FarOffAndUndefinedCoordinatesAreStillTested)
 namespace {
 
 struct BranchOrderRebuild : ::testing::Test {
-    TScopedParams2D params;
     TDocumentState doc;
     TSchemaView view;
+    TSettingsParams params{view.Settings};
     TRecordingProgress progress;
     int busy = 0;
     TBranchOrderRun run;

@@ -50,7 +50,7 @@ struct MapScene {
         map.ComputeMapViewport(input);
         if (Picture.Width() != width || Picture.Height() != height)
             Picture.SetSize(width, height);
-        Picture.PaintMap(view.Document(), map, input, view.PipeKind);
+        Picture.PaintMap(view.Document(), map, input, view.PipeKind, view.Settings);
     }
     const QImage& Paint()
     {
@@ -69,9 +69,9 @@ struct MapScene {
                         (W->BeginNode()->GetY2D() + W->EndNode()->GetY2D()) / 2);
     }
 
-    TScopedParams2D params;
     TDocumentState doc;
     TSchemaView view;
+    TSettingsParams params{view.Settings};
     TMapViewInput input;
     TMapGeometry map;
     TMapPicture picture;
@@ -263,6 +263,34 @@ TEST(MapPaint, CachedLayerGivesTheSameImageAndIsKeptWhilePanning)
         m.Update(direct);
         EXPECT_EQ(m.picture.LayerBuilds() - builds, s.rebuilds ? 1 : 0);
         EXPECT_EQ(m.picture.Image(), direct.Image());
+    }
+}
+
+// Whatever field of the display settings changes, the cached layer is drawn
+// anew, and the cached picture stays the one drawn without the cache.
+TEST(MapPaint, EveryFieldOfTheSettingsRebuildsTheLayer)
+{
+    MapScene m(300, 200);
+    FillSampleMine(m.doc, 60);
+    auto* block = new TTextBlock2D(&m.doc.Mine().TextBlocks(), {300, 120}, QStringLiteral("Склад"));
+    m.doc.Mine().TextBlocks().Add(block);
+    m.Bind();
+    TMapPicture direct;
+    direct.UseCache = false;
+    const TSchemaSettings base = m.view.Settings;
+    m.Update(m.picture);
+    for (const TSchemaSettingsField& f : SchemaSettingsFields()) {
+        SCOPED_TRACE(f.Name.toStdString());
+        for (bool changed : {true, false}) {
+            m.view.Settings = base;
+            if (changed)
+                f.Change(m.view.Settings);
+            const int builds = m.picture.LayerBuilds();
+            m.Update(m.picture);
+            m.Update(direct);
+            EXPECT_EQ(m.picture.LayerBuilds() - builds, 1);
+            EXPECT_EQ(m.picture.Image(), direct.Image());
+        }
     }
 }
 

@@ -57,9 +57,9 @@ TEST(SchemaCommandToggles, WorkingInfoDeviceInfoAndResults)
 }
 
 struct SchemaZoomCommands : ::testing::Test {
-    TScopedParams2D params;
     TDocumentState doc;
     TSchemaView view;
+    TSettingsParams params{view.Settings};
 
     void Bind(int nodes)
     {

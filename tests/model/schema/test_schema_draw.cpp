@@ -39,10 +39,9 @@ protected:
         Ctx.Doc = &Doc;
         Ctx.VisibleBranches = &Visible;
         Ctx.Marks = &Marks;
-        Ctx.Colors = &Colours;
         Ctx.ActComment = false;
     }
-    TParams2D& P() { return Scoped.Params; }
+    TParams2D& P() { return Ctx.Settings.Params; }
 
     TBranch* Working(int Number, int Begin, int End) { return AddBranch(Doc, Number, Begin, End); }
     TWaterPipe* Fire(TBranch* W, double Begin = 0, double End = 1)
@@ -70,12 +69,11 @@ protected:
         return -1;
     }
 
-    TScopedParams2D Scoped;
-    TColors2D Colours;
     TDocumentState Doc;
     std::vector<TBranch*> Visible;
     TSchemaDrawMarks Marks;
     TSchemaDrawContext Ctx;
+    TColors2D& Colours = Ctx.Settings.Colors;
     TRecordingCanvas Canvas;
 };
 

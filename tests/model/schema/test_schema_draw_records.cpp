@@ -47,7 +47,7 @@ protected:
         View.SetZoom(0.1);
         View.ScrollTo(0, 0);
     }
-    TParams2D& P() { return Scoped.Params; }
+    TParams2D& P() { return View.Settings.Params; }
 
     struct TPaint {
         QStringList Calls;
@@ -59,7 +59,6 @@ protected:
     {
         TSchemaDrawContext ctx;
         ctx.FollowView(View);
-        ctx.Colors = &Colours;
         ctx.Marks = Records ? &Kept : &Fresh;
         ctx.UseDrawRecords = Records;
         ctx.DrawAll = DrawAll;
@@ -90,10 +89,9 @@ protected:
         EXPECT_TRUE(fast.Image == full.Image) << Case;
     }
 
-    TScopedParams2D Scoped;
-    TColors2D Colours;
     TDocumentState Doc;
     TSchemaView View;
+    TColors2D& Colours = View.Settings.Colors;
     TSchemaDrawMarks Kept, Fresh;
     bool DrawAll = false;
     bool Mono = false;
@@ -159,6 +157,31 @@ TEST_F(SchemaDrawRecords, TakenAnewWhenTheMineOrTheOrderChanges)
     ExpectSame("node moved");
     View.BranchVisibilityChanged(false, w);
     ExpectSame("working off the schema");
+}
+
+// A field added to the settings without a decision for the copies fails
+// here: with each field changed, the copies either refuse to draw or draw
+// what the full drawing draws.
+TEST_F(SchemaDrawRecords, EveryFieldOfTheSettingsIsDecidedForTheCopies)
+{
+    const TSchemaSettings base = View.Settings;
+    ASSERT_TRUE(CanDrawFromRecords(base));
+    int drawn = 0;
+    for (const TSchemaSettingsField& f : SchemaSettingsFields()) {
+        const std::string name = f.Name.toStdString();
+        View.Settings = base;
+        f.Change(View.Settings);
+        ASSERT_FALSE(View.Settings == base) << name << ": not compared";
+        if (!CanDrawFromRecords(View.Settings))
+            continue;
+        Kept.Records.Clear();
+        ExpectSame(name);
+        EXPECT_FALSE(Kept.Records.Records.empty()) << name << ": not drawn from the copies";
+        ++drawn;
+    }
+    View.Settings = base;
+    // Most fields are drawn alike by both.
+    EXPECT_GT(drawn, int(SchemaSettingsFields().size()) / 2);
 }
 
 TEST_F(SchemaDrawRecords, ADraggedSelectionIsDrawnInFull)

@@ -172,10 +172,10 @@ TEST(SchemaVisibility, OnlyPipesShowsTheFireFightingPipeView)
     for (const TCase& c : cases) {
         params.Params.OnlyDuct = c.onlyDuct;
         fire->SetPresent(c.present);
-        EXPECT_EQ(IsBranchShown(doc, w, c.flag), c.shown) << c.onlyDuct << c.present << c.flag;
+        EXPECT_EQ(IsBranchShown(doc, w, c.flag, params.Params), c.shown) << c.onlyDuct << c.present << c.flag;
     }
     auto* u = new TUzel(&doc.Mine(), 9);
-    EXPECT_TRUE(UzelPrintable(doc, u, 2)); // no workings
+    EXPECT_TRUE(UzelPrintable(doc, u, 2, params.Params)); // no workings
 }
 
 TEST(SchemaLabels, ResetPutsLabelsBackToTheirDefaults)
@@ -202,7 +202,7 @@ TEST(SchemaLabels, ResetPutsLabelsBackToTheirDefaults)
     a->SetNumberLabelOffset({5, 5});
     a->SetResultLabelOffset({6, 6});
 
-    ResetLabelOffsets(mine, false);
+    ResetLabelOffsets(mine, false, params.Params);
     // Left to right, flip set, numbers below: 15 pixels under the line.
     EXPECT_NEAR(automatic->NumberLabelOffset().X, 0, 1e-9);
     EXPECT_NEAR(automatic->NumberLabelOffset().Y, 15, 1e-9);
@@ -212,7 +212,7 @@ TEST(SchemaLabels, ResetPutsLabelsBackToTheirDefaults)
     EXPECT_EQ(a->ResultLabelOffset(), (TFloatPoint{15, -15}));
     EXPECT_EQ(gate->LabelOffset(), (TFloatPoint{15, -15}));
 
-    ResetLabelOffsets(mine, true);
+    ResetLabelOffsets(mine, true, params.Params);
     EXPECT_TRUE(manual->LabelAuto());
     EXPECT_DOUBLE_EQ(manual->LabelAngle(), 90);
     EXPECT_NEAR(manual->NumberLabelOffset().Y, 15, 1e-9);

@@ -4,9 +4,11 @@
 #include "model/mine/DeviceKinds.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
+#include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaDrawContext.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaIndex.h"
+#include "model/schema/SchemaView.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +33,10 @@ protected:
         Ctx.Doc = &Doc;
         Ctx.VisibleBranches = &Visible;
         Ctx.Marks = &Marks;
-        Ctx.Colors = &Colours;
         Ctx.ThinPen = 1;
         Doc.Mine().TextBlocks().SetZoom(1);
     }
-    TParams2D& P() { return Scoped.Params; }
+    TParams2D& P() { return Ctx.Settings.Params; }
 
     TUzel* Node(int N, double X, double Y, double Z = 0)
     {
@@ -83,13 +84,12 @@ protected:
         return h;
     }
 
-    TScopedParams2D Scoped;
-    TColors2D Colours;
     TDocumentState Doc;
     std::vector<TBranch*> Visible;
     std::vector<TDevice*> AtNode;
     TSchemaDrawMarks Marks;
     TSchemaDrawContext Ctx;
+    TColors2D& Colours = Ctx.Settings.Colors;
     bool Editor = true;
     QImage Image;
     TImageCanvas Canvas;
@@ -411,6 +411,74 @@ TEST_F(SchemaHitTest, ShortWorkingsAgreeWithTheWalkToo)
             ASSERT_EQ(fast.BranchLabel, walk.BranchLabel);
         }
     }
+}
+
+// What the mouse can take follows the settings the way the window's paint
+// and hit test take them (through the view): a row of the settings table
+// that says a field changes what can be picked must see the picks change on
+// this small scene, and a row that says it does not must see them stay.
+TEST(SchemaHitTestSettings, PicksFollowEveryFieldAsItsRowSays)
+{
+    TDocumentState doc;
+    TSchemaView view;
+    view.ClientWidth = 240;
+    view.ClientHeight = 180;
+    AddUzelAt(doc, 10001, 20, 50);
+    AddUzelAt(doc, 10002, 150, 50);
+    AddUzelAt(doc, 10003, 150, 130);
+    TBranch* across = AddBranch(doc, 20001, 10001, 10002);
+    AddBranch(doc, 20002, 10002, 10003);
+    auto* fire = static_cast<TWaterPipe*>(across->Pipes()[0]);
+    fire->SetPresent(true);
+    CreateDevice(across, fire, dkGate)->SetPosition(0.5);
+    across->SetRemark(QStringLiteral("Вентиляционный штрек"));
+    view.SetDocument(&doc);
+    view.SetZoom(1);
+    view.ScrollTo(0, 0);
+
+    QImage image(240, 180, QImage::Format_RGB32);
+    auto picks = [&](const TSchemaSettings& Settings) {
+        view.Settings = Settings;
+        view.UpdateViewScales();
+        view.RecalcExtents();
+        TSchemaDrawMarks marks;
+        TSchemaDrawContext ctx;
+        ctx.FollowView(view);
+        ctx.Marks = &marks;
+        {
+            TImageCanvas canvas(image);
+            DrawSchema(canvas, ctx, 0, FloatRect(0, 0, 240, 180), false, 0);
+        }
+        // Every pixel: a pick may move by one.
+        ctx.Index = nullptr;
+        TSchemaHitTest test(ctx);
+        test.ActEditor = true;
+        test.ClientWidth = 240;
+        test.ClientHeight = 180;
+        std::vector<std::uint32_t> found;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 240; ++x) {
+                TSchemaHit h;
+                test.FindObjectAt(TPoint{x, y}, false, h);
+                found.push_back(std::uint32_t(h.Device != nullptr) | std::uint32_t(h.PipePart != nullptr) << 1 |
+                                std::uint32_t(h.DeviceOfLabel != nullptr) << 2 | std::uint32_t(h.NodeLabel) << 3 |
+                                std::uint32_t(h.BranchLabel) << 4 | std::uint32_t(h.ResultLabel) << 5 |
+                                std::uint32_t(h.PartLabel) << 6 |
+                                std::uint32_t(h.Branch ? h.Branch->Number() - 20000 : 0) << 8 |
+                                std::uint32_t(h.Node ? h.Node->Number() - 10000 : 0) << 12);
+            }
+        return found;
+    };
+    TSchemaSettings base;
+    base.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+    const std::vector<std::uint32_t> before = picks(base);
+    ASSERT_NE(std::count(before.begin(), before.end(), 0u), std::ptrdiff_t(before.size()));
+    for (const TSchemaSettingsField& f : SchemaSettingsFields()) {
+        TSchemaSettings changed = base;
+        f.Change(changed);
+        EXPECT_EQ(picks(changed) != before, f.Picks) << f.Name.toStdString();
+    }
+    view.SetDocument(nullptr);
 }
 
 } // namespace

@@ -93,18 +93,17 @@ TEST(SchemaImageExport, ImageSizeByArea)
 }
 
 struct SchemaExportRun : ::testing::Test {
-    TScopedParams2D params;
-    TColors2D colours;
     TDocumentState doc;
     TSchemaView view;
     TSchemaPaint paint;
+    TSettingsParams params{view.Settings};
+    TColors2D& colours = view.Settings.Colors;
     QTemporaryDir dir;
 
     SchemaExportRun()
     {
         colours.Background.Color = 0xE0E0E0;
         paint.View = &view;
-        paint.Context.Colors = &colours;
         AddUzelAt(doc, 1, 0, 0);
         AddUzelAt(doc, 2, 600, 0);
         AddUzelAt(doc, 3, 600, 300);
@@ -364,11 +363,11 @@ public:
 // Workings running every way across the bands, with labels, comments,
 // gates, fire engines, drainage and degassing pipes and text blocks.
 struct ScatteredMine : ::testing::Test {
-    TScopedParams2D params;
-    TColors2D colours;
     TDocumentState doc;
     TSchemaView view;
     TSchemaPaint paint;
+    TSettingsParams params{view.Settings};
+    TColors2D& colours = view.Settings.Colors;
     QTemporaryDir dir;
 
     ScatteredMine()
@@ -403,7 +402,6 @@ struct ScatteredMine : ::testing::Test {
         view.ClientHeight = 480;
         view.SetDocument(&doc);
         paint.View = &view;
-        paint.Context.Colors = &colours;
         paint.SetBufferSizes(640, 480, 640, 20, 20, 480);
     }
     ~ScatteredMine() override

@@ -151,13 +151,14 @@ void CheckQueries(TRandomMine& m, TSchemaView& v, int rounds)
 
 TEST(SchemaIndex, FindsWhatTheBruteForceFindsAfterEveryChange)
 {
-    TScopedParams2D params;
-    params.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+    TSchemaSettings settings;
+    settings.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         TRandomMine m(seed);
         m.Fill(300, 400);
         TSchemaView v;
+        v.Settings = settings;
         v.ClientWidth = 900;
         v.ClientHeight = 700;
         v.SetDocument(&m.doc);
@@ -247,7 +248,6 @@ TEST(SchemaIndexLabels, RepeatedLabelNotesKeepTheLargestOnly)
 // same draw order and lone nodes in mine order as for a small one.
 TEST(SchemaIndex, WholeMineAnswersInDrawOrder)
 {
-    TScopedParams2D params;
     TRandomMine m(7);
     m.Fill(3000, 6000);
     TSchemaView v;

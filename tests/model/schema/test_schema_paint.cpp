@@ -34,11 +34,11 @@ TColor At(const QImage& Image, int X, int Y)
 }
 
 struct SchemaPaint : ::testing::Test {
-    TScopedParams2D params;
-    TColors2D colours;
     TDocumentState doc;
     TSchemaView view;
     TSchemaPaint paint;
+    TSettingsParams params{view.Settings};
+    TColors2D& colours = view.Settings.Colors;
 
     TParams2D& P() { return params.Params; }
 
@@ -54,7 +54,6 @@ struct SchemaPaint : ::testing::Test {
         colours.TextBlock.Color = kText;
         colours.Uzel.Color = 0x333333;
         paint.View = &view;
-        paint.Context.Colors = &colours;
         P().DevVisible = false;
     }
 
@@ -404,7 +403,7 @@ TEST_F(SchemaPaint, RepaintDrawsNothingWithoutDocumentZoomOrArea)
         TSchemaView v;
         TSchemaPaint p;
         p.View = &v;
-        p.Context.Colors = &colours;
+        v.Settings = view.Settings;
         if (c.bind) {
             v.SetDocument(&doc);
             v.SetZoom(1);

@@ -168,7 +168,7 @@ TEST_F(SchemaSelection, LabelsFollowDraggedNodes)
     for (TUzel* dragged : {b, a}) {
         SCOPED_TRACE(dragged->Number());
         Mine().Selection().Clear();
-        ResetLabelOffsets(Mine(), true);
+        ResetLabelOffsets(Mine(), true, TParams2D());
         dragged->SetSelected(true);
         PlaceLabelsOfDraggedUzels(Mine(), dx, dy);
         auto* part = static_cast<TWaterPipePart*>(w1->Pipes()[0]->GetPart(0));
@@ -177,7 +177,7 @@ TEST_F(SchemaSelection, LabelsFollowDraggedNodes)
 
         Mine().Selection().Clear();
         dragged->SetY2D(dragged->GetY2D() + float(dy));
-        ResetLabelOffsets(Mine(), true);
+        ResetLabelOffsets(Mine(), true, TParams2D());
         EXPECT_NEAR(w1Label.X, w1->NumberLabelOffset().X, 1e-9);
         EXPECT_NEAR(w1Label.Y, w1->NumberLabelOffset().Y, 1e-9);
         EXPECT_NEAR(caption.X, part->CaptionOffset().X, 1e-9);
@@ -189,7 +189,7 @@ TEST_F(SchemaSelection, LabelsFollowDraggedNodes)
     // The drag changed the direction of w1: its label is no longer straight
     // above or below it.
     Mine().Selection().Clear();
-    ResetLabelOffsets(Mine(), true);
+    ResetLabelOffsets(Mine(), true, TParams2D());
     const TFloatPoint before = w1->NumberLabelOffset();
     b->SetSelected(true);
     PlaceLabelsOfDraggedUzels(Mine(), dx, dy);

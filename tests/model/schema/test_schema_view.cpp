@@ -13,9 +13,9 @@
 namespace {
 
 struct SchemaView : ::testing::Test {
-    TScopedParams2D params;
     TDocumentState doc;
     TSchemaView view;
+    TSettingsParams params{view.Settings};
 
     void SetUp() override { params.Params.VisibleObjects = 0; }
     void Bind()
@@ -43,6 +43,7 @@ TEST_F(SchemaView, ZoomClampsOnScreenAndDetailsStartAbove015)
     };
     for (const TCase& c : cases) {
         TSchemaView v;
+        v.Settings = view.Settings;
         v.SetPrinting(c.printing);
         v.SetZoom(c.asked);
         EXPECT_DOUBLE_EQ(v.Zoom(), c.zoom) << c.asked;
@@ -259,6 +260,7 @@ TEST_F(SchemaView, ScrollBarsFollowTheContent)
         AddUzelAt(d, 1, 0, 0);
         AddUzelAt(d, 2, c.w, c.h);
         TSchemaView v;
+        v.Settings = view.Settings;
         v.SetDocument(&d);
         v.ClientWidth = 500;
         v.ClientHeight = 400;

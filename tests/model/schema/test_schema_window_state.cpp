@@ -173,19 +173,19 @@ TEST(SchemaLabels, RestoringOneLabelLeavesTheOthers)
     w->SetNumberLabelOffset(moved);
     w->SetLabelAuto(false);
 
-    ResetOneLabel(a, nullptr, nullptr, nullptr, nullptr);
+    ResetOneLabel(a, nullptr, nullptr, nullptr, nullptr, params.Params);
     EXPECT_EQ(a->NumberLabelOffset(), (TFloatPoint{12, 12}));
     EXPECT_EQ(a->ResultLabelOffset(), moved);
     EXPECT_EQ(b->NumberLabelOffset(), moved);
     EXPECT_EQ(gate->LabelOffset(), moved);
 
-    ResetOneLabel(nullptr, b, gate, nullptr, nullptr);
+    ResetOneLabel(nullptr, b, gate, nullptr, nullptr, params.Params);
     EXPECT_EQ(b->ResultLabelOffset(), (TFloatPoint{15, -15}));
     EXPECT_EQ(b->NumberLabelOffset(), moved);
     EXPECT_EQ(gate->LabelOffset(), (TFloatPoint{15, -15}));
     EXPECT_EQ(w->NumberLabelOffset(), moved);
 
-    ResetOneLabel(nullptr, nullptr, nullptr, w, nullptr);
+    ResetOneLabel(nullptr, nullptr, nullptr, w, nullptr, params.Params);
     EXPECT_TRUE(w->LabelAuto());
     EXPECT_EQ(w->LabelAngle(), 90);
     EXPECT_NE(w->NumberLabelOffset(), moved);

@@ -139,18 +139,17 @@ TEST(SaveBMPForm, AnInvalidScaleShowsDashesAndRefusesOk)
 }
 
 struct ExportDialogRun : ::testing::Test {
-    TScopedParams2D params;
-    TColors2D colours;
     TDocumentState doc;
     TSchemaView view;
     TSchemaPaint paint;
+    TSettingsParams params{view.Settings};
+    TColors2D& colours = view.Settings.Colors;
     QTemporaryDir dir;
     TFakeMessageService messages;
 
     ExportDialogRun()
     {
         paint.View = &view;
-        paint.Context.Colors = &colours;
         AddUzelAt(doc, 1, 0, 0);
         AddUzelAt(doc, 2, 300, 100);
         AddBranch(doc, 1, 1, 2);
