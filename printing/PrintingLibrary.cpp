@@ -66,16 +66,12 @@ void TPrintingLibrary::ShowLegend(TShema2DForm& form)
         &form);
 }
 
-void TPrintingLibrary::PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents)
+void TPrintingLibrary::PrintSchema(const TSchemaPrintSource& source, QWidget* owner)
 {
-    auto set = [](const TSchemaExtent& e) {
-        return TPrintExtents{e.Width, e.Height, e.LabelOverhangX, e.LabelOverhangY, e.Origin.X, e.Origin.Y};
-    };
-    const TPrintExtents visible{double(extents.VisibleWidth), double(extents.VisibleHeight), 0, 0, 0, 0};
-    TQtPrintDialogs dialogs(&form);
+    TQtPrintDialogs dialogs(owner);
     TPrintSchemaServices services;
     services.Messages = &m_messages;
     services.Printer = &m_printer;
     services.Dialogs = &dialogs;
-    ShowPrintSchemaForm(form, set(extents.Whole), set(extents.Selection), visible, std::move(services));
+    ShowPrintSchemaForm(source, std::move(services), owner);
 }

@@ -19,7 +19,7 @@ public:
     // by "А&вто".
     void ShowLegend(TShema2DForm& form) override;
     // "Печать технологической схемы" for the window's document.
-    void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override;
+    void PrintSchema(const TSchemaPrintSource& source, QWidget* owner) override;
     // Says so when no printer is listed.
     bool CanPrint();
     // The print dialogs the reports use; the program's own when null.
