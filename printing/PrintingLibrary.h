@@ -17,7 +17,7 @@ public:
     void PrintDevices(IDocumentWindow& document, const TDevicePrintout& printout) override;
     // "Условные обозначения" to look at, ticked for the schema's document
     // by "А&вто".
-    void ShowLegend(TShema2DForm& form) override;
+    void ShowLegend(const TSchemaPrintSource& source, QWidget* owner) override;
     // "Печать технологической схемы" for the window's document.
     void PrintSchema(const TSchemaPrintSource& source, QWidget* owner) override;
     // Says so when no printer is listed.

@@ -891,7 +891,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f] {
                  if (ISchemaPrinting* printing = f.Services().Printing)
-                     printing->ShowLegend(f);
+                     printing->ShowLegend(SchemaPrintSource(f), &f);
              }},
         {.Id = S::Map,
          .Name = "ActMap",

@@ -11,7 +11,8 @@ public:
     virtual ~ISchemaPrinting() = default;
     // Owner: the dialog's parent.
     virtual void PrintSchema(const TSchemaPrintSource& source, QWidget* owner) { }
-    virtual void ShowLegend(TShema2DForm& form) { }
+    // The legend of the source's mine; it lives no longer than owner.
+    virtual void ShowLegend(const TSchemaPrintSource& source, QWidget* owner) { }
 };
 
 // What the window shows now, for a print or an export: its paint's view,

@@ -44,7 +44,7 @@ struct TFakeSchemaPrinting : ISchemaPrinting {
         Source = s;
         Owner = owner;
     }
-    void ShowLegend(TShema2DForm&) override { ++Legends; }
+    void ShowLegend(const TSchemaPrintSource&, QWidget*) override { ++Legends; }
     int Prints = 0;
     int Legends = 0;
     TSchemaPrintSource Source;
