@@ -2,13 +2,14 @@
 
 #include "app/ports/DocumentWindow.h"
 #include "model/base/MessageService.h"
+#include "model/document/DocumentState.h"
+#include "model/printing/Legend.h"
 #include "printing/LegendaUnit.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDevicesForm.h"
 #include "printing/PrintDialogs.h"
 #include "printing/PrintTablesForm.h"
 #include "printing/schema/PrintSchemaForm.h"
-#include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -52,30 +53,28 @@ void TPrintingLibrary::PrintDevices(IDocumentWindow& document, const TDevicePrin
     form.exec();
 }
 
-void TPrintingLibrary::ShowLegend(TShema2DForm& form)
+void TPrintingLibrary::ShowLegend(const TSchemaPrintSource& source, QWidget* owner)
 {
-    QPointer<TShema2DForm> schema(&form);
+    QPointer<QWidget> alive(owner);
+    TSchemaView* view = source.View;
+    TLegendPipeKind schema;
+    schema.Kind = source.PipeKind;
     ShowLegendForm(
         true,
-        [schema](TLegendSymbols& table) {
-            if (!schema)
+        [alive, view, schema](TLegendSymbols& table) {
+            if (!alive)
                 return;
-            IDocumentWindow* child = schema->ChildForm();
-            AutoDetectLegend(child ? &child->Mine() : nullptr, schema.data(), table);
+            AutoDetectLegend(view && view->Document() ? &view->Document()->Mine() : nullptr, &schema, table);
         },
-        &form);
+        owner);
 }
 
-void TPrintingLibrary::PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents)
+void TPrintingLibrary::PrintSchema(const TSchemaPrintSource& source, QWidget* owner)
 {
-    auto set = [](const TSchemaExtent& e) {
-        return TPrintExtents{e.Width, e.Height, e.LabelOverhangX, e.LabelOverhangY, e.Origin.X, e.Origin.Y};
-    };
-    const TPrintExtents visible{double(extents.VisibleWidth), double(extents.VisibleHeight), 0, 0, 0, 0};
-    TQtPrintDialogs dialogs(&form);
+    TQtPrintDialogs dialogs(owner);
     TPrintSchemaServices services;
     services.Messages = &m_messages;
     services.Printer = &m_printer;
     services.Dialogs = &dialogs;
-    ShowPrintSchemaForm(form, set(extents.Whole), set(extents.Selection), visible, std::move(services));
+    ShowPrintSchemaForm(source, std::move(services), owner);
 }

@@ -17,9 +17,9 @@ public:
     void PrintDevices(IDocumentWindow& document, const TDevicePrintout& printout) override;
     // "Условные обозначения" to look at, ticked for the schema's document
     // by "А&вто".
-    void ShowLegend(TShema2DForm& form) override;
+    void ShowLegend(const TSchemaPrintSource& source, QWidget* owner) override;
     // "Печать технологической схемы" for the window's document.
-    void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) override;
+    void PrintSchema(const TSchemaPrintSource& source, QWidget* owner) override;
     // Says so when no printer is listed.
     bool CanPrint();
     // The print dialogs the reports use; the program's own when null.

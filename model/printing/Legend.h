@@ -46,3 +46,9 @@ public:
 // Ticks the entries the mine needs. Without a mine the table is left as it
 // is; without a schema the fire-fighting pipe counts as shown.
 void AutoDetectLegend(const TMine* Mine, const ILegendSchema* Schema, TLegendSymbols& Table);
+
+// A schema known only by its pipe kind.
+struct TLegendPipeKind : ILegendSchema {
+    int Kind = 0;
+    int LegendPipeKind() const override { return Kind; }
+};

@@ -13,6 +13,7 @@
 #include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
 #include "model/symbols/FireEnginePicture.h"
@@ -132,11 +133,14 @@ double SpareOn(double Spare, int Index, int Count, double Pitch)
 
 } // namespace
 
-void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
-                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
+namespace {
+
+// Port: the viewport the sheets start from; OnlyDuct: the settings' switch
+// the visible part follows.
+void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaViewport& Port, bool OnlyDuct,
+                  const TSchemaPrintLayout& Layout, const TLegendBlockInput& Legend,
+                  const TSchemaPrintHooks& Hooks)
 {
-    if (!Paint.View || !Paint.View->Document())
-        return;
     const TSchemaPrintLayout& L = Layout;
     const double px = L.PrinterPxPerCmX, py = L.PrinterPxPerCmY;
     const double stp = L.ScreenToPrinter;
@@ -160,7 +164,7 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
     THookScope scope(Hooks);
     // The job looks through a viewport of its own: the window's stays as it
     // is whatever happens here.
-    TSchemaViewport port = view.Viewport();
+    TSchemaViewport port = Port;
     port.Printing = true;
     port.PrinterDpiRatio = 1 / stp;
 
@@ -177,13 +181,13 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
         view.ZoomViewport(port, zoom * L.Scale / stp);
         originX = scrollX * L.Scale / stp;
         originY = scrollY * L.Scale / stp;
-        spareX = L.PageCols * pw - L.Visible.Width * L.Scale / stp;
-        spareY = L.PageRows * ph - L.Visible.Height * L.Scale / stp;
+        spareX = L.PageCols * pw - L.Visible.Width() * L.Scale / stp;
+        spareY = L.PageRows * ph - L.Visible.Height() * L.Scale / stp;
     } else {
         view.ZoomViewport(port, L.Scale / stp);
         if (L.AreaMode == amSelected) {
-            originX = L.Selection.X * L.Scale / stp;
-            originY = L.Selection.Y * L.Scale / stp;
+            originX = L.Selection.ExtMinX * L.Scale / stp;
+            originY = L.Selection.ExtMinY * L.Scale / stp;
         }
     }
     double strip = 0;
@@ -212,7 +216,7 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
                                  py};
     const int dpi = L.Printer.LogPixelsX;
     const bool onlySelected =
-        L.AreaMode == amSelected || (L.AreaMode == amVisible && view.Settings.Params.OnlyDuct);
+        L.AreaMode == amSelected || (L.AreaMode == amVisible && OnlyDuct);
     const double printedHeight = L.SchemaHeight * L.Scale;
 
     if (!Printer.BeginDoc())
@@ -272,6 +276,28 @@ void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrint
             }
     if (!Printer.Aborted())
         Printer.EndDoc();
+}
+
+} // namespace
+
+void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
+                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
+{
+    if (!Paint.View || !Paint.View->Document())
+        return;
+    PrintThrough(Printer, Paint, Paint.View->Viewport(), Paint.View->Settings.Params.OnlyDuct, Layout, Legend,
+                 Hooks);
+}
+
+void PrintSchema(ISheetPrinter& Printer, const TSchemaPrintSource& Source, const TSchemaPrintLayout& Layout,
+                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
+{
+    if (!Source.HasDocument())
+        return;
+    // The pens and switches the sheets set are this paint's, not the window's.
+    TSchemaPaint paint;
+    BindPaintToSource(paint, Source);
+    PrintThrough(Printer, paint, Source.Viewport, Source.Settings.Params.OnlyDuct, Layout, Legend, Hooks);
 }
 
 // ---- PDF without a window ---------------------------------------------------------------------
@@ -392,8 +418,8 @@ void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QSt
 
     TSchemaPrintLayout layout;
     layout.ReadPrinterMetrics(printer.Metrics());
-    layout.Whole = {
-        view.ShemaWidth(), view.ShemaHeight(), view.LabelOverhangX(), view.LabelOverhangY(), 0, 0};
+    layout.Whole = TSchemaExtents::Sized(view.ShemaWidth(), view.ShemaHeight(), view.LabelOverhangX(),
+                                         view.LabelOverhangY());
     layout.SetPrintScale(1);
     layout.SetAreaMode(amWhole);
     layout.Legend = true;

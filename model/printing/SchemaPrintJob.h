@@ -18,6 +18,7 @@ class TDocumentState;
 class TMine;
 class TSchemaPaint;
 class TSchemaPrintLayout;
+struct TSchemaPrintSource;
 struct TSchemaViewport;
 struct TPrinterMetrics;
 
@@ -69,6 +70,10 @@ double MeasureLegendOf(TMine& Mine, const TSchemaPrintLayout& Layout);
 // carries the passport and legend table; its printer sizes are set here.
 // Exceptions pass on after End.
 void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
+                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
+// The same through a paint of the job's own, built from Source: the
+// window Source was taken from is neither written nor repainted.
+void PrintSchema(ISheetPrinter& Printer, const TSchemaPrintSource& Source, const TSchemaPrintLayout& Layout,
                  const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
 
 // A printer of whole pages into a PDF file, without a window: the file is

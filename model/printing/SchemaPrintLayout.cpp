@@ -105,8 +105,8 @@ bool TSchemaPrintLayout::ReadPrinterMetrics(const TPrinterMetrics& Metrics)
 bool TSchemaPrintLayout::SelectionEmpty() const
 {
     auto zero = [](double V) { return std::fabs(V) < 1e-5; };
-    return zero(Selection.Width) && zero(Selection.Height) && zero(Selection.TextWidth) &&
-           zero(Selection.TextHeight);
+    return zero(Selection.Width()) && zero(Selection.Height()) && zero(Selection.LabelOverhangX()) &&
+           zero(Selection.LabelOverhangY());
 }
 
 void TSchemaPrintLayout::SetAreaMode(int Mode)
@@ -115,17 +115,17 @@ void TSchemaPrintLayout::SetAreaMode(int Mode)
     const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
     const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
     if (AreaMode == amVisible) {
-        SchemaWidth = Visible.Width / cmX;
-        SchemaHeight = Visible.Height / cmY;
+        SchemaWidth = Visible.Width() / cmX;
+        SchemaHeight = Visible.Height() / cmY;
         // The text extents stay those of the area chosen before.
         LabelMarginX = LabelMarginY = 0;
         ExtraWidth = ExtraHeight = 0;
     } else {
-        const TPrintExtents& e = AreaMode == amWhole ? Whole : Selection;
-        SchemaWidth = e.Width / cmX;
-        SchemaHeight = e.Height / cmY;
-        TextWidth = e.TextWidth / cmX;
-        TextHeight = e.TextHeight / cmY;
+        const TSchemaExtents& e = AreaMode == amWhole ? Whole : Selection;
+        SchemaWidth = e.Width() / cmX;
+        SchemaHeight = e.Height() / cmY;
+        TextWidth = e.LabelOverhangX() / cmX;
+        TextHeight = e.LabelOverhangY() / cmY;
         LabelMarginX = 40 / cmX;
         LabelMarginY = 40 / cmY;
         ExtraWidth = ExtraHeight = 80 / cmX;
@@ -373,8 +373,8 @@ void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
             double w = SchemaWidth, h = SchemaHeight;
             if (pass < 2) {
                 const double labels = pass == 0 ? params.MaxLabelScale : params.MinLabelScale;
-                aw -= Whole.TextWidth / cmX * labels;
-                ah -= Whole.TextHeight / cmY * labels;
+                aw -= Whole.LabelOverhangX() / cmX * labels;
+                ah -= Whole.LabelOverhangY() / cmY * labels;
             } else {
                 w += TextWidth;
                 h += TextHeight;

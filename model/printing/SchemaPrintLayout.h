@@ -4,6 +4,7 @@
 // of sheets and which of them print, the fit to a paper format and the
 // margin rules. All lengths are centimetres on paper unless pixels are said.
 // The print dialog drives it; the print job reads it.
+#include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
 
 #include <QString>
@@ -29,14 +30,6 @@ inline constexpr int PaperFormatCount = 6;
 // A0 to A5; A4 is the default.
 const std::array<TPaperFormat, PaperFormatCount>& PaperFormats();
 int DefaultPaperFormat();
-
-// One set of extents from the schema window, screen pixels at zoom 1.
-struct TPrintExtents {
-    double Width = 0, Height = 0;
-    // How far the labels overhang.
-    double TextWidth = 0, TextHeight = 0;
-    double X = 0, Y = 0;
-};
 
 // What the printer tells; pixels of the printer.
 struct TPrinterMetrics {
@@ -101,7 +94,9 @@ public:
     float PaperWidth = 0, PaperHeight = 0;
 
     // ---- area and scale ---------------------------------------------------------------------
-    TPrintExtents Whole, Selection, Visible;
+    // From the schema window, screen pixels at zoom 1; only the size of
+    // the visible part counts.
+    TSchemaExtents Whole, Selection, Visible;
     // The selection has no extent at all.
     bool SelectionEmpty() const;
     int AreaMode = amWhole;

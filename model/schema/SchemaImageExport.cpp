@@ -10,6 +10,7 @@
 #include "model/canvas/Metafile.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
 
@@ -97,15 +98,15 @@ template<class TSave> void Write(TSave save)
 
 // The metafile is written also when drawing fails part way, as far as it
 // got; the failure is reported afterwards.
-void ExportSchemaMetafile(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
-                          const QString& fileName)
+void ExportSchemaMetafile(TSchemaPaint& paint, const TSchemaViewport& start, const TImageExportChoice& choice,
+                          TSize size, const QString& fileName)
 {
     if (!paint.View || size.cx <= 0 || size.cy <= 0)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
     TMetafileCanvas canvas(size.cx, size.cy);
     std::exception_ptr failure;
     {
-        TSchemaViewport port = paint.View->Viewport();
+        TSchemaViewport port = start;
         paint.View->ZoomViewport(port, choice.Scale);
         TSchemaView::ScrollViewport(port, 0, 0);
         try {
@@ -241,10 +242,11 @@ private:
     bool m_stopped = false;
 };
 
-// The view's viewport as the export draws it.
-TSchemaViewport ExportViewport(const TSchemaView& view, const TImageExportChoice& choice)
+// The viewport the export starts from as it draws it.
+TSchemaViewport ExportViewport(const TSchemaView& view, const TSchemaViewport& start,
+                               const TImageExportChoice& choice)
 {
-    TSchemaViewport port = view.Viewport();
+    TSchemaViewport port = start;
     if (choice.WholeArea()) {
         view.ZoomViewport(port, choice.Scale);
         TSchemaView::ScrollViewport(port, 0, 0);
@@ -264,8 +266,8 @@ int ExportBandRows(int width)
                                         4096));
 }
 
-void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
-                        const QString& fileName, int bandRows);
+void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const TImageExportChoice& choice,
+                        TSize size, const QString& fileName, int bandRows);
 
 } // namespace
 
@@ -342,10 +344,10 @@ void ExportWhiteImage(const TImageExportChoice& choice, TSize size, const QStrin
 
 // Bands from the bottom up (a JPEG's from the top), each written while the
 // next one is painted.
-void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, TSize size,
-                        const QString& fileName, int bandRows)
+void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const TImageExportChoice& choice,
+                        TSize size, const QString& fileName, int bandRows)
 {
-    const TSchemaViewport port = ExportViewport(*paint.View, choice);
+    const TSchemaViewport port = ExportViewport(*paint.View, start, choice);
     if (!std::isfinite(port.Zoom) || port.Zoom <= 0) {
         ExportWhiteImage(choice, size, fileName);
         return;
@@ -389,11 +391,15 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TImageExportChoice& choice, T
 
 } // namespace
 
-void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
-                       const QString& FileName, int BandRows)
+namespace {
+
+void ExportThrough(TSchemaPaint& Paint, const TSchemaViewport* Start, const TImageExportChoice& Choice,
+                   TSize ImageSize, const QString& FileName, int BandRows)
 {
     if (Choice.Kind == ikMetafile) {
-        ExportSchemaMetafile(Paint, Choice, ImageSize, FileName);
+        if (!Paint.View || ImageSize.cx <= 0 || ImageSize.cy <= 0)
+            throw EImageExportError(QString::fromUtf8(ExportMemoryText));
+        ExportSchemaMetafile(Paint, Start ? *Start : Paint.View->Viewport(), Choice, ImageSize, FileName);
         return;
     }
     const bool tooLarge =
@@ -403,10 +409,27 @@ void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TS
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
     if (Paint.View->Document())
-        ExportSchemaBanded(Paint, Choice, ImageSize, FileName,
+        ExportSchemaBanded(Paint, Start ? *Start : Paint.View->Viewport(), Choice, ImageSize, FileName,
                            BandRows > 0 ? BandRows : ExportBandRows(ImageSize.cx));
     else
         ExportWhiteImage(Choice, ImageSize, FileName);
+}
+
+} // namespace
+
+void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
+                       const QString& FileName, int BandRows)
+{
+    ExportThrough(Paint, nullptr, Choice, ImageSize, FileName, BandRows);
+}
+
+void ExportSchemaImage(const TSchemaPrintSource& Source, const TImageExportChoice& Choice, TSize ImageSize,
+                       const QString& FileName, int BandRows)
+{
+    // The pens and switches the export sets are this paint's, not the window's.
+    TSchemaPaint paint;
+    BindPaintToSource(paint, Source);
+    ExportThrough(paint, &Source.Viewport, Choice, ImageSize, FileName, BandRows);
 }
 
 void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)

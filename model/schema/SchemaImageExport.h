@@ -15,6 +15,7 @@
 
 class TDocumentState;
 class TSchemaPaint;
+struct TSchemaPrintSource;
 struct TSchemaViewport;
 
 enum TImageKind : std::uint8_t { ikBitmap = 0, ikJpeg = 1, ikMetafile = 2 };
@@ -91,6 +92,11 @@ void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Si
 // written (the old file stays); other errors (libjpeg's) as they come.
 // Bitmaps and JPEG are painted BandRows rows at a time (0: about 32 MB).
 void ExportSchemaImage(TSchemaPaint& Paint, const TImageExportChoice& Choice, TSize ImageSize,
+                       const QString& FileName, int BandRows = 0);
+// The same through a paint of its own built from Source, from Source's
+// viewport: the window Source was taken from is neither written nor
+// repainted.
+void ExportSchemaImage(const TSchemaPrintSource& Source, const TImageExportChoice& Choice, TSize ImageSize,
                        const QString& FileName, int BandRows = 0);
 
 // The whole schema of a document at Scale into FileName, the kind by its

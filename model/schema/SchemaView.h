@@ -22,9 +22,21 @@ class TUzel;
 
 // Extents of one CalcExtents run: the box of the objects' 2D points and how
 // far the labels reach beyond it on each side (label offsets unscaled).
+// The print dialog lays out the same value: sizes at zoom 1, the labels'
+// overhang and the box's origin.
 struct TSchemaExtents {
     double ExtMinX = 0, ExtMinY = 0, ExtMaxX = 0, ExtMaxY = 0;
     double LabelLeft = 0, LabelTop = 0, LabelRight = 0, LabelBottom = 0;
+    double Width() const { return ExtMaxX - ExtMinX; }
+    double Height() const { return ExtMaxY - ExtMinY; }
+    double LabelOverhangX() const { return LabelLeft + LabelRight; }
+    double LabelOverhangY() const { return LabelTop + LabelBottom; }
+    // A box of that size at (X, Y), the overhang all to the right and below.
+    static TSchemaExtents Sized(double Width, double Height, double OverhangX = 0, double OverhangY = 0,
+                                double X = 0, double Y = 0)
+    {
+        return {X, Y, X + Width, Y + Height, 0, 0, OverhangX, OverhangY};
+    }
     friend bool operator==(const TSchemaExtents&, const TSchemaExtents&) = default;
 };
 

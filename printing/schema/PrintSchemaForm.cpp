@@ -27,7 +27,6 @@
 #include "printing/PrintDialogs.h"
 #include "printing/schema/SchemaSheets.h"
 #include "printing/schema/ShapkaParamsForm.h"
-#include "schema2d/window/Shema2DForm.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -103,20 +102,20 @@ QToolButton* ToolButton(const QString& text, const QString& hint, QWidget* paren
 
 // ---- creation -----------------------------------------------------------------------------
 
-TPrintForm::TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
-                       const TPrintExtents& visible, TPrintSchemaServices services, QWidget* parent)
-    : QDialog(parent), m_schema(schema), m_services(std::move(services))
+TPrintForm::TPrintForm(const TSchemaPrintSource& source, TPrintSchemaServices services, QWidget* parent)
+    : QDialog(parent), m_source(source), m_services(std::move(services))
 {
     setWindowTitle(QStringLiteral("Печать технологической схемы"));
     SetHelpContext(this, HelpContext);
     CreateControls();
     m_layout.Passport = &Pasport;
-    m_layout.Params = m_schema.View().Settings.Params;
-    m_layout.Whole = whole;
-    m_layout.Selection = selection;
-    m_layout.Visible = visible;
-    if (m_schema.View().Document())
-        m_segments = PreviewSegments(m_schema.View().VisibleBranches());
+    m_legendSchema.Kind = m_source.PipeKind;
+    m_layout.Params = m_source.Settings.Params;
+    m_layout.Whole = m_source.Whole;
+    m_layout.Selection = m_source.Selection;
+    m_layout.Visible = m_source.Visible;
+    if (m_source.HasDocument())
+        m_segments = PreviewSegments(m_source.View->VisibleBranches());
     m_printerRead = ReadPrinter();
     if (!m_printerRead)
         return;
@@ -127,13 +126,13 @@ TPrintForm::TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const T
     m_layout.SetPrintScale(1);
     m_layout.Copies = 1;
     m_layout.PageNumbers = m_numbers->isChecked();
-    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
     m_area[amWhole]->setChecked(true);
     RBClick(amWhole);
     LegendClick();
     SizeModeClick(m_list->isChecked());
     ShowSizes();
-    AutoDetectLegend(&m_schema.View().Document()->Mine(), &m_schema, LegendSymbols);
+    AutoDetectLegend(&m_source.View->Document()->Mine(), &m_legendSchema, LegendSymbols);
     PaintPreview();
 }
 
@@ -348,7 +347,7 @@ void TPrintForm::Relayout(bool selectAll)
 {
     // The block's lines keep off the sheets' edges, which the paper and
     // the margins place.
-    if (TDocumentState* doc = m_schema.View().Document())
+    if (TDocumentState* doc = m_source.View->Document())
         m_layout.LegendHeightCm = MeasureLegendOf(doc->Mine(), m_layout);
     m_layout.LayoutLegendAndStamp();
     m_layout.RecomputeLayout(selectAll);
@@ -519,7 +518,7 @@ void TPrintForm::PrinterClick()
                         TMessageIcon::Error, TMessageButtons::Ok);
         return;
     }
-    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
     Relayout(true);
     // A format is laid across or not by the chosen orientation.
     FitIfListed();
@@ -533,14 +532,14 @@ void TPrintForm::LegendButtonClick()
         passport.Messages = &Messages();
     if (!passport.AutoDetect)
         passport.AutoDetect = [this](TLegendSymbols& table) {
-            if (TDocumentState* doc = m_schema.View().Document())
-                AutoDetectLegend(&doc->Mine(), &m_schema, table);
+            if (TDocumentState* doc = m_source.View->Document())
+                AutoDetectLegend(&doc->Mine(), &m_legendSchema, table);
         };
     const int result = m_services.EditPassport ? m_services.EditPassport(this, Pasport)
                                                : EditPasport(Pasport, std::move(passport), this);
     if (result != QDialog::Accepted)
         return;
-    m_layout.LegendHeightCm = MeasureLegendOf(m_schema.View().Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
     LegendClick();
 }
 
@@ -645,7 +644,7 @@ void TPrintForm::PrintClick()
     m_layout.LayoutLegendAndStamp();
     m_layout.ComputePageGrid();
     TPrinter& printer = m_services.Printer ? *m_services.Printer : Printer();
-    PrintSchemaSheets(m_schema, m_layout, printer, this);
+    PrintSchemaSheets(m_source, m_layout, printer, this);
 }
 
 // ---- the preview -----------------------------------------------------------------------------
@@ -716,12 +715,12 @@ void TPrintForm::PaintPreview()
     in.Fill = PrintFillColor();
     in.Face = palette().color(QPalette::Button);
     in.Blank = m_blank;
-    const TSchemaView& v = m_schema.View();
+    const TSchemaView& v = *m_source.View;
     if (v.Document()) {
         in.Workings = &m_segments;
         const bool whole = m_layout.AreaMode == amWhole;
-        in.OriginX = whole ? v.Extents().ExtMinX : m_layout.Selection.X;
-        in.OriginY = whole ? v.Extents().ExtMinY : m_layout.Selection.Y;
+        in.OriginX = whole ? v.Extents().ExtMinX : m_layout.Selection.ExtMinX;
+        in.OriginY = whole ? v.Extents().ExtMinY : m_layout.Selection.ExtMinY;
     }
     PaintSchemaPreview(m_preview, in);
     m_prevBox->update();
@@ -745,8 +744,7 @@ void TPrintForm::PreviewPress(const QPoint& point)
 
 // ---- entry ---------------------------------------------------------------------------------
 
-int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
-                        const TPrintExtents& visible, TPrintSchemaServices services)
+int ShowPrintSchemaForm(const TSchemaPrintSource& source, TPrintSchemaServices services, QWidget* parent)
 {
     IMessageService& messages = GivenMessages(services.Messages, "PrintForm");
     TPrinter& printer = services.Printer ? *services.Printer : Printer();
@@ -754,9 +752,9 @@ int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const 
         messages.Error(ProgramCaption(), QString::fromUtf8(SchemaNoPrinterText));
         return QDialog::Rejected;
     }
-    if (!schema.View().Document())
+    if (!source.HasDocument())
         return QDialog::Rejected;
-    TPrintForm form(schema, whole, selection, visible, std::move(services), &schema);
+    TPrintForm form(source, std::move(services), parent);
     if (!form.PrinterRead()) {
         messages.Show(QStringLiteral("Ошибка"), QString::fromUtf8(PrinterUnreadableText), TMessageIcon::Error,
                       TMessageButtons::Ok);

@@ -5,7 +5,9 @@
 // checks the values and prints the picked sheets.
 #include "model/base/Types.h"
 #include "model/printing/SchemaPreview.h"
+#include "model/printing/Legend.h"
 #include "model/printing/SchemaPrintLayout.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "printing/LegendaPaspUnit.h"
 
 #include <QDialog>
@@ -27,7 +29,6 @@ class QSpinBox;
 class QToolButton;
 class TPrinter;
 class TShapkaParamsForm;
-class TShema2DForm;
 struct TPasport;
 
 struct TPrintSchemaServices {
@@ -53,8 +54,7 @@ class TPrintForm : public QDialog {
 public:
     static constexpr int HelpContext = 115;
 
-    TPrintForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
-               const TPrintExtents& visible, TPrintSchemaServices services, QWidget* parent = nullptr);
+    TPrintForm(const TSchemaPrintSource& source, TPrintSchemaServices services, QWidget* parent = nullptr);
     ~TPrintForm() override;
 
     // False when the printer's metrics cannot be read (said already).
@@ -139,7 +139,8 @@ private:
     double PreviewScale() const;
     QPointF GridOrigin() const;
 
-    TShema2DForm& m_schema;
+    TSchemaPrintSource m_source;
+    TLegendPipeKind m_legendSchema;
     TPrintSchemaServices m_services;
     TSchemaPrintLayout m_layout;
     bool m_printerRead = false;
@@ -187,8 +188,8 @@ TColor& PrintFillColor();
 
 // No printer: says so and answers Rejected without a dialog; metrics that
 // cannot be read: says so and answers Rejected.
-int ShowPrintSchemaForm(TShema2DForm& schema, const TPrintExtents& whole, const TPrintExtents& selection,
-                        const TPrintExtents& visible, TPrintSchemaServices services = {});
+int ShowPrintSchemaForm(const TSchemaPrintSource& source, TPrintSchemaServices services = {},
+                        QWidget* parent = nullptr);
 
 inline const char* const PrinterUnreadableText = "Текущий принтер определен неправильно";
 inline const char* const SchemaNoPrinterText = "В системе не установлены принтеры";

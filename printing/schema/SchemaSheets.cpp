@@ -4,7 +4,7 @@
 #include "model/document/DocumentState.h"
 #include "printing/NewPrinters.h"
 #include "printing/ProgressForm.h"
-#include "schema2d/window/Shema2DForm.h"
+#include "model/schema/SchemaPrintSource.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -78,12 +78,12 @@ QString SheetProgressText(int number, int total)
     return QStringLiteral("Печать листа %1 из %2").arg(number).arg(total);
 }
 
-void PrintSchemaSheets(TShema2DForm& form, const TSchemaPrintLayout& layout, TPrinter& printer,
+void PrintSchemaSheets(const TSchemaPrintSource& source, const TSchemaPrintLayout& layout, TPrinter& printer,
                        QWidget* dialog)
 {
-    TDocumentState* doc = form.View().Document();
-    if (!doc)
+    if (!source.HasDocument())
         return;
+    TDocumentState* doc = source.View->Document();
     TSchemaPrintHooks hooks;
     hooks.Begin = [dialog] {
         if (dialog)
@@ -92,14 +92,12 @@ void PrintSchemaSheets(TShema2DForm& form, const TSchemaPrintLayout& layout, TPr
         QApplication::processEvents();
     };
     hooks.Sheet = [](int number, int total) { ShowProgress(SheetProgressText(number, total)); };
-    hooks.End = [dialog, &form] {
+    hooks.End = [dialog] {
         HideProgress();
         QApplication::restoreOverrideCursor();
         if (dialog)
             dialog->setEnabled(true);
-        form.UpdateScrollBars();
-        form.RedrawAll();
     };
     TPrinterSheets sheets(printer);
-    PrintSchema(sheets, form.Paint(), layout, LegendInputFor(doc->Mine(), layout), hooks);
+    PrintSchema(sheets, source, layout, LegendInputFor(doc->Mine(), layout), hooks);
 }

@@ -10,7 +10,7 @@
 class QWidget;
 class TPainterCanvas;
 class TPrinter;
-class TShema2DForm;
+struct TSchemaPrintSource;
 
 // The paper the print setup chose, in its orientation, in device pixels of
 // the printer's jobs.
@@ -36,8 +36,8 @@ private:
 // "Печать листа %d из %d".
 QString SheetProgressText(int number, int total);
 
-// Prints the layout's sheets of the window's schema on the printer; dialog
-// (may be null) is disabled meanwhile. Exceptions pass on after everything
-// is back.
-void PrintSchemaSheets(TShema2DForm& form, const TSchemaPrintLayout& layout, TPrinter& printer,
+// Prints the layout's sheets of the source's schema on the printer; dialog
+// (may be null) is disabled meanwhile. The window the source came from is
+// not touched. Exceptions pass on after everything is back.
+void PrintSchemaSheets(const TSchemaPrintSource& source, const TSchemaPrintLayout& layout, TPrinter& printer,
                        QWidget* dialog);

@@ -20,6 +20,7 @@ class QMenu;
 class QToolButton;
 class TShema2DForm;
 class TSchemaPaint;
+struct TSchemaPrintSource;
 class IMessageService;
 struct TRect;
 
@@ -161,7 +162,7 @@ public:
     // Where the export's save dialog opens: the installation's "Images" at
     // first, then the folder of the file chosen last.
     QString ExportFolder;
-    std::function<bool(TSchemaPaint& paint, const QString& fileName, const TRect& visibleRect,
+    std::function<bool(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                        const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent)>
         ExportDialog;
     // The restore choice (-1 cancelled) and the select-all choice (-1

@@ -891,7 +891,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Run =
              [&f] {
                  if (ISchemaPrinting* printing = f.Services().Printing)
-                     printing->ShowLegend(f);
+                     printing->ShowLegend(SchemaPrintSource(f), &f);
              }},
         {.Id = S::Map,
          .Name = "ActMap",
@@ -1149,31 +1149,29 @@ void TSchemaActions::SavePicture()
                         m_form.ShemaBox()->height() - (m_form.BScrollBar()->isVisible() ? v.HBarHeight : 0)};
     const TRect whole{0, 0, RoundInt(v.ShemaWidth() + v.LabelOverhangX()),
                       RoundInt(v.ShemaHeight() + v.LabelOverhangY())};
-    ExportDialog(m_form.Paint(), file, visible, whole, kind, Messages(), &m_form);
+    ExportDialog(PrintSourceOf(m_form.Paint(), {}), file, visible, whole, kind, Messages(), &m_form);
+}
+
+TSchemaPrintSource SchemaPrintSource(TShema2DForm& form)
+{
+    const TSchemaView& v = form.View();
+    const double w = form.ShemaBox()->width() - (form.RScrollBar()->isVisible() ? v.VBarWidth : 0);
+    const double h = form.ShemaBox()->height() - (form.BScrollBar()->isVisible() ? v.HBarHeight : 0);
+    TSchemaPrintSource source = PrintSourceOf(form.Paint(), TSchemaExtents::Sized(w, h));
+    source.PipeKind = form.PipeKind;
+    if (v.Document()) {
+        source.Whole = form.View().CalcExtents(TSchemaView::emAll);
+        source.Selection = form.View().CalcExtents(TSchemaView::emSelection);
+    }
+    return source;
 }
 
 void TSchemaActions::PrintSchema()
 {
     ISchemaPrinting* printing = m_form.Services().Printing;
-    TSchemaView& v = m_form.View();
-    if (!printing || !v.Document())
+    if (!printing || !m_form.View().Document())
         return;
-    auto extent = [](const TSchemaExtents& e) {
-        TSchemaExtent x;
-        x.Width = e.ExtMaxX - e.ExtMinX;
-        x.Height = e.ExtMaxY - e.ExtMinY;
-        x.LabelOverhangX = e.LabelLeft + e.LabelRight;
-        x.LabelOverhangY = e.LabelTop + e.LabelBottom;
-        x.Origin = {e.ExtMinX, e.ExtMinY};
-        return x;
-    };
-    TSchemaPrintExtents extents;
-    extents.Whole = extent(v.CalcExtents(TSchemaView::emAll));
-    extents.Selection = extent(v.CalcExtents(TSchemaView::emSelection));
-    extents.VisibleWidth = m_form.ShemaBox()->width() - (m_form.RScrollBar()->isVisible() ? v.VBarWidth : 0);
-    extents.VisibleHeight =
-        m_form.ShemaBox()->height() - (m_form.BScrollBar()->isVisible() ? v.HBarHeight : 0);
-    printing->PrintSchema(m_form, extents);
+    printing->PrintSchema(SchemaPrintSource(m_form), &m_form);
 }
 
 void TSchemaActions::Restore()

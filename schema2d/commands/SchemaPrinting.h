@@ -1,31 +1,21 @@
 #pragma once
 // The schema's print command and its legend as printing/ answers them;
 // nothing happens while printing is not connected.
-#include "model/geometry/FloatGeom.h"
+#include "model/schema/SchemaPrintSource.h"
 
+class QWidget;
 class TShema2DForm;
-
-// One extent of the schema as the print dialog lays it out: width and
-// height at zoom 1, how far the labels reach beyond them, and its origin.
-struct TSchemaExtent {
-    double Width = 0;
-    double Height = 0;
-    double LabelOverhangX = 0;
-    double LabelOverhangY = 0;
-    TFloatPoint Origin;
-};
-
-struct TSchemaPrintExtents {
-    TSchemaExtent Whole;
-    TSchemaExtent Selection;
-    // The paint box less the visible scroll bars.
-    int VisibleWidth = 0;
-    int VisibleHeight = 0;
-};
 
 class ISchemaPrinting {
 public:
     virtual ~ISchemaPrinting() = default;
-    virtual void PrintSchema(TShema2DForm& form, const TSchemaPrintExtents& extents) { }
-    virtual void ShowLegend(TShema2DForm& form) { }
+    // Owner: the dialog's parent.
+    virtual void PrintSchema(const TSchemaPrintSource& source, QWidget* owner) { }
+    // The legend of the source's mine; it lives no longer than owner.
+    virtual void ShowLegend(const TSchemaPrintSource& source, QWidget* owner) { }
 };
+
+// What the window shows now, for a print or an export: its paint's view,
+// viewport, settings and switches, the extents of the whole schema and of
+// the selection, and the paint box less the visible scroll bars.
+TSchemaPrintSource SchemaPrintSource(TShema2DForm& form);

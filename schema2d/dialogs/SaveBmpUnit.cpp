@@ -3,6 +3,7 @@
 #include "app/common/Help.h"
 #include "model/base/MessageService.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 #include "schema2d/dialogs/ModalResult.h"
 
@@ -223,18 +224,18 @@ void TSaveBMPForm::OkClicked()
     done(mrOk);
 }
 
-bool ShowExportDialog(TSchemaPaint& paint, const QString& fileName, const TRect& visibleRect,
+bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                       const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent)
 {
-    if (!paint.View)
+    if (!source.View)
         return false;
     TSaveBMPForm form(messages, parent);
-    form.Setup(fileName, visibleRect, wholeRect, kind, paint.View->LeadMargin(), paint.View->TrailMargin());
+    form.Setup(fileName, visibleRect, wholeRect, kind, source.Viewport.LeadMargin, source.Viewport.TrailMargin);
     if (form.exec() != mrOk)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ExportSchemaImage(paint, form.Choice(), form.ImageSize(), fileName);
+        ExportSchemaImage(source, form.Choice(), form.ImageSize(), fileName);
     } catch (const EImageExportError& e) {
         QApplication::restoreOverrideCursor();
         messages.Information(QStringLiteral("Сообщение"), e.Message());

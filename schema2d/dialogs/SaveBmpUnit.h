@@ -16,7 +16,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
-class TSchemaPaint;
+struct TSchemaPrintSource;
 
 class QVBoxLayout;
 
@@ -89,9 +89,10 @@ private:
 // The depths of the palette buttons, top to bottom.
 inline constexpr int ExportDepths[5] = {24, 16, 8, 4, 1};
 
-// Shows the dialog for the schema painted by Paint and, on OK, exports.
-// The export's own failures are shown in a box captioned "Сообщение";
-// others reach the caller. Returns whether the dialog ended with OK.
-bool ShowExportDialog(TSchemaPaint& paint, const QString& fileName, const TRect& visibleRect,
+// Shows the dialog for the source's schema and, on OK, exports through a
+// paint of its own. The export's own failures are shown in a box captioned
+// "Сообщение"; others reach the caller. Returns whether the dialog ended
+// with OK.
+bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                       const TRect& wholeRect, TImageKind kind, IMessageService& messages,
                       QWidget* parent = nullptr);

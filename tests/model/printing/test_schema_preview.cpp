@@ -35,9 +35,9 @@ TEST(SchemaPreview, WorkingsByAreaModeAndBlankFace)
     m.PhysicalWidth = 2100;
     m.PhysicalHeight = 2970;
     ASSERT_TRUE(l.ReadPrinterMetrics(m));
-    l.Whole = {400, 400, 0, 0, 0, 0};
-    l.Selection = {400, 400, 0, 0, 0, 0};
-    l.Visible = {400, 400, 0, 0, 0, 0};
+    l.Whole = TSchemaExtents::Sized(400, 400, 0, 0, 0, 0);
+    l.Selection = TSchemaExtents::Sized(400, 400, 0, 0, 0, 0);
+    l.Visible = TSchemaExtents::Sized(400, 400, 0, 0, 0, 0);
     l.SetPrintScale(1);
     const std::vector<TPreviewSegment> segments{{0, 0, 400, 0, false}, {0, 200, 400, 200, true}};
     struct Case {

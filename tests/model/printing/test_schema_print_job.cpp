@@ -132,7 +132,7 @@ struct TJobFixture {
         m.PhysicalWidth = 2100;
         m.PhysicalHeight = 2970;
         EXPECT_TRUE(Layout.ReadPrinterMetrics(m));
-        Layout.Whole = {1000, 300, 0, 0, 0, 0};
+        Layout.Whole = TSchemaExtents::Sized(1000, 300, 0, 0, 0, 0);
         Layout.SetPrintScale(1);
         Layout.SetAreaMode(amWhole);
     }
@@ -348,8 +348,8 @@ TEST(SchemaPrintJob, TheWindowsViewAndPictureStayWhateverTheJobDoes)
     f.Doc.Mine().TextBlocks().Add(block);
     f.Paint.SetBufferSizes(800, 600, 800, 20, 20, 600);
     f.Grid();
-    f.Layout.Visible = {800, 600, 0, 0, 0, 0};
-    f.Layout.Selection = {100, 50, 0, 0};
+    f.Layout.Visible = TSchemaExtents::Sized(800, 600, 0, 0, 0, 0);
+    f.Layout.Selection = TSchemaExtents::Sized(100, 50, 0, 0);
     const auto before = f.State();
     const QImage screen = f.Screen();
     enum TEnd { Finished, Thrown, Aborted };
@@ -473,7 +473,7 @@ TEST(SchemaPrintJobVisible, RowsAreDrawnWhileTheirTopLiesInThePrintedHeight)
         TJobFixture f;
         f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
         f.View.ScrollTo(0, 0);
-        f.Layout.Visible = {800, 400, 0, 0, 0, 0};
+        f.Layout.Visible = TSchemaExtents::Sized(800, 400, 0, 0, 0, 0);
         f.Layout.Legend = true;
         f.Layout.SetPrintScale(c.scale);
         f.Layout.SetAreaMode(amVisible);

@@ -170,7 +170,7 @@ TEST(SchemaPrintLayout, StampOffsetRulesAndOnePerMode)
     TLayoutFixture f;
     f.Layout.Legend = true;
     f.Layout.LegendHeightCm = 4;
-    f.Layout.Whole = {800, 400, 0, 0, 0, 0}; // 20 × 10 cm and 2 cm label margins
+    f.Layout.Whole = TSchemaExtents::Sized(800, 400, 0, 0, 0, 0); // 20 × 10 cm and 2 cm label margins
     f.Layout.SetAreaMode(amWhole);
     const double h = f.Layout.ContentHeight();
     ASSERT_DOUBLE_EQ(h, 12);
@@ -202,9 +202,9 @@ TEST(SchemaPrintLayout, StampOffsetRulesAndOnePerMode)
 TEST(SchemaPrintLayout, AreaModesTakeTheirExtents)
 {
     TLayoutFixture f;
-    f.Layout.Whole = {800, 400, 80, 40, 0, 0};
-    f.Layout.Selection = {400, 200, 40, 20, 100, 50};
-    f.Layout.Visible = {1200, 800, 0, 0, 0, 0};
+    f.Layout.Whole = TSchemaExtents::Sized(800, 400, 80, 40, 0, 0);
+    f.Layout.Selection = TSchemaExtents::Sized(400, 200, 40, 20, 100, 50);
+    f.Layout.Visible = TSchemaExtents::Sized(1200, 800, 0, 0, 0, 0);
     struct Case {
         int mode;
         double w, h, tw, th, extra;
@@ -222,7 +222,7 @@ TEST(SchemaPrintLayout, AreaModesTakeTheirExtents)
         EXPECT_EQ(f.Layout.SelectedCount(), f.Layout.SheetCount());
     }
     EXPECT_FALSE(f.Layout.SelectionEmpty());
-    f.Layout.Selection = {0, 1e-6, 0, -1e-6, 5, 5};
+    f.Layout.Selection = TSchemaExtents::Sized(0, 1e-6, 0, -1e-6, 5, 5);
     EXPECT_TRUE(f.Layout.SelectionEmpty());
 }
 
@@ -264,7 +264,7 @@ TEST(SchemaPrintLayout, FitFillsTheFormat)
     } cases[] = {{4, 1600, 400}, {4, 400, 1600}, {3, 4000, 4000}, {5, 100, 100}};
     for (const Case& c : cases) {
         TLayoutFixture f;
-        f.Layout.Whole = {c.w, c.h, 0, 0, 0, 0};
+        f.Layout.Whole = TSchemaExtents::Sized(c.w, c.h, 0, 0, 0, 0);
         f.Layout.SetAreaMode(amWhole);
         f.Layout.FitToFormat(c.format, nullptr);
         double sw = 0, sh = 0;
@@ -289,7 +289,7 @@ TEST(SchemaPrintLayout, FitSaysOnceInEveryPassThatTheLegendDoesNotFit)
     } cases[] = {{1, 3}, {2, 1}, {0.5, 2}};
     for (const Case& c : cases) {
         TLayoutFixture f;
-        f.Layout.Whole = {800, 400, 0, 0, 0, 0};
+        f.Layout.Whole = TSchemaExtents::Sized(800, 400, 0, 0, 0, 0);
         f.Layout.SetAreaMode(amWhole);
         f.Layout.Legend = true;
         f.Layout.LegendHeightCm = 40;

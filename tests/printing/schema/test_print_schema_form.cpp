@@ -6,6 +6,7 @@
 #include "printing/PrintDialogs.h"
 #include "printing/LegendaUnit.h"
 #include "printing/schema/ShapkaParamsForm.h"
+#include "schema2d/commands/SchemaPrinting.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Schema2DFixture.h"
@@ -61,8 +62,18 @@ protected:
         F7();
         ASSERT_TRUE(Shema2DForm);
         TSchemaView& v = Form().View();
-        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
-        visible = {600, 400, 0, 0, 0, 0};
+        whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0);
+        visible = TSchemaExtents::Sized(600, 400, 0, 0, 0, 0);
+    }
+
+    // The window's source with the fixture's extents.
+    TSchemaPrintSource Source()
+    {
+        TSchemaPrintSource s = SchemaPrintSource(Form());
+        s.Whole = whole;
+        s.Selection = selection;
+        s.Visible = visible;
+        return s;
     }
 
     TPrintSchemaServices Services()
@@ -81,7 +92,7 @@ protected:
 
     std::unique_ptr<TPrintForm> Make()
     {
-        auto f = std::make_unique<TPrintForm>(Form(), whole, selection, visible, Services());
+        auto f = std::make_unique<TPrintForm>(Source(), Services());
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         return f;
@@ -117,7 +128,7 @@ protected:
     TFakeDialogs dialogs;
     TColor pickedColour = clRed;
     int passportAnswer = QDialog::Accepted;
-    TPrintExtents whole, selection, visible;
+    TSchemaExtents whole, selection, visible;
     QString pdf = dir.filePath(QStringLiteral("schema.pdf"));
 };
 
@@ -143,7 +154,7 @@ TEST_F(PrintSchemaForm, Opening)
     EXPECT_GT(f->Layout().LegendHeightCm, 5);
     EXPECT_EQ(f->AmountLabel()->text(), f->Layout().AmountText());
 
-    selection = {100, 50, 0, 0, 10, 10};
+    selection = TSchemaExtents::Sized(100, 50, 0, 0, 10, 10);
     auto g = Make();
     EXPECT_TRUE(g->AreaButton(amSelected)->isEnabled());
 }
@@ -372,7 +383,7 @@ TEST_F(PrintSchemaForm, PrinterButtonAndPrinting)
 TEST_F(PrintSchemaForm, NoPrinterNoDialog)
 {
     printer.HidePdfPrinter = true;
-    EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, Services()), QDialog::Rejected);
+    EXPECT_EQ(ShowPrintSchemaForm(Source(), Services(), &Form()), QDialog::Rejected);
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(SchemaNoPrinterText));
 }
@@ -381,7 +392,7 @@ TEST_F(PrintSchemaForm, UnreadablePrinterEndsTheDialog)
 {
     TPrintSchemaServices s = Services();
     s.ReadMetrics = [](TPrinter&) { return TPrinterMetrics{}; }; // no resolution, no paper
-    EXPECT_EQ(ShowPrintSchemaForm(Form(), whole, selection, visible, s), QDialog::Rejected);
+    EXPECT_EQ(ShowPrintSchemaForm(Source(), s, &Form()), QDialog::Rejected);
     ASSERT_EQ(messages.Asked.size(), 1);
     EXPECT_EQ(messages.Asked[0].Text, QStringLiteral("Текущий принтер определен неправильно"));
     EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Ошибка"));
@@ -435,7 +446,7 @@ protected:
         QApplication::processEvents();
         TSchemaView& v = Form().View();
         ASSERT_TRUE(v.Document());
-        whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+        whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0);
     }
 };
 
@@ -492,7 +503,7 @@ TEST_F(PrintSchemaForm, PassportEditorTellsItsFailuresAndDetectsTheLegend)
     s.Passport.OpenFileName = [this](QWidget*, const QString&, const QString&) {
         return dir.filePath(QStringLiteral("missing.txt"));
     };
-    auto f = std::make_unique<TPrintForm>(Form(), whole, selection, visible, s);
+    auto f = std::make_unique<TPrintForm>(Source(), s);
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     for (TSymbol& symbol : LegendSymbols)

@@ -40,11 +40,11 @@ TEST_F(SchemaPrintCommand, OpensThePrintDialogWithTheWindowsExtents)
         shown = true;
         EXPECT_EQ(f.parentWidget(), &Form());
         const TSchemaView& v = Form().View();
-        EXPECT_NEAR(f.Layout().Whole.Width, v.Extents().ExtMaxX - v.Extents().ExtMinX, 1e-6);
-        const TPrintExtents& s = f.Layout().Selection;
+        EXPECT_NEAR(f.Layout().Whole.Width(), v.Extents().ExtMaxX - v.Extents().ExtMinX, 1e-6);
+        const TSchemaExtents& s = f.Layout().Selection;
         EXPECT_EQ(f.AreaButton(amSelected)->isEnabled(), !f.Layout().SelectionEmpty())
-            << s.Width << " " << s.Height << " " << s.TextWidth << " " << s.TextHeight;
-        EXPECT_GT(f.Layout().Visible.Width, 0);
+            << s.Width() << " " << s.Height() << " " << s.LabelOverhangX() << " " << s.LabelOverhangY();
+        EXPECT_GT(f.Layout().Visible.Width(), 0);
         f.reject();
     });
     Form().Actions().Action(TSchemaAction::PrintSchema)->trigger();

@@ -6,6 +6,7 @@
 #include "model/printing/Pasport.h"
 #include "printing/NewPrinters.h"
 #include "printing/ProgressForm.h"
+#include "schema2d/commands/SchemaPrinting.h"
 
 #include "tests/schema2d/window/Schema2DFixture.h"
 
@@ -58,7 +59,7 @@ protected:
         layout.Passport = &Pasport;
         ReadPrinter();
         TSchemaView& v = Form().View();
-        layout.Whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0);
         layout.SetPrintScale(1);
         layout.SetAreaMode(amWhole);
     }
@@ -77,7 +78,7 @@ protected:
         ASSERT_EQ(layout.PageRows, 3);
     }
 
-    void Print() { PrintSchemaSheets(Form(), layout, printer, &dialog); }
+    void Print() { PrintSchemaSheets(SchemaPrintSource(Form()), layout, printer, &dialog); }
 
     // Printable area of a sheet in pixels of Page().
     int Px(double cm) const { return int(cm * 100); }

@@ -38,15 +38,17 @@
 namespace {
 
 struct TFakeSchemaPrinting : ISchemaPrinting {
-    void PrintSchema(TShema2DForm&, const TSchemaPrintExtents& e) override
+    void PrintSchema(const TSchemaPrintSource& s, QWidget* owner) override
     {
         ++Prints;
-        Extents = e;
+        Source = s;
+        Owner = owner;
     }
-    void ShowLegend(TShema2DForm&) override { ++Legends; }
+    void ShowLegend(const TSchemaPrintSource&, QWidget*) override { ++Legends; }
     int Prints = 0;
     int Legends = 0;
-    TSchemaPrintExtents Extents;
+    TSchemaPrintSource Source;
+    QWidget* Owner = nullptr;
 };
 
 // What the schema asks of the editors.
@@ -400,7 +402,7 @@ TEST_F(SchemaActions, CtrlShiftSRunsTheExport)
         Actions().SaveFileName = [&](QWidget*, const QString&, const QString&, const QString&) {
             return dir.filePath(QString::fromUtf8(c.file));
         };
-        Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect& w,
+        Actions().ExportDialog = [&](const TSchemaPrintSource&, const QString&, const TRect&, const TRect& w,
                                      TImageKind k, IMessageService&, QWidget*) {
             kind = k;
             whole = w;
@@ -431,7 +433,7 @@ TEST_F(SchemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
     };
     auto choose = [&](const QString& file) { next = file; };
     int exports = 0;
-    Actions().ExportDialog = [&](TSchemaPaint&, const QString&, const TRect&, const TRect&, TImageKind,
+    Actions().ExportDialog = [&](const TSchemaPrintSource&, const QString&, const TRect&, const TRect&, TImageKind,
                                  IMessageService&, QWidget*) {
         ++exports;
         return false;
@@ -754,13 +756,14 @@ TEST_F(SchemaActions, PrintHandOffAndLegend)
 {
     Fire(S::PrintSchema);
     ASSERT_EQ(printing.Prints, 1);
-    const TSchemaPrintExtents& e = printing.Extents;
-    EXPECT_NEAR(e.Whole.Width + e.Whole.LabelOverhangX,
+    const TSchemaPrintSource& e = printing.Source;
+    EXPECT_NEAR(e.Whole.Width() + e.Whole.LabelOverhangX(),
                 Form().View().ShemaWidth() + Form().View().LabelOverhangX(), 1e-6);
-    EXPECT_GT(e.Whole.Width, 0);
-    EXPECT_DOUBLE_EQ(e.Whole.Origin.X, Form().View().Extents().ExtMinX);
-    EXPECT_EQ(e.VisibleWidth,
+    EXPECT_GT(e.Whole.Width(), 0);
+    EXPECT_DOUBLE_EQ(e.Whole.ExtMinX, Form().View().Extents().ExtMinX);
+    EXPECT_EQ(e.Visible.Width(),
               Form().ShemaBox()->width() - (Form().RScrollBar()->isVisible() ? Form().View().VBarWidth : 0));
+    EXPECT_EQ(printing.Owner, &Form());
     Fire(S::Legend);
     EXPECT_EQ(printing.Legends, 1);
 }

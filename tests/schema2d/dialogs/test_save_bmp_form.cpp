@@ -4,6 +4,7 @@
 #include "app/common/Help.h"
 #include "model/base/Numbers.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "tests/app/support/ModalSupport.h"
@@ -181,7 +182,7 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
             f.ScaleBox()->setCurrentIndex(7);
             f.BtnOK()->click();
         });
-        EXPECT_TRUE(ShowExportDialog(paint, c.Name, Visible, Whole, c.Kind, messages));
+        EXPECT_TRUE(ShowExportDialog(PrintSourceOf(paint, {}), c.Name, Visible, Whole, c.Kind, messages));
         if (c.Message.isEmpty()) {
             EXPECT_TRUE(messages.Asked.isEmpty());
             QSize s = QImageReader(c.Name).size();
@@ -202,7 +203,7 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
     }
     OnModal<TSaveBMPForm>([](TSaveBMPForm& f) { f.reject(); });
     EXPECT_FALSE(
-        ShowExportDialog(paint, dir.filePath(QStringLiteral("b.bmp")), Visible, Whole, ikBitmap, messages));
+        ShowExportDialog(PrintSourceOf(paint, {}), dir.filePath(QStringLiteral("b.bmp")), Visible, Whole, ikBitmap, messages));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.bmp"))));
 }
 

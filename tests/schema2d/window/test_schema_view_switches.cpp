@@ -12,11 +12,13 @@
 #include "model/printing/Pasport.h"
 #include "model/printing/SchemaPrintJob.h"
 #include "model/printing/SchemaPrintLayout.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaHitTest.h"
 #include "model/schema/SchemaImageExport.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/settings/Colors2D.h"
 #include "schema2d/commands/SchemaActions.h"
+#include "schema2d/commands/SchemaPrinting.h"
 
 #include <QFile>
 #include <QImage>
@@ -119,8 +121,9 @@ protected:
         return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
                 box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
     }
-    // The visible area at 100 % written as a 24-bit bitmap and read back.
-    TShot Exported()
+    // The visible area at 100 % written as a 24-bit bitmap and read back;
+    // through the window's paint, or a paint of the export's own from Source.
+    TShot Exported(const TSchemaPrintSource* Source = nullptr)
     {
         TImageExportChoice choice;
         choice.Kind = ikBitmap;
@@ -130,12 +133,16 @@ protected:
         const TRect visible = Visible();
         const TSize size = ExportImageSize(visible, visible, choice, v.LeadMargin(), v.TrailMargin());
         const QString file = dir.filePath(QStringLiteral("switch.bmp"));
-        ExportSchemaImage(Form().Paint(), choice, size, file);
+        if (Source)
+            ExportSchemaImage(*Source, choice, size, file);
+        else
+            ExportSchemaImage(Form().Paint(), choice, size, file);
         return {QImage(file).convertToFormat(QImage::Format_RGB32), v.Viewport()};
     }
     // The visible area printed at 100 dpi on the default sheet; the first
-    // sheet with the schema on it.
-    std::vector<TShot> Printed()
+    // sheet with the schema on it. Through the window's paint, or through a
+    // paint the job builds from Source.
+    std::vector<TShot> Printed(const TSchemaPrintSource* Source = nullptr)
     {
         TSchemaPrintLayout layout;
         layout.Passport = &passport;
@@ -146,8 +153,9 @@ protected:
         EXPECT_TRUE(layout.ReadPrinterMetrics(m));
         const TSchemaView& v = Form().View();
         const TRect visible = Visible();
-        layout.Visible = {double(visible.Right), double(visible.Bottom), 0, 0, 0, 0};
-        layout.Whole = {v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(), v.LabelOverhangY(), 0, 0};
+        layout.Visible = TSchemaExtents::Sized(double(visible.Right), double(visible.Bottom), 0, 0, 0, 0);
+        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(),
+                                             v.LabelOverhangY(), 0, 0);
         layout.SetAreaMode(amVisible);
         layout.SetPrintScale(1);
         layout.RecomputeLayout(true);
@@ -155,7 +163,10 @@ protected:
         std::vector<TSchemaViewport> ports;
         TSchemaPrintHooks hooks;
         hooks.SheetViewport = [&](const TSchemaViewport& port) { ports.push_back(port); };
-        PrintSchema(printer, Form().Paint(), layout, LegendInputFor(Mine(), layout), hooks);
+        if (Source)
+            PrintSchema(printer, *Source, layout, LegendInputFor(Mine(), layout), hooks);
+        else
+            PrintSchema(printer, Form().Paint(), layout, LegendInputFor(Mine(), layout), hooks);
         std::vector<TShot> shots;
         auto page = printer.Pages.begin();
         for (size_t i = 0; i < ports.size() && page != printer.Pages.end(); ++i, ++page)
@@ -374,6 +385,76 @@ TEST_F(SchemaViewSwitches, NoPipeShownKeepsTheDevicesSwitchAsStored)
     Toggle(S::FirePipe);
     EXPECT_TRUE(Act(S::Devices)->isChecked());
     EXPECT_TRUE(Act(S::Devices)->isEnabled());
+}
+
+// Counts the paints a widget gets.
+struct TPaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest)
+            ++Paints;
+        return false;
+    }
+};
+
+// A print from the window's source draws the same sheets as through the
+// window's paint and as from the same source put together by hand, and
+// leaves the window's paint, view and box as they were; an export too.
+TEST_F(SchemaViewSwitches, PrintAndExportFromASourceLeaveTheWindowAlone)
+{
+    TSchemaPaint& paint = Form().Paint();
+    // Marks no print would set.
+    paint.ThinPen = 7;
+    paint.MediumPen = 8;
+    paint.GridPen = 9;
+    paint.DrawAll = true;
+    const TSchemaViewport port = Form().View().Viewport();
+    const TSchemaPrintSource fromWindow = SchemaPrintSource(Form());
+
+    TSchemaPrintSource byHand;
+    byHand.View = &Form().View();
+    byHand.Viewport = port;
+    byHand.Settings = Form().View().Settings;
+    byHand.Context = paint.Context;
+    byHand.GridStepX = paint.GridStepX;
+    byHand.GridStepY = paint.GridStepY;
+    byHand.Visible = TSchemaExtents::Sized(Visible().Right, Visible().Bottom);
+
+    TPaintCounter counter;
+    Form().ShemaBox()->installEventFilter(&counter);
+    const std::vector<TShot> sourced = Printed(&fromWindow);
+    QApplication::processEvents();
+    Form().ShemaBox()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.Paints, 0);
+    EXPECT_EQ(paint.ThinPen, 7);
+    EXPECT_EQ(paint.MediumPen, 8);
+    EXPECT_EQ(paint.GridPen, 9);
+    EXPECT_TRUE(paint.DrawAll);
+    EXPECT_EQ(Form().View().Viewport(), port);
+
+    // The export the same: the window's marks stay, the picture is the same.
+    Form().ShemaBox()->installEventFilter(&counter);
+    const TShot exported = Exported(&fromWindow);
+    QApplication::processEvents();
+    Form().ShemaBox()->removeEventFilter(&counter);
+    EXPECT_EQ(counter.Paints, 0);
+    EXPECT_EQ(paint.ThinPen, 7);
+    EXPECT_TRUE(paint.DrawAll);
+    EXPECT_EQ(Form().View().Viewport(), port);
+    paint.DrawAll = false;
+    EXPECT_TRUE(exported.Image == Exported().Image);
+
+    const std::vector<TShot> handMade = Printed(&byHand);
+    const std::vector<TShot> windows = Printed();
+    ASSERT_FALSE(sourced.empty());
+    ASSERT_EQ(sourced.size(), windows.size());
+    ASSERT_EQ(handMade.size(), windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(sourced[i].Image == windows[i].Image) << "sheet " << i;
+        EXPECT_TRUE(handMade[i].Image == windows[i].Image) << "sheet " << i;
+        EXPECT_EQ(sourced[i].Port, windows[i].Port);
+    }
 }
 
 } // namespace
