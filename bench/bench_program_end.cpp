@@ -56,26 +56,19 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenTestDisplay();
     if (!display)
         return 77;
-    XSetErrorHandler(IgnoreVanishedWindows);
     int rounds = qEnvironmentVariableIsSet("TNV_BENCH_TINY") ? 1 : 7;
     if (argc > 1 && std::atoi(argv[1]) > 0)
         rounds = std::atoi(argv[1]);
 
-    QTemporaryDir config, runtime, home, data;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TProgramFolders folders;
+    QTemporaryDir data;
     const QString mine = data.filePath(QStringLiteral("demo.tnv"));
     if (!WriteSampleMine(mine, 60))
         return 1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = folders.Environment();
     QProcess install;
     install.setProcessEnvironment(env);
     install.start(QStringLiteral(TNV_EXECUTABLE), {QStringLiteral("-install")});

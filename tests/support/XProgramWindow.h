@@ -8,6 +8,9 @@
 #include <QString>
 #include <QThread>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -140,5 +143,37 @@ inline qint64 CloseAndTimeEnd(Display* display, Window window, QProcess& process
     const qint64 took = ending.elapsed();
     return process.state() == QProcess::NotRunning ? took : -1;
 }
+
+// The display the test runs on, errors of vanished windows ignored; null
+// without one (the caller skips).
+inline Display* OpenTestDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (display)
+        XSetErrorHandler(IgnoreVanishedWindows);
+    return display;
+}
+
+// Fresh settings, runtime and home folders for the program under test, on
+// the X display.
+struct TProgramFolders {
+    QTemporaryDir Config, Runtime, Home;
+
+    TProgramFolders()
+    {
+        QFile::setPermissions(Runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        env.insert(QStringLiteral("HOME"), Home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+};
 
 } // namespace tnv_x

@@ -39,26 +39,19 @@ int Run(QProcess& process, const QStringList& arguments, int timeoutMs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77;
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenTestDisplay();
     if (!display)
         return 77;
-    XSetErrorHandler(IgnoreVanishedWindows);
 
-    QTemporaryDir config, runtime, home, data;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TProgramFolders folders;
+    QTemporaryDir data;
     const QString mine = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
                                   : data.filePath(QStringLiteral("demo.tnv"));
     if (argc <= 1 && !WriteSampleMine(mine, 60)) {
         std::fprintf(stderr, "cannot write the sample mine\n");
         return 1;
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = folders.Environment();
 
     // The defaults first, so that the start is not held by the message of
     // settings that cannot be read.
