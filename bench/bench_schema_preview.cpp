@@ -59,7 +59,7 @@ TBenchMine& Mine()
         p.PhysicalWidth = 9921;
         p.PhysicalHeight = 14031;
         l.ReadPrinterMetrics(p);
-        l.Whole = {m->View.ShemaWidth(), m->View.ShemaHeight(), 0, 0, 0, 0};
+        l.Whole = TSchemaExtents::Sized(m->View.ShemaWidth(), m->View.ShemaHeight());
         l.SetPrintScale(1);
         l.SetAreaMode(amWhole);
         // The largest scale the dialog takes for this schema, and a content

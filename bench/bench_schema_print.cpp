@@ -78,12 +78,8 @@ TBenchMine& Mine()
         TSchemaPrintLayout& l = m->Layout;
         TPdfSheetPrinter probe(QString(), Dpi, 21, 29.7);
         l.ReadPrinterMetrics(probe.Metrics());
-        l.Whole = {m->View.ShemaWidth(),
-                   m->View.ShemaHeight(),
-                   m->View.LabelOverhangX(),
-                   m->View.LabelOverhangY(),
-                   0,
-                   0};
+        l.Whole = TSchemaExtents::Sized(m->View.ShemaWidth(), m->View.ShemaHeight(), m->View.LabelOverhangX(),
+                                        m->View.LabelOverhangY());
         l.SetPrintScale(1);
         l.SetAreaMode(amWhole);
         // Five columns wide; the first 20 sheets row by row.
