@@ -89,6 +89,9 @@ TEST(StarterDatabase, AFileForEveryPumpAndReducerModelOfTheSample)
                                               EvaluatePumpCurve(store.Points, p->Q2()));
         EXPECT_NEAR(c.A, p->A(), 1e-6);
         EXPECT_NEAR(c.B, p->B(), 1e-3);
+        // The pump dialog's first operating point starts just below the
+        // first point's flow: a positive flow.
+        EXPECT_GT(store.Points.GetPoint(0).Q, 0.01);
         // Every base point within the graph's ranges, which the editor keeps.
         for (int i = 0; i < store.Points.Count(); ++i) {
             const TBasePoint b = store.Points.GetPoint(i);

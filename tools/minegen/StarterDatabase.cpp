@@ -32,9 +32,11 @@ std::unique_ptr<TPumpStore> PumpCurve(const TPump& Pump)
         const double s = q / 3600;
         return Thousandths(Pump.A() - Pump.B() * s * s);
     };
-    // The shut-off head, both operating points and a point between and
-    // beyond them: enough for the spline to follow the parabola.
-    const double flows[] = {0, q1 / 2, q1, (q1 + q2) / 2, q2, q2 * 1.2};
+    // Both operating points, with points before, between and beyond them:
+    // enough for the spline to follow the parabola. None at zero flow: the
+    // pump dialog starts its first operating point just below the first
+    // point's flow, which would be a negative flow there.
+    const double flows[] = {q1 / 2, q1, (q1 + q2) / 2, q2, q2 * 1.2};
     store->Points.BeginUpdate();
     for (double q : flows)
         store->Points.Add({Thousandths(q), head(q)});
