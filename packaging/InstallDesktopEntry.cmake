@@ -1,6 +1,6 @@
 # Install-time step: writes the desktop entry for the prefix being installed
 # to and installs it. Given TNV_ROOT (the program's tree under the prefix),
-# TNV_DESKTOP_IN and TNV_DESKTOP_OUT.
+# TNV_DESKTOP_IN and TNV_DESKTOP_OUT (a folder of the build for the made file).
 set(bin "${CMAKE_INSTALL_PREFIX}/${TNV_ROOT}/bin")
 
 # Exec names the launcher bare when its path holds no character the entry
@@ -18,5 +18,8 @@ endif()
 set(TNV_DESKTOP_LAUNCHER "${launcher}")
 string(REPLACE "\\" "\\\\" TNV_DESKTOP_PROGRAM "${bin}/tarnuvelle")
 
-configure_file("${TNV_DESKTOP_IN}" "${TNV_DESKTOP_OUT}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${TNV_DESKTOP_OUT}")
+# One file a prefix: installs into two prefixes at once do not share it.
+string(MD5 key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(entry "${TNV_DESKTOP_OUT}/${key}/tarnuvelle.desktop")
+configure_file("${TNV_DESKTOP_IN}" "${entry}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${entry}")
