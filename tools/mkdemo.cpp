@@ -1,6 +1,8 @@
 // mkdemo: writes generated mines through the program's own model file writer.
 //   mkdemo OUT.tnv                        the sample mine (resources/samples/demo.tnv)
 //   mkdemo --large N [--seed S] OUT.tnv   a regular mine of N workings
+//   mkdemo --database FOLDER [OUT.tnv]    the sample mine's pump and reducer
+//                                         files (the installed database)
 // Prints what it wrote; a failure prints the program's message and exits 1,
 // wrong use exits 2.
 #include "model/base/MessageService.h"
@@ -10,6 +12,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "tools/minegen/GeneratedMines.h"
+#include "tools/minegen/StarterDatabase.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -32,9 +35,9 @@ public:
 
 int Usage()
 {
-    std::fprintf(stderr,
-        "usage: mkdemo OUT.tnv\n"
-        "       mkdemo --large N [--seed S] OUT.tnv\n");
+    std::fprintf(stderr, "usage: mkdemo OUT.tnv\n"
+                         "       mkdemo --large N [--seed S] OUT.tnv\n"
+                         "       mkdemo --database FOLDER [OUT.tnv]\n");
     return 2;
 }
 
@@ -43,6 +46,25 @@ bool ParseNumber(const QString& text, long long min, long long max, long long& v
     bool ok = false;
     value = text.toLongLong(&ok);
     return ok && value >= min && value <= max;
+}
+
+// The sample mine's pump and reducer files.
+int WriteDatabase(const QString& folder)
+{
+    TDocumentState doc;
+    GenerateDemoDocument(doc);
+    try {
+        const QStringList files = WriteStarterDatabase(StarterDatabaseOf(doc.Mine()), folder);
+        for (const QString& f : files)
+            std::printf("%s\n", QFileInfo(f).fileName().toUtf8().constData());
+    } catch (const EPumpError& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -65,6 +87,13 @@ int main(int argc, char** argv)
                 return Usage();
             args = args.mid(2);
         }
+    }
+    QString database;
+    if (workings == 0 && args.size() >= 2 && args[0] == QLatin1String("--database")) {
+        database = args[1];
+        args = args.mid(2);
+        if (args.isEmpty())
+            return WriteDatabase(database);
     }
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-')))
         return Usage();
@@ -93,5 +122,5 @@ int main(int argc, char** argv)
                 "saved in %lld ms\n",
         QFileInfo(out).fileName().toUtf8().constData(), mine.Uzels().Count(),
         mine.Branches().Count(), devices, QFileInfo(out).size(), generated, saved);
-    return 0;
+    return database.isEmpty() ? 0 : WriteDatabase(database);
 }

@@ -1,5 +1,7 @@
 #include "app/common/ToolIcons.h"
 
+#include "model/canvas/ProgramIcon.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -279,21 +281,7 @@ QIcon ToolIcon(const QString& name)
 
 QPixmap DrawProgramIcon(int size)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x60, 0x60, 0x60));
-    p.drawRect(QRectF(0, s * 0.72, s, s * 0.16));
-    QPainterPath drop;
-    drop.moveTo(s * 0.5, s * 0.06);
-    drop.cubicTo(s * 0.82, s * 0.40, s * 0.80, s * 0.66, s * 0.5, s * 0.66);
-    drop.cubicTo(s * 0.20, s * 0.66, s * 0.18, s * 0.40, s * 0.5, s * 0.06);
-    p.setBrush(QColor(0x1E, 0x6F, 0xD0));
-    p.drawPath(drop);
-    return pm;
+    return QPixmap::fromImage(ProgramIconImage(size));
 }
 
 QIcon ProgramIcon()

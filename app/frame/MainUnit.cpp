@@ -411,6 +411,10 @@ void TMainForm::OpenFiles(const QStringList& paths)
 
 void TMainForm::OpenAtStartup(const QStringList& files, bool ddeSwitch)
 {
+    // Started to be handed its files through the request socket: the switch
+    // is a parameter as well, so the last file is not reopened beside them.
+    if (ddeSwitch)
+        return;
     if (files.isEmpty()) {
         if (Config && Config->RememberLastFile && Config->WasOpened && !Config->Files.isEmpty()) {
             const QString last = Config->Files.constFirst();
@@ -423,8 +427,7 @@ void TMainForm::OpenAtStartup(const QStringList& files, bool ddeSwitch)
         }
         return;
     }
-    if (!ddeSwitch)
-        OpenFiles(files);
+    OpenFiles(files);
 }
 
 void TMainForm::FileOpen()

@@ -89,6 +89,11 @@ QString ProgramRootOf(const QString& programFolder)
     return folder;
 }
 
+QString InstalledDatabaseFolder(const QString& programFolder)
+{
+    return ProgramRootOf(programFolder) + QStringLiteral("DBWaterPumps/");
+}
+
 QString FileIdentity(const QString& path)
 {
     const QFileInfo info(path);
@@ -131,6 +136,11 @@ void TConfig::SetDefaults()
         if (v.Type == TStoreType::String && !v.Text.isEmpty() && QFileInfo(v.Text).isDir())
             db = v.Text;
     }
+    // Without a shared folder named on the machine, the installation's own
+    // starter database, where the shared installer's folder would have been.
+    if (const QString installed = InstalledDatabaseFolder(m_environment.ProgramFolder);
+        db.isEmpty() && QFileInfo(installed).isDir())
+        db = installed;
     if (db.isEmpty() && !docs.isEmpty())
         db = WithSeparator(docs) + QStringLiteral("Brundlex/Характеристики насосов/");
     DBPath.SetValue(db);

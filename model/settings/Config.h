@@ -55,6 +55,9 @@ struct TConfigEnvironment {
 // The parent of a program folder with a three-letter name: the folder path
 // with its trailing separator less the four characters in front of it.
 QString ProgramRootOf(const QString& programFolder);
+// The database folder an installation carries under its program root; the
+// default database folder when the machine names no shared one.
+QString InstalledDatabaseFolder(const QString& programFolder);
 // One spelling for every path naming the same file: the canonical path when
 // the file exists, else the cleaned absolute path.
 QString FileIdentity(const QString& path);

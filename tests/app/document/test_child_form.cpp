@@ -277,6 +277,9 @@ TEST_F(ChildForm, CommandLineAtTheFirstShowing)
         {{}, false, true, true, {"a.tnv"}},
         {{}, false, false, true, {}},
         {{}, false, true, false, {}},
+        // Started by the desktop with the switch alone: its files follow
+        // through the socket, the last one is not reopened.
+        {{}, true, true, true, {}},
     };
     for (const TCase& c : cases) {
         TearDown();

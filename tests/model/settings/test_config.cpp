@@ -123,16 +123,49 @@ TEST_F(ConfigTest, DefaultsFollowTheTableAndTheEnvironment)
     EXPECT_EQ(ProgramRootOf("/ab"), "/");
 }
 
-TEST_F(ConfigTest, MachineDatabaseFolderIsTakenOnlyWhenItExists)
+// The database folder: the machine's shared folder when it exists, else the
+// installation's starter database, else the documents folder; a folder of the
+// user's own settings wins over all of them.
+TEST_F(ConfigTest, DatabaseFolderFromTheMachineThenTheInstallationThenTheDocuments)
 {
-    const QString db = Root() + "/shared db";
-    const QString key = "\\SOFTWARE\\Brundlex\\CommonPath";
+    const QString shared = Root() + "/shared db";
+    const QString installed = Root() + "/prog/DBWaterPumps/";
+    const QString documents = Root() + "/docs/Brundlex/Характеристики насосов/";
+    const QString own = Root() + "/own db/";
     TStoreDirs::WriteText(Dirs.MachineFile(),
-                          "Tarnuvelle settings 1\n[SOFTWARE\\Brundlex\\CommonPath]\n\"DBWaterPumps\"=\""
-                              + db.toUtf8() + "\"\n");
-    EXPECT_EQ(TConfig(Env).DBPath.Value, Root() + "/docs/Brundlex/Характеристики насосов/");
-    QDir().mkpath(db);
-    EXPECT_EQ(TConfig(Env).DBPath.Value, db);
+                          "Tarnuvelle settings 1\n[SOFTWARE\\Brundlex\\CommonPath]\n\"DBWaterPumps\"=\"" +
+                              shared.toUtf8() + "\"\n");
+    EXPECT_EQ(InstalledDatabaseFolder(Env.ProgramFolder), installed);
+    struct TCase {
+        bool sharedExists, installedExists, ownSet;
+        QString byDefault, loaded;
+    };
+    const TCase cases[] = {
+        {false, false, false, documents, documents}, {false, true, false, installed, installed},
+        {true, true, false, shared, shared},         {true, false, false, shared, shared},
+        {false, true, true, installed, own},         {true, true, true, shared, own},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.loaded.toStdString());
+        for (const auto& [folder, exists] :
+             {std::pair{shared, c.sharedExists}, {installed, c.installedExists}}) {
+            if (exists)
+                QDir().mkpath(folder);
+            else
+                QDir(folder).removeRecursively();
+        }
+        EXPECT_EQ(TConfig(Env).DBPath.Value, c.byDefault);
+        bool ok = false;
+        const TConfig loaded = LoadWith(
+            [&](TSettingsStore& store) {
+                TConfig saved(Env);
+                saved.DBPath.AfterReboot = c.ownSet ? own : QString();
+                saved.Save(store);
+            },
+            &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(loaded.DBPath.Value, c.loaded);
+    }
     EXPECT_TRUE(Messages.Asked.isEmpty());
 }
 
