@@ -1,5 +1,7 @@
 #include "app/common/Help.h"
 
+#include "app/common/HelpPlaces.h"
+
 #include "model/base/MessageService.h"
 
 #include <QApplication>
@@ -49,12 +51,17 @@ QString THelp::root() const
 
 QString THelp::helpFile() const
 {
-    return root() + QStringLiteral("Help/index.html");
+    return pageFile(0);
+}
+
+QString THelp::pageFile(int context) const
+{
+    return root() + QStringLiteral("Help/") + HelpPageOf(context);
 }
 
 QUrl THelp::url(int context) const
 {
-    QUrl u = QUrl::fromLocalFile(helpFile());
+    QUrl u = QUrl::fromLocalFile(pageFile(context));
     if (context > 0)
         u.setFragment(QStringLiteral("context-%1").arg(context));
     return u;
@@ -62,7 +69,7 @@ QUrl THelp::url(int context) const
 
 bool THelp::show(int context)
 {
-    const QString file = helpFile();
+    const QString file = pageFile(context);
     if (!QFileInfo(file).isFile()) {
         const QString text = HelpMissingText(QDir::toNativeSeparators(file));
         if (m_missing)

@@ -1,7 +1,7 @@
 #include "tests/support/FakeMessageService.h"
 #include "app/common/Help.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -56,11 +56,16 @@ protected:
         help.setUrlOpener(nullptr);
         help.setMissingHandler(nullptr);
     }
+    // The contents page and the pages of the contexts the tests ask for.
     void makeHelpFile()
     {
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Help")));
-        QFile f(root + QStringLiteral("Help/index.html"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const int context : {0, 5, 14, 28, 66}) {
+            QFile f(THelp::instance().pageFile(context));
+            if (!f.exists()) {
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
     }
 
     QTemporaryDir dir;
@@ -73,8 +78,8 @@ TEST_F(HelpShow, MissingFileIsReported)
 {
     EXPECT_FALSE(ShowHelp(28));
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Файл справки ") + root
-                                    + QStringLiteral("Help/index.html не найден")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Файл справки ") + root +
+                                    QStringLiteral("Help/settings.html не найден")});
 }
 
 TEST_F(HelpShow, OpensTheContextAnchor)
@@ -83,8 +88,9 @@ TEST_F(HelpShow, OpensTheContextAnchor)
     EXPECT_TRUE(ShowHelp(28));
     EXPECT_TRUE(ShowHelpContents());
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0].toLocalFile(), root + QStringLiteral("Help/index.html"));
+    EXPECT_EQ(opened[0].toLocalFile(), root + QStringLiteral("Help/settings.html"));
     EXPECT_EQ(opened[0].fragment(), u"context-28");
+    EXPECT_EQ(opened[1].toLocalFile(), root + QStringLiteral("Help/index.html"));
     EXPECT_FALSE(opened[1].hasFragment());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -114,10 +120,12 @@ TEST_F(HelpShow, TheProgramSaysTheMissingFileInABox)
     EXPECT_FALSE(ShowHelpContents());
     EXPECT_FALSE(ShowHelp(28));
     ASSERT_EQ(boxes.Asked.size(), 2);
-    for (const TAskedMessage& m : boxes.Asked) {
+    const QString pages[] = {QStringLiteral("index.html"), QStringLiteral("settings.html")};
+    for (int i = 0; i < 2; ++i) {
+        const TAskedMessage& m = boxes.Asked[i];
         EXPECT_EQ(m.Caption, QStringLiteral("Тарнувель"));
         EXPECT_EQ(m.Icon, TMessageIcon::Error);
-        EXPECT_EQ(m.Text, HelpMissingText(root + QStringLiteral("Help/index.html")));
+        EXPECT_EQ(m.Text, HelpMissingText(QDir::toNativeSeparators(root + "Help/" + pages[i])));
     }
     EXPECT_TRUE(messages.isEmpty());
     ReportMissingHelpTo(nullptr);
