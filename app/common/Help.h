@@ -64,7 +64,8 @@ bool ShowHelpContents();
 // Help for the widget's context (through its parents); false when it has none.
 bool ShowHelpFor(const QWidget* widget);
 
-// Installed on the application: F1 opens help for the focused widget's context.
+// Installed on the application: F1 opens help for the focused widget's
+// context, or in an open menu for the highlighted item's (else the menu's).
 class THelpKeyFilter : public QObject
 {
     Q_OBJECT

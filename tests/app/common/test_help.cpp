@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -129,4 +130,37 @@ TEST_F(HelpShow, TheProgramSaysTheMissingFileInABox)
     }
     EXPECT_TRUE(messages.isEmpty());
     ReportMissingHelpTo(nullptr);
+}
+
+TEST_F(HelpShow, F1InAnOpenMenuAsksForTheHighlightedItem)
+{
+    makeHelpFile();
+    QWidget window;
+    SetHelpContext(&window, 14);
+    auto* menu = new QMenu(&window);
+    SetHelpContext(menu, 4);
+    QAction* withHelp = menu->addAction(QStringLiteral("Сохранить"));
+    withHelp->setProperty("helpContext", 5);
+    QAction* without = menu->addAction(QStringLiteral("Выход"));
+    THelpKeyFilter filter;
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    const struct {
+        QAction* item;
+        const char* fragment;
+    } cases[] = {
+        {withHelp, "context-5"},
+        {without, "context-4"}, // an item without one: the menu's
+        {nullptr, "context-4"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        menu->popup(QPoint(0, 0));
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        menu->setActiveAction(c.item);
+        EXPECT_FALSE(filter.eventFilter(&window, &f1)); // only the menu acts
+        EXPECT_TRUE(filter.eventFilter(menu, &f1));
+        EXPECT_FALSE(menu->isVisible()) << c.fragment;
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].fragment(), QString::fromUtf8(c.fragment));
+    }
 }
