@@ -558,7 +558,16 @@ private:
         Command(TFrameAction::HelpAbout, QStringLiteral("about"));
         Trigger(TFrameAction::CheckWaterPipes);
         Settle(500);
+        // A check that finds nothing leaves the message list as it was: shown
+        // for the picture, then as before.
+        Main().UpdateActions();
+        const bool listShown = Main().Action(TFrameAction::MessageView)->isChecked();
+        if (!listShown)
+            Trigger(TFrameAction::MessageView);
+        Settle(300);
         m_grab.Save(&Main(), QStringLiteral("frame_checked"));
+        if (!listShown)
+            Trigger(TFrameAction::MessageView);
     }
 
     void Printing()
