@@ -55,6 +55,8 @@ TPrintDevicesForm::TPrintDevicesForm(const TMine& mine, const QString& fileName,
     m_services.Messages = &GivenMessages(m_services.Messages, "PrintDevicesForm");
     setObjectName(QStringLiteral("PrintDevicesForm"));
     setWindowTitle(QStringLiteral("Печать"));
+    // F1 as well as the button: the dialog itself carries the button's context.
+    SetHelpContext(this, HelpContext);
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* group = new QGroupBox(QStringLiteral(" Таблица устройств "), this);

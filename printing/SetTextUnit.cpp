@@ -1,5 +1,8 @@
 #include "printing/SetTextUnit.h"
 
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -12,6 +15,7 @@ TFormSetText::TFormSetText(QWidget* parent)
       m_cancel(new QPushButton(QStringLiteral("О&тмена"), this))
 {
     setObjectName(QStringLiteral("FormSetText"));
+    SetHelpContext(this, HelpContexts::PassportText);
     m_memo->setObjectName(QStringLiteral("Memo"));
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     auto* groupLayout = new QVBoxLayout(m_group);

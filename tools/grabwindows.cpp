@@ -3,6 +3,11 @@
 // the dialogs) and writes a picture of every window and dialog it meets:
 //
 //   grabwindows OUTDIR [MINE.tnv]
+//   grabwindows --help-pictures HELPDIR [MINE.tnv]
+//
+// The second form makes the pictures of the help again: every img/NAME.png
+// that a page of HELPDIR shows is written from the walk's picture NAME into
+// HELPDIR/img, compact, and pictures no page shows any more are removed.
 //
 // Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one (ends
 // with 77 without). The settings are those of a first start, in a folder of
@@ -26,6 +31,7 @@
 #include "editors/devices/EditDeviceUnit.h"
 #include "editors/devices/pages/ReducerPage.h"
 #include "editors/equipment/AllDevUnit.h"
+#include "editors/lists/EditLayersUnit.h"
 #include "editors/operations/TransformUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/BranchPropForm.h"
@@ -37,8 +43,8 @@
 #include "model/catalogues/PumpStore.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
-#include "model/mine/Mine.h"
 #include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/ReducerChar.h"
 #include "model/mine/TextBlock2D.h"
@@ -67,6 +73,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -75,7 +82,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -83,6 +92,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -412,6 +422,7 @@ private:
         ChooseWorking(DeviceOfKind(dkGate)->Branch());
         Settle(300);
         m_grab.Save(&Main(), QStringLiteral("frame"));
+        m_grab.Save(Main().EquipmentPanel(), QStringLiteral("panel"));
         m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid"));
         m_grab.Save(Document()->BranchGridPart().Widget(), QStringLiteral("working_grid"));
         Trigger(TFrameAction::LayerColors);
@@ -449,7 +460,9 @@ private:
             Click(form->PrintButton(), QStringLiteral("print_devices"));
             form->KindBox()->setCurrentIndex(4);
         });
-        Command(TFrameAction::AddDevice, QStringLiteral("device_add"));
+        Command(TFrameAction::AddDevice, QStringLiteral("device_add"), [this](QWidget* w) {
+            Click(static_cast<TEditDeviceForm*>(w)->FreeNumberButton(), QStringLiteral("freenum"));
+        });
         const std::pair<int, const char*> kinds[] = {
             {dkPump, "pump"},   {dkReducer, "reducer"},   {dkGate, "gate"},
             {dkCrane, "crane"}, {dkJetBreakTank, "tank"}, {dkFireMachine, "fire_engine"}};
@@ -479,7 +492,12 @@ private:
         Command(TFrameAction::EditPumpDB, QStringLiteral("pump_database"),
                 [](QWidget* w) { static_cast<TEditPumpForm*>(w)->PumpBox()->setCurrentRow(1); });
         Command(TFrameAction::EditRedDB, QStringLiteral("reducer_database"));
-        Command(TFrameAction::EditLayers, QStringLiteral("seams"));
+        Command(TFrameAction::EditLayers, QStringLiteral("seams"), [this](QWidget* w) {
+            // A seam chosen, so that its colour button shows and opens the palette.
+            auto* form = static_cast<TEditLayersForm*>(w);
+            form->List()->setCurrentRow(0);
+            Click(form->ColorButton(), QStringLiteral("palette"));
+        });
         {
             // A name longer than its row, ended short of the colour box.
             auto* seam = new TLayer(&Mine());
@@ -526,17 +544,41 @@ private:
         Command(TFrameAction::MineProperties, QStringLiteral("mine_properties"));
         Command(TFrameAction::Statistica, QStringLiteral("statistics"));
         Command(TFrameAction::Goto, QStringLiteral("find"));
-        Command(TFrameAction::Params, QStringLiteral("settings"));
+        Command(TFrameAction::Params, QStringLiteral("settings"), [this](QWidget* w) {
+            // The pages after the first, then back to it for the dialog's own picture.
+            auto* pages = w->findChild<QTabWidget*>();
+            for (int page = 1; pages && page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                Settle(80);
+                m_grab.Save(w, QStringLiteral("settings_%1").arg(page + 1));
+            }
+            if (pages)
+                pages->setCurrentIndex(0);
+        });
         Command(TFrameAction::HelpAbout, QStringLiteral("about"));
         Trigger(TFrameAction::CheckWaterPipes);
         Settle(500);
+        // A check that finds nothing leaves the message list as it was: shown
+        // for the picture, then as before.
+        Main().UpdateActions();
+        const bool listShown = Main().Action(TFrameAction::MessageView)->isChecked();
+        if (!listShown)
+            Trigger(TFrameAction::MessageView);
+        Settle(300);
         m_grab.Save(&Main(), QStringLiteral("frame_checked"));
+        if (!listShown)
+            Trigger(TFrameAction::MessageView);
     }
 
     void Printing()
     {
         Command(TFrameAction::FilePrint, QStringLiteral("print_tables"), [this](QWidget* w) {
-            Click(static_cast<TPrintTablesForm*>(w)->PreviewButton(), QStringLiteral("print_preview"));
+            Click(static_cast<TPrintTablesForm*>(w)->PreviewButton(), QStringLiteral("print_preview"),
+                  [](QWidget* preview) {
+                      // Room for a page's head and its first rows.
+                      preview->resize(820, 600);
+                      Settle(300);
+                  });
         });
         ShowProgress(QStringLiteral("Подготавливается страница 12"));
         Settle();
@@ -838,12 +880,99 @@ private:
     QString m_scratch;
 };
 
+// The pictures the help's pages show, by name.
+QStringList HelpPictureNames(const QString& helpFolder)
+{
+    static const QRegularExpression picture(QStringLiteral("src=\"img/([A-Za-z0-9_-]+)\\.png\""));
+    QStringList names;
+    const QDir help(helpFolder);
+    for (const QString& page : help.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        QFile file(help.filePath(page));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = picture.globalMatch(text); m.hasNext();)
+            names << m.next().captured(1);
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+// A screen picture as small as PNG keeps it without loss: a palette when it
+// has few colours, no alpha channel, the strongest compression.
+QByteArray CompactPng(const QImage& picture)
+{
+    QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> colours;
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height() && colours.size() <= 256; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && colours.size() <= 256; ++x)
+            if (!seen.contains(line[x])) {
+                seen.insert(line[x]);
+                colours << line[x];
+            }
+    }
+    if (colours.size() <= 256)
+        image = image.convertToFormat(QImage::Format_Indexed8, colours, Qt::ThresholdDither);
+    else
+        image = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // the strongest compression
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+bool WriteHelpPictures(const QString& helpFolder, const QString& pictures, TGrabber& grab)
+{
+    const QStringList names = HelpPictureNames(helpFolder);
+    const QDir images(QDir(helpFolder).filePath(QStringLiteral("img")));
+    if (names.isEmpty() || !QDir().mkpath(images.path())) {
+        std::fprintf(stderr, "grabwindows: no help pages in %s\n", qPrintable(helpFolder));
+        return false;
+    }
+    bool complete = true;
+    qint64 total = 0;
+    for (const QString& name : names) {
+        const QImage picture(QDir(pictures).filePath(name + QStringLiteral(".png")));
+        const QByteArray bytes = picture.isNull() ? QByteArray() : CompactPng(picture);
+        if (bytes.isEmpty()) {
+            grab.Missing(name, QStringLiteral("a help page shows it, the walk made no such picture"));
+            complete = false;
+            continue;
+        }
+        try {
+            SaveWholeFile(images.filePath(name + QStringLiteral(".png")), bytes);
+        } catch (const std::exception&) {
+            grab.Missing(name, QStringLiteral("the help picture could not be written"));
+            complete = false;
+            continue;
+        }
+        total += bytes.size();
+    }
+    for (const QString& file : images.entryList({QStringLiteral("*.png")}, QDir::Files))
+        if (!names.contains(QFileInfo(file).completeBaseName()))
+            QFile::remove(images.filePath(file));
+    std::printf("%lld help pictures, %lld bytes, in %s\n", static_cast<long long>(names.size()),
+                static_cast<long long>(total), qPrintable(images.path()));
+    return complete;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool helpPictures = argc > 1 && std::strcmp(argv[1], "--help-pictures") == 0;
+    if (helpPictures) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: grabwindows OUTDIR [MINE.tnv]\n");
+        std::fprintf(stderr, "usage: grabwindows OUTDIR [MINE.tnv]\n"
+                             "       grabwindows --help-pictures HELPDIR [MINE.tnv]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -861,7 +990,8 @@ int main(int argc, char** argv)
     ClearUpperVectorState();
     InstallFontSubstitutes();
     InstallRussianQtTranslations(app);
-    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const QString folder = helpPictures ? QDir(scratch.path()).filePath(QStringLiteral("pictures")) : target;
     const QString mine =
         QFileInfo(argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TNV_SAMPLE_MINE))
             .absoluteFilePath();
@@ -907,5 +1037,7 @@ int main(int argc, char** argv)
     for (const QString& window : WindowsGivenNoMessages())
         grab.Missing(window, QStringLiteral("was given no message service"));
     std::printf("%d pictures in %s\n", grab.Written(), qPrintable(folder));
+    if (helpPictures && !WriteHelpPictures(target, folder, grab))
+        return 1;
     return code == 0 && grab.MissingCount() == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "app/common/Help.h"
 
+#include "app/common/HelpPlaces.h"
+
 #include "model/base/MessageService.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 
 namespace {
@@ -36,6 +39,18 @@ int HelpContextOf(const QWidget* widget)
     return 0;
 }
 
+namespace {
+// F1 in an open menu: the highlighted item's context, else the menu's own
+// through its parents (a submenu takes its menu's, a menu its window's).
+int MenuHelpContext(const QMenu* menu)
+{
+    if (const QAction* item = menu->activeAction())
+        if (const int c = item->property(HelpContextProperty).toInt(); c > 0)
+            return c;
+    return HelpContextOf(menu);
+}
+} // namespace
+
 THelp& THelp::instance()
 {
     static THelp help;
@@ -49,12 +64,17 @@ QString THelp::root() const
 
 QString THelp::helpFile() const
 {
-    return root() + QStringLiteral("Help/index.html");
+    return pageFile(0);
+}
+
+QString THelp::pageFile(int context) const
+{
+    return root() + QStringLiteral("Help/") + HelpPageOf(context);
 }
 
 QUrl THelp::url(int context) const
 {
-    QUrl u = QUrl::fromLocalFile(helpFile());
+    QUrl u = QUrl::fromLocalFile(pageFile(context));
     if (context > 0)
         u.setFragment(QStringLiteral("context-%1").arg(context));
     return u;
@@ -62,7 +82,7 @@ QUrl THelp::url(int context) const
 
 bool THelp::show(int context)
 {
-    const QString file = helpFile();
+    const QString file = pageFile(context);
     if (!QFileInfo(file).isFile()) {
         const QString text = HelpMissingText(QDir::toNativeSeparators(file));
         if (m_missing)
@@ -103,6 +123,21 @@ bool THelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
         return false;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        if (watched != menu)
+            return false;
+        const int context = MenuHelpContext(menu);
+        if (context <= 0)
+            return false;
+        // As a menu item's help does: the menus close, the page opens.
+        for (QWidget* popup = menu; popup; popup = QApplication::activePopupWidget()) {
+            popup->close();
+            if (popup == QApplication::activePopupWidget())
+                break; // one that stays open ends the walk
+        }
+        ShowHelp(context);
+        return true;
+    }
     // The key reaches the focus widget first, then its parents: act once.
     QWidget* target = QApplication::focusWidget();
     if (!target)

@@ -19,8 +19,9 @@ void SetHelpContext(QWidget* widget, int context);
 int OwnHelpContext(const QWidget* widget);
 int HelpContextOf(const QWidget* widget);
 
-// Help is the page Help/index.html under the program root, opened in the
-// desktop's browser; context N is its anchor "context-N".
+// Help is the folder Help/ under the program root, opened in the desktop's
+// browser: index.html holds the contents, and context N is the anchor
+// "context-N" of its window's page (HelpPlaces.h).
 class THelp
 {
 public:
@@ -36,10 +37,11 @@ public:
         m_missing = std::move(handler);
     }
 
-    QString helpFile() const;
+    QString helpFile() const; // the contents page
+    QString pageFile(int context) const;
     QUrl url(int context) const; // context <= 0: the contents, no anchor
 
-    // Opens the page; false when the file is missing or the browser failed.
+    // Opens the page; false when its file is missing or the browser failed.
     bool show(int context);
     bool showContents() { return show(0); }
 
@@ -62,7 +64,8 @@ bool ShowHelpContents();
 // Help for the widget's context (through its parents); false when it has none.
 bool ShowHelpFor(const QWidget* widget);
 
-// Installed on the application: F1 opens help for the focused widget's context.
+// Installed on the application: F1 opens help for the focused widget's
+// context, or in an open menu for the highlighted item's (else the menu's).
 class THelpKeyFilter : public QObject
 {
     Q_OBJECT

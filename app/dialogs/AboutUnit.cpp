@@ -1,6 +1,8 @@
 #include "app/dialogs/AboutUnit.h"
 
 #include "app/common/AppVersion.h"
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/ToolIcons.h"
 #include "model/base/FileErrors.h"
@@ -97,6 +99,7 @@ TAboutForm::TAboutForm(QWidget* parent, TAboutServices services)
     : QDialog(parent), FServices(std::move(services))
 {
     setWindowTitle(QStringLiteral("О программе "));
+    SetHelpContext(this, HelpContexts::About);
     setObjectName(QStringLiteral("AboutForm"));
 
     auto* panel = new QFrame(this);

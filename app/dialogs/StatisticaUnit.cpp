@@ -1,5 +1,7 @@
 #include "app/dialogs/StatisticaUnit.h"
 
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/ports/DocumentWindow.h"
 #include "model/checks/MineStatistics.h"
 
@@ -19,6 +21,7 @@ TStatisticaForm::TStatisticaForm(IDocumentWindow& document, QWidget* parent)
     : QDialog(parent), m_document(document)
 {
     setWindowTitle(QStringLiteral("Информация о шахте"));
+    SetHelpContext(this, HelpContexts::Statistics);
     auto* layout = new QVBoxLayout(this);
     m_list = new QTableWidget(0, 2, this);
     m_list->horizontalHeader()->hide();

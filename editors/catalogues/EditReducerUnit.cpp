@@ -2,6 +2,8 @@
 
 #include "app/common/Application.h"
 #include "app/common/DialogMemory.h"
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/common/QtInputService.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/WaitCursor.h"
@@ -67,6 +69,7 @@ TfrmEditReducer::TfrmEditReducer(int mode, const TReducerCharacter& character, d
         m_folder = Config->DBPath.Value;
     setObjectName(QStringLiteral("frmEditReducer"));
     setWindowTitle(ModeCaption(m_mode));
+    SetHelpContext(this, HelpContexts::ReducerDatabase);
 
     auto* layout = new QVBoxLayout(this);
     m_reducerBox = new QGroupBox(QStringLiteral(" Редуктор  "), this);

@@ -1,6 +1,8 @@
 #include "editors/operations/IntegrateUnit.h"
 
 #include "app/common/ControlUtils.h"
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/FrameWindow.h"
 #include "editors/EditorsLibrary.h"
@@ -91,6 +93,7 @@ TIntegrateForm::TIntegrateForm(IDocumentWindow& base, const QList<IDocumentWindo
       m_defaultBranchStart(DefaultMergeBranchStart(base.Mine()))
 {
     setWindowTitle(QStringLiteral("Объединение шахт"));
+    SetHelpContext(this, HelpContexts::MergeMines);
 
     // What is joined with what.
     auto* what = new QGroupBox(QStringLiteral(" Объединить  "));

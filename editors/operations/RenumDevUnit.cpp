@@ -1,5 +1,7 @@
 #include "editors/operations/RenumDevUnit.h"
 
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/common/WindowFurniture.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/EditorsLibrary.h"
@@ -21,6 +23,7 @@
 TfrmRenumDev::TfrmRenumDev(long long start, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Перенумеровать устройства"));
+    SetHelpContext(this, HelpContexts::RenumberDevices);
     auto* group = new QGroupBox(QStringLiteral(" Режим перенумерации "));
     m_fillFree = new QRadioButton(QStringLiteral("Заполнить свободные номера"));
     m_afterUzels = new QRadioButton(QStringLiteral("Начать после максимального номера узла (%1)").arg(start));

@@ -1,5 +1,7 @@
 #include "printing/schema/ShapkaParamsForm.h"
 
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -28,6 +30,7 @@ QToolButton* FlatButton(const QString& text, const QString& hint, QWidget* paren
 TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
     : QDialog(&owner, Qt::Dialog | Qt::FramelessWindowHint), m_owner(owner)
 {
+    SetHelpContext(this, HelpContexts::TitleBlockPlace);
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Raised);

@@ -1,6 +1,8 @@
 #include "schema2d/dialogs/TextBlockUnit.h"
 
 #include "app/common/ControlUtils.h"
+#include "app/common/Help.h"
+#include "app/common/HelpPlaces.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/SelectColorUnit.h"
 #include "model/base/FontStyle.h"
@@ -84,6 +86,7 @@ TEditTextBlockForm::TEditTextBlockForm(TTextBlock2D& block, IMessageService* mes
 {
     m_copy->Assign(block);
     setWindowTitle(QStringLiteral("Текстовый блок"));
+    SetHelpContext(this, HelpContexts::TextBlock);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     auto* layout = new QVBoxLayout(this);

@@ -68,8 +68,10 @@ using TTopologyActionRow = TActionRow<TTopologyAction, TTopologyCommandState>;
 class TTopolChemaForm : public QWidget, private IDocumentObserver {
     Q_OBJECT
 public:
-    static constexpr int HelpContext = 14;
+    // The drawing panel's context for the whole window: the frame's number
+    // would open the frame's page from here.
     static constexpr int PanelHelpContext = 131;
+    static constexpr int HelpContext = PanelHelpContext;
     static constexpr int InfoPanelWidth = 150;
 
     // Made only by CreateTopologyWindow (TopologyWindows.h): the view's

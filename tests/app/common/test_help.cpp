@@ -1,10 +1,11 @@
 #include "tests/support/FakeMessageService.h"
 #include "app/common/Help.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -56,11 +57,16 @@ protected:
         help.setUrlOpener(nullptr);
         help.setMissingHandler(nullptr);
     }
+    // The contents page and the pages of the contexts the tests ask for.
     void makeHelpFile()
     {
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Help")));
-        QFile f(root + QStringLiteral("Help/index.html"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const int context : {0, 5, 14, 28, 66}) {
+            QFile f(THelp::instance().pageFile(context));
+            if (!f.exists()) {
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+        }
     }
 
     QTemporaryDir dir;
@@ -73,8 +79,8 @@ TEST_F(HelpShow, MissingFileIsReported)
 {
     EXPECT_FALSE(ShowHelp(28));
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Файл справки ") + root
-                                    + QStringLiteral("Help/index.html не найден")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Файл справки ") + root +
+                                    QStringLiteral("Help/settings.html не найден")});
 }
 
 TEST_F(HelpShow, OpensTheContextAnchor)
@@ -83,8 +89,9 @@ TEST_F(HelpShow, OpensTheContextAnchor)
     EXPECT_TRUE(ShowHelp(28));
     EXPECT_TRUE(ShowHelpContents());
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0].toLocalFile(), root + QStringLiteral("Help/index.html"));
+    EXPECT_EQ(opened[0].toLocalFile(), root + QStringLiteral("Help/settings.html"));
     EXPECT_EQ(opened[0].fragment(), u"context-28");
+    EXPECT_EQ(opened[1].toLocalFile(), root + QStringLiteral("Help/index.html"));
     EXPECT_FALSE(opened[1].hasFragment());
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -114,11 +121,46 @@ TEST_F(HelpShow, TheProgramSaysTheMissingFileInABox)
     EXPECT_FALSE(ShowHelpContents());
     EXPECT_FALSE(ShowHelp(28));
     ASSERT_EQ(boxes.Asked.size(), 2);
-    for (const TAskedMessage& m : boxes.Asked) {
+    const QString pages[] = {QStringLiteral("index.html"), QStringLiteral("settings.html")};
+    for (int i = 0; i < 2; ++i) {
+        const TAskedMessage& m = boxes.Asked[i];
         EXPECT_EQ(m.Caption, QStringLiteral("Тарнувель"));
         EXPECT_EQ(m.Icon, TMessageIcon::Error);
-        EXPECT_EQ(m.Text, HelpMissingText(root + QStringLiteral("Help/index.html")));
+        EXPECT_EQ(m.Text, HelpMissingText(QDir::toNativeSeparators(root + "Help/" + pages[i])));
     }
     EXPECT_TRUE(messages.isEmpty());
     ReportMissingHelpTo(nullptr);
+}
+
+TEST_F(HelpShow, F1InAnOpenMenuAsksForTheHighlightedItem)
+{
+    makeHelpFile();
+    QWidget window;
+    SetHelpContext(&window, 14);
+    auto* menu = new QMenu(&window);
+    SetHelpContext(menu, 4);
+    QAction* withHelp = menu->addAction(QStringLiteral("Сохранить"));
+    withHelp->setProperty("helpContext", 5);
+    QAction* without = menu->addAction(QStringLiteral("Выход"));
+    THelpKeyFilter filter;
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    const struct {
+        QAction* item;
+        const char* fragment;
+    } cases[] = {
+        {withHelp, "context-5"},
+        {without, "context-4"}, // an item without one: the menu's
+        {nullptr, "context-4"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        menu->popup(QPoint(0, 0));
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        menu->setActiveAction(c.item);
+        EXPECT_FALSE(filter.eventFilter(&window, &f1)); // only the menu acts
+        EXPECT_TRUE(filter.eventFilter(menu, &f1));
+        EXPECT_FALSE(menu->isVisible()) << c.fragment;
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].fragment(), QString::fromUtf8(c.fragment));
+    }
 }

@@ -167,12 +167,12 @@ TEST_F(OptionsForm, HelpOpensItsContext)
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/");
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Help")));
-    QFile page(root + QStringLiteral("Help/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
     QList<QUrl> opened;
     THelp& help = THelp::instance();
     help.setRoot(root);
+    QFile page(help.pageFile(122));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
     help.setUrlOpener([&opened](const QUrl& u) {
         opened << u;
         return true;
