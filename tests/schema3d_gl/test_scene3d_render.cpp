@@ -364,6 +364,67 @@ TEST_F(TRenderFixture, NumbersFromMasksMatchTheTextsDrawnOneByOne)
     }
 }
 
+// Real survey coordinates put a mine tens of kilometres from the origin: it
+// draws and picks as the same mine moved to the origin, solid boxes hiding
+// what lies behind them, nodes and crossings in front where they are.
+TEST_F(TRenderFixture, AMineFarFromTheOriginDrawsAsTheSameMineNearIt)
+{
+    struct TCopy {
+        TDocumentState Doc;
+        std::unique_ptr<TScene3DRenderer> Scene;
+    };
+    auto make = [this](double shift) {
+        auto c = std::make_unique<TCopy>();
+        TMine& m = c->Doc.Mine();
+        // Two crossing workings, one a metre above the other, and a shaft.
+        const double xyz[6][3] = {{0, 10, -10}, {30, 10, -10}, {15, 0, -9},
+                                  {15, 20, -9}, {22, 14, -10}, {22, 14, 12}};
+        for (int i = 0; i < 6; ++i) {
+            auto* u = new TUzel(&m, i + 1);
+            u->SetX(xyz[i][0] + shift);
+            u->SetY(xyz[i][1] + shift);
+            u->SetZ(xyz[i][2]);
+        }
+        for (int i = 0; i < 3; ++i)
+            new TBranch(&m, 11 + i, 2 * i + 1, 2 * i + 2);
+        m.RecalcBounds();
+        c->Scene = std::make_unique<TScene3DRenderer>(*host.ctrl, m, [] { return 0ull; });
+        c->Scene->State.Volumetric = true;
+        c->Scene->State.ShowUzels = true;
+        return c;
+    };
+    const auto nearOrigin = make(0), far = make(60000);
+    for (const auto& turn : {std::pair{30.0, 35.0}, {-20.0, 80.0}, {60.0, -150.0}}) {
+        QImage pictures[2];
+        std::uint32_t names[2][40] = {};
+        for (int k = 0; k < 2; ++k) {
+            TScene3DRenderer& s = *(k == 0 ? nearOrigin : far)->Scene;
+            s.Attach();
+            host.ctrl->View().SetView(0, 0, turn.first, turn.second, 1, false);
+            host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
+            pictures[k] = host.Grab();
+            for (int i = 0; i < 40; ++i)
+                names[k][i] = s.PickName(50 + (i % 8) * 50, 80 + (i / 8) * 60);
+            s.FreeLists();
+        }
+        int drawn = 0, differing = 0;
+        for (int y = 0; y < pictures[0].height(); ++y)
+            for (int x = 0; x < pictures[0].width(); ++x) {
+                const QRgb a = pictures[0].pixel(x, y), b = pictures[1].pixel(x, y);
+                drawn += a != kBlack;
+                differing += std::abs(qRed(a) - qRed(b)) > 16 || std::abs(qGreen(a) - qGreen(b)) > 16 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 16;
+            }
+        EXPECT_GT(drawn, 5000) << turn.first << "," << turn.second;
+        // Float positions round a little differently far out: shades, and an
+        // outline seen edge-on beside its face.
+        EXPECT_LT(differing, drawn / 20) << turn.first << "," << turn.second;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(names[1][i], names[0][i]) << i << " at " << turn.first << "," << turn.second;
+    }
+    scene->Attach();
+}
+
 TEST_F(TRenderFixture, BrokenMinesPaintAndPick)
 {
     new TBranch(&mine, 99, 1, 77); // no end node

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -92,6 +93,81 @@ TEST_F(TopologyWindow, OpensZoomedToFitAndASecondCallBringsTheSameWindowBack)
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(TopologyWindows().size(), 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Where the picture is drawn: the bounds of the pixels that are not black.
+struct TLitPixels {
+    int Count = 0;
+    QRect Bounds;
+};
+
+TLitPixels LitPixels(const QImage& image)
+{
+    TLitPixels lit;
+    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0) {
+                ++lit.Count;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (lit.Count)
+        lit.Bounds = QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+    return lit;
+}
+
+// The mine's box, projected, inside the depth range and, with Client, the client.
+void ExpectBoxInView(const TGLViewState& v, bool client, const char* what)
+{
+    const TBox3& b = v.Box();
+    for (int i = 0; i < 8; ++i) {
+        const TVector3 c{i & 1 ? b.Corner2.X : b.Corner1.X, i & 2 ? b.Corner2.Y : b.Corner1.Y,
+                         i & 4 ? b.Corner2.Z : b.Corner1.Z};
+        const TVector3 n = TransformPoint(v.ViewMatrix(), c);
+        EXPECT_TRUE((!client || (n.X > -1 && n.X < 1 && n.Y > -1 && n.Y < 1)) && n.Z > -1 && n.Z < 1)
+            << what << ": corner " << i << " at " << n.X << ", " << n.Y << ", " << n.Z;
+    }
+}
+
+TEST_F(TopologyWindow, TheFirstViewShowsTheWholeMineAndATurnKeepsIt)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    TOpenGLCtrl& c = w->GLCtrl();
+    const QRect client(QPoint(0, 0), c.size());
+    ExpectBoxInView(c.View(), true, "first view");
+    const TLitPixels first = LitPixels(c.grabFramebuffer());
+    ASSERT_GT(first.Count, 1000);
+    // Nothing cut at any edge, and fitted: the mine spans most of the width.
+    EXPECT_TRUE(client.adjusted(3, 3, -3, -3).contains(first.Bounds))
+        << first.Bounds.left() << ".." << first.Bounds.right();
+    EXPECT_GT(first.Bounds.width(), client.width() * 8 / 10);
+
+    // A Ctrl+right-drag of 80 pixels turns the mine by 80 degrees about the vertical.
+    QTest::mousePress(&c, Qt::RightButton, Qt::ControlModifier, QPoint(200, 200));
+    for (int x = 210; x <= 280; x += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 200), c.mapToGlobal(QPointF(x, 200)), Qt::NoButton,
+                         Qt::RightButton, Qt::ControlModifier);
+        QApplication::sendEvent(&c, &move);
+    }
+    QTest::mouseRelease(&c, Qt::RightButton, Qt::ControlModifier, QPoint(280, 200));
+    EXPECT_DOUBLE_EQ(c.View().RotY(), 80);
+    ExpectBoxInView(c.View(), false, "turned by 80 degrees");
+    const TLitPixels turned = LitPixels(c.grabFramebuffer());
+    EXPECT_GT(turned.Count, first.Count / 3);
+
+    // The automatic zoom fits the mine as it is turned now.
+    c.View().SetZoom(8, true);
+    w->AutoZoomButton()->click();
+    ExpectBoxInView(c.View(), true, "turned and fitted");
+    const TLitPixels fitted = LitPixels(c.grabFramebuffer());
+    EXPECT_TRUE(client.adjusted(3, 3, -3, -3).contains(fitted.Bounds));
+    EXPECT_GT(fitted.Count, first.Count / 3);
+    w->AutoZoomButton()->click();
 }
 
 TEST_F(TopologyWindow, TheFramesCommandOpensTheActiveDocumentsWindow)
