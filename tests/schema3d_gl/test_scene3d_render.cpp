@@ -2,6 +2,7 @@
 // and how often the lists are built.
 #include "tests/schema3d_gl/GLTestSupport.h"
 
+#include "model/base/Progress.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
@@ -12,9 +13,12 @@
 #include "schema3d/Scene3DRenderer.h"
 #include "tools/minegen/GeneratedMines.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -221,6 +225,105 @@ TEST_F(TRenderFixture, ABuildLetsEventsThroughSliceBySlice)
     EXPECT_GE(events, 5000 / 500 + large.Mine().Uzels().Count() / 500);
     EXPECT_EQ(s.BuildCount(), 2);
     EXPECT_EQ(sliced, silent);
+    s.FreeLists();
+    scene->Attach();
+}
+
+// What a build and its first frame tell the progress, with the cursor shown then.
+class TRecordingProgress : public IProgress {
+public:
+    struct TCall {
+        char Kind; // s start, p position, e end
+        int Position;
+        bool Wait;
+    };
+    std::vector<TCall> Calls;
+    int Max = 0, Position = 0;
+    bool Running = false;
+    static bool WaitShown()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    }
+    void StartProgress(const QString&, int Min, int, int Max) override
+    {
+        this->Max = Max;
+        Position = Min;
+        Running = true;
+        Calls.push_back({'s', Position, WaitShown()});
+    }
+    void SetStatusText(const QString&) override { }
+    void SetProgress(int Pos) override
+    {
+        Position = Pos;
+        Calls.push_back({'p', Position, WaitShown()});
+    }
+    void StepProgress(int Delta) override { SetProgress(Position + Delta); }
+    void EndProgress() override
+    {
+        Running = false;
+        Calls.push_back({'e', Position, WaitShown()});
+    }
+};
+
+// The first frame of a big mine's scene takes as long as its build: the
+// hourglass and the progress stay up and move until that frame is drawn,
+// also when the build ran outside a frame.
+TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 5000, 3);
+    large.Mine().RecalcBounds();
+    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+    s.Attach();
+    s.SliceObjects = 500;
+    s.State.Volumetric = true;
+    host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
+    TRecordingProgress progress;
+    s.BuildRun = [&] {
+        TScene3DBuildRun r;
+        r.Progress = &progress;
+        return r;
+    };
+    for (bool outsideAFrame : {false, true}) {
+        SCOPED_TRACE(outsideAFrame ? "built outside a frame" : "built in a frame");
+        progress.Calls.clear();
+        s.Invalidate();
+        if (outsideAFrame) {
+            ASSERT_TRUE(s.Build());
+            // Built, not yet drawn.
+            EXPECT_TRUE(s.FrameFeedbackPending());
+            EXPECT_TRUE(progress.Running);
+            EXPECT_TRUE(TRecordingProgress::WaitShown());
+        }
+        const QImage frame = host.Grab();
+        EXPECT_FALSE(s.FrameFeedbackPending());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ASSERT_GE(progress.Calls.size(), 3u);
+        EXPECT_EQ(progress.Calls.front().Kind, 's');
+        EXPECT_EQ(progress.Calls.back().Kind, 'e');
+        EXPECT_EQ(progress.Calls.back().Position, progress.Max);
+        int drawing = 0;
+        for (std::size_t i = 0; i < progress.Calls.size(); ++i) {
+            const TRecordingProgress::TCall& c = progress.Calls[i];
+            EXPECT_TRUE(c.Wait) << "call " << i;
+            if (i > 0)
+                EXPECT_GE(c.Position, progress.Calls[i - 1].Position) << "call " << i;
+            // The second half of the bar is the first frame's.
+            drawing += c.Kind == 'p' && c.Position > progress.Max / 2;
+        }
+        EXPECT_GE(drawing, 3);
+        // The frame is the scene's.
+        int lit = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                lit += frame.pixel(x, y) != kBlack;
+        EXPECT_GT(lit, 1000);
+    }
+    // Frames of a scene already built leave the progress alone.
+    progress.Calls.clear();
+    host.Grab();
+    EXPECT_TRUE(progress.Calls.empty());
     s.FreeLists();
     scene->Attach();
 }

@@ -170,6 +170,73 @@ TEST_F(TopologyWindow, TheFirstViewShowsTheWholeMineAndATurnKeepsIt)
     w->AutoZoomButton()->click();
 }
 
+// A big mine's window: drawn, its view still empty, before the build
+// starts; the hourglass from the command until the first frame of the mine,
+// the frame's progress running through that frame; nothing left up when the
+// window hides before its frame comes.
+TEST_F(TopologyWindow, ABigMinesWindowShowsBeforeItsBuildAndWaitsForItsFirstFrame)
+{
+    TChildForm* d = NewDocument([](TDocumentState& doc) { GenerateLargeDocument(doc, 4000, 7); });
+    ASSERT_TRUE(d);
+    struct TFrame {
+        int Builds;
+        bool Progress;
+        bool Wait;
+    };
+    QList<TFrame> frames;
+    struct TViewWatch : QObject {
+        std::function<void(TOpenGLCtrl*)> Seen;
+        QList<QObject*> Views;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* view = qobject_cast<TOpenGLCtrl*>(watched);
+            if (view && event->type() == QEvent::Paint && !Views.contains(view)) {
+                Views << view;
+                Seen(view);
+            }
+            return false;
+        }
+    } watch;
+    auto waitShown = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    watch.Seen = [&](TOpenGLCtrl* view) {
+        QObject::connect(view, &QOpenGLWidget::frameSwapped, &watch, [&, view] {
+            auto* w = qobject_cast<TTopolChemaForm*>(view->window());
+            frames << TFrame{w && w->Scene() ? w->Scene()->BuildCount() : -1,
+                             frame->StatusPanels()->ProgressRunning(), waitShown()};
+        });
+    };
+    qApp->installEventFilter(&watch);
+    TTopolChemaForm* w = ShowTopology(d);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Scene());
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.front().Builds, 0);
+    EXPECT_FALSE(frames.front().Progress);
+    EXPECT_TRUE(frames.front().Wait);
+    EXPECT_EQ(w->Scene()->BuildCount(), 1);
+    // Built; the mine's first frame has yet to come.
+    EXPECT_TRUE(waitShown());
+    EXPECT_TRUE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Scene()->FrameFeedbackPending(); }, HangBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty() && frames.back().Builds == 1; }, HangBoundMs));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_EQ(d->BusyCount(), 0);
+    qApp->removeEventFilter(&watch);
+
+    w->Scene()->Invalidate();
+    ASSERT_TRUE(w->Scene()->Build());
+    EXPECT_TRUE(w->Scene()->FrameFeedbackPending());
+    w->hide();
+    EXPECT_FALSE(w->Scene()->FrameFeedbackPending());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST_F(TopologyWindow, TheFramesCommandOpensTheActiveDocumentsWindow)
 {
     TChildForm* d = NewDocument();
