@@ -160,7 +160,7 @@ static void BM_TopologyOpen(benchmark::State& state)
         (void)QTest::qWaitForWindowExposed(w);
         // Until the first frame is on the screen, then a moment for any
         // frame that would follow.
-        while (w->Scene()->BuildCount() == 0)
+        while (w->Scene()->BuildCount() == 0 || w->Scene()->FrameFeedbackPending())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         open = Seconds(t0);
         QTest::qWait(300);
