@@ -1,8 +1,11 @@
 // The 3D window on a large generated mine under an X server (Xvfb): what
 // opening costs beyond a bare context and one build of the scene, counted in
-// frames of the bare view; and how many frames a batch of 100 right-drag
-// moves draws. The baseline is the bare control with the scene, measured in
-// the same run.
+// frames of the bare view; how many frames a batch of 100 right-drag moves
+// draws; and what the user sees while F8 opens the window: the wait until the
+// first frame, the longest stretch with neither a repaint nor a frame, and
+// whether the wait cursor stays up until that frame. The baseline is the bare
+// control with the scene, measured in the same run. TNV_BENCH_3D_WORKINGS
+// sets the size of the mine (100,000 by default).
 #include "bench/BenchGL.h"
 #include "bench/BenchSupport.h"
 
@@ -19,6 +22,7 @@
 #include "schema3d/window/TopologyWindows.h"
 #include "tools/minegen/GeneratedMines.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -114,6 +118,12 @@ std::unique_ptr<TBenchDocuments>& Documents()
     return d;
 }
 
+long BenchWorkings()
+{
+    const long n = qEnvironmentVariableIntValue("TNV_BENCH_3D_WORKINGS");
+    return BenchSize(n > 0 ? n : 100000, 100);
+}
+
 TBenchDocuments& Docs(int workings)
 {
     if (!Documents())
@@ -137,7 +147,7 @@ public:
 
 static void BM_TopologyOpen(benchmark::State& state)
 {
-    TBenchDocuments& d = Docs(int(BenchSize(100000, 100)));
+    TBenchDocuments& d = Docs(int(BenchWorkings()));
     double open = 0;
     int builds = 0, frames = 0;
     for (auto _ : state) {
@@ -150,7 +160,7 @@ static void BM_TopologyOpen(benchmark::State& state)
         (void)QTest::qWaitForWindowExposed(w);
         // Until the first frame is on the screen, then a moment for any
         // frame that would follow.
-        while (w->Scene()->BuildCount() == 0)
+        while (w->Scene()->BuildCount() == 0 || w->Scene()->FrameFeedbackPending())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         open = Seconds(t0);
         QTest::qWait(300);
@@ -177,7 +187,7 @@ BENCHMARK(BM_TopologyOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_TopologyDragBatch(benchmark::State& state)
 {
-    TBenchDocuments& d = Docs(int(BenchSize(100000, 100)));
+    TBenchDocuments& d = Docs(int(BenchWorkings()));
     TTopolChemaForm* w = ShowTopology(d.doc);
     (void)QTest::qWaitForWindowExposed(w);
     w->GLCtrl().grabFramebuffer();
@@ -215,6 +225,122 @@ static void BM_TopologyDragBatch(benchmark::State& state)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(BM_TopologyDragBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// What the screen shows from F8 on: each repaint of a widget and each frame
+// of a 3D view, with whether the wait cursor was up then.
+class TFeedbackRecorder : public QObject {
+public:
+    struct TMark {
+        double At;
+        bool Wait;
+        bool Frame;
+        bool ViewPaint; // a 3D view begins a frame
+    };
+    std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+    std::vector<TMark> Marks;
+    // The first frame that shows the built scene, once the command is back.
+    bool CommandDone = false;
+    double Drawn = -1;
+    static bool WaitShown()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    }
+    void Mark(bool frame, bool viewPaint = false)
+    {
+        Marks.push_back({Seconds(Start), WaitShown(), frame, viewPaint});
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* view = qobject_cast<TOpenGLCtrl*>(watched);
+        Mark(false, view != nullptr);
+        // A view's frames are on the screen when it swaps.
+        if (view && !m_views.contains(view)) {
+            m_views << view;
+            connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
+                Mark(true);
+                auto* w = qobject_cast<TTopolChemaForm*>(view->window());
+                if (Drawn < 0 && CommandDone && w && w->Scene() && w->Scene()->BuildCount() > 0)
+                    Drawn = Marks.back().At;
+            });
+        }
+        return false;
+    }
+
+private:
+    QList<QObject*> m_views;
+};
+
+} // namespace
+
+static void BM_TopologyOpenFeedback(benchmark::State& state)
+{
+    TBenchDocuments& d = Docs(int(BenchWorkings()));
+    double wait = 0, gap = 0, windowShown = 0, cursorLast = 0;
+    bool waitThrough = false;
+    for (auto _ : state) {
+        ResetTopologyKept();
+        SetLastTopologyWindow(nullptr);
+        d.frame->ActivateDocument(d.doc);
+        QCoreApplication::processEvents();
+        TFeedbackRecorder rec;
+        qApp->installEventFilter(&rec);
+        // F8 as the user gives it.
+        d.frame->UpdateActions();
+        d.frame->Action(TFrameAction::TopologyChema)->trigger();
+        rec.CommandDone = true;
+        if (TopologyWindows().isEmpty()) {
+            state.SkipWithError("no 3D window");
+            break;
+        }
+        while ((rec.Drawn < 0 || TFeedbackRecorder::WaitShown()) && Seconds(rec.Start) < 600)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        qApp->removeEventFilter(&rec);
+        const double drawn = rec.Drawn;
+        // The drawn frame begins with its view's paint; what paints after
+        // that goes to the screen with it.
+        double frameStart = drawn;
+        for (const TFeedbackRecorder::TMark& m : rec.Marks)
+            if (m.ViewPaint && m.At <= drawn)
+                frameStart = m.At;
+        wait = drawn;
+        double last = 0;
+        gap = 0;
+        waitThrough = true;
+        windowShown = -1;
+        cursorLast = 0;
+        for (const TFeedbackRecorder::TMark& m : rec.Marks) {
+            if (m.At > drawn)
+                break;
+            gap = std::max(gap, m.At - last);
+            last = m.At;
+            if (m.At <= frameStart)
+                waitThrough = waitThrough && m.Wait;
+            if (m.Wait)
+                cursorLast = m.At;
+            if (windowShown < 0 && m.Frame)
+                windowShown = m.At;
+        }
+        CloseTopology(d.doc);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const TBaseline& b = *d.baseline;
+    state.counters["workings"] = double(BenchWorkings());
+    state.counters["wait_to_first_frame_s"] = wait;
+    state.counters["wait_cursor_last_seen_s"] = cursorLast;
+    state.counters["window_first_shown_s"] = windowShown;
+    state.counters["longest_without_repaint_s"] = gap;
+    state.counters["wait_cursor_throughout"] = waitThrough ? 1 : 0;
+    // Against what a bare control needs for the same scene.
+    state.counters["wait_x_bare_build_and_frame"] = wait / (b.Build + b.Frame);
+    state.counters["baseline_build_s"] = b.Build;
+    state.counters["baseline_frame_s"] = b.Frame;
+}
+BENCHMARK(BM_TopologyOpenFeedback)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

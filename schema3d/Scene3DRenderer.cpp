@@ -5,7 +5,6 @@
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"
 #include "model/canvas/PainterCanvas.h"
-#include "model/checks/CheckSupport.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
@@ -267,7 +266,10 @@ TScene3DRenderer::TScene3DRenderer(TOpenGLCtrl& ctrl, const TMine& mine,
 {
 }
 
-TScene3DRenderer::~TScene3DRenderer() = default;
+TScene3DRenderer::~TScene3DRenderer()
+{
+    EndFrameFeedback();
+}
 
 void TScene3DRenderer::Attach()
 {
@@ -433,19 +435,54 @@ void TScene3DRenderer::Upload(int group, TSceneStyle style, TBatchFill& fill)
     m_batches[group][int(style)].push_back(std::move(b));
 }
 
-bool TScene3DRenderer::Rebuild()
+void TScene3DRenderer::EndFrameFeedback()
+{
+    TFrameFeedback& f = m_feedback;
+    if (!f.Pending)
+        return;
+    // The bar goes, then the cursor it came with.
+    IProgress* progress = f.Progress;
+    std::unique_ptr<TWaitCursor> wait = std::move(f.Wait);
+    f = TFrameFeedback();
+    if (progress)
+        progress->EndProgress();
+}
+
+bool TScene3DRenderer::Rebuild(bool askFrame)
 {
     const TScene3DBuildRun run = BuildRun ? BuildRun() : TScene3DBuildRun();
-    const TWaitCursor wait;
-    const TBusyHold busy(run.BusyCounter);
-    struct TBuilding {
-        bool& Flag;
-        explicit TBuilding(bool& F) : Flag(F) { Flag = true; }
-        ~TBuilding() { Flag = false; }
-    } building(m_building);
-    TProgressEnd end(run.Progress);
-    end.Arm();
-    return RebuildSteps(run);
+    EndFrameFeedback();
+    auto wait = std::make_unique<TWaitCursor>();
+    // The progress ends with the build, also when it throws, unless the
+    // first frame takes it over.
+    struct TProgressHold {
+        IProgress* Progress;
+        ~TProgressHold()
+        {
+            if (Progress)
+                Progress->EndProgress();
+        }
+    } progress{run.Progress};
+    bool events = false;
+    {
+        const TBusyHold busy(run.BusyCounter);
+        struct TBuilding {
+            bool& Flag;
+            explicit TBuilding(bool& F) : Flag(F) { Flag = true; }
+            ~TBuilding() { Flag = false; }
+        } building(m_building);
+        events = RebuildSteps(run);
+    }
+    if (m_built && m_ctrl.isVisible()) {
+        // Up until the first frame of the new scene is drawn.
+        m_feedback.Pending = true;
+        m_feedback.Wait = std::move(wait);
+        m_feedback.Progress = run.Progress;
+        progress.Progress = nullptr;
+        if (askFrame)
+            m_ctrl.update();
+    }
+    return events;
 }
 
 bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
@@ -456,12 +493,14 @@ bool TScene3DRenderer::RebuildSteps(const TScene3DBuildRun& run)
     constexpr TScenePart kParts[] = {TScenePart::Workings, TScenePart::Nodes, TScenePart::Pipes};
     const int slice = std::max(1, SliceObjects);
     auto slices = [&](TScenePart part) { return (ScenePartCount3D(m_mine, part) + slice - 1) / slice; };
-    // Each slice of each part is one step, the numbers the last.
+    // Each slice of each part is one step, the numbers the last; the first
+    // frame then draws through as many again.
     int steps = 1;
     for (TScenePart part : kParts)
         steps += slices(part);
+    m_feedback.From = m_feedback.Span = steps;
     if (run.Progress)
-        run.Progress->StartProgress(QString(), 0, 1, steps);
+        run.Progress->StartProgress(QString(), 0, 1, 2 * steps);
     // Only between slices: no buffer is half written while others paint.
     const bool events =
         run.ProcessEvents && !m_ctrl.Picking() && m_mine.Branches().Count() >= EventsFromWorkings;
@@ -529,7 +568,25 @@ void TScene3DRenderer::DrawBatches(TSceneStyle style, const std::vector<TBatch>&
         glColorPointer(3, GL_FLOAT, sizeof(TBufferVertex), reinterpret_cast<const void*>(3 * sizeof(float)));
         f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.IndexBuffer);
         glDrawElements(BatchPrimitive(style), GLsizei(b.IndexCount), GL_UNSIGNED_SHORT, nullptr);
+        FrameStep();
     }
+}
+
+void TScene3DRenderer::FrameStep()
+{
+    TFrameFeedback& fb = m_feedback;
+    if (!fb.Drawing)
+        return;
+    ++fb.Drawn;
+    // GL draws behind the calls: only a finished batch is progress.
+    glFinish();
+    if (!fb.Progress || fb.Batches == 0)
+        return;
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    fb.Progress->SetProgress(fb.From + int(double(fb.Span) * double(fb.Drawn) / double(fb.Batches)));
+    // The bar's repaint may have used a context of its own.
+    if (QOpenGLContext::currentContext() != context)
+        m_ctrl.makeCurrent();
 }
 
 void TScene3DRenderer::DrawGroup(int group)
@@ -714,8 +771,11 @@ void TScene3DRenderer::DrawScene(int flags)
     // A paint let through by a running build draws nothing.
     if (m_building)
         return;
+    // Nor a frame before a big build starts: the window shows first.
+    if (HoldBuild && NeedsRebuild())
+        return;
     EnsureContextLists();
-    if (NeedsRebuild() && Rebuild()) {
+    if (NeedsRebuild() && Rebuild(false)) {
         // A paint let through meanwhile left its own state: the frame's again.
         glEnable(GL_DEPTH_TEST);
         m_ctrl.SetupView();
@@ -732,6 +792,14 @@ void TScene3DRenderer::DrawScene(int flags)
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     }
     const bool gates = GateCraneShown3D(m_ctrl.View().Zoom(), State.Volumetric);
+    // The first frame of a new scene moves the build's progress on.
+    if (m_feedback.Pending && !picking && Buffers) {
+        m_feedback.Drawing = true;
+        m_feedback.Drawn = m_feedback.Batches = 0;
+        for (int g = 0; g < (gates ? 2 : 1); ++g)
+            for (const std::vector<TBatch>& batches : m_batches[g])
+                m_feedback.Batches += batches.size();
+    }
     if (!Buffers && !picking) {
         TSceneGeometry whole;
         BuildScene3D(m_mine, State, false, whole);
@@ -769,6 +837,10 @@ void TScene3DRenderer::DrawScene(int flags)
     glFlush();
     if (flags & 1)
         glDisable(GL_LINE_SMOOTH);
+    if (m_feedback.Pending && !picking) {
+        glFinish();
+        EndFrameFeedback();
+    }
 }
 
 void TScene3DRenderer::DrawLabels(QPainter& target)
@@ -854,6 +926,18 @@ void TScene3DRenderer::DrawLabels(QPainter& target)
                                 inked.height(), m_labelImage.bytesPerLine(), m_labelImage.format()));
 }
 
+bool TScene3DRenderer::Build()
+{
+    if (!m_ctrl.ContextValid() || !m_ctrl.context())
+        return false;
+    m_ctrl.makeCurrent();
+    EnsureContextLists();
+    if (NeedsRebuild())
+        Rebuild(true);
+    m_ctrl.doneCurrent();
+    return true;
+}
+
 std::uint32_t TScene3DRenderer::PickName(int x, int y)
 {
     const std::size_t objects =
@@ -865,7 +949,7 @@ std::uint32_t TScene3DRenderer::PickName(int x, int y)
         m_ctrl.makeCurrent();
         EnsureContextLists();
         if (NeedsRebuild())
-            Rebuild();
+            Rebuild(true);
     }
     const int hits =
         m_ctrl.Pick(m_pickBuffer.data(), int(std::min<std::size_t>(m_pickBuffer.size(), 1u << 30)), x, y);

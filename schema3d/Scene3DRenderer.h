@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class IProgress;
 class TMine;
+class TWaitCursor;
 class TOpenGLCtrl;
 class QOpenGLContext;
 
@@ -61,6 +63,9 @@ public:
     std::function<TScene3DBuildRun()> BuildRun;
     // From this many workings a build lets events through between its steps.
     int EventsFromWorkings = 2000;
+    // While set, a frame that needs the scene built anew draws nothing: the
+    // window shows before the build of a big mine begins.
+    bool HoldBuild = false;
 
     // The paint callback: bit 0 line smoothing, bit 1 the grid.
     void DrawScene(int flags);
@@ -71,6 +76,13 @@ public:
     void UpdateBox();
     // Picks at the client point: the name of the nearest hit, 0 for none.
     std::uint32_t PickName(int x, int y);
+    // Builds the scene now, outside a frame, when it is stale; false when the
+    // view has no context yet.
+    bool Build();
+    // The wait cursor and the progress a build leaves up until the first
+    // frame of its scene is drawn, taken down now (the view hides).
+    void EndFrameFeedback();
+    bool FrameFeedbackPending() const { return m_feedback.Pending; }
 
     int BuildCount() const { return m_builds; }
     // The numbers of the last frame, as laid over it.
@@ -114,8 +126,9 @@ private:
         std::vector<TBatchItem> Items;
     };
     void EnsureContextLists();
-    // Whether events were let through meanwhile.
-    bool Rebuild();
+    // Whether events were let through meanwhile. With AskFrame, outside a
+    // frame, the frame that ends the build's feedback is asked for.
+    bool Rebuild(bool askFrame);
     bool RebuildSteps(const TScene3DBuildRun& run);
     void CompileList(unsigned list, const TSceneGroup& group, const std::vector<std::uint32_t>& items,
                      TSceneStyle style);
@@ -124,6 +137,9 @@ private:
     void FreeBatches(bool deleteBuffers);
     void DrawGroup(int group);
     void DrawBatches(TSceneStyle style, const std::vector<TBatch>& batches);
+    // After each batch of the frame that shows a new scene: drawn to the
+    // end, and the progress moved.
+    void FrameStep();
     void DrawPickCandidates(int group, double x, double y);
     void DrawImmediate(const TSceneGroup& group);
     void DrawGrid();
@@ -156,6 +172,18 @@ private:
     std::uint64_t m_highlightSelection = 0;
     int m_highlightBuild = -1;
     std::vector<std::uint32_t> m_pickBuffer;
+    // A build's feedback, held through the first frame of its scene: that
+    // frame of a big mine takes as long as the build.
+    struct TFrameFeedback {
+        bool Pending = false;
+        std::unique_ptr<TWaitCursor> Wait;
+        IProgress* Progress = nullptr;
+        // The progress the drawing moves from From over Span.
+        int From = 0, Span = 0;
+        // Batches of the frame, and those drawn.
+        std::size_t Batches = 0, Drawn = 0;
+        bool Drawing = false;
+    } m_feedback;
     // The scene per group and style; the reservoirs, few, in a display list
     // and kept for picking.
     std::vector<TBatch> m_batches[kGroups][kStyles];

@@ -5,8 +5,14 @@
 
 namespace {
 
-// A depth range beyond this is no longer a float once GL has it.
-constexpr double kMaxDepth = 1e30;
+// The depth range reaches this many times as far from the centre as the
+// box's farthest corner, plus a margin: what is drawn beyond the box (well
+// lines 50 m up, reservoirs, the grid, which runs a step past the mine) stays
+// inside, and the depth buffer still tells apart things 0.1 m from each other.
+constexpr double kDepthReachFactor = 2;
+constexpr double kDepthMargin = 100;
+// The share of the client the turned box fills at the fitting zoom.
+constexpr double kFitShare = 0.9;
 
 TMatrix4 Translation(double X, double Y, double Z)
 {
@@ -126,16 +132,37 @@ void TGLViewState::UpdateOrtho()
 {
     m_viewBox = m_box;
     Box3Inflate(m_viewBox, (m_width - Box3SizeX(m_box)) / 2, (m_height - Box3SizeY(m_box)) / 2, 0);
-    double d = 0;
-    for (double v : {m_box.Corner1.X, m_box.Corner1.Y, m_box.Corner1.Z, m_box.Corner2.X, m_box.Corner2.Y,
-                     m_box.Corner2.Z})
-        d = std::max(d, std::fabs(v));
-    d = std::min(d * d, kMaxDepth);
     m_orthoBox = m_viewBox;
-    m_orthoBox.Corner1.Z = -d;
-    m_orthoBox.Corner2.Z = d;
     const TVector3 bc = Box3Center(m_box);
-    Box3Offset(m_orthoBox, m_centre.X - bc.X, m_centre.Y - bc.Y, m_centre.Z - bc.Z);
+    Box3Offset(m_orthoBox, m_centre.X - bc.X, m_centre.Y - bc.Y, 0);
+    UpdateDepth();
+}
+
+TVector3 TGLViewState::Corner(int Index) const
+{
+    return {Index & 1 ? m_box.Corner2.X : m_box.Corner1.X, Index & 2 ? m_box.Corner2.Y : m_box.Corner1.Y,
+            Index & 4 ? m_box.Corner2.Z : m_box.Corner1.Z};
+}
+
+double TGLViewState::Reach() const
+{
+    double r2 = 0;
+    for (int i = 0; i < 8; ++i) {
+        const TVector3 c = Corner(i);
+        const double dx = c.X - m_centre.X, dy = c.Y - m_centre.Y, dz = c.Z - m_centre.Z;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    return std::sqrt(r2);
+}
+
+// Turning and zooming about the centre keep every corner within its reach
+// of it: a depth range around the centre that holds the reach holds the box
+// after any turn.
+void TGLViewState::UpdateDepth()
+{
+    const double reach = Reach() * kDepthReachFactor + kDepthMargin;
+    m_orthoBox.Corner1.Z = m_centre.Z - reach;
+    m_orthoBox.Corner2.Z = m_centre.Z + reach;
 }
 
 void TGLViewState::SetView(int PanX, int PanY, double RotX, double RotY, double Zoom, bool Repaint)
@@ -197,9 +224,19 @@ void TGLViewState::SetViewValue(int Kind, double Value)
     }
 }
 
+// The box turned as the view is, around the centre, fills the client but a
+// margin in its tighter direction.
 double TGLViewState::FitZoom() const
 {
-    const double z = std::max(m_width / Box3SizeX(m_box), m_height / Box3SizeZ(m_box));
+    const TMatrix4 turn = MultiplyMatrix4(Rotation(m_rotX, 0), Rotation(m_rotY, 1));
+    double halfX = 0, halfY = 0;
+    for (int i = 0; i < 8; ++i) {
+        const TVector3 c = Corner(i);
+        const TVector3 t = TransformPoint(turn, {c.X - m_centre.X, c.Y - m_centre.Y, c.Z - m_centre.Z});
+        halfX = std::max(halfX, std::fabs(t.X));
+        halfY = std::max(halfY, std::fabs(t.Y));
+    }
+    const double z = kFitShare * std::min(m_width / (2 * halfX), m_height / (2 * halfY));
     return z == 0 || !std::isfinite(z) ? 1 : z;
 }
 
@@ -223,10 +260,10 @@ void TGLViewState::SetRotationCentre(double X, double Y, double Z, bool Apply)
 void TGLViewState::ApplyPendingCentre()
 {
     if (m_pendingCentreSet) {
-        Box3Offset(m_orthoBox, m_pendingCentre.X - m_centre.X, m_pendingCentre.Y - m_centre.Y,
-                   m_pendingCentre.Z - m_centre.Z);
+        Box3Offset(m_orthoBox, m_pendingCentre.X - m_centre.X, m_pendingCentre.Y - m_centre.Y, 0);
         m_centre = m_pendingCentre;
         m_panX = m_panY = 0;
+        UpdateDepth();
     }
     m_pendingCentreSet = false;
 }
@@ -305,8 +342,11 @@ void TGLViewState::Resize(int Width, int Height)
 TMatrix4 TGLViewState::ViewMatrix() const
 {
     const TBox3& o = m_orthoBox;
-    TMatrix4 m =
-        Ortho(o.Corner1.X, o.Corner2.X, o.Corner1.Y, o.Corner2.Y, o.Corner1.Z * m_zoom, o.Corner2.Z * m_zoom);
+    // The scene reaches the eye moved by the centre and scaled about it: so
+    // is its depth range, near and far being distances along -z.
+    const double nearZ = -(m_centre.Z + (o.Corner2.Z - m_centre.Z) * m_zoom);
+    const double farZ = -(m_centre.Z + (o.Corner1.Z - m_centre.Z) * m_zoom);
+    TMatrix4 m = Ortho(o.Corner1.X, o.Corner2.X, o.Corner1.Y, o.Corner2.Y, nearZ, farZ);
     m = MultiplyMatrix4(m, Translation(m_centre.X, m_centre.Y, m_centre.Z));
     m = MultiplyMatrix4(m, Translation(m_panX, m_panY, 0));
     m = MultiplyMatrix4(m, Rotation(m_rotX, 0));

@@ -41,6 +41,7 @@ public:
     void SetRotation(double RotX, double RotY, bool Repaint);
     // Kind 0 zoom, 1 RotX, 2 RotY; always repaints.
     void SetViewValue(int Kind, double Value);
+    // The zoom at which the box, turned as the view is, fits the client.
     double FitZoom() const;
     void SetAutoZoom(bool Value);
     bool AutoZoom() const { return m_autoZoom; }
@@ -63,7 +64,7 @@ public:
     void Resize(int Width, int Height);
 
     // Projection of the scene: ortho volume, then the view transform. The
-    // depth range is the largest box coordinate squared, times the zoom.
+    // depth range lies around the centre and holds the box after any turn.
     TMatrix4 ViewMatrix() const;
     // Scene point to window pixels, y downwards.
     TVector3 Project(const TVector3& P) const;
@@ -76,6 +77,11 @@ public:
 
 private:
     void UpdateOrtho();
+    void UpdateDepth();
+    // Corner Index of the box: bit 0 max X, bit 1 max Y, bit 2 max Z.
+    TVector3 Corner(int Index) const;
+    // How far the farthest corner of the box lies from the centre.
+    double Reach() const;
     void ApplyPendingCentre();
     void SetDragMode(TDragMode Mode);
     void SaveView();

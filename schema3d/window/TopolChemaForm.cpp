@@ -6,6 +6,7 @@
 #include "app/grids/MineGrids.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/FrameWindow.h"
+#include "model/base/BusyHold.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
@@ -20,17 +21,24 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
+
+// How long the window system may take to show a new window before the
+// scene is built anyway.
+constexpr int kExposeWaitMs = 2000;
 
 // Raised while the window moves a grid row, so that the grids keep the
 // selection the pick made.
@@ -627,6 +635,36 @@ void TTopolChemaForm::CurrentBranchChanged(TBranch* working)
         CentreOnBranch(*working);
 }
 
+void TTopolChemaForm::ShowThenBuild()
+{
+    if (!m_scene) {
+        show();
+        return;
+    }
+    const TScene3DBuildRun run = m_scene->BuildRun ? m_scene->BuildRun() : TScene3DBuildRun();
+    m_scene->HoldBuild = true;
+    show();
+    {
+        // Events pass only while the document is busy, as during the build.
+        const TBusyHold busy(run.BusyCounter);
+        QElapsedTimer waited;
+        waited.start();
+        QPointer<TTopolChemaForm> self(this);
+        while (self && windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < kExposeWaitMs &&
+               run.ProcessEvents) {
+            run.ProcessEvents();
+            QThread::msleep(5);
+        }
+        if (!self)
+            return;
+    }
+    repaint();
+    m_scene->HoldBuild = false;
+    // Without a context yet the first frame builds.
+    if (m_scene->Build())
+        m_glCtrl->update();
+}
+
 void TTopolChemaForm::RepaintView()
 {
     if (!m_scene)
@@ -947,6 +985,14 @@ void TTopolChemaForm::closeEvent(QCloseEvent* event)
     event->accept();
     TopologyWindows().removeAll(this);
     deleteLater();
+}
+
+void TTopolChemaForm::hideEvent(QHideEvent* event)
+{
+    // No frame comes while hidden: a build's wait cursor goes now.
+    if (m_scene)
+        m_scene->EndFrameFeedback();
+    QWidget::hideEvent(event);
 }
 
 void TTopolChemaForm::moveEvent(QMoveEvent* event)

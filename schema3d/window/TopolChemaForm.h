@@ -106,6 +106,10 @@ public:
     void RefreshInfo();
     QString InfoText() const;
 
+    // Shown, drawn with the view still empty, then the scene built with the
+    // frame's progress: a big mine's build takes long, and the window is
+    // there meanwhile. Waits a moment for the window system to show it.
+    void ShowThenBuild();
     // The scene is stale: rebuilt and drawn once at the next frame.
     void RepaintView();
     // The next frame, without rebuilding.
@@ -152,6 +156,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

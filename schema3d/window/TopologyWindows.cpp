@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -128,13 +129,28 @@ TTopolChemaForm* ShowTopology(IDocumentWindow* child)
         w->activateWindow();
         return w;
     }
-    TTopolChemaForm* w = CreateTopologyWindow();
+    // The hourglass from the command on; the scene's build keeps it up
+    // until its first frame is drawn.
+    const TWaitCursor wait;
+    QPointer<TTopolChemaForm> w = CreateTopologyWindow();
     w->SetDocument(child);
-    w->show();
-    // The view's size is known once the window is laid out.
+    // Laid out first: the view fills its panel, whose size gives the zoom
+    // that fits (the view's own size follows only once shown).
+    w->ensurePolished();
+    if (QLayout* l = w->layout())
+        l->activate();
     TOpenGLCtrl& ctrl = w->GLCtrl();
-    ctrl.View().SetClientSize(ctrl.width(), ctrl.height());
+    const QSize fitted = w->DrawingPanel()->size();
+    ctrl.View().SetClientSize(fitted.width(), fitted.height());
     ctrl.View().SetViewValue(0, ctrl.View().FitZoom());
+    w->ShowThenBuild();
+    if (!w)
+        return nullptr;
+    // Shown, the size is the window system's.
+    if (ctrl.size() != fitted) {
+        ctrl.View().SetClientSize(ctrl.width(), ctrl.height());
+        ctrl.View().SetViewValue(0, ctrl.View().FitZoom());
+    }
     w->activateWindow();
     return w;
 }

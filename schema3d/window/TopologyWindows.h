@@ -38,7 +38,9 @@ void ResetTopologyKept();
 TTopolChemaForm* CreateTopologyWindow();
 
 // The document's window in the normal state and shown; else a new one bound
-// to it, zoomed to fit. Throws as CreateTopologyWindow.
+// to it, zoomed to fit, shown before its scene is built (null should it be
+// closed meanwhile), the hourglass up until the scene's first frame. Throws
+// as CreateTopologyWindow.
 TTopolChemaForm* ShowTopology(IDocumentWindow* child);
 // Repaints every 3D window whose Syncing is off.
 void RepaintAllTopology();

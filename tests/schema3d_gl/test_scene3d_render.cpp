@@ -2,6 +2,7 @@
 // and how often the lists are built.
 #include "tests/schema3d_gl/GLTestSupport.h"
 
+#include "model/base/Progress.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
@@ -12,9 +13,12 @@
 #include "schema3d/Scene3DRenderer.h"
 #include "tools/minegen/GeneratedMines.h"
 
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -225,6 +229,105 @@ TEST_F(TRenderFixture, ABuildLetsEventsThroughSliceBySlice)
     scene->Attach();
 }
 
+// What a build and its first frame tell the progress, with the cursor shown then.
+class TRecordingProgress : public IProgress {
+public:
+    struct TCall {
+        char Kind; // s start, p position, e end
+        int Position;
+        bool Wait;
+    };
+    std::vector<TCall> Calls;
+    int Max = 0, Position = 0;
+    bool Running = false;
+    static bool WaitShown()
+    {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    }
+    void StartProgress(const QString&, int Min, int, int Max) override
+    {
+        this->Max = Max;
+        Position = Min;
+        Running = true;
+        Calls.push_back({'s', Position, WaitShown()});
+    }
+    void SetStatusText(const QString&) override { }
+    void SetProgress(int Pos) override
+    {
+        Position = Pos;
+        Calls.push_back({'p', Position, WaitShown()});
+    }
+    void StepProgress(int Delta) override { SetProgress(Position + Delta); }
+    void EndProgress() override
+    {
+        Running = false;
+        Calls.push_back({'e', Position, WaitShown()});
+    }
+};
+
+// The first frame of a big mine's scene takes as long as its build: the
+// hourglass and the progress stay up and move until that frame is drawn,
+// also when the build ran outside a frame.
+TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 5000, 3);
+    large.Mine().RecalcBounds();
+    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+    s.Attach();
+    s.SliceObjects = 500;
+    s.State.Volumetric = true;
+    host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
+    TRecordingProgress progress;
+    s.BuildRun = [&] {
+        TScene3DBuildRun r;
+        r.Progress = &progress;
+        return r;
+    };
+    for (bool outsideAFrame : {false, true}) {
+        SCOPED_TRACE(outsideAFrame ? "built outside a frame" : "built in a frame");
+        progress.Calls.clear();
+        s.Invalidate();
+        if (outsideAFrame) {
+            ASSERT_TRUE(s.Build());
+            // Built, not yet drawn.
+            EXPECT_TRUE(s.FrameFeedbackPending());
+            EXPECT_TRUE(progress.Running);
+            EXPECT_TRUE(TRecordingProgress::WaitShown());
+        }
+        const QImage frame = host.Grab();
+        EXPECT_FALSE(s.FrameFeedbackPending());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ASSERT_GE(progress.Calls.size(), 3u);
+        EXPECT_EQ(progress.Calls.front().Kind, 's');
+        EXPECT_EQ(progress.Calls.back().Kind, 'e');
+        EXPECT_EQ(progress.Calls.back().Position, progress.Max);
+        int drawing = 0;
+        for (std::size_t i = 0; i < progress.Calls.size(); ++i) {
+            const TRecordingProgress::TCall& c = progress.Calls[i];
+            EXPECT_TRUE(c.Wait) << "call " << i;
+            if (i > 0)
+                EXPECT_GE(c.Position, progress.Calls[i - 1].Position) << "call " << i;
+            // The second half of the bar is the first frame's.
+            drawing += c.Kind == 'p' && c.Position > progress.Max / 2;
+        }
+        EXPECT_GE(drawing, 3);
+        // The frame is the scene's.
+        int lit = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                lit += frame.pixel(x, y) != kBlack;
+        EXPECT_GT(lit, 1000);
+    }
+    // Frames of a scene already built leave the progress alone.
+    progress.Calls.clear();
+    host.Grab();
+    EXPECT_TRUE(progress.Calls.empty());
+    s.FreeLists();
+    scene->Attach();
+}
+
 TEST_F(TRenderFixture, CranesAndGatesShowByZoom)
 {
     auto* crane = new TCrane(w[4], w[4]->Pipes()[0]);
@@ -362,6 +465,67 @@ TEST_F(TRenderFixture, NumbersFromMasksMatchTheTextsDrawnOneByOne)
             other.FreeLists();
         scene->Attach();
     }
+}
+
+// Real survey coordinates put a mine tens of kilometres from the origin: it
+// draws and picks as the same mine moved to the origin, solid boxes hiding
+// what lies behind them, nodes and crossings in front where they are.
+TEST_F(TRenderFixture, AMineFarFromTheOriginDrawsAsTheSameMineNearIt)
+{
+    struct TCopy {
+        TDocumentState Doc;
+        std::unique_ptr<TScene3DRenderer> Scene;
+    };
+    auto make = [this](double shift) {
+        auto c = std::make_unique<TCopy>();
+        TMine& m = c->Doc.Mine();
+        // Two crossing workings, one a metre above the other, and a shaft.
+        const double xyz[6][3] = {{0, 10, -10}, {30, 10, -10}, {15, 0, -9},
+                                  {15, 20, -9}, {22, 14, -10}, {22, 14, 12}};
+        for (int i = 0; i < 6; ++i) {
+            auto* u = new TUzel(&m, i + 1);
+            u->SetX(xyz[i][0] + shift);
+            u->SetY(xyz[i][1] + shift);
+            u->SetZ(xyz[i][2]);
+        }
+        for (int i = 0; i < 3; ++i)
+            new TBranch(&m, 11 + i, 2 * i + 1, 2 * i + 2);
+        m.RecalcBounds();
+        c->Scene = std::make_unique<TScene3DRenderer>(*host.ctrl, m, [] { return 0ull; });
+        c->Scene->State.Volumetric = true;
+        c->Scene->State.ShowUzels = true;
+        return c;
+    };
+    const auto nearOrigin = make(0), far = make(60000);
+    for (const auto& turn : {std::pair{30.0, 35.0}, {-20.0, 80.0}, {60.0, -150.0}}) {
+        QImage pictures[2];
+        std::uint32_t names[2][40] = {};
+        for (int k = 0; k < 2; ++k) {
+            TScene3DRenderer& s = *(k == 0 ? nearOrigin : far)->Scene;
+            s.Attach();
+            host.ctrl->View().SetView(0, 0, turn.first, turn.second, 1, false);
+            host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
+            pictures[k] = host.Grab();
+            for (int i = 0; i < 40; ++i)
+                names[k][i] = s.PickName(50 + (i % 8) * 50, 80 + (i / 8) * 60);
+            s.FreeLists();
+        }
+        int drawn = 0, differing = 0;
+        for (int y = 0; y < pictures[0].height(); ++y)
+            for (int x = 0; x < pictures[0].width(); ++x) {
+                const QRgb a = pictures[0].pixel(x, y), b = pictures[1].pixel(x, y);
+                drawn += a != kBlack;
+                differing += std::abs(qRed(a) - qRed(b)) > 16 || std::abs(qGreen(a) - qGreen(b)) > 16 ||
+                             std::abs(qBlue(a) - qBlue(b)) > 16;
+            }
+        EXPECT_GT(drawn, 5000) << turn.first << "," << turn.second;
+        // Float positions round a little differently far out: shades, and an
+        // outline seen edge-on beside its face.
+        EXPECT_LT(differing, drawn / 20) << turn.first << "," << turn.second;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(names[1][i], names[0][i]) << i << " at " << turn.first << "," << turn.second;
+    }
+    scene->Attach();
 }
 
 TEST_F(TRenderFixture, BrokenMinesPaintAndPick)

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -91,6 +92,148 @@ TEST_F(TopologyWindow, OpensZoomedToFitAndASecondCallBringsTheSameWindowBack)
     EXPECT_EQ(ShowTopology(d), w);
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
     EXPECT_EQ(TopologyWindows().size(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// Where the picture is drawn: the bounds of the pixels that are not black.
+struct TLitPixels {
+    int Count = 0;
+    QRect Bounds;
+};
+
+TLitPixels LitPixels(const QImage& image)
+{
+    TLitPixels lit;
+    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0) {
+                ++lit.Count;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (lit.Count)
+        lit.Bounds = QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+    return lit;
+}
+
+// The mine's box, projected, inside the depth range and, with Client, the client.
+void ExpectBoxInView(const TGLViewState& v, bool client, const char* what)
+{
+    const TBox3& b = v.Box();
+    for (int i = 0; i < 8; ++i) {
+        const TVector3 c{i & 1 ? b.Corner2.X : b.Corner1.X, i & 2 ? b.Corner2.Y : b.Corner1.Y,
+                         i & 4 ? b.Corner2.Z : b.Corner1.Z};
+        const TVector3 n = TransformPoint(v.ViewMatrix(), c);
+        EXPECT_TRUE((!client || (n.X > -1 && n.X < 1 && n.Y > -1 && n.Y < 1)) && n.Z > -1 && n.Z < 1)
+            << what << ": corner " << i << " at " << n.X << ", " << n.Y << ", " << n.Z;
+    }
+}
+
+TEST_F(TopologyWindow, TheFirstViewShowsTheWholeMineAndATurnKeepsIt)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    TOpenGLCtrl& c = w->GLCtrl();
+    const QRect client(QPoint(0, 0), c.size());
+    ExpectBoxInView(c.View(), true, "first view");
+    const TLitPixels first = LitPixels(c.grabFramebuffer());
+    ASSERT_GT(first.Count, 1000);
+    // Nothing cut at any edge, and fitted: the mine spans most of the width.
+    EXPECT_TRUE(client.adjusted(3, 3, -3, -3).contains(first.Bounds))
+        << first.Bounds.left() << ".." << first.Bounds.right();
+    EXPECT_GT(first.Bounds.width(), client.width() * 8 / 10);
+
+    // A Ctrl+right-drag of 80 pixels turns the mine by 80 degrees about the vertical.
+    QTest::mousePress(&c, Qt::RightButton, Qt::ControlModifier, QPoint(200, 200));
+    for (int x = 210; x <= 280; x += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 200), c.mapToGlobal(QPointF(x, 200)), Qt::NoButton,
+                         Qt::RightButton, Qt::ControlModifier);
+        QApplication::sendEvent(&c, &move);
+    }
+    QTest::mouseRelease(&c, Qt::RightButton, Qt::ControlModifier, QPoint(280, 200));
+    EXPECT_DOUBLE_EQ(c.View().RotY(), 80);
+    ExpectBoxInView(c.View(), false, "turned by 80 degrees");
+    const TLitPixels turned = LitPixels(c.grabFramebuffer());
+    EXPECT_GT(turned.Count, first.Count / 3);
+
+    // The automatic zoom fits the mine as it is turned now.
+    c.View().SetZoom(8, true);
+    w->AutoZoomButton()->click();
+    ExpectBoxInView(c.View(), true, "turned and fitted");
+    const TLitPixels fitted = LitPixels(c.grabFramebuffer());
+    EXPECT_TRUE(client.adjusted(3, 3, -3, -3).contains(fitted.Bounds));
+    EXPECT_GT(fitted.Count, first.Count / 3);
+    w->AutoZoomButton()->click();
+}
+
+// A big mine's window: drawn, its view still empty, before the build
+// starts; the hourglass from the command until the first frame of the mine,
+// the frame's progress running through that frame; nothing left up when the
+// window hides before its frame comes.
+TEST_F(TopologyWindow, ABigMinesWindowShowsBeforeItsBuildAndWaitsForItsFirstFrame)
+{
+    TChildForm* d = NewDocument([](TDocumentState& doc) { GenerateLargeDocument(doc, 4000, 7); });
+    ASSERT_TRUE(d);
+    struct TFrame {
+        int Builds;
+        bool Progress;
+        bool Wait;
+    };
+    QList<TFrame> frames;
+    struct TViewWatch : QObject {
+        std::function<void(TOpenGLCtrl*)> Seen;
+        QList<QObject*> Views;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* view = qobject_cast<TOpenGLCtrl*>(watched);
+            if (view && event->type() == QEvent::Paint && !Views.contains(view)) {
+                Views << view;
+                Seen(view);
+            }
+            return false;
+        }
+    } watch;
+    auto waitShown = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    watch.Seen = [&](TOpenGLCtrl* view) {
+        QObject::connect(view, &QOpenGLWidget::frameSwapped, &watch, [&, view] {
+            auto* w = qobject_cast<TTopolChemaForm*>(view->window());
+            frames << TFrame{w && w->Scene() ? w->Scene()->BuildCount() : -1,
+                             frame->StatusPanels()->ProgressRunning(), waitShown()};
+        });
+    };
+    qApp->installEventFilter(&watch);
+    TTopolChemaForm* w = ShowTopology(d);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->Scene());
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.front().Builds, 0);
+    EXPECT_FALSE(frames.front().Progress);
+    EXPECT_TRUE(frames.front().Wait);
+    EXPECT_EQ(w->Scene()->BuildCount(), 1);
+    // Built; the mine's first frame has yet to come.
+    EXPECT_TRUE(waitShown());
+    EXPECT_TRUE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Scene()->FrameFeedbackPending(); }, HangBoundMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty() && frames.back().Builds == 1; }, HangBoundMs));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_EQ(d->BusyCount(), 0);
+    qApp->removeEventFilter(&watch);
+
+    w->Scene()->Invalidate();
+    ASSERT_TRUE(w->Scene()->Build());
+    EXPECT_TRUE(w->Scene()->FrameFeedbackPending());
+    w->hide();
+    EXPECT_FALSE(w->Scene()->FrameFeedbackPending());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -115,16 +116,17 @@ TEST_F(TViewFixture, MovesWithoutTheRightButtonDoNothing)
 TEST_F(TViewFixture, AutoZoomRefitsAndRefusesZoomDrags)
 {
     view.SetAutoZoom(true);
-    const double fit = std::max(1000 / 1000.0, 700 / 800.0);
+    // The box seen from the front is 1000 by 300: its width fills 90 %.
+    const double fit = 0.9 * std::min(1000 / 1000.0, 700 / 300.0);
     EXPECT_DOUBLE_EQ(view.Zoom(), fit);
     Drag(false, true, 0, -50);
     EXPECT_EQ(view.DragMode(), TGLViewState::dmNone);
     EXPECT_DOUBLE_EQ(view.Zoom(), fit);
     view.Resize(2000, 700);
-    EXPECT_DOUBLE_EQ(view.Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 0.9 * 2.0);
     view.SetAutoZoom(false);
     view.Resize(500, 700);
-    EXPECT_DOUBLE_EQ(view.Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 0.9 * 2.0);
 }
 
 TEST_F(TViewFixture, EscapeRestoresTheViewOfTheDragsStart)
@@ -198,12 +200,139 @@ TEST_F(TViewFixture, ApplyFirstMovesToTheCentreAlreadyPending)
     EXPECT_EQ(view.Centre(), Vector3(900, 0, 700));
 }
 
-TEST_F(TViewFixture, DepthRangeIsTheLargestCoordinateSquared)
+TEST_F(TViewFixture, TheOrthoVolumeSpansTheClientAroundTheBox)
 {
-    EXPECT_DOUBLE_EQ(view.OrthoBox().Corner2.Z - view.OrthoBox().Corner1.Z, 2 * 1000.0 * 1000.0);
     // The ortho volume spans the client in pixels around the box.
     EXPECT_DOUBLE_EQ(view.ViewBox().Corner2.X - view.ViewBox().Corner1.X, 1000);
     EXPECT_DOUBLE_EQ(view.ViewBox().Corner2.Y - view.ViewBox().Corner1.Y, 700);
+    // The depth range lies around the centre, not around the origin.
+    EXPECT_DOUBLE_EQ((view.OrthoBox().Corner1.Z + view.OrthoBox().Corner2.Z) / 2, view.Centre().Z);
+}
+
+// Boxes of mines in scene order (x = X, y = Z, z = Y).
+const TBox3 kMineBoxes[] = {
+    Box3(11642, -724, 8330, 13665, 194.5, 10310), // the sample mine
+    Box3(5411642, -724, 6108330, 5413665, 194.5, 6110310), // at survey coordinates
+    Box3(20000, -900, 30000, 20500, -100, 36000), // long from north to south
+    Box3(0, -3, 0, 8, 0, 5), // small, at the origin
+    Box3(-500, -400, -500, 500, -400, 500), // flat
+};
+
+// Every corner in the clip volume; with Window, inside the client too.
+void ExpectBoxInside(const TGLViewState& v, bool Window, const std::string& what)
+{
+    const TBox3& b = v.Box();
+    for (int i = 0; i < 8; ++i) {
+        const TVector3 c{i & 1 ? b.Corner2.X : b.Corner1.X, i & 2 ? b.Corner2.Y : b.Corner1.Y,
+                         i & 4 ? b.Corner2.Z : b.Corner1.Z};
+        const TVector3 n = TransformPoint(v.ViewMatrix(), c);
+        EXPECT_GT(n.Z, -1) << what << " corner " << i;
+        EXPECT_LT(n.Z, 1) << what << " corner " << i;
+        if (Window) {
+            const TVector3 p = v.Project(c);
+            EXPECT_GE(p.X, 1) << what << " corner " << i;
+            EXPECT_LE(p.X, v.ClientWidth() - 1) << what << " corner " << i;
+            EXPECT_GE(p.Y, 1) << what << " corner " << i;
+            EXPECT_LE(p.Y, v.ClientHeight() - 1) << what << " corner " << i;
+        }
+    }
+}
+
+TEST(GLViewState, TheWholeBoxStaysInTheDepthRangeAfterAnyTurn)
+{
+    const double turns[][2] = {{0, 0},   {80, 0},   {-80, 0}, {90, 0},    {-90, 0},  {0, 80},   {0, -80},
+                               {0, 180}, {0, -180}, {45, 80}, {-30, 135}, {90, 180}, {-90, -90}};
+    for (const TBox3& box : kMineBoxes)
+        for (double zoom : {0.01, 1.0, 20.0})
+            for (const auto& t : turns) {
+                TGLViewState v;
+                v.SetClientSize(619, 504);
+                v.SetBox(box);
+                v.SetView(37, -25, t[0], t[1], zoom, false);
+                const std::string what = "box at " + std::to_string(box.Corner1.X) + " zoom " +
+                                         std::to_string(zoom) + " turn " + std::to_string(t[0]) + "," +
+                                         std::to_string(t[1]);
+                ExpectBoxInside(v, false, what);
+                // A new rotation centre at a corner of the box, then the turn.
+                v.SetRotationCentre(box.Corner2.X, box.Corner1.Y, box.Corner2.Z, false);
+                v.SetRotation(t[1], t[0], false);
+                ExpectBoxInside(v, false, what + " about a corner");
+            }
+}
+
+TEST(GLViewState, RightDragsOfEveryKindKeepTheBoxInTheDepthRange)
+{
+    struct {
+        bool ctrl, shift;
+        int dx, dy;
+    } drags[] = {{true, false, 80, 0},     {true, false, 0, 80},   {true, false, -80, -45},
+                 {true, false, 400, 300},  {false, true, 0, -300}, {false, true, 0, 80},
+                 {false, false, 500, -400}};
+    for (const TBox3& box : kMineBoxes) {
+        TGLViewState v;
+        v.SetClientSize(800, 600);
+        v.SetBox(box);
+        v.SetViewValue(0, v.FitZoom());
+        for (const auto& d : drags) {
+            v.MouseDown(true, d.ctrl, d.shift, 300, 300);
+            v.MouseMove(300 + d.dx, 300 + d.dy);
+            v.MouseUp(false, false, false);
+            ExpectBoxInside(v, false,
+                            "box at " + std::to_string(box.Corner1.X) + " after " + std::to_string(d.dx) +
+                                "," + std::to_string(d.dy));
+        }
+    }
+}
+
+// A working's outline lies 0.1 m outside its faces: a 24-bit depth buffer
+// must still see which is in front, at whatever coordinates the mine lies.
+TEST(GLViewState, DepthTellsATenthOfAMetreApartInTwentyFourBits)
+{
+    for (const TBox3& box : kMineBoxes)
+        for (double zoom : {0.05, 1.0}) {
+            TGLViewState v;
+            v.SetClientSize(800, 600);
+            v.SetBox(box);
+            v.SetView(0, 0, 30, 40, zoom, false);
+            const TVector3 c = Box3Center(box);
+            const double step = 2.0 / (1 << 24);
+            const double a = TransformPoint(v.ViewMatrix(), {c.X, c.Y, c.Z}).Z;
+            const double b = TransformPoint(v.ViewMatrix(), {c.X, c.Y + 0.1, c.Z}).Z;
+            EXPECT_GT(std::fabs(a - b), 4 * step) << "box at " << box.Corner1.X << " zoom " << zoom;
+        }
+}
+
+TEST(GLViewState, TheFittingZoomShowsTheWholeBoxAsTurned)
+{
+    const double turns[][2] = {{0, 0}, {90, 0}, {0, 90}, {30, 40}, {-20, -150}};
+    const int clients[][2] = {{619, 504}, {1200, 300}, {300, 900}};
+    for (const TBox3& box : kMineBoxes)
+        for (const auto& size : clients)
+            for (const auto& t : turns) {
+                TGLViewState v;
+                v.SetClientSize(size[0], size[1]);
+                v.SetBox(box);
+                v.SetView(0, 0, t[0], t[1], 1, false);
+                v.SetViewValue(0, v.FitZoom());
+                const std::string what = "box at " + std::to_string(box.Corner1.X) + " in " +
+                                         std::to_string(size[0]) + "x" + std::to_string(size[1]) + " turn " +
+                                         std::to_string(t[0]) + "," + std::to_string(t[1]);
+                ExpectBoxInside(v, true, what);
+                // Fitted, not merely inside: one direction is nearly filled.
+                double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+                for (int i = 0; i < 8; ++i) {
+                    const TBox3& b = v.Box();
+                    const TVector3 p =
+                        v.Project({i & 1 ? b.Corner2.X : b.Corner1.X, i & 2 ? b.Corner2.Y : b.Corner1.Y,
+                                   i & 4 ? b.Corner2.Z : b.Corner1.Z});
+                    minX = std::min(minX, p.X);
+                    maxX = std::max(maxX, p.X);
+                    minY = std::min(minY, p.Y);
+                    maxY = std::max(maxY, p.Y);
+                }
+                if (v.Zoom() > 0.01 && v.Zoom() < 20)
+                    EXPECT_GT(std::max((maxX - minX) / size[0], (maxY - minY) / size[1]), 0.85) << what;
+            }
 }
 
 } // namespace
