@@ -1,5 +1,6 @@
 #include "printing/schema/ShapkaParamsForm.h"
 
+#include "app/common/ControlUtils.h"
 #include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -60,11 +63,10 @@ TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
 
 bool TShapkaParamsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress) {
-        for (QChar c : static_cast<QKeyEvent*>(event)->text())
-            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterNumberKey(c, true, QString()).isNull())
-                return true;
-    }
+    // Digits and the decimal sign ("," and "." both go in as the locale's).
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        FilterNumberKeyPress(m_edit, static_cast<QKeyEvent*>(event), true, QString()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

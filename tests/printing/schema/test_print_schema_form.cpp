@@ -168,6 +168,33 @@ TEST_F(PrintSchemaForm, EditsTakeOnlyNumbers)
     Type(f->MarginEdit(msLeft), QStringLiteral("1x") + sep + QStringLiteral("5"));
     EXPECT_EQ(f->MarginEdit(msLeft)->text(), QStringLiteral("1") + sep + QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(f->Layout().MarginLeft, 1.5);
+
+    // "." and "," both go in as the locale's sign, typed or pasted, in the
+    // margins and the scale alike.
+    struct Case {
+        int edit; // -1 the scale
+        const char* typed;
+        bool paste;
+        double value;
+    } cases[] = {{msLeft, "1.5", false, 1.5},  {msTop, "2,25", false, 2.25}, {msRight, "0.7", true, 0.7},
+                 {msBottom, "1,5", true, 1.5}, {-1, "62.5", false, 0.625},   {-1, "37,5", false, 0.375},
+                 {-1, "80.25", true, 0.8025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = c.edit < 0 ? f->ScaleEdit() : f->MarginEdit(c.edit);
+        const QString typed = QString::fromLatin1(c.typed);
+        if (c.paste) {
+            edit->setText(typed);
+            EXPECT_EQ(edit->text(), typed);
+        } else {
+            Type(edit, typed);
+            EXPECT_EQ(edit->text(), QString(typed).replace(u'.', sep).replace(u',', sep));
+        }
+        EXPECT_DOUBLE_EQ(c.edit < 0 ? f->Layout().Scale : f->Layout().Margin(c.edit), c.value);
+        EXPECT_FALSE(f->PreviewBlank());
+    }
+    EXPECT_TRUE(f->ValidatePrintParams());
+    EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
 TEST_F(PrintSchemaForm, ScaleListResetAndBlankPreview)
