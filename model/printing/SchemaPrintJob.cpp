@@ -87,7 +87,6 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
     in.ScreenPxPerCmX = Layout.ScreenPxPerCmX;
     in.ScreenPxPerCmY = Layout.ScreenPxPerCmY;
     in.LegendHeightCm = Layout.LegendHeightCm;
-    in.SheetHeight = RoundInt(Layout.SheetHeightPx());
     return in;
 }
 
@@ -203,17 +202,13 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
     legend.PxPerCmX = px;
     legend.PxPerCmY = py;
     legend.LegendHeightCm = L.LegendHeightCm;
-    legend.SheetHeight = RoundInt(ph);
     legend.SheetTop = inner.Top;
-    legend.PageHeight = physH;
+    legend.SheetHeight = inner.Bottom - inner.Top;
     TFireEnginePicture picture;
     if (!legend.Picture)
         legend.Picture = &picture;
-    const TStampInput stampInput{&L.PassportValue().Shapka,
-                                 std::max(L.ContentWidth(), StampWidthCm) - L.StampShift,
-                                 {physW, physH},
-                                 px,
-                                 py};
+    TStampInput stampInput{&L.PassportValue().Shapka, L.ContentWidth(), {physW, physH}, px, py};
+    stampInput.Printable = inner;
     const int dpi = L.Printer.LogPixelsX;
     const bool onlySelected =
         L.AreaMode == amSelected || (L.AreaMode == amVisible && OnlyDuct);
@@ -260,10 +255,12 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
                 if (passportBlock && l == 0)
                     DrawLegendBlock(canvas, true, block.Y, legend);
                 // A title block only in this sheet's margins is not drawn:
-                // whitened there, its texts would still be in the file.
+                // whitened there, its texts would still be in the file. One
+                // crossing the sheet's edge is drawn in part.
                 const int stampTop = RoundInt(py * L.StampTop - block.Y);
                 const int stampLeft =
-                    RoundInt((stampInput.ContentWidthCm - StampWidthCm) * px) - block.X;
+                    RoundInt((std::max(stampInput.ContentWidthCm, StampWidthCm) - StampWidthCm) * px) -
+                    block.X;
                 if (stamp && stampLeft < inner.Right && stampLeft + RoundInt(StampWidthCm * px) > inner.Left &&
                     stampTop < inner.Bottom && stampTop + RoundInt(StampHeightCm * py) > inner.Top)
                     DrawStamp(canvas, stampTop, -block.X, stampInput);

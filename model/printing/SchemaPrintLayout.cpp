@@ -210,57 +210,32 @@ void TSchemaPrintLayout::LayoutLegendAndStamp()
             }
         }
     }
+    // The block stands where its offset puts it: sheets are glued into one
+    // drawing, and a block crossing a sheet's edge is printed in part on
+    // each sheet it touches.
     UpdateStampTop();
-    StampShift = 0;
-    if (!Legend || !PrintsStamp())
-        return;
-    // A title block that would cross a sheet's lower edge starts on the
-    // next sheet instead, whole; the content grows by what it moved.
-    const float down = UsableHeight();
-    if (down > StampHeightCm && StampTop >= 0) {
-        const float rowEnd = (std::floor(StampTop / down) + 1) * down;
-        if (StampTop + float(StampHeightCm) > rowEnd + 1e-4f) {
-            StampExtraHeight += rowEnd - StampTop;
-            StampTop = rowEnd;
-        }
-    }
-    // One crossing a sheet's right edge moves left to end at it.
-    const float across = UsableWidth();
-    const float left = LegendWidth + float(std::max(ContentWidth(), StampWidthCm) - StampWidthCm);
-    if (across > StampWidthCm && left >= 0) {
-        const float columnEnd = (std::floor(left / across) + 1) * across;
-        const float right = left + float(StampWidthCm);
-        if (right > columnEnd + 1e-4f && columnEnd - float(StampWidthCm) >= LegendWidth - 1e-4f)
-            StampShift = right - columnEnd;
-    }
 }
 
 void TSchemaPrintLayout::UpdateStampTop()
 {
-    StampTop = float(std::max<double>(ContentHeight(), LegendHeight) - StampOffset);
+    // Never above the content's top, also when the content shrinks under a
+    // raised block (and not by a rounding of the offset raised to the top).
+    StampTop = std::max(0.0f, float(std::max<double>(ContentHeight(), LegendHeight) - StampOffset));
 }
 
 bool TSchemaPrintLayout::SetStampOffset(double Offset)
 {
     if (!(Offset >= -100))
         return false;
-    StampOffset = float(Offset);
+    // Raised above the content's top, it stands at the top.
+    const double natural = std::max<double>(ContentHeight(), LegendHeight);
+    StampOffset = float(std::min(Offset, natural));
     UpdateStampTop();
-    if (StampTop < 0) {
-        StampTop = 0;
-        StampOffset = float(std::max<double>(ContentHeight(), LegendHeight));
-    }
     SavedStampOffsets[AreaMode] = StampOffset;
     return true;
 }
 
 // ---- the sheet grid ---------------------------------------------------------------------------
-
-double TSchemaPrintLayout::SheetHeightPx() const
-{
-    return Printer.PhysicalHeight - MarginTop * PrinterPxPerCmY -
-           (MarginBottom + PageNumberReserve()) * PrinterPxPerCmY;
-}
 
 float TSchemaPrintLayout::UsableWidth() const
 {

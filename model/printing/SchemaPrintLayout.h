@@ -126,9 +126,6 @@ public:
     float StampOffset = 0;
     // From the content's top to the block's top.
     float StampTop = 0;
-    // How far the title block is moved left of the content's right edge so
-    // that it does not cross a sheet's right edge.
-    float StampShift = 0;
     std::array<float, 3> SavedStampOffsets{};
     bool PrintsPassportBlock() const;
     bool PrintsStamp() const;
@@ -143,8 +140,6 @@ public:
     // ---- the sheet grid ---------------------------------------------------------------------
     float UsableWidth() const;
     float UsableHeight() const;
-    // The printable height of a sheet in printer pixels, as the job takes it.
-    double SheetHeightPx() const;
     int PageCols = 0, PageRows = 0;
     // [column][row].
     std::vector<std::vector<bool>> PageSelection;

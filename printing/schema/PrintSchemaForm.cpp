@@ -337,8 +337,8 @@ TColor TPrintForm::FillColor() const
 
 void TPrintForm::Relayout(bool selectAll)
 {
-    // The block's lines keep off the sheets' edges, which the paper and
-    // the margins place.
+    // Measured anew: the legend's entries are chosen automatically only
+    // after the first layout, and the passport may have changed.
     if (TDocumentState* doc = m_source.View->Document())
         m_layout.LegendHeightCm = MeasureLegendOf(doc->Mine(), m_layout);
     m_layout.LayoutLegendAndStamp();

@@ -107,9 +107,12 @@ void TShapkaParamsForm::EditChanged()
         return;
     }
     TSchemaPrintLayout& l = m_owner.Layout();
-    if (!l.SetStampTop(v))
-        RefreshStampPositionEdit();
+    const bool taken = l.SetStampTop(v);
     m_owner.StampMoved();
+    // What was typed stays; a refused position, or one above the content's
+    // top, shows where the block stands.
+    if (!taken || std::fabs(l.StampTop - v) > 1e-3)
+        RefreshStampPositionEdit();
 }
 
 int ShowShapkaParams(TPrintForm& owner, const QPoint& screenPoint)

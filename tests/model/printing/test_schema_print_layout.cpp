@@ -375,26 +375,41 @@ TEST(SchemaPrintLayout, SelectionAndAmount)
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("0/12"));
 }
 
-TEST(SchemaPrintLayout, TitleBlockNeverCrossesASheetsLowerEdge)
+TEST(SchemaPrintLayout, TitleBlockStandsWhereItsOffsetPutsIt)
 {
     TLayoutFixture f;
     f.Layout.Legend = true;
     f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
-    // A4 portrait, 1 cm margins and page numbers: 27.2 cm a sheet down.
+    // A4 portrait, 1 cm margins and page numbers: 27.2 cm a sheet down. The
+    // block below the schema may cross a sheet's edge; the grid only grows
+    // by the block's own height.
     ASSERT_FLOAT_EQ(f.Layout.UsableHeight(), 27.2f);
     struct Case {
         double Height;
-        float Top, Extra;
         int Rows;
-    } cases[] = {{10, 10, 5.5f, 1}, {21.7, 21.7f, 5.5f, 1}, {24, 27.2f, 8.7f, 2}, {50, 54.4f, 9.9f, 3}};
+    } cases[] = {{10, 1}, {21.7, 1}, {24, 2}, {50, 3}};
     for (const Case& c : cases) {
         f.Content(25, c.Height);
-        EXPECT_NEAR(f.Layout.StampTop, c.Top, 1e-4) << c.Height;
-        EXPECT_NEAR(f.Layout.StampExtraHeight, c.Extra, 1e-4) << c.Height;
+        EXPECT_NEAR(f.Layout.StampTop, c.Height, 1e-4) << c.Height;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, 5.5, 1e-4) << c.Height;
         EXPECT_EQ(f.Layout.PageRows, c.Rows) << c.Height;
-        const float across = f.Layout.UsableHeight();
-        EXPECT_EQ(std::floor(f.Layout.StampTop / across + 1e-6f),
-                  std::floor((f.Layout.StampTop + 5.5f) / across - 1e-6f))
-            << c.Height;
+        EXPECT_EQ(f.Layout.PageCols, 2) << c.Height;
     }
+
+    // Typed positions stay through every later layout, on a sheet's edge or
+    // across one.
+    f.Content(25, 50);
+    for (double top : {25.0, 5.0, 27.2, 0.5, 60.0}) {
+        ASSERT_TRUE(f.Layout.SetStampTop(top)) << top;
+        f.Layout.LayoutLegendAndStamp();
+        f.Layout.RecomputeLayout(false);
+        EXPECT_NEAR(f.Layout.StampTop, top, 1e-4) << top;
+        EXPECT_NEAR(f.Layout.StampOffset, 50 - top, 1e-4) << top;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, std::max(0.0, 5.5 - (50 - top)), 1e-4) << top;
+    }
+    // Raised to the content's top, the block stays there when the content
+    // shrinks under it.
+    ASSERT_TRUE(f.Layout.SetStampTop(0));
+    f.Content(25, 20);
+    EXPECT_FLOAT_EQ(f.Layout.StampTop, 0);
 }

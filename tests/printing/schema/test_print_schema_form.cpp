@@ -1,5 +1,6 @@
 #include "printing/schema/PrintSchemaForm.h"
 
+#include "model/base/NumberText.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
 #include "printing/NewPrinters.h"
@@ -389,6 +390,43 @@ TEST_F(PrintSchemaForm, TitleBlockPositionWindow)
     EXPECT_EQ(shown, f->BtnShapkaParams()->mapToGlobal(QPoint(f->BtnShapkaParams()->width(), 0)));
 }
 
+TEST_F(PrintSchemaForm, TypedTitleBlockPositionIsKeptAsTyped)
+{
+    // The positions put the block across a sheet's lower edge and back,
+    // the sheets' grid growing and shrinking under it.
+    auto f = Make();
+    f->ScaleEdit()->setText(QStringLiteral("2500"));
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    TSchemaPrintLayout& l = f->Layout();
+    ASSERT_GE(l.ContentHeight(), 30);
+    const QString sep = QLocale().decimalPoint();
+    OnModal<TShapkaParamsForm>([&](TShapkaParamsForm& w) {
+        for (const char* typed : {"25", "5", "27.5", "12,5", "0", "3.25"}) {
+            SCOPED_TRACE(typed);
+            w.EditTop()->selectAll();
+            QTest::keyClick(w.EditTop(), Qt::Key_Backspace);
+            QTest::keyClicks(w.EditTop(), QString::fromLatin1(typed));
+            const QString shown = QString::fromLatin1(typed).replace(u'.', sep).replace(u',', sep);
+            EXPECT_EQ(w.EditTop()->text(), shown);
+            const double v = QString::fromLatin1(typed).replace(u',', u'.').toDouble();
+            EXPECT_NEAR(l.StampTop, v, 1e-4);
+            // A later layout (page numbers off and on) keeps it.
+            f->NumPagesBox()->click();
+            f->NumPagesBox()->click();
+            EXPECT_NEAR(l.StampTop, v, 1e-4);
+            EXPECT_EQ(w.EditTop()->text(), shown);
+        }
+        // Pasted above the content's top: the block stands at it, and the
+        // edit says so.
+        w.EditTop()->setText(QStringLiteral("-3"));
+        EXPECT_FLOAT_EQ(l.StampTop, 0);
+        EXPECT_EQ(w.EditTop()->text(), FormatNumber(0, 1));
+        QTest::mouseClick(w.BtnClose(), Qt::LeftButton);
+    });
+    QTest::mouseClick(f->BtnShapkaParams(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(l.StampTop, 0);
+}
+
 TEST_F(PrintSchemaForm, PrinterButtonAndPrinting)
 {
     auto f = Make();
@@ -576,7 +614,7 @@ TEST_F(PrintSchemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
     EXPECT_TRUE(f->PreviewBlank());
 }
 
-TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
+TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendLoseNoBlockText)
 {
     OpenSample();
     Pasport.MineName.Lines = {QStringLiteral("Шахтоуправление «Северо-Восточное» имени первых строителей "
@@ -588,7 +626,8 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet
         QPageSize::PageSizeId Paper;
         TPrinterOrientation Orientation;
         const char* Format;
-    } cases[] = {{QPageSize::A3, poLandscape, "A3"}, {QPageSize::A4, poPortrait, "A3"},
+    } cases[] = {{QPageSize::A3, poLandscape, "A1"},
+                 {QPageSize::A4, poPortrait, "A2"},
                  {QPageSize::A4, poLandscape, "A2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Format);
@@ -619,22 +658,22 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet
                 n += p.contains(QString(piece).remove(u' '));
             return n;
         };
-        // The title block's captions together on one sheet, and once.
+        // Glued, the sheets hold every text of both blocks: a text crossing
+        // a sheet's edge is on both, none is on more than the four sheets
+        // around a corner.
+        QStringList texts;
         for (const char* caption : {"Стадия", "Листов", "Должность", "Фамилия"})
-            EXPECT_EQ(pagesWith(QString::fromUtf8(caption)), 1) << caption;
-        int stampPage = -1;
-        for (int i = 0; i < sheets; ++i)
-            if (pages[i].contains(QStringLiteral("Листов")))
-                stampPage = i;
-        EXPECT_TRUE(stampPage >= 0 && pages[stampPage].contains(QStringLiteral("Стадия")));
-        // The passport block's lines whole, each on one sheet.
-        for (const QString& line : {QStringLiteral("СХЕМА"), QStringLiteral("ПРОТИВОПОЖАРНОГО"),
-                                    QStringLiteral("Условные обозначения"), QStringLiteral("Начальник ВТБ:"),
-                                    QStringLiteral("Толмачевский"), QStringLiteral("Болдырев")})
-            EXPECT_EQ(pagesWith(line), 1) << line.toStdString();
+            texts << QString::fromUtf8(caption);
+        texts << QStringLiteral("СХЕМА") << QStringLiteral("ПРОТИВОПОЖАРНОГО")
+              << QStringLiteral("Условные обозначения") << QStringLiteral("Начальник ВТБ:")
+              << QStringLiteral("Толмачевский") << QStringLiteral("Болдырев");
         for (const TSymbol& symbol : LegendSymbols)
             if (symbol.Print && symbol.DrawProc)
-                EXPECT_EQ(pagesWith(symbol.Name), 1) << symbol.Name.toStdString();
+                texts << symbol.Name;
+        for (const QString& text : texts) {
+            EXPECT_GE(pagesWith(text), 1) << text.toStdString();
+            EXPECT_LE(pagesWith(text), 4) << text.toStdString();
+        }
         if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
             QFile::copy(pdf, folder + QStringLiteral("/legend_%1_on_%2_%3.pdf")
                                           .arg(QLatin1String(c.Format))
