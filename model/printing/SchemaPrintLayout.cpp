@@ -326,25 +326,59 @@ void TSchemaPrintLayout::FormatSheet(int Format, double& Width, double& Height) 
 
 void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
 {
-    const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
     double sw = 0, sh = 0;
     FormatSheet(Format, sw, sh);
+    FitToSheet(sw, sh, Messages);
+}
+
+float TSchemaPrintLayout::FitStripWidth() const
+{
+    return Legend && PrintsPassportBlock() ? float(LegendStripCm) : 0.0f;
+}
+
+float TSchemaPrintLayout::FitStampHeight() const
+{
+    return Legend && PrintsStamp() ? std::max(0.0f, float(StampHeightCm) - StampOffset) : 0.0f;
+}
+
+bool TSchemaPrintLayout::BlocksFitSheet(double Width, double Height) const
+{
+    if (!Legend)
+        return true;
+    const double across = Width - MarginLeft - MarginRight;
+    const double down = Height - MarginTop - MarginBottom - PageNumberReserve();
+    // The passport block with the title block under the schema, and the
+    // strip beside the title block.
+    if (down - ExtraHeight - FitStampHeight() < LegendHeightCm)
+        return false;
+    return !PrintsStamp() || across - FitStripWidth() >= StampWidthCm;
+}
+
+bool TSchemaPrintLayout::FitToSheet(double Width, double Height, IMessageService* Messages)
+{
     const TParams2D& params = DisplayParams();
     const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
     const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
     const double reserve = PageNumberReserve();
+    bool fits = true;
     for (int pass = 0; pass < 3; ++pass) {
         // A pass settles in a few rounds; the cap only guards against a
         // scale that never settles.
         for (int round = 0; round < 100; ++round) {
             const double old = Scale;
-            if (Legend && f.Side2 - (MarginTop + MarginBottom + reserve + ExtraHeight) < LegendHeightCm) {
+            if (!BlocksFitSheet(Width, Height)) {
+                fits = false;
                 if (Messages)
                     Messages->Warning(ProgramCaption(), QString::fromUtf8(LegendDoesNotFitText));
                 break;
             }
-            double aw = sw - MarginLeft - MarginRight - ExtraWidth;
-            double ah = sh - MarginTop - MarginBottom - ExtraHeight - reserve;
+            // What the sheet grid adds beside and below the schema: the
+            // strip, and the title block's height below it. The title
+            // block's width and the passport block's height add nothing
+            // once the check above holds: the content is at least as wide
+            // and as high as they are.
+            double aw = Width - MarginLeft - MarginRight - ExtraWidth - FitStripWidth();
+            double ah = Height - MarginTop - MarginBottom - ExtraHeight - reserve - FitStampHeight();
             double w = SchemaWidth, h = SchemaHeight;
             if (pass < 2) {
                 const double labels = pass == 0 ? params.MaxLabelScale : params.MinLabelScale;
@@ -370,6 +404,7 @@ void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
     }
     LayoutLegendAndStamp();
     RecomputeLayout(true);
+    return fits;
 }
 
 // ---- margins ------------------------------------------------------------------------------------

@@ -160,7 +160,21 @@ public:
     // The scale at which the schema fills the format; the layout anew. A
     // format that cannot hold the passport block says so once in every pass.
     void FitToFormat(int Format, IMessageService* Messages);
+    // The same for a sheet of that size as it lies: with the strip and the
+    // title block, the content then takes exactly one sheet of it. False
+    // when the sheet cannot hold the blocks (said in every pass).
+    bool FitToSheet(double Width, double Height, IMessageService* Messages);
+    // Whether a sheet of that size holds the passport block beside and the
+    // title block below the schema, margins and label margins as they are.
+    bool BlocksFitSheet(double Width, double Height) const;
 
+private:
+    // The strip and the title block's height below the schema, as the fit
+    // keeps room for them.
+    float FitStripWidth() const;
+    float FitStampHeight() const;
+
+public:
     // ---- margins --------------------------------------------------------------------------------
     // The largest value a margin may take with the others as they are.
     double MarginLimit(int Side) const;
