@@ -1,5 +1,6 @@
 #include "model/printing/SchemaPrintJob.h"
 
+#include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
@@ -22,6 +23,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -381,20 +383,49 @@ TCanvas& TPdfSheetPrinter::Canvas()
 
 // ---- the whole schema of a file -----------------------------------------------------------------
 
-void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QString& Format)
+namespace {
+
+// Each text once: the fit says its message in every pass.
+class TOnceMessages : public IMessageService {
+public:
+    explicit TOnceMessages(IMessageService* Target) : m_target(Target) { }
+    TMessageAnswer Show(const QString& Caption, const QString& Text, TMessageIcon Icon,
+                        TMessageButtons Buttons) override
+    {
+        if (!m_target || m_said.contains(Text))
+            return TMessageAnswer::Ok;
+        m_said << Text;
+        return m_target->Show(Caption, Text, Icon, Buttons);
+    }
+
+private:
+    IMessageService* m_target;
+    QStringList m_said;
+};
+
+} // namespace
+
+bool PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const TSchemaSheetsRequest& Request,
+                         IMessageService* Messages)
 {
     int format = DefaultPaperFormat();
-    if (!Format.isEmpty()) {
+    if (!Request.Format.isEmpty()) {
         format = -1;
         for (int i = 0; i < PaperFormatCount; ++i)
-            if (PaperFormats()[i].Name.startsWith(Format + QLatin1Char(' '), Qt::CaseInsensitive))
+            if (PaperFormats()[i].Name.startsWith(Request.Format + QLatin1Char(' '), Qt::CaseInsensitive))
                 format = i;
         if (format < 0)
             throw std::invalid_argument("unknown paper format");
     }
     double w = 0, h = 0;
-    TSchemaPrintLayout probe;
-    probe.FormatSheet(format, w, h);
+    if (Request.Landscape) {
+        const TPaperFormat& f = PaperFormats()[format];
+        w = *Request.Landscape ? f.Side2 : f.Side1;
+        h = *Request.Landscape ? f.Side1 : f.Side2;
+    } else {
+        TSchemaPrintLayout probe;
+        probe.FormatSheet(format, w, h);
+    }
     TPdfSheetPrinter printer(FileName, 300, w, h);
 
     TSchemaView view;
@@ -413,16 +444,24 @@ void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QSt
         }
     } unbind{paint, view};
 
+    // The passport as it is, with the parts asked for.
+    TPasport passport = Pasport;
+    passport.MineName.Print = passport.PrintLegend = passport.MineLabel.Print = Request.Legend;
+    passport.Shapka.Print = Request.Stamp;
+    AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
+
     TSchemaPrintLayout layout;
+    layout.Passport = &passport;
     layout.ReadPrinterMetrics(printer.Metrics());
     layout.Whole = TSchemaExtents::Sized(view.ShemaWidth(), view.ShemaHeight(), view.LabelOverhangX(),
                                          view.LabelOverhangY());
     layout.SetPrintScale(1);
-    layout.SetAreaMode(amWhole);
-    layout.Legend = true;
+    layout.Legend = Request.Legend || Request.Stamp;
     layout.LegendHeightCm = MeasureLegendOf(Doc.Mine(), layout);
-    AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
-    layout.LayoutLegendAndStamp();
-    layout.RecomputeLayout(true);
+    layout.SetAreaMode(amWhole);
+    TOnceMessages once(Messages);
+    if (!layout.FitToSheet(w, h, &once))
+        return false;
     PrintSchema(printer, paint, layout, LegendInputFor(Doc.Mine(), layout));
+    return true;
 }
