@@ -428,11 +428,15 @@ bool PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const TSc
     }
     TPdfSheetPrinter printer(FileName, 300, w, h);
 
+    TSchemaPaint paint;
+    // The text blocks are measured as the schema window measures them
+    // before the extents are taken: unmeasured, they add nothing and a
+    // block at the schema's edge runs off the sheet.
+    Doc.Mine().TextBlocks().MeasureAll(paint.BackBuffer.Canvas());
     TSchemaView view;
     view.SetDocument(&Doc);
     view.SetZoom(1);
     view.ScrollTo(0, 0);
-    TSchemaPaint paint;
     paint.View = &view;
     struct TUnbind {
         TSchemaPaint& Paint;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct TRun {
@@ -44,6 +47,27 @@ QString PageText(const QString& pdf)
 {
     return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
         .remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+struct TWordBox {
+    QString Text;
+    double Left = 0, Right = 0, Bottom = 0;
+};
+
+// Every word of the first page with its box in points (pdftotext -bbox).
+std::vector<TWordBox> PageWords(const QString& pdf)
+{
+    const QString html =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<TWordBox> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.push_back(
+            {m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
+    }
+    return out;
 }
 
 const QString Sample = QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv");
@@ -128,5 +152,39 @@ TEST(PrintSchemaCommand, OptionsInAnyOrderEachOnce)
         EXPECT_EQ(PrintSchemaTool(QStringList{Sample, other} + wrong).Code, 2)
             << wrong.join(u' ').toStdString();
         EXPECT_FALSE(QFile::exists(other));
+    }
+}
+
+TEST(PrintSchemaCommand, EveryWordStaysInsideTheMargins)
+{
+    // The sample's text block at the schema's right end ("Ствол
+    // вентиляционный ...") counts in the fit like the workings do; on
+    // smaller sheets its letters are too small to be drawn.
+    QTemporaryDir dir;
+    const double margin = 72 / 2.54; // 1 cm
+    const QStringList cases[] = {
+        {QStringLiteral("A1"), QStringLiteral("portrait"), QStringLiteral("--legend"),
+         QStringLiteral("--stamp")},
+        {QStringLiteral("A1"), QStringLiteral("landscape"), QStringLiteral("--legend"),
+         QStringLiteral("--stamp")},
+        {QStringLiteral("A2"), QStringLiteral("portrait")},
+        {QStringLiteral("A2"), QStringLiteral("landscape")},
+    };
+    for (const QStringList& options : cases) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const QString pdf = dir.filePath(options.join(u'-') + QStringLiteral(".pdf"));
+        ASSERT_EQ(PrintSchemaTool(QStringList{Sample, pdf} + options).Code, 0);
+        const QStringList size = PdfPageSizes(pdf, 1).value(0).split(QStringLiteral(" x "));
+        ASSERT_EQ(size.size(), 2);
+        const double width = size[0].toDouble(), height = size[1].toDouble();
+        const std::vector<TWordBox> words = PageWords(pdf);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const TWordBox& w) {
+            return w.Text.startsWith(QStringLiteral("вентиляци"));
+        }));
+        for (const TWordBox& w : words) {
+            EXPECT_GE(w.Left, margin - 0.5) << w.Text.toStdString();
+            EXPECT_LE(w.Right, width - margin + 0.5) << w.Text.toStdString();
+            EXPECT_LE(w.Bottom, height) << w.Text.toStdString();
+        }
     }
 }
