@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -47,27 +46,6 @@ QString PageText(const QString& pdf)
 {
     return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
         .remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-struct TWordBox {
-    QString Text;
-    double Left = 0, Right = 0, Bottom = 0;
-};
-
-// Every word of the first page with its box in points (pdftotext -bbox).
-std::vector<TWordBox> PageWords(const QString& pdf)
-{
-    const QString html =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    std::vector<TWordBox> out;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out.push_back(
-            {m.captured(4), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble()});
-    }
-    return out;
 }
 
 const QString Sample = QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv");
@@ -177,11 +155,11 @@ TEST(PrintSchemaCommand, EveryWordStaysInsideTheMargins)
         const QStringList size = PdfPageSizes(pdf, 1).value(0).split(QStringLiteral(" x "));
         ASSERT_EQ(size.size(), 2);
         const double width = size[0].toDouble(), height = size[1].toDouble();
-        const std::vector<TWordBox> words = PageWords(pdf);
-        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const TWordBox& w) {
+        const std::vector<TPdfWordBox> words = PdfWordBoxes(pdf);
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const TPdfWordBox& w) {
             return w.Text.startsWith(QStringLiteral("вентиляци"));
         }));
-        for (const TWordBox& w : words) {
+        for (const TPdfWordBox& w : words) {
             EXPECT_GE(w.Left, margin - 0.5) << w.Text.toStdString();
             EXPECT_LE(w.Right, width - margin + 0.5) << w.Text.toStdString();
             EXPECT_LE(w.Bottom, height) << w.Text.toStdString();

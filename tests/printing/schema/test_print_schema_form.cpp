@@ -517,7 +517,7 @@ protected:
 
 } // namespace
 
-TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
+TEST_F(PrintSchemaSample, SampleMineFittedToA3A2AndA1)
 {
     OpenSample();
     ASSERT_TRUE(Form().View().Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
@@ -527,7 +527,8 @@ TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
         const char* Format; // the schema fitted to it
         QString Size;       // what pdfinfo says of every sheet
     } cases[] = {{QPageSize::A3, poLandscape, "A3", QStringLiteral("1191 x 842")},
-                 {QPageSize::A1, poPortrait, "A1", QStringLiteral("1684 x 2384")}};
+                 {QPageSize::A2, poPortrait, "A2", QStringLiteral("1191 x 1684")},
+                 {QPageSize::A1, poLandscape, "A1", QStringLiteral("2384 x 1684")}};
     for (const Case& c : cases) {
         printer.Paper = QPageSize(c.Paper);
         printer.PaperOrientation = c.Orientation;
@@ -543,16 +544,27 @@ TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
             if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
                 f->BoxStandartList()->setCurrentIndex(i);
         f->BoxStandartListClick();
+        // The format lies across as the paper does: one sheet.
         const int sheets = f->Layout().SelectedCount();
-        ASSERT_GE(sheets, 1);
+        ASSERT_EQ(sheets, 1);
         QFile::remove(pdf);
         QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
         EXPECT_TRUE(messages.Asked.isEmpty());
         ASSERT_EQ(PdfPages(pdf), sheets) << c.Format;
         EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
-        // The schema is drawn on every sheet.
-        for (int page = 1; page <= sheets; ++page)
+        // The schema is drawn on every sheet, its words within the margins:
+        // the text block at the schema's right end counts in the fit.
+        const double cm = 72 / 2.54, width = c.Size.section(u' ', 0, 0).toDouble();
+        bool block = false;
+        for (int page = 1; page <= sheets; ++page) {
             EXPECT_GT(InkOnSheet(pdf, page), 50) << c.Format << " sheet " << page;
+            for (const TPdfWordBox& w : PdfWordBoxes(pdf, page)) {
+                block = block || w.Text.startsWith(QStringLiteral("вентиляци"));
+                EXPECT_GE(w.Left, f->Layout().MarginLeft * cm - 0.5) << w.Text.toStdString();
+                EXPECT_LE(w.Right, width - f->Layout().MarginRight * cm + 0.5) << w.Text.toStdString();
+            }
+        }
+        EXPECT_TRUE(block) << c.Format;
         if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
             QFile::copy(pdf, folder + QStringLiteral("/schema_%1.pdf").arg(QLatin1String(c.Format)));
     }
