@@ -37,9 +37,11 @@
 #include "editors/properties/BranchPropForm.h"
 #include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
+#include "model/base/Numbers.h"
 #include "model/base/VectorState.h"
 #include "model/base/WholeFile.h"
 #include "model/canvas/FontSubstitutes.h"
+#include "model/canvas/PainterCanvas.h"
 #include "model/catalogues/PumpStore.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
@@ -49,6 +51,9 @@
 #include "model/mine/ReducerChar.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
+#include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaHitTest.h"
 #include "model/settings/Config.h"
 #include "printing/LegendaPaspUnit.h"
@@ -57,6 +62,7 @@
 #include "printing/schema/PrintSchemaForm.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramWindows.h"
+#include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/dialogs/Options2DForm.h"
 #include "schema2d/dialogs/SaveBmpUnit.h"
 #include "schema2d/window/Shema2DForm.h"
@@ -87,6 +93,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -303,6 +310,47 @@ void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton
                   keys);
     QApplication::sendEvent(target, &e);
 }
+
+// Sheets printed into pictures, white paper each.
+class TSheetImages : public ISheetPrinter {
+public:
+    TSheetImages(int width, int height, int dpi) : m_page(width, height, QImage::Format_RGB32)
+    {
+        // Fonts in points come out at the sheet's resolution.
+        m_page.setDotsPerMeterX(RoundInt(dpi / 0.0254));
+        m_page.setDotsPerMeterY(RoundInt(dpi / 0.0254));
+    }
+    void SetTitle(const QString&) override { }
+    bool BeginDoc() override
+    {
+        m_page.fill(Qt::white);
+        m_canvas = std::make_unique<TImageCanvas>(m_page);
+        return true;
+    }
+    // The job keeps its canvas from sheet to sheet: the page is whitened
+    // through it.
+    void NewPage() override
+    {
+        Pages.push_back(m_page.copy());
+        const TBrush kept = m_canvas->Brush;
+        m_canvas->Brush = TBrush{clWhite, bsSolid};
+        m_canvas->FillRect(TRect{0, 0, m_page.width(), m_page.height()});
+        m_canvas->Brush = kept;
+    }
+    void EndDoc() override
+    {
+        m_canvas->End();
+        Pages.push_back(m_page.copy());
+        m_canvas.reset();
+    }
+    bool Aborted() const override { return false; }
+    TCanvas& Canvas() override { return *m_canvas; }
+    std::vector<QImage> Pages;
+
+private:
+    QImage m_page;
+    std::unique_ptr<TImageCanvas> m_canvas;
+};
 
 // The walk through the program's windows, once the sample mine is open.
 class TWalk {
@@ -779,16 +827,25 @@ private:
                       QStringLiteral("schema_select_all"));
         SchemaCommand(schema, QStringLiteral("Условные обозначения"), QStringLiteral("legend"));
         SchemaCommand(schema, QStringLiteral("Печать технологической схемы"), QStringLiteral("print_schema"),
-                      [this](QWidget* w) {
+                      [this, schema](QWidget* w) {
                           auto* form = static_cast<TPrintForm*>(w);
                           // The title block's parameters go with the legend.
                           if (!form->BoxLegend()->isChecked())
                               form->BoxLegend()->click();
                           Click(form->BtnShapkaParams(), QStringLiteral("print_schema_stamp"));
+                          Click(form->PrinterBtn(), QStringLiteral("print_schema_setup"));
                           Click(form->BtnLegend(), QStringLiteral("passport"), [this](QWidget* p) {
-                              Click(static_cast<TFormPasport*>(p)->BtnSelect(),
-                                    QStringLiteral("legend_choice"));
+                              auto* passport = static_cast<TFormPasport*>(p);
+                              Click(passport->BtnSelect(), QStringLiteral("legend_choice"));
+                              // A cell of the title block's second table, and its text.
+                              passport->Grid(1)->setCurrentCell(0, 0);
+                              Settle();
+                              Click(passport->BtnSetText(), QStringLiteral("stamp_text"));
                           });
+                          PrintedSheets(*schema, *form, QStringLiteral("print_schema_a3"), 42, 29.7, false);
+                          // Fitted to A2 across, the drawing spans four A3 sheets.
+                          PrintedSheets(*schema, *form, QStringLiteral("print_schema_a2_on_a3"), 59.4, 42,
+                                        true);
                       });
         Fire(schema, QStringLiteral("Режим редактирования схемы"));
         // A working found from the document: centred and blinking.
@@ -800,6 +857,38 @@ private:
         }
         schema->close();
         Settle();
+    }
+
+    // The dialog's sheets as the job prints them on A3 paper across, at 100
+    // dots an inch, the schema fitted to a sheet of Width x Height cm: one
+    // picture a sheet. Without the heading the sample's passport block and
+    // the title block fit beside and below the schema on one A3 sheet.
+    void PrintedSheets(TShema2DForm& schema, TPrintForm& form, const QString& name, double width,
+                       double height, bool heading)
+    {
+        TSchemaPrintLayout layout = form.Layout();
+        TPasport passport = layout.PassportValue();
+        passport.MineName.Print = heading;
+        layout.Passport = &passport;
+        TPrinterMetrics paper;
+        paper.LogPixelsX = paper.LogPixelsY = 100;
+        paper.PhysicalWidth = RoundInt(42 / 2.54 * 100);
+        paper.PhysicalHeight = RoundInt(29.7 / 2.54 * 100);
+        paper.Landscape = true;
+        if (!layout.ReadPrinterMetrics(paper)) {
+            m_grab.Missing(name, QStringLiteral("no paper"));
+            return;
+        }
+        layout.LegendHeightCm = MeasureLegendOf(Mine(), layout);
+        if (!layout.FitToSheet(width, height, nullptr)) {
+            m_grab.Missing(name, QStringLiteral("the blocks do not fit the sheet"));
+            return;
+        }
+        TSheetImages sheets(paper.PhysicalWidth, paper.PhysicalHeight, paper.LogPixelsX);
+        PrintSchema(sheets, SchemaPrintSource(schema), layout, LegendInputFor(Mine(), layout));
+        int n = 0;
+        for (const QImage& page : sheets.Pages)
+            m_grab.Save(page, QStringLiteral("%1_%2").arg(name).arg(++n));
     }
 
     void TextBlock(TShema2DForm& schema)

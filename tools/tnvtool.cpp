@@ -10,7 +10,10 @@
 //   tnvtool export-image IN.tnv OUT [ZOOM]  the schema export, ".bmp", ".jpg" or ".emf"
 //   tnvtool report IN.tnv OUT.pdf     the document report: node and working
 //                                     tables in full, page numbers, no title page
-//   tnvtool print-schema IN.tnv OUT.pdf [FORMAT]  the schema sheets, "A4" by default
+//   tnvtool print-schema IN.tnv OUT.pdf [FORMAT] [portrait|landscape] [--legend] [--stamp]
+//                                     the whole schema fitted to one sheet of FORMAT
+//                                     ("A4" by default), with the passport block and
+//                                     the title block when asked
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 #include "model/base/FileErrors.h"
 #include "model/base/HeapPrefault.h"
@@ -68,7 +71,8 @@ int Usage()
                          "       tnvtool free FILE\n"
                          "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
                          "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg|OUT.emf [ZOOM]\n"
-                         "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5]\n"
+                         "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5] [portrait|landscape]"
+                         " [--legend] [--stamp]\n"
                          "       tnvtool report IN.tnv OUT.pdf\n");
     return 2;
 }
@@ -220,15 +224,31 @@ int Report(const QString& in, const QString& out)
     return 0;
 }
 
-int PrintSchemaSheets(const QString& in, const QString& out, const QString& format)
+// Options after the two files: a format, an orientation and the two
+// switches, each at most once, in any order.
+int PrintSchemaSheets(const QString& in, const QString& out, const QStringList& options)
 {
+    TSchemaSheetsRequest request;
+    for (const QString& o : options) {
+        if (o == QLatin1String("--legend") && !request.Legend)
+            request.Legend = true;
+        else if (o == QLatin1String("--stamp") && !request.Stamp)
+            request.Stamp = true;
+        else if ((o == QLatin1String("portrait") || o == QLatin1String("landscape")) && !request.Landscape)
+            request.Landscape = o == QLatin1String("landscape");
+        else if (!o.startsWith(u'-') && request.Format.isEmpty())
+            request.Format = o;
+        else
+            return Usage();
+    }
     TDocumentState doc;
     if (!Load(doc, in))
         return 1;
     InitPasport();
     InitLegendSymbols();
+    TStderrMessages messages;
     try {
-        PrintDocumentSchema(doc, out, format);
+        return PrintDocumentSchema(doc, out, request, &messages) ? 0 : 1;
     } catch (const EFileStreamError& e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
         return 1;
@@ -238,7 +258,6 @@ int PrintSchemaSheets(const QString& in, const QString& out, const QString& form
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
 }
 
 QStringList DrawingCommands()
@@ -282,8 +301,8 @@ int main(int argc, char** argv)
         return ExportImage(args[1], args[2], args.value(3));
     if (args.size() == 3 && args[0] == QLatin1String("report"))
         return Report(args[1], args[2]);
-    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("print-schema"))
-        return PrintSchemaSheets(args[1], args[2], args.value(3));
+    if (args.size() >= 3 && args[0] == QLatin1String("print-schema"))
+        return PrintSchemaSheets(args[1], args[2], args.mid(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);

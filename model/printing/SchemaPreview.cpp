@@ -108,7 +108,7 @@ void PaintSchemaPreview(QImage& Image, const TSchemaPreviewInput& Input)
         if (l.PrintsPassportBlock())
             p.drawRect(QRectF(point(left, top), point(left + LegendStripCm, top + l.LegendHeightCm)));
         if (l.PrintsStamp()) {
-            const double right = left + strip + std::max(l.ContentWidth(), StampWidthCm) - l.StampShift;
+            const double right = left + strip + std::max(l.ContentWidth(), StampWidthCm);
             p.drawRect(QRectF(point(right - StampWidthCm, top + l.StampTop),
                               point(right, top + l.StampTop + StampHeightCm)));
         }

@@ -1,5 +1,6 @@
 #include "model/printing/SchemaPrintJob.h"
 
+#include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
@@ -22,6 +23,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +89,6 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout)
     in.ScreenPxPerCmX = Layout.ScreenPxPerCmX;
     in.ScreenPxPerCmY = Layout.ScreenPxPerCmY;
     in.LegendHeightCm = Layout.LegendHeightCm;
-    in.SheetHeight = RoundInt(Layout.SheetHeightPx());
     return in;
 }
 
@@ -203,17 +204,13 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
     legend.PxPerCmX = px;
     legend.PxPerCmY = py;
     legend.LegendHeightCm = L.LegendHeightCm;
-    legend.SheetHeight = RoundInt(ph);
     legend.SheetTop = inner.Top;
-    legend.PageHeight = physH;
+    legend.SheetHeight = inner.Bottom - inner.Top;
     TFireEnginePicture picture;
     if (!legend.Picture)
         legend.Picture = &picture;
-    const TStampInput stampInput{&L.PassportValue().Shapka,
-                                 std::max(L.ContentWidth(), StampWidthCm) - L.StampShift,
-                                 {physW, physH},
-                                 px,
-                                 py};
+    TStampInput stampInput{&L.PassportValue().Shapka, L.ContentWidth(), {physW, physH}, px, py};
+    stampInput.Printable = inner;
     const int dpi = L.Printer.LogPixelsX;
     const bool onlySelected =
         L.AreaMode == amSelected || (L.AreaMode == amVisible && OnlyDuct);
@@ -260,10 +257,12 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
                 if (passportBlock && l == 0)
                     DrawLegendBlock(canvas, true, block.Y, legend);
                 // A title block only in this sheet's margins is not drawn:
-                // whitened there, its texts would still be in the file.
+                // whitened there, its texts would still be in the file. One
+                // crossing the sheet's edge is drawn in part.
                 const int stampTop = RoundInt(py * L.StampTop - block.Y);
                 const int stampLeft =
-                    RoundInt((stampInput.ContentWidthCm - StampWidthCm) * px) - block.X;
+                    RoundInt((std::max(stampInput.ContentWidthCm, StampWidthCm) - StampWidthCm) * px) -
+                    block.X;
                 if (stamp && stampLeft < inner.Right && stampLeft + RoundInt(StampWidthCm * px) > inner.Left &&
                     stampTop < inner.Bottom && stampTop + RoundInt(StampHeightCm * py) > inner.Top)
                     DrawStamp(canvas, stampTop, -block.X, stampInput);
@@ -384,27 +383,60 @@ TCanvas& TPdfSheetPrinter::Canvas()
 
 // ---- the whole schema of a file -----------------------------------------------------------------
 
-void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QString& Format)
+namespace {
+
+// Each text once: the fit says its message in every pass.
+class TOnceMessages : public IMessageService {
+public:
+    explicit TOnceMessages(IMessageService* Target) : m_target(Target) { }
+    TMessageAnswer Show(const QString& Caption, const QString& Text, TMessageIcon Icon,
+                        TMessageButtons Buttons) override
+    {
+        if (!m_target || m_said.contains(Text))
+            return TMessageAnswer::Ok;
+        m_said << Text;
+        return m_target->Show(Caption, Text, Icon, Buttons);
+    }
+
+private:
+    IMessageService* m_target;
+    QStringList m_said;
+};
+
+} // namespace
+
+bool PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const TSchemaSheetsRequest& Request,
+                         IMessageService* Messages)
 {
     int format = DefaultPaperFormat();
-    if (!Format.isEmpty()) {
+    if (!Request.Format.isEmpty()) {
         format = -1;
         for (int i = 0; i < PaperFormatCount; ++i)
-            if (PaperFormats()[i].Name.startsWith(Format + QLatin1Char(' '), Qt::CaseInsensitive))
+            if (PaperFormats()[i].Name.startsWith(Request.Format + QLatin1Char(' '), Qt::CaseInsensitive))
                 format = i;
         if (format < 0)
             throw std::invalid_argument("unknown paper format");
     }
     double w = 0, h = 0;
-    TSchemaPrintLayout probe;
-    probe.FormatSheet(format, w, h);
+    if (Request.Landscape) {
+        const TPaperFormat& f = PaperFormats()[format];
+        w = *Request.Landscape ? f.Side2 : f.Side1;
+        h = *Request.Landscape ? f.Side1 : f.Side2;
+    } else {
+        TSchemaPrintLayout probe;
+        probe.FormatSheet(format, w, h);
+    }
     TPdfSheetPrinter printer(FileName, 300, w, h);
 
+    TSchemaPaint paint;
+    // The text blocks are measured as the schema window measures them
+    // before the extents are taken: unmeasured, they add nothing and a
+    // block at the schema's edge runs off the sheet.
+    Doc.Mine().TextBlocks().MeasureAll(paint.BackBuffer.Canvas());
     TSchemaView view;
     view.SetDocument(&Doc);
     view.SetZoom(1);
     view.ScrollTo(0, 0);
-    TSchemaPaint paint;
     paint.View = &view;
     struct TUnbind {
         TSchemaPaint& Paint;
@@ -416,16 +448,24 @@ void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QSt
         }
     } unbind{paint, view};
 
+    // The passport as it is, with the parts asked for.
+    TPasport passport = Pasport;
+    passport.MineName.Print = passport.PrintLegend = passport.MineLabel.Print = Request.Legend;
+    passport.Shapka.Print = Request.Stamp;
+    AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
+
     TSchemaPrintLayout layout;
+    layout.Passport = &passport;
     layout.ReadPrinterMetrics(printer.Metrics());
     layout.Whole = TSchemaExtents::Sized(view.ShemaWidth(), view.ShemaHeight(), view.LabelOverhangX(),
                                          view.LabelOverhangY());
     layout.SetPrintScale(1);
-    layout.SetAreaMode(amWhole);
-    layout.Legend = true;
+    layout.Legend = Request.Legend || Request.Stamp;
     layout.LegendHeightCm = MeasureLegendOf(Doc.Mine(), layout);
-    AutoDetectLegend(&Doc.Mine(), nullptr, LegendSymbols);
-    layout.LayoutLegendAndStamp();
-    layout.RecomputeLayout(true);
+    layout.SetAreaMode(amWhole);
+    TOnceMessages once(Messages);
+    if (!layout.FitToSheet(w, h, &once))
+        return false;
     PrintSchema(printer, paint, layout, LegendInputFor(Doc.Mine(), layout));
+    return true;
 }

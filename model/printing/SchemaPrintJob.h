@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class IMessageService;
 class TDocumentState;
 class TMine;
 class TSchemaPaint;
@@ -102,8 +104,24 @@ private:
     std::unique_ptr<TJob> m_job;
 };
 
-// The whole schema of a document on sheets of the named format ("A4",
-// "A3", ...; empty: the default) with the default legend, passport and
-// layout, into a PDF file. Throws std::invalid_argument for an unknown
-// format and what the file writing throws.
-void PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const QString& Format);
+// What the sheets of a document's whole schema are printed with.
+struct TSchemaSheetsRequest {
+    // "A4", "A3", ...; empty: the default format.
+    QString Format;
+    // The paper as it lies; unset: as the print dialog lays the format on a
+    // portrait printer (A4 upright, A3 across).
+    std::optional<bool> Landscape;
+    // " Легенда": the passport's heading, legend and signatures in the strip.
+    bool Legend = false;
+    // The title block.
+    bool Stamp = false;
+};
+
+// The whole schema of a document fitted to one sheet of the format, as
+// "Из списка" fits it, on paper of that format, with the default passport
+// and layout, into a PDF file. False, with nothing written, when the sheet
+// cannot hold the blocks (said once through Messages). Throws
+// std::invalid_argument for an unknown format and what the file writing
+// throws.
+bool PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const TSchemaSheetsRequest& Request,
+                         IMessageService* Messages);

@@ -210,57 +210,32 @@ void TSchemaPrintLayout::LayoutLegendAndStamp()
             }
         }
     }
+    // The block stands where its offset puts it: sheets are glued into one
+    // drawing, and a block crossing a sheet's edge is printed in part on
+    // each sheet it touches.
     UpdateStampTop();
-    StampShift = 0;
-    if (!Legend || !PrintsStamp())
-        return;
-    // A title block that would cross a sheet's lower edge starts on the
-    // next sheet instead, whole; the content grows by what it moved.
-    const float down = UsableHeight();
-    if (down > StampHeightCm && StampTop >= 0) {
-        const float rowEnd = (std::floor(StampTop / down) + 1) * down;
-        if (StampTop + float(StampHeightCm) > rowEnd + 1e-4f) {
-            StampExtraHeight += rowEnd - StampTop;
-            StampTop = rowEnd;
-        }
-    }
-    // One crossing a sheet's right edge moves left to end at it.
-    const float across = UsableWidth();
-    const float left = LegendWidth + float(std::max(ContentWidth(), StampWidthCm) - StampWidthCm);
-    if (across > StampWidthCm && left >= 0) {
-        const float columnEnd = (std::floor(left / across) + 1) * across;
-        const float right = left + float(StampWidthCm);
-        if (right > columnEnd + 1e-4f && columnEnd - float(StampWidthCm) >= LegendWidth - 1e-4f)
-            StampShift = right - columnEnd;
-    }
 }
 
 void TSchemaPrintLayout::UpdateStampTop()
 {
-    StampTop = float(std::max<double>(ContentHeight(), LegendHeight) - StampOffset);
+    // Never above the content's top, also when the content shrinks under a
+    // raised block (and not by a rounding of the offset raised to the top).
+    StampTop = std::max(0.0f, float(std::max<double>(ContentHeight(), LegendHeight) - StampOffset));
 }
 
 bool TSchemaPrintLayout::SetStampOffset(double Offset)
 {
     if (!(Offset >= -100))
         return false;
-    StampOffset = float(Offset);
+    // Raised above the content's top, it stands at the top.
+    const double natural = std::max<double>(ContentHeight(), LegendHeight);
+    StampOffset = float(std::min(Offset, natural));
     UpdateStampTop();
-    if (StampTop < 0) {
-        StampTop = 0;
-        StampOffset = float(std::max<double>(ContentHeight(), LegendHeight));
-    }
     SavedStampOffsets[AreaMode] = StampOffset;
     return true;
 }
 
 // ---- the sheet grid ---------------------------------------------------------------------------
-
-double TSchemaPrintLayout::SheetHeightPx() const
-{
-    return Printer.PhysicalHeight - MarginTop * PrinterPxPerCmY -
-           (MarginBottom + PageNumberReserve()) * PrinterPxPerCmY;
-}
 
 float TSchemaPrintLayout::UsableWidth() const
 {
@@ -351,25 +326,59 @@ void TSchemaPrintLayout::FormatSheet(int Format, double& Width, double& Height) 
 
 void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
 {
-    const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
     double sw = 0, sh = 0;
     FormatSheet(Format, sw, sh);
+    FitToSheet(sw, sh, Messages);
+}
+
+float TSchemaPrintLayout::FitStripWidth() const
+{
+    return Legend && PrintsPassportBlock() ? float(LegendStripCm) : 0.0f;
+}
+
+float TSchemaPrintLayout::FitStampHeight() const
+{
+    return Legend && PrintsStamp() ? std::max(0.0f, float(StampHeightCm) - StampOffset) : 0.0f;
+}
+
+bool TSchemaPrintLayout::BlocksFitSheet(double Width, double Height) const
+{
+    if (!Legend)
+        return true;
+    const double across = Width - MarginLeft - MarginRight;
+    const double down = Height - MarginTop - MarginBottom - PageNumberReserve();
+    // The passport block with the title block under the schema, and the
+    // strip beside the title block.
+    if (down - ExtraHeight - FitStampHeight() < LegendHeightCm)
+        return false;
+    return !PrintsStamp() || across - FitStripWidth() >= StampWidthCm;
+}
+
+bool TSchemaPrintLayout::FitToSheet(double Width, double Height, IMessageService* Messages)
+{
     const TParams2D& params = DisplayParams();
     const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
     const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
     const double reserve = PageNumberReserve();
+    bool fits = true;
     for (int pass = 0; pass < 3; ++pass) {
         // A pass settles in a few rounds; the cap only guards against a
         // scale that never settles.
         for (int round = 0; round < 100; ++round) {
             const double old = Scale;
-            if (Legend && f.Side2 - (MarginTop + MarginBottom + reserve + ExtraHeight) < LegendHeightCm) {
+            if (!BlocksFitSheet(Width, Height)) {
+                fits = false;
                 if (Messages)
                     Messages->Warning(ProgramCaption(), QString::fromUtf8(LegendDoesNotFitText));
                 break;
             }
-            double aw = sw - MarginLeft - MarginRight - ExtraWidth;
-            double ah = sh - MarginTop - MarginBottom - ExtraHeight - reserve;
+            // What the sheet grid adds beside and below the schema: the
+            // strip, and the title block's height below it. The title
+            // block's width and the passport block's height add nothing
+            // once the check above holds: the content is at least as wide
+            // and as high as they are.
+            double aw = Width - MarginLeft - MarginRight - ExtraWidth - FitStripWidth();
+            double ah = Height - MarginTop - MarginBottom - ExtraHeight - reserve - FitStampHeight();
             double w = SchemaWidth, h = SchemaHeight;
             if (pass < 2) {
                 const double labels = pass == 0 ? params.MaxLabelScale : params.MinLabelScale;
@@ -395,6 +404,7 @@ void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
     }
     LayoutLegendAndStamp();
     RecomputeLayout(true);
+    return fits;
 }
 
 // ---- margins ------------------------------------------------------------------------------------

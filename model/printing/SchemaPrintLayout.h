@@ -126,9 +126,6 @@ public:
     float StampOffset = 0;
     // From the content's top to the block's top.
     float StampTop = 0;
-    // How far the title block is moved left of the content's right edge so
-    // that it does not cross a sheet's right edge.
-    float StampShift = 0;
     std::array<float, 3> SavedStampOffsets{};
     bool PrintsPassportBlock() const;
     bool PrintsStamp() const;
@@ -143,8 +140,6 @@ public:
     // ---- the sheet grid ---------------------------------------------------------------------
     float UsableWidth() const;
     float UsableHeight() const;
-    // The printable height of a sheet in printer pixels, as the job takes it.
-    double SheetHeightPx() const;
     int PageCols = 0, PageRows = 0;
     // [column][row].
     std::vector<std::vector<bool>> PageSelection;
@@ -165,7 +160,21 @@ public:
     // The scale at which the schema fills the format; the layout anew. A
     // format that cannot hold the passport block says so once in every pass.
     void FitToFormat(int Format, IMessageService* Messages);
+    // The same for a sheet of that size as it lies: with the strip and the
+    // title block, the content then takes exactly one sheet of it. False
+    // when the sheet cannot hold the blocks (said in every pass).
+    bool FitToSheet(double Width, double Height, IMessageService* Messages);
+    // Whether a sheet of that size holds the passport block beside and the
+    // title block below the schema, margins and label margins as they are.
+    bool BlocksFitSheet(double Width, double Height) const;
 
+private:
+    // The strip and the title block's height below the schema, as the fit
+    // keeps room for them.
+    float FitStripWidth() const;
+    float FitStampHeight() const;
+
+public:
     // ---- margins --------------------------------------------------------------------------------
     // The largest value a margin may take with the others as they are.
     double MarginLimit(int Side) const;

@@ -59,32 +59,14 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
     const int textX = X(1.5);
     // The heading and the signatures stay inside the strip's frame.
     const int room = OnPrinter ? X(LegendStripTextCm) : RoundInt(LegendStripTextCm * Input.ScreenPxPerCmX);
-    // A line or legend row that would cross a sheet's lower edge starts on
-    // the next sheet; Above is how far it reaches above y.
-    const int sheet = Input.SheetHeight;
-    const auto keep = [&](int above, int height) {
-        const int u = y - above + YOffset;
-        if (sheet <= 0 || above + height >= sheet || u < 0)
-            return false;
-        const int end = (u / sheet + 1) * sheet;
-        if (u + above + height <= end)
-            return false;
-        y += end - u;
-        return true;
-    };
     const auto onSheet = [&](int top, int bottom) {
-        if (Input.SheetTop < 0 || sheet <= 0)
+        if (Input.SheetTop < 0 || Input.SheetHeight <= 0)
             return true;
-        // Two pixels for the rounding of the sheets' origins.
-        const bool printable = top >= Input.SheetTop - 2 && bottom <= Input.SheetTop + sheet + 2;
-        const bool onPaper = bottom > 0 && top < Input.PageHeight;
-        // Whitened in the margins, a text would still be in the file.
-        return printable || !onPaper;
+        return bottom > Input.SheetTop && top < Input.SheetTop + Input.SheetHeight;
     };
     const auto textLine = [&](const QString& text) {
         const int height = Canvas.TextHeight(text.isEmpty() ? QStringLiteral(" ") : text);
         const int step = r > -1 ? RoundInt(height * r) : height;
-        keep(0, step);
         if (onSheet(y, y + step))
             DrawTextLine(Canvas, y, text, r, -1, textX);
         else
@@ -118,19 +100,12 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
         y += Dy(1);
         SetFont(Canvas, 11, FontStyle::Underline);
         const int captionHeight = Canvas.TextHeight(QStringLiteral("Условные обозначения"));
-        keep(0, captionHeight);
         if (onSheet(y, y + captionHeight))
             Canvas.TextOut(textX, y, QStringLiteral("Условные обозначения"));
         y += Dy(1);
         SetFont(Canvas, 10, 0);
-        bool rows = false;
         auto Frame = [&] {
             Canvas.Pen = TPen{clBlack, std::max(1, X(0.02)), psSolid};
-            const int before = y;
-            // A row moved to the next sheet closes the table on this one.
-            if (keep(Dy(0.35), Dy(1)) && rows)
-                Line(Canvas, X(1.5), before - Dy(0.35), X(8.5), before - Dy(0.35));
-            rows = true;
             const int top = y - Dy(0.35);
             const int bottom = y + Dy(0.65);
             if (!onSheet(top, bottom))
@@ -151,7 +126,8 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
                                 1.5 * px / Input.ScreenPxPerCmX);
                 Canvas.Brush.Style = bsClear;
                 Canvas.Font.Color = clBlack;
-                Canvas.TextOut(X(3), y, symbol.Name);
+                if (onSheet(y, y + Canvas.TextHeight(symbol.Name)))
+                    Canvas.TextOut(X(3), y, symbol.Name);
             }
             y += Dy(1);
         }
@@ -162,7 +138,9 @@ int DrawLegendBlock(TCanvas& Canvas, bool OnPrinter, int YOffset, const TLegendB
                     Canvas.Brush = TBrush{d.Color, bsSolid};
                     Canvas.Rectangle(X(1.7), y, X(2.3), y + Dy(0.3));
                     Canvas.Brush.Style = bsClear;
-                    Canvas.TextOut(X(3.5), y, QStringLiteral("%1 мм").arg(d.Diameter));
+                    const QString text = QStringLiteral("%1 мм").arg(d.Diameter);
+                    if (onSheet(y, y + Canvas.TextHeight(text)))
+                        Canvas.TextOut(X(3.5), y, text);
                 }
                 y += Dy(1);
             }
@@ -219,6 +197,11 @@ void Caption(TCanvas& Canvas, const QString& Text, TRect R)
     Canvas.DrawText(Text, R, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
+bool Meets(const TRect& A, const TRect& B)
+{
+    return A.Left < B.Right && B.Left < A.Right && A.Top < B.Bottom && B.Top < A.Bottom;
+}
+
 } // namespace
 
 void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
@@ -237,6 +220,11 @@ void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
         return;
     Canvas.Brush = TBrush{clWhite, bsSolid};
     Canvas.FillRect(visible);
+    const TRect& printable = Input.Printable;
+    const auto shows = [&](const TRect& Cell) {
+        return printable.Right <= printable.Left || printable.Bottom <= printable.Top ||
+               Meets(Cell, printable);
+    };
 
     Canvas.Font.Name = QStringLiteral("Courier New");
     Canvas.Font.Color = clBlack;
@@ -255,13 +243,15 @@ void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
     const char* captions1[] = {"Должность", "Фамилия", "Подпись", "Дата"};
     Canvas.Font.Style = FontStyle::Bold;
     for (int c = 0; c < TShapka::T1Cols; ++c)
-        Caption(Canvas, QString::fromUtf8(captions1[c]), TRect{X(t1[c]), Y(1.0), X(t1[c + 1]), Y(1.5)});
+        if (const TRect cell{X(t1[c]), Y(1.0), X(t1[c + 1]), Y(1.5)}; shows(cell))
+            Caption(Canvas, QString::fromUtf8(captions1[c]), cell);
     Canvas.Font.Style = 0;
     for (int c = 0; c < TShapka::T1Cols; ++c)
         for (int r = 0; r < TShapka::T1Rows; ++r) {
             TRect cell{X(t1[c]) + inset, Y(0.5 * r), X(t1[c + 1]) - inset, Y(0.5 * r + 0.5)};
-            Canvas.DrawText(shapka.T1[size_t(TShapka::T1Rows * c + r)], cell,
-                            DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
+            if (shows(cell))
+                Canvas.DrawText(shapka.T1[size_t(TShapka::T1Rows * c + r)], cell,
+                                DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX);
         }
 
     // Table 2.
@@ -269,9 +259,11 @@ void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
         Line(Canvas, X(6.55), Y(cm), X(18.5), Y(cm));
     Line(Canvas, X(18.5), Y(0), X(18.5), Y(2.5));
     Canvas.Font.SetSize(14);
-    CentredCell(Canvas, shapka.T2[0], TRect{X(6.55), Y(0), X(18.5), Y(1.5)}, inset);
+    if (const TRect cell{X(6.55), Y(0), X(18.5), Y(1.5)}; shows(cell))
+        CentredCell(Canvas, shapka.T2[0], cell, inset);
     Canvas.Font.SetSize(8);
-    CentredCell(Canvas, shapka.T2[1], TRect{X(6.55), Y(1.5), X(18.5), Y(2.5)}, inset);
+    if (const TRect cell{X(6.55), Y(1.5), X(18.5), Y(2.5)}; shows(cell))
+        CentredCell(Canvas, shapka.T2[1], cell, inset);
 
     // Table 3.
     for (double cm : {4.0, 5.5})
@@ -283,8 +275,8 @@ void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
     for (int c = 0; c < 2; ++c)
         for (int r = 0; r < TShapka::T3Rows; ++r) {
             Canvas.Font.SetSize(c == 0 && r == 0 ? 10 : 8);
-            CentredCell(Canvas, shapka.T3[size_t(TShapka::T3Rows * c + r)],
-                        TRect{X(t3x[c]), Y(t3y[r]), X(t3x[c + 1]), Y(t3y[r + 1])}, inset);
+            if (const TRect cell{X(t3x[c]), Y(t3y[r]), X(t3x[c + 1]), Y(t3y[r + 1])}; shows(cell))
+                CentredCell(Canvas, shapka.T3[size_t(TShapka::T3Rows * c + r)], cell, inset);
         }
 
     // Table 4, inside table 3's upper right cell.
@@ -296,10 +288,11 @@ void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input)
     Canvas.Font.SetSize(8);
     for (int c = 0; c < 3; ++c) {
         Canvas.Font.Style = FontStyle::Bold;
-        Caption(Canvas, QString::fromUtf8(captions4[c]), TRect{X(t4[c]), Y(2.5), X(t4[c + 1]), Y(3.0)});
+        if (const TRect cell{X(t4[c]), Y(2.5), X(t4[c + 1]), Y(3.0)}; shows(cell))
+            Caption(Canvas, QString::fromUtf8(captions4[c]), cell);
         Canvas.Font.Style = 0;
-        CentredCell(Canvas, shapka.T4[size_t(TShapka::T4Rows * c + 1)],
-                    TRect{X(t4[c]), Y(3.0), X(t4[c + 1]), Y(4.0)}, inset);
+        if (const TRect cell{X(t4[c]), Y(3.0), X(t4[c + 1]), Y(4.0)}; shows(cell))
+            CentredCell(Canvas, shapka.T4[size_t(TShapka::T4Rows * c + 1)], cell, inset);
     }
 
     Canvas.Pen.Width = std::max(1, RoundInt(0.02 * px));

@@ -25,14 +25,12 @@ struct TLegendBlockInput {
     double ScreenPxPerCmX = 1, ScreenPxPerCmY = 1;
     // Height of the white strip below the start, from the last measure.
     double LegendHeightCm = 0;
-    // The printable height of a sheet, printer pixels: no line or legend row
-    // of the block crosses a sheet's lower edge (0: the block is one piece).
-    int SheetHeight = 0;
-    // Where the sheet's printable area begins on the canvas, and the
-    // paper's height: lines of another sheet that would lie in this one's
-    // margins are not drawn (-1: all are).
+    // The sheet's printable band on the canvas, printer pixels from its top:
+    // lines and legend rows wholly outside it are not drawn, since whitened
+    // in the margins their texts would still be in the file (SheetTop -1:
+    // all are). One crossing the band's edge is drawn in part on each sheet.
     int SheetTop = -1;
-    int PageHeight = 0;
+    int SheetHeight = 0;
 };
 
 // Writes Text with its top-left at (X, Y), then moves Y down by Step when it
@@ -57,6 +55,10 @@ struct TStampInput {
     // The whole sheet in device pixels.
     TSize Sheet;
     double PxPerCmX = 1, PxPerCmY = 1;
+    // The sheet's printable area: a cell wholly outside it gets no text,
+    // which would be whitened with the margins but stay in the file. Empty:
+    // every cell gets its text.
+    TRect Printable{};
 };
 
 inline constexpr double StampWidthCm = 18.5;
@@ -66,5 +68,6 @@ inline constexpr double LegendStripTextCm = 10;
 inline constexpr double StampHeightCm = 5.5;
 
 // The title block with its top at Top, moved across by XOffset. Nothing is
-// drawn when it lies wholly outside the sheet.
+// drawn when it lies wholly outside the sheet; one crossing the sheet's edge
+// is drawn in part.
 void DrawStamp(TCanvas& Canvas, int Top, int XOffset, const TStampInput& Input);

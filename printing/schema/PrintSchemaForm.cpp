@@ -76,17 +76,7 @@ private:
 
 QString Fixed(double value, int decimals)
 {
-    return QLocale().toString(value, 'f', decimals);
-}
-
-// Typed characters other than digits, the separator and Backspace are
-// swallowed; Enter and the editing keys pass.
-bool RefusedKey(const QKeyEvent* event)
-{
-    for (QChar c : event->text())
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterNumberKey(c, true, QString()).isNull())
-            return true;
-    return false;
+    return FormatNumber(value, decimals);
 }
 
 QToolButton* ToolButton(const QString& text, const QString& hint, QWidget* parent)
@@ -318,9 +308,11 @@ bool TPrintForm::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
-        RefusedKey(static_cast<QKeyEvent*>(event)))
-        return true;
+    // Digits and the decimal sign ("," and "." both go in as the locale's).
+    if (event->type() == QEvent::KeyPress)
+        if (auto* edit = qobject_cast<QLineEdit*>(watched);
+            edit && FilterNumberKeyPress(edit, static_cast<QKeyEvent*>(event), true, QString()))
+            return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -345,8 +337,8 @@ TColor TPrintForm::FillColor() const
 
 void TPrintForm::Relayout(bool selectAll)
 {
-    // The block's lines keep off the sheets' edges, which the paper and
-    // the margins place.
+    // Measured anew: the legend's entries are chosen automatically only
+    // after the first layout, and the passport may have changed.
     if (TDocumentState* doc = m_source.View->Document())
         m_layout.LegendHeightCm = MeasureLegendOf(doc->Mine(), m_layout);
     m_layout.LayoutLegendAndStamp();

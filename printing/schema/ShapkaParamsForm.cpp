@@ -1,5 +1,6 @@
 #include "printing/schema/ShapkaParamsForm.h"
 
+#include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
 #include "app/common/HelpPlaces.h"
 #include "model/base/NumberText.h"
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -63,11 +66,10 @@ TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
 
 bool TShapkaParamsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress) {
-        for (QChar c : static_cast<QKeyEvent*>(event)->text())
-            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && FilterNumberKey(c, true, QString()).isNull())
-                return true;
-    }
+    // Digits and the decimal sign ("," and "." both go in as the locale's).
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        FilterNumberKeyPress(m_edit, static_cast<QKeyEvent*>(event), true, QString()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -108,9 +110,12 @@ void TShapkaParamsForm::EditChanged()
         return;
     }
     TSchemaPrintLayout& l = m_owner.Layout();
-    if (!l.SetStampTop(v))
-        RefreshStampPositionEdit();
+    const bool taken = l.SetStampTop(v);
     m_owner.StampMoved();
+    // What was typed stays; a refused position, or one above the content's
+    // top, shows where the block stands.
+    if (!taken || std::fabs(l.StampTop - v) > 1e-3)
+        RefreshStampPositionEdit();
 }
 
 int ShowShapkaParams(TPrintForm& owner, const QPoint& screenPoint)

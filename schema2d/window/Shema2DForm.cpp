@@ -542,8 +542,9 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
             Repaint();
         });
     }
-    if (changed)
-        document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
+    // Measured again for the same document too: a file read into it since
+    // brings blocks whose size the extents below need.
+    document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
     TakeSettings(m_view);
     m_view.SetDocument(&document->State());
     RefreshForDocument();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -402,31 +404,41 @@ TEST(SchemaPrintJob, PassportOnTheFirstColumnStampWhereItFalls)
     TJobFixture f;
     f.Layout.Legend = true;
     f.Layout.LegendHeightCm = 20;
+    // Title lines reaching down into the second row of sheets.
+    for (int i = 1; i <= 200; ++i)
+        f.Passport.MineName.Lines << QStringLiteral("Строка %1").arg(i);
     // 30 cm of content and the 12 cm strip: three columns; the block from
-    // 23.5 to 42 cm would cross from the second column into the third, so
-    // it moves left to end at the second's edge (38 cm).
+    // 23.5 to 42 cm crosses from the second column into the third.
     f.Grid(3, 3);
     ASSERT_FLOAT_EQ(f.Layout.StampTop, 60);
-    ASSERT_FLOAT_EQ(f.Layout.StampShift, 4);
     TRecordingPrinter printer;
     f.Print(printer);
     ASSERT_EQ(printer.Pages(), 9);
-    const QString heading = QStringLiteral("СХЕМА");
+    const QString first = QStringLiteral("Строка 1");
     const QString stamp = QStringLiteral("Должность");
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             const int page = row * 3 + col;
             SCOPED_TRACE(page);
-            EXPECT_EQ(printer.HasText(page, heading), col == 0);
+            EXPECT_EQ(printer.HasText(page, first), page == 0);
+            EXPECT_EQ(printer.HasText(page, QStringLiteral("Строка 200")), page == 3);
             EXPECT_EQ(printer.HasText(page, stamp), row == 2 && col == 1);
+            // "Листов" lies in the third column's part.
+            EXPECT_EQ(printer.HasText(page, QStringLiteral("Листов")), row == 2 && col == 2);
         }
-    // 1 cm below the content's top, one usable height up on the next row.
-    auto headingY = [&](int Page) {
-        for (const TRecordedCall& c : printer.Texts(Page))
-            if (c.Text == heading)
-                return c.Args[1];
-        return -1;
-    };
+    // 1 cm below the content's top, one usable height up on the next row:
+    // the lines of the second row's sheet continue those of the first.
+    std::map<int, int> top, below;
+    for (auto [page, lines] : {std::pair{0, &top}, std::pair{3, &below}})
+        for (const TRecordedCall& c : printer.Texts(page))
+            if (c.Text.startsWith(QStringLiteral("Строка ")))
+                (*lines)[c.Text.mid(7).toInt()] = c.Args[1];
+    ASSERT_GE(top.size(), 2u);
+    ASSERT_FALSE(below.empty());
+    const int step = top[2] - top[1];
+    EXPECT_EQ(top[1], 200);
+    for (const auto& [line, y] : below)
+        EXPECT_EQ(y + 2720, top[1] + (line - 1) * step) << line;
     // The block's white strip reaches 20 cm below its start.
     auto strip = [&](int Page, int Bottom) {
         const auto& calls = printer.Recording.Calls();
@@ -439,7 +451,56 @@ TEST(SchemaPrintJob, PassportOnTheFirstColumnStampWhereItFalls)
     };
     EXPECT_TRUE(strip(0, 2200));
     EXPECT_TRUE(strip(3, 2200 - 2720));
-    EXPECT_EQ(headingY(3) - headingY(0), -2720);
+}
+
+TEST(SchemaPrintJob, TitleBlockAcrossSheetEdgesIsDrawnInPartOnEverySheetItTouches)
+{
+    TJobFixture f;
+    f.Layout.Legend = true;
+    f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
+    f.Grid(2, 3);
+    // From 11.5 to 30 cm across (the content's right edge) and, typed, from
+    // 25 to 30.5 cm down: across the first column's right edge (19 cm) and
+    // the first row's lower edge (27.2 cm).
+    ASSERT_TRUE(f.Layout.SetStampTop(25));
+    f.Layout.LayoutLegendAndStamp();
+    f.Layout.RecomputeLayout(true);
+    ASSERT_FLOAT_EQ(f.Layout.StampTop, 25);
+    ASSERT_EQ(f.Layout.SheetCount(), 6);
+    TRecordingPrinter printer;
+    f.Print(printer);
+    ASSERT_EQ(printer.Pages(), 6);
+    // The block's white ground on each sheet, the sheet's printable area
+    // beginning 1 cm in: what lies on the sheets glues to the whole block.
+    struct Part {
+        int Page;
+        std::vector<int> Fill; // empty: the block is not on the sheet
+        bool Position, Stage; // "Должность" and "Стадия" written there
+    } parts[] = {{0, {1250, 2600, 2100, 2970}, true, false},
+                 {1, {0, 2600, 1200, 2970}, false, false},
+                 {2, {1250, 0, 2100, 430}, false, false},
+                 {3, {0, 0, 1200, 430}, false, true},
+                 {4, {}, false, false},
+                 {5, {}, false, false}};
+    const auto& calls = printer.Recording.Calls();
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.Page);
+        const size_t end = p.Page + 1 < printer.Pages() ? printer.PageStarts[p.Page + 1] : calls.size();
+        // White fills but the margins' four strips.
+        const std::vector<std::vector<int>> frame{
+            {0, 0, 2100, 100}, {0, 2820, 2100, 2970}, {0, 100, 100, 2820}, {2000, 100, 2100, 2820}};
+        std::vector<std::vector<int>> ground;
+        for (size_t i = printer.PageStarts[p.Page]; i < end; ++i)
+            if (calls[i].Op == QLatin1String("FillRect") && calls[i].Brush.Color == clWhite &&
+                std::find(frame.begin(), frame.end(), calls[i].Args) == frame.end())
+                ground.push_back(calls[i].Args);
+        if (p.Fill.empty())
+            EXPECT_TRUE(ground.empty());
+        else
+            EXPECT_EQ(ground, std::vector<std::vector<int>>{p.Fill});
+        EXPECT_EQ(printer.HasText(p.Page, QStringLiteral("Должность")), p.Position);
+        EXPECT_EQ(printer.HasText(p.Page, QStringLiteral("Стадия")), p.Stage);
+    }
 }
 
 TEST(SchemaPrintJob, FrameWhitensMarginsAndCutsAlongThePrintableArea)

@@ -375,26 +375,132 @@ TEST(SchemaPrintLayout, SelectionAndAmount)
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("0/12"));
 }
 
-TEST(SchemaPrintLayout, TitleBlockNeverCrossesASheetsLowerEdge)
+TEST(SchemaPrintLayout, TitleBlockStandsWhereItsOffsetPutsIt)
 {
     TLayoutFixture f;
     f.Layout.Legend = true;
     f.Passport.MineName.Print = f.Passport.PrintLegend = f.Passport.MineLabel.Print = false;
-    // A4 portrait, 1 cm margins and page numbers: 27.2 cm a sheet down.
+    // A4 portrait, 1 cm margins and page numbers: 27.2 cm a sheet down. The
+    // block below the schema may cross a sheet's edge; the grid only grows
+    // by the block's own height.
     ASSERT_FLOAT_EQ(f.Layout.UsableHeight(), 27.2f);
     struct Case {
         double Height;
-        float Top, Extra;
         int Rows;
-    } cases[] = {{10, 10, 5.5f, 1}, {21.7, 21.7f, 5.5f, 1}, {24, 27.2f, 8.7f, 2}, {50, 54.4f, 9.9f, 3}};
+    } cases[] = {{10, 1}, {21.7, 1}, {24, 2}, {50, 3}};
     for (const Case& c : cases) {
         f.Content(25, c.Height);
-        EXPECT_NEAR(f.Layout.StampTop, c.Top, 1e-4) << c.Height;
-        EXPECT_NEAR(f.Layout.StampExtraHeight, c.Extra, 1e-4) << c.Height;
+        EXPECT_NEAR(f.Layout.StampTop, c.Height, 1e-4) << c.Height;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, 5.5, 1e-4) << c.Height;
         EXPECT_EQ(f.Layout.PageRows, c.Rows) << c.Height;
-        const float across = f.Layout.UsableHeight();
-        EXPECT_EQ(std::floor(f.Layout.StampTop / across + 1e-6f),
-                  std::floor((f.Layout.StampTop + 5.5f) / across - 1e-6f))
-            << c.Height;
+        EXPECT_EQ(f.Layout.PageCols, 2) << c.Height;
+    }
+
+    // Typed positions stay through every later layout, on a sheet's edge or
+    // across one.
+    f.Content(25, 50);
+    for (double top : {25.0, 5.0, 27.2, 0.5, 60.0}) {
+        ASSERT_TRUE(f.Layout.SetStampTop(top)) << top;
+        f.Layout.LayoutLegendAndStamp();
+        f.Layout.RecomputeLayout(false);
+        EXPECT_NEAR(f.Layout.StampTop, top, 1e-4) << top;
+        EXPECT_NEAR(f.Layout.StampOffset, 50 - top, 1e-4) << top;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, std::max(0.0, 5.5 - (50 - top)), 1e-4) << top;
+    }
+    // Raised to the content's top, the block stays there when the content
+    // shrinks under it.
+    ASSERT_TRUE(f.Layout.SetStampTop(0));
+    f.Content(25, 20);
+    EXPECT_FLOAT_EQ(f.Layout.StampTop, 0);
+}
+
+namespace {
+
+// The passport block and the title block of the default passport, and a
+// schema of W × H screen pixels at zoom 1 with 2 % of label overhang.
+void Blocks(TLayoutFixture& F, double W, double H, double LegendHeight, bool PassportBlock, bool Stamp)
+{
+    F.Passport.MineName.Print = F.Passport.PrintLegend = F.Passport.MineLabel.Print = PassportBlock;
+    F.Passport.Shapka.Print = Stamp;
+    F.Layout.Legend = true;
+    F.Layout.LegendHeightCm = LegendHeight;
+    F.Layout.Whole = TSchemaExtents::Sized(W, H, W / 50, H / 50, 0, 0);
+    F.Layout.SetAreaMode(amWhole);
+}
+
+TPrinterMetrics Paper(double WidthCm, double HeightCm)
+{
+    TPrinterMetrics m;
+    m.LogPixelsX = m.LogPixelsY = 254;
+    m.PhysicalWidth = int(std::lround(WidthCm * 100));
+    m.PhysicalHeight = int(std::lround(HeightCm * 100));
+    m.Landscape = WidthCm > HeightCm;
+    return m;
+}
+
+} // namespace
+
+TEST(SchemaPrintLayout, FitWithTheBlocksGivesOneSheetOfTheFormat)
+{
+    // Sheets as they lie; the strip (12 cm) and the title block (18.5 cm
+    // wide, 5.5 cm high) beside and below the schema. A content as wide as
+    // the strip and the block fits from 32.5 cm of paper across (1 cm
+    // margins); the passport block's height with the label margins and the
+    // title block from it plus 2.5 cm down.
+    struct Case {
+        double Width, Height;
+        double W, H; // the schema, screen pixels
+        double LegendHeight;
+        bool PassportBlock, Stamp;
+        bool Fits;
+    } cases[] = {
+        {84, 59.4, 4000, 2000, 20, true, true, true}, // A1 across
+        {59.4, 84, 4000, 2000, 20, true, true, true}, // A1 upright, a wide schema
+        {59.4, 84, 400, 4000, 20, true, true, true}, //   and a tall one
+        {42, 29.7, 4000, 2000, 15, true, true, true}, // A3 across
+        {42, 29.7, 400, 4000, 15, true, true, true}, //   a tall schema
+        {42, 29.7, 4000, 2000, 22, true, true, false}, //   a passport block too high with the title block
+        {42, 29.7, 4000, 2000, 22, true, false, true}, //   and without it
+        {29.7, 42, 4000, 2000, 15, true, true, false}, // A3 upright: strip and title block 30.5 cm
+        {29.7, 42, 4000, 2000, 15, true, false, true}, //   the strip alone
+        {29.7, 42, 4000, 2000, 15, false, true, true}, //   the title block alone
+        {21, 29.7, 4000, 4000, 15, false, true, true}, // A4 upright, the title block alone
+        {29.7, 21, 4000, 2000, 15, true, false, true}, // A4 across, the strip alone
+        {29.7, 21, 4000, 2000, 20, true, false, false}, //   a passport block taller than the sheet
+    };
+    for (const Case& c : cases) {
+        TLayoutFixture f(Paper(c.Width, c.Height));
+        Blocks(f, c.W, c.H, c.LegendHeight, c.PassportBlock, c.Stamp);
+        SCOPED_TRACE(testing::Message()
+                     << c.Width << " x " << c.Height << " schema " << c.W << " x " << c.H << " legend "
+                     << c.LegendHeight << (c.PassportBlock ? " strip" : "") << (c.Stamp ? " stamp" : ""));
+        TFakeMessageService messages;
+        EXPECT_EQ(f.Layout.FitToSheet(c.Width, c.Height, &messages), c.Fits);
+        EXPECT_EQ(f.Layout.BlocksFitSheet(c.Width, c.Height), c.Fits);
+        if (!c.Fits) {
+            ASSERT_FALSE(messages.Asked.isEmpty());
+            EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(LegendDoesNotFitText));
+            continue;
+        }
+        EXPECT_TRUE(messages.Asked.isEmpty());
+        EXPECT_EQ(f.Layout.SheetCount(), 1);
+        // Filled: the content lacks less than a millimetre across or down.
+        const double cw = f.Layout.ContentWidth() + f.Layout.LegendWidth + f.Layout.StampExtraWidth;
+        const double ch = f.Layout.ContentHeight() + f.Layout.LegendExtraHeight + f.Layout.StampExtraHeight;
+        EXPECT_LT(std::min(f.Layout.UsableWidth() - cw, f.Layout.UsableHeight() - ch), 0.1);
+    }
+}
+
+TEST(SchemaPrintLayout, FitKeepsRoomForARaisedOrLoweredTitleBlock)
+{
+    // Raised into the schema the block needs less room below it; lowered,
+    // more.
+    for (double offset : {0.0, 3.0, 5.5, 8.0, -4.0}) {
+        TLayoutFixture f(Paper(42, 29.7));
+        Blocks(f, 4000, 2000, 10, true, true);
+        ASSERT_TRUE(f.Layout.SetStampOffset(offset));
+        ASSERT_TRUE(f.Layout.FitToSheet(42, 29.7, nullptr)) << offset;
+        EXPECT_EQ(f.Layout.SheetCount(), 1) << offset;
+        EXPECT_NEAR(f.Layout.StampExtraHeight, std::max(0.0, 5.5 - offset), 1e-4) << offset;
     }
 }

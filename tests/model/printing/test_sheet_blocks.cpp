@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -281,34 +283,65 @@ TEST(SheetBlocks, StampOutsideTheSheetIsNotDrawnAndACrossingOneInPart)
     }
 }
 
-TEST(SheetBlocks, NoLineOrLegendRowCrossesASheetsLowerEdge)
+TEST(SheetBlocks, BlockRunsOnAcrossSheetEdgesAndEachTextStaysOnTheSheetsItTouches)
 {
-    // Sheets 5.5 cm high, seen from the block's first sheet and from the
-    // second (one sheet height up).
-    for (int yOffset : {0, 550}) {
+    // The block in one piece, as measured.
+    TBlockFixture one;
+    const int height = DrawLegendBlock(one.Canvas, true, 0, one.Input());
+    struct TLine {
+        QString Text;
+        int Top, Bottom; // from the block's origin
+    };
+    std::vector<TLine> lines;
+    for (const TRecordedCall& c : one.Texts()) {
+        one.Canvas.Font = c.Font;
+        lines.push_back({c.Text, c.Args[1], c.Args[1] + one.Canvas.TextHeight(c.Text)});
+    }
+    ASSERT_GT(lines.size(), 10u);
+    // The legend rows' left frame lines, 1 cm each.
+    std::vector<std::pair<int, int>> rows;
+    for (const TRecordedCall& c : one.Canvas.CallsOf(QStringLiteral("LineTo")))
+        if (c.Args[0] == 250 && c.Args[2] == 250 && c.Args[3] - c.Args[1] == 100)
+            rows.emplace_back(c.Args[1], c.Args[3]);
+    ASSERT_GT(rows.size(), 5u);
+    int crossingRows = 0;
+    // Sheets with a printable band of 5.5 cm, 1 cm below the paper's top;
+    // each sheet sees the block one band higher.
+    const int band = 550, top = 100;
+    std::map<QString, int> sheetsOf;
+    int crossing = 0;
+    for (int sheet = 0; sheet * band < height + 200; ++sheet) {
         TBlockFixture f;
         TLegendBlockInput in = f.Input();
-        in.SheetHeight = 550;
-        const int height = DrawLegendBlock(f.Canvas, true, yOffset, in);
-        // Measured the same way: taller than the block in one piece.
-        TRecordingCanvas whole;
-        whole.Font.PixelsPerInch = 254;
-        EXPECT_GT(height, DrawLegendBlock(whole, true, 0, f.Input()));
-        SCOPED_TRACE(yOffset);
-        int texts = 0;
-        for (const TRecordedCall& c : f.Texts()) {
-            const int top = c.Args[1] + yOffset;
-            f.Canvas.Font = c.Font;
-            const int bottom = top + f.Canvas.TextHeight(c.Text) - 1;
-            EXPECT_EQ(top / 550, bottom / 550) << c.Text.toStdString() << " " << top;
-            ++texts;
+        in.SheetTop = top;
+        in.SheetHeight = band;
+        const int yOffset = sheet * band - top;
+        SCOPED_TRACE(sheet);
+        // Drawn in one piece on every sheet: nothing moves on.
+        EXPECT_EQ(DrawLegendBlock(f.Canvas, true, yOffset, in), height);
+        std::vector<TRecordedCall> texts = f.Texts();
+        for (const TLine& l : lines) {
+            const int y = l.Top - yOffset;
+            const bool meets = y < top + band && y + (l.Bottom - l.Top) > top;
+            const bool drawn = std::any_of(texts.begin(), texts.end(), [&](const TRecordedCall& c) {
+                return c.Text == l.Text && c.Args[1] == y;
+            });
+            EXPECT_EQ(drawn, meets) << l.Text.toStdString() << " at " << y;
+            sheetsOf[l.Text] += drawn;
+            crossing += drawn && (y < top || y + (l.Bottom - l.Top) > top + band);
         }
-        EXPECT_GT(texts, 10);
-        // Legend rows: each frame's verticals on one sheet.
-        for (const TRecordedCall& c : f.Canvas.CallsOf(QStringLiteral("LineTo")))
-            if (c.Args.size() >= 2 && c.Args[0] == 250) {
-                const int bottom = c.Args[1] + yOffset - 1;
-                EXPECT_EQ((bottom - 99) / 550, bottom / 550) << bottom;
-            }
+        // A legend row's frame crossing the band's edge is drawn on both
+        // sheets, straight on.
+        for (const auto& [from, to] : rows) {
+            const int y1 = from - yOffset, y2 = to - yOffset;
+            const bool meets = y1 < top + band && y2 > top;
+            EXPECT_EQ(HasLine(f.Canvas, 250, y1, 250, y2), meets) << y1;
+            crossingRows += meets && (y1 < top || y2 > top + band);
+        }
     }
+    EXPECT_GT(crossingRows, 0) << "no legend row crosses an edge: the case is not tried";
+    // Every text is printed, a crossing one on both its sheets.
+    for (const TLine& l : lines)
+        EXPECT_GE(sheetsOf[l.Text], 1) << l.Text.toStdString();
+    EXPECT_GT(crossing, 0) << "no text crosses an edge: the case is not tried";
 }

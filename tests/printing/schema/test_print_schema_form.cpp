@@ -1,5 +1,6 @@
 #include "printing/schema/PrintSchemaForm.h"
 
+#include "model/base/NumberText.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
 #include "printing/NewPrinters.h"
@@ -168,6 +169,33 @@ TEST_F(PrintSchemaForm, EditsTakeOnlyNumbers)
     Type(f->MarginEdit(msLeft), QStringLiteral("1x") + sep + QStringLiteral("5"));
     EXPECT_EQ(f->MarginEdit(msLeft)->text(), QStringLiteral("1") + sep + QStringLiteral("5"));
     EXPECT_DOUBLE_EQ(f->Layout().MarginLeft, 1.5);
+
+    // "." and "," both go in as the locale's sign, typed or pasted, in the
+    // margins and the scale alike.
+    struct Case {
+        int edit; // -1 the scale
+        const char* typed;
+        bool paste;
+        double value;
+    } cases[] = {{msLeft, "1.5", false, 1.5},  {msTop, "2,25", false, 2.25}, {msRight, "0.7", true, 0.7},
+                 {msBottom, "1,5", true, 1.5}, {-1, "62.5", false, 0.625},   {-1, "37,5", false, 0.375},
+                 {-1, "80.25", true, 0.8025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = c.edit < 0 ? f->ScaleEdit() : f->MarginEdit(c.edit);
+        const QString typed = QString::fromLatin1(c.typed);
+        if (c.paste) {
+            edit->setText(typed);
+            EXPECT_EQ(edit->text(), typed);
+        } else {
+            Type(edit, typed);
+            EXPECT_EQ(edit->text(), QString(typed).replace(u'.', sep).replace(u',', sep));
+        }
+        EXPECT_DOUBLE_EQ(c.edit < 0 ? f->Layout().Scale : f->Layout().Margin(c.edit), c.value);
+        EXPECT_FALSE(f->PreviewBlank());
+    }
+    EXPECT_TRUE(f->ValidatePrintParams());
+    EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
 TEST_F(PrintSchemaForm, ScaleListResetAndBlankPreview)
@@ -362,6 +390,43 @@ TEST_F(PrintSchemaForm, TitleBlockPositionWindow)
     EXPECT_EQ(shown, f->BtnShapkaParams()->mapToGlobal(QPoint(f->BtnShapkaParams()->width(), 0)));
 }
 
+TEST_F(PrintSchemaForm, TypedTitleBlockPositionIsKeptAsTyped)
+{
+    // The positions put the block across a sheet's lower edge and back,
+    // the sheets' grid growing and shrinking under it.
+    auto f = Make();
+    f->ScaleEdit()->setText(QStringLiteral("2500"));
+    QTest::mouseClick(f->BoxLegend(), Qt::LeftButton);
+    TSchemaPrintLayout& l = f->Layout();
+    ASSERT_GE(l.ContentHeight(), 30);
+    const QString sep = QLocale().decimalPoint();
+    OnModal<TShapkaParamsForm>([&](TShapkaParamsForm& w) {
+        for (const char* typed : {"25", "5", "27.5", "12,5", "0", "3.25"}) {
+            SCOPED_TRACE(typed);
+            w.EditTop()->selectAll();
+            QTest::keyClick(w.EditTop(), Qt::Key_Backspace);
+            QTest::keyClicks(w.EditTop(), QString::fromLatin1(typed));
+            const QString shown = QString::fromLatin1(typed).replace(u'.', sep).replace(u',', sep);
+            EXPECT_EQ(w.EditTop()->text(), shown);
+            const double v = QString::fromLatin1(typed).replace(u',', u'.').toDouble();
+            EXPECT_NEAR(l.StampTop, v, 1e-4);
+            // A later layout (page numbers off and on) keeps it.
+            f->NumPagesBox()->click();
+            f->NumPagesBox()->click();
+            EXPECT_NEAR(l.StampTop, v, 1e-4);
+            EXPECT_EQ(w.EditTop()->text(), shown);
+        }
+        // Pasted above the content's top: the block stands at it, and the
+        // edit says so.
+        w.EditTop()->setText(QStringLiteral("-3"));
+        EXPECT_FLOAT_EQ(l.StampTop, 0);
+        EXPECT_EQ(w.EditTop()->text(), FormatNumber(0, 1));
+        QTest::mouseClick(w.BtnClose(), Qt::LeftButton);
+    });
+    QTest::mouseClick(f->BtnShapkaParams(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(l.StampTop, 0);
+}
+
 TEST_F(PrintSchemaForm, PrinterButtonAndPrinting)
 {
     auto f = Make();
@@ -452,7 +517,7 @@ protected:
 
 } // namespace
 
-TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
+TEST_F(PrintSchemaSample, SampleMineFittedToA3A2AndA1)
 {
     OpenSample();
     ASSERT_TRUE(Form().View().Document()->FileName().endsWith(QStringLiteral("demo.tnv")));
@@ -462,7 +527,8 @@ TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
         const char* Format; // the schema fitted to it
         QString Size;       // what pdfinfo says of every sheet
     } cases[] = {{QPageSize::A3, poLandscape, "A3", QStringLiteral("1191 x 842")},
-                 {QPageSize::A1, poPortrait, "A1", QStringLiteral("1684 x 2384")}};
+                 {QPageSize::A2, poPortrait, "A2", QStringLiteral("1191 x 1684")},
+                 {QPageSize::A1, poLandscape, "A1", QStringLiteral("2384 x 1684")}};
     for (const Case& c : cases) {
         printer.Paper = QPageSize(c.Paper);
         printer.PaperOrientation = c.Orientation;
@@ -478,16 +544,27 @@ TEST_F(PrintSchemaSample, SampleMineOnA3LandscapeAndA1)
             if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
                 f->BoxStandartList()->setCurrentIndex(i);
         f->BoxStandartListClick();
+        // The format lies across as the paper does: one sheet.
         const int sheets = f->Layout().SelectedCount();
-        ASSERT_GE(sheets, 1);
+        ASSERT_EQ(sheets, 1);
         QFile::remove(pdf);
         QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
         EXPECT_TRUE(messages.Asked.isEmpty());
         ASSERT_EQ(PdfPages(pdf), sheets) << c.Format;
         EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
-        // The schema is drawn on every sheet.
-        for (int page = 1; page <= sheets; ++page)
+        // The schema is drawn on every sheet, its words within the margins:
+        // the text block at the schema's right end counts in the fit.
+        const double cm = 72 / 2.54, width = c.Size.section(u' ', 0, 0).toDouble();
+        bool block = false;
+        for (int page = 1; page <= sheets; ++page) {
             EXPECT_GT(InkOnSheet(pdf, page), 50) << c.Format << " sheet " << page;
+            for (const TPdfWordBox& w : PdfWordBoxes(pdf, page)) {
+                block = block || w.Text.startsWith(QStringLiteral("вентиляци"));
+                EXPECT_GE(w.Left, f->Layout().MarginLeft * cm - 0.5) << w.Text.toStdString();
+                EXPECT_LE(w.Right, width - f->Layout().MarginRight * cm + 0.5) << w.Text.toStdString();
+            }
+        }
+        EXPECT_TRUE(block) << c.Format;
         if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
             QFile::copy(pdf, folder + QStringLiteral("/schema_%1.pdf").arg(QLatin1String(c.Format)));
     }
@@ -549,7 +626,7 @@ TEST_F(PrintSchemaForm, MarginOfAThousandCentimetresIsRefusedAtOnce)
     EXPECT_TRUE(f->PreviewBlank());
 }
 
-TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet)
+TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendLoseNoBlockText)
 {
     OpenSample();
     Pasport.MineName.Lines = {QStringLiteral("Шахтоуправление «Северо-Восточное» имени первых строителей "
@@ -561,7 +638,8 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet
         QPageSize::PageSizeId Paper;
         TPrinterOrientation Orientation;
         const char* Format;
-    } cases[] = {{QPageSize::A3, poLandscape, "A3"}, {QPageSize::A4, poPortrait, "A3"},
+    } cases[] = {{QPageSize::A3, poLandscape, "A1"},
+                 {QPageSize::A4, poPortrait, "A2"},
                  {QPageSize::A4, poLandscape, "A2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Format);
@@ -592,22 +670,22 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendKeepEveryBlockWholeOnOneSheet
                 n += p.contains(QString(piece).remove(u' '));
             return n;
         };
-        // The title block's captions together on one sheet, and once.
+        // Glued, the sheets hold every text of both blocks: a text crossing
+        // a sheet's edge is on both, none is on more than the four sheets
+        // around a corner.
+        QStringList texts;
         for (const char* caption : {"Стадия", "Листов", "Должность", "Фамилия"})
-            EXPECT_EQ(pagesWith(QString::fromUtf8(caption)), 1) << caption;
-        int stampPage = -1;
-        for (int i = 0; i < sheets; ++i)
-            if (pages[i].contains(QStringLiteral("Листов")))
-                stampPage = i;
-        EXPECT_TRUE(stampPage >= 0 && pages[stampPage].contains(QStringLiteral("Стадия")));
-        // The passport block's lines whole, each on one sheet.
-        for (const QString& line : {QStringLiteral("СХЕМА"), QStringLiteral("ПРОТИВОПОЖАРНОГО"),
-                                    QStringLiteral("Условные обозначения"), QStringLiteral("Начальник ВТБ:"),
-                                    QStringLiteral("Толмачевский"), QStringLiteral("Болдырев")})
-            EXPECT_EQ(pagesWith(line), 1) << line.toStdString();
+            texts << QString::fromUtf8(caption);
+        texts << QStringLiteral("СХЕМА") << QStringLiteral("ПРОТИВОПОЖАРНОГО")
+              << QStringLiteral("Условные обозначения") << QStringLiteral("Начальник ВТБ:")
+              << QStringLiteral("Толмачевский") << QStringLiteral("Болдырев");
         for (const TSymbol& symbol : LegendSymbols)
             if (symbol.Print && symbol.DrawProc)
-                EXPECT_EQ(pagesWith(symbol.Name), 1) << symbol.Name.toStdString();
+                texts << symbol.Name;
+        for (const QString& text : texts) {
+            EXPECT_GE(pagesWith(text), 1) << text.toStdString();
+            EXPECT_LE(pagesWith(text), 4) << text.toStdString();
+        }
         if (const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR"); !folder.isEmpty())
             QFile::copy(pdf, folder + QStringLiteral("/legend_%1_on_%2_%3.pdf")
                                           .arg(QLatin1String(c.Format))
