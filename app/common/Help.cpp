@@ -138,11 +138,13 @@ bool THelpKeyFilter::eventFilter(QObject* watched, QEvent* event)
         ShowHelp(context);
         return true;
     }
-    // The key reaches the focus widget first, then its parents: act once.
-    QWidget* target = QApplication::focusWidget();
+    // The key reaches its window's focus widget first, then its parents: act
+    // once. The window's own focus, not the application's: a window just
+    // raised gets its keys before the window system has made it active.
+    auto* target = qobject_cast<QWidget*>(watched);
     if (!target)
-        target = qobject_cast<QWidget*>(watched);
-    if (!target || watched != target)
+        return false;
+    if (QWidget* focus = target->window()->focusWidget(); focus && focus != target)
         return false;
     const int context = HelpContextOf(target);
     if (context <= 0)

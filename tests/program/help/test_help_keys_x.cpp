@@ -100,6 +100,7 @@ TEST(HelpKeysOnX, F1OpensTheWindowsPageAtItsAnchor)
         TPress p{QString::fromUtf8(where), QString::fromLatin1(expected), {}};
         if (focus && QTest::qWaitForWindowExposed(focus->window())) {
             focus->window()->activateWindow();
+            (void)QTest::qWaitForWindowActive(focus->window(), HangBoundMs);
             focus->setFocus(Qt::OtherFocusReason);
             const qsizetype before = opener.Opened().size();
             QTest::keyClick(focus->window()->windowHandle(), Qt::Key_F1);
