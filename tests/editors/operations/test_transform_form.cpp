@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +171,11 @@ TEST_F(Transform, StartsOnTheAreaOfTheActiveGridWithItsCount)
         form->reject();
     }
     const auto form = Form();
+    // The area's group, and the radio buttons in it.
+    auto* area = qobject_cast<QGroupBox*>(form->SelectedButton()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->title(), QStringLiteral("Область"));
+    EXPECT_EQ(form->WholeMineButton()->parentWidget(), area);
     form->SelectedButton()->click();
     EXPECT_EQ(form->CountLabel()->text(), QStringLiteral("Трансформируемых узлов: 2"));
     Node(1)->SetSelected(false);
