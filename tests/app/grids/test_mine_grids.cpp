@@ -408,6 +408,69 @@ TEST_F(MineGrids, CellColours)
     EXPECT_EQ(pixel(u, 4, 2), defaults.DataCell.Background);
 }
 
+// Names and rows on a plan position's or a seam's colour are written in
+// black or white, whichever stands out: the inverse of an olive or brown is
+// as grey as the colour.
+TEST_F(MineGrids, TextOnGroupColoursStandsOut)
+{
+    Sample();
+    auto* position = new TPLFPosition(&Mine());
+    position->SetName(QStringLiteral("ПЛА-7"));
+    auto* seam = new TLayer(&Mine());
+    seam->SetName(QStringLiteral("Пласт K5"));
+    TBranch* w = Mine().FindBranch(3);
+    w->SetPLFIndex(0);
+    w->SetLayerIndex(0);
+    D->resize(1700, 400);
+    Show();
+    TMineGrid* b = D->BGrid;
+    b->MoveCurrent(1, 1);
+    // The colours in a cell, but its frame.
+    auto colours = [b](int row, int col) {
+        QImage image(b->viewport()->size(), QImage::Format_RGB32);
+        b->viewport()->render(&image);
+        const QRect r = b->visualRect(b->model()->index(row - 1, col - 1)).adjusted(2, 2, -3, -3);
+        QSet<TColor> seen;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                seen.insert(RGBColor(qRed(p), qGreen(p), qBlue(p)));
+            }
+        return seen;
+    };
+    const int row = 3; // working 3
+    const int plfCol = b->ColumnOfParam(bpPLF), seamCol = b->ColumnOfParam(bpLayer);
+    const int remarkCol = b->ColumnOfParam(bpRemark);
+    w->SetRemark(QStringLiteral("Штрек"));
+    struct Case {
+        const char* what;
+        TColor colour, text;
+    };
+    for (const Case& c : {Case{"olive", 0x008080, clWhite}, Case{"brown", 0x004080, clWhite},
+                          Case{"yellow", 0x00FFFF, clBlack}, Case{"navy", 0x800000, clWhite}}) {
+        SCOPED_TRACE(c.what);
+        position->SetColor(c.colour);
+        seam->SetColor(c.colour);
+        for (TBranchColorMode mode :
+             {TBranchColorMode::None, TBranchColorMode::ByPLF, TBranchColorMode::ByLayer}) {
+            D->Doc.SetBranchColorMode(mode);
+            for (int col : {plfCol, seamCol}) {
+                const QSet<TColor> seen = colours(row, col);
+                EXPECT_TRUE(seen.contains(TColor(c.text) & 0xFFFFFF)) << col;
+                for (TColor p : seen)
+                    EXPECT_TRUE(p == (TColor(c.text) & 0xFFFFFF) || p == c.colour ||
+                                p == ColorAdjust(c.colour, -20))
+                        << col << " " << std::hex << p;
+            }
+            if (mode != TBranchColorMode::None) {
+                // The whole row on the colour.
+                const QSet<TColor> seen = colours(row, remarkCol);
+                EXPECT_EQ(seen, (QSet<TColor>{c.colour, TColor(c.text) & 0xFFFFFF}));
+            }
+        }
+    }
+}
+
 TEST_F(MineGrids, TypedAndPastedNumbersReadAlikeUnderBothLocales)
 {
     Sample();
