@@ -387,9 +387,15 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     }
 }
 
+QStringList TBranchGrid::WidestCellTexts(const TColumnInfo& column) const
+{
+    return WidestBranchCellTexts(List(), column);
+}
+
 TBranchGrid* CreateBranchGrid(TGridDocument& document, QWidget* parent)
 {
     auto* grid = new TBranchGrid(document, parent);
+    grid->FitNumberColumns();
     document.BranchGrid = grid;
     return grid;
 }
