@@ -4,6 +4,8 @@
 #include "app/common/ToolIcons.h"
 #include "model/base/BusyHold.h"
 #include "model/base/MessageService.h"
+#include "model/base/NumberText.h"
+#include "model/base/Utils.h"
 #include "model/printing/ReportText.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
@@ -239,9 +241,10 @@ void TPrevForm::ZoomChosen()
         QString t = text.trimmed();
         if (t.endsWith(QLatin1Char('%')))
             t.chop(1);
-        bool ok = false;
-        const int value = t.toInt(&ok);
-        if (!ok || value < 1 || value > 5000) {
+        int value = 0;
+        try {
+            value = ReadWholeNumber(t, 1, 5000);
+        } catch (const EConvertError&) {
             m_messages.Error(ProgramCaption(), QStringLiteral("Неверно указан масштаб"));
             ShowFitZoom();
             return;

@@ -55,6 +55,7 @@
 #include "model/printing/SchemaPrintJob.h"
 #include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaHitTest.h"
+#include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "printing/LegendaPaspUnit.h"
 #include "printing/PrintTablesForm.h"
@@ -88,6 +89,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -102,6 +104,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -476,6 +479,9 @@ private:
         Trigger(TFrameAction::LayerColors);
         Settle();
         m_grab.Save(Document()->BranchGridPart().Widget(), QStringLiteral("working_grid_seams"));
+        Trigger(TFrameAction::PLFColors);
+        Settle();
+        m_grab.Save(Document()->BranchGridPart().Widget(), QStringLiteral("working_grid_plan_positions"));
         Trigger(TFrameAction::StdColors);
         QMenu* view = Main().Menu(QStringLiteral("mnuView"));
         Main().menuBar()->setActiveAction(view->menuAction());
@@ -567,6 +573,23 @@ private:
             m_grab.Save(w, QStringLiteral("transform_move"));
             form->Pages()->setCurrentIndex(TTransForm::RotatePage);
         });
+        // Far coordinates widen the node grid's columns; moved back after.
+        for (const char* shift : {"-54321,5", "54321,5"}) {
+            const bool there = shift[0] == '-';
+            m_grab.Grab(
+                there ? QStringLiteral("transform_far") : QStringLiteral("transform_back"),
+                [this] { Trigger(TFrameAction::Transform); },
+                [shift](QWidget* w) {
+                    auto* form = static_cast<TTransForm*>(w);
+                    form->Pages()->setCurrentIndex(TTransForm::MoveScalePage);
+                    form->WholeMineButton()->click();
+                    form->ShiftEdit(0)->setText(QString::fromLatin1(shift));
+                },
+                [](QWidget* w) { static_cast<TTransForm*>(w)->OkButton()->click(); });
+            Settle(200);
+            if (there)
+                m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid_transformed"));
+        }
         Command(TFrameAction::BranchBreak, QStringLiteral("split_working"));
         Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
         Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
@@ -767,6 +790,23 @@ private:
         }
         if (QImage picture(exported); !picture.isNull())
             m_grab.Save(picture, QStringLiteral("schema_export_image"));
+
+        // Far out the ruler labels thin out while the ticks stay.
+        // Pixels write fifty times the centimetres' numbers.
+        std::uint8_t& units = ::Params2D->Units;
+        const std::uint8_t shown = units;
+        for (auto [zoom, unit, name] :
+             {std::tuple{"2%", 1, "schema_zoom_002"}, std::tuple{"1%", 1, "schema_zoom_001"},
+              std::tuple{"2%", 0, "schema_zoom_002_pixels"}}) {
+            units = std::uint8_t(unit);
+            schema->ApplyZoomText(QString::fromLatin1(zoom));
+            Settle(200);
+            m_grab.Save(schema, QString::fromLatin1(name));
+        }
+        units = shown;
+        if (QAction* whole = ::Command(schema, QStringLiteral("Показать всю схему в окне")))
+            whole->trigger();
+        Settle(200);
 
         Fire(schema, QStringLiteral("Режим редактирования схемы"));
         Settle(200);

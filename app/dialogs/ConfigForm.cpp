@@ -573,9 +573,10 @@ bool TConfigForm::CheckKoefR()
 
 bool TConfigForm::CheckFontSize()
 {
-    bool ok = false;
-    const int v = m_fontSize->currentText().trimmed().toInt(&ok);
-    if (!ok || v < TConfig::FontSizeMin || v > TConfig::FontSizeMax) {
+    int v = 0;
+    try {
+        v = ReadWholeNumber(m_fontSize->currentText(), TConfig::FontSizeMin, TConfig::FontSizeMax);
+    } catch (const EConvertError&) {
         RaiseError(m_fontSize, NumberError());
         return false;
     }

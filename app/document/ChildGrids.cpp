@@ -127,7 +127,12 @@ public:
 
     QWidget* Widget() override { return m_grid; }
     void ListChanged() override { m_grid->UpdateRowCount(false); }
-    void Repaint() override { m_grid->Refresh(); }
+    // A command may have changed any value: its columns widen as needed.
+    void Repaint() override
+    {
+        m_grid->FitNumberColumns();
+        m_grid->Refresh();
+    }
     int CurrentRow() const override { return m_grid->ObjectCount() > 0 ? m_grid->Row() : 0; }
     void SetCurrentRow(int row) override
     {

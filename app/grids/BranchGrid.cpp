@@ -4,6 +4,7 @@
 
 #include "app/dialogs/FreeNumUnit.h"
 #include "app/grids/MineGridView.h"
+#include "model/canvas/HaloCanvas.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
 #include "model/mine/Branch.h"
@@ -353,12 +354,13 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
         }
         return false;
     };
+    bool onGroupColour = false;
     if (!selected && w) {
         const TBranchColorMode mode = m_doc.State().BranchColorMode();
         TColor c = 0;
         if (groupColor(mode, mode == TBranchColorMode::ByLayer ? w->LayerIndex() : w->PLFIndex(), c)) {
             bg = c & 0xFFFFFF;
-            fg = 0xFFFFFF - (c & 0xFFFFFF);
+            onGroupColour = true;
         }
     }
     QString text;
@@ -368,11 +370,15 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
         if ((rec->Param == bpPLF && groupColor(TBranchColorMode::ByPLF, w->PLFIndex(), c)) ||
             (rec->Param == bpLayer && groupColor(TBranchColorMode::ByLayer, w->LayerIndex(), c))) {
             bg = c;
-            fg = InvertColor(c);
+            onGroupColour = true;
         }
     }
     if (!const_cast<TBranchGrid*>(this)->CanEditCell(col, row))
         bg = Darker20(bg);
+    // Black or white on a seam's or plan position's colour: its inverse is
+    // as grey as the colour itself for the olive and brown middle tones.
+    if (onGroupColour)
+        fg = ContrastColor(bg);
     PaintTextCell(painter, rect, text, current && hasFocus() && !Editing(), rec->Alignment, GridFont(), style.Style,
                   fg, bg);
     if (w && rec->Param == bpFirePDiam) {
@@ -381,9 +387,15 @@ void TBranchGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int c
     }
 }
 
+QStringList TBranchGrid::WidestCellTexts(const TColumnInfo& column) const
+{
+    return WidestBranchCellTexts(List(), column);
+}
+
 TBranchGrid* CreateBranchGrid(TGridDocument& document, QWidget* parent)
 {
     auto* grid = new TBranchGrid(document, parent);
+    grid->FitNumberColumns();
     document.BranchGrid = grid;
     return grid;
 }

@@ -342,6 +342,7 @@ void TMineGrid::UpdateRowCount(bool repaint)
     const int row = Row();
     const int col = Col();
     m_model->SetRows(std::max(ObjectCount(), 1));
+    FitNumberColumns();
     if (!currentIndex().isValid() || Row() != std::min(row, RowCount() - 1))
         MoveCurrent(std::min(row, RowCount() - 1), col);
     if (m_kind == TGridKind::Branches)
@@ -384,10 +385,35 @@ void TMineGrid::ApplyColumns()
     for (const TColumnInfo& rec : cols.Records())
         if (rec.Visible)
             m_header->resizeSection(c++, std::max(0, int(rec.Width)));
+    FitNumberColumns();
     if (!currentIndex().isValid())
         MoveCurrent(1, 1);
     m_header->viewport()->update();
     Refresh();
+}
+
+void TMineGrid::FitNumberColumns()
+{
+    if (m_documentGone)
+        return;
+    const TTextWidthFunc width = GridTextWidth();
+    // The cell loses its grid line and 2 pixels on either side of the text.
+    constexpr int kCellMargins = 5;
+    const int widest = width(QString(16, u'9')) + kCellMargins;
+    const TColumnArray& cols = Columns();
+    const QSignalBlocker block(m_header);
+    int c = 0;
+    for (const TColumnInfo& rec : cols.Records()) {
+        if (!rec.Visible)
+            continue;
+        int need = 0;
+        for (const QString& text : WidestCellTexts(rec))
+            need = std::max(need, width(text) + kCellMargins);
+        const int now = m_header->sectionSize(c);
+        if (need > now && now < widest)
+            m_header->resizeSection(c, std::min(need, widest));
+        ++c;
+    }
 }
 
 void TMineGrid::ReadColumnWidths()
@@ -536,6 +562,8 @@ bool TMineGrid::CommitEdit()
         m_editor.clear();
         closeEditor(e, QAbstractItemDelegate::NoHint);
     }
+    if (text != m_editOriginal)
+        FitNumberColumns();
     Refresh();
     return true;
 }

@@ -86,6 +86,15 @@ public:
     void ApplyColumns();
     // The records take the widths of their grid columns.
     void ReadColumnWidths();
+    // Each shown number column that would cut one of its numbers to "###"
+    // widens to show them all, up to the width of a number of 16 digits
+    // (beyond it "###" stays); a column that shows them keeps its width,
+    // the user's included. Run when the values may have grown: the lists
+    // or the columns applied, the grids repainted after a command, an edit.
+    void FitNumberColumns();
+    // The widest texts the column shows over the list (WidestUzelCellTexts);
+    // none while the grid is being made.
+    virtual QStringList WidestCellTexts(const TColumnInfo&) const { return {}; }
     // Sum of (width + 1) over all columns, the fixed one included.
     int ColumnsClientWidth() const;
     int ColumnWidth(int col) const;
@@ -232,6 +241,7 @@ public:
     void ApplyEditText(int row, int col, const QString& text) override;
     int FreeNumberKinds() const override;
     void PaintCell(QPainter& painter, const QRect& rect, int row, int col) const override;
+    QStringList WidestCellTexts(const TColumnInfo& column) const override;
     QString SortActionOf(int param) const override;
     QString AddActionName() const override { return QStringLiteral("actAddUzel"); }
     QString DeleteActionName() const override { return QStringLiteral("actDelUzel"); }
@@ -253,6 +263,7 @@ public:
     int FreeNumberKinds() const override;
     void PaintCell(QPainter& painter, const QRect& rect, int row, int col) const override;
     void PaintRowHeader(QPainter& painter, const QRect& rect, int row) const override;
+    QStringList WidestCellTexts(const TColumnInfo& column) const override;
     QString SortActionOf(int param) const override;
     QString AddActionName() const override { return QStringLiteral("actAddBranch"); }
     QString DeleteActionName() const override { return QStringLiteral("actDelBranch"); }

@@ -115,9 +115,15 @@ void TUzelGrid::PaintCell(QPainter& painter, const QRect& rect, int row, int col
                   style.FontColor, style.Background);
 }
 
+QStringList TUzelGrid::WidestCellTexts(const TColumnInfo& column) const
+{
+    return WidestUzelCellTexts(List(), column);
+}
+
 TUzelGrid* CreateUzelGrid(TGridDocument& document, QWidget* parent)
 {
     auto* grid = new TUzelGrid(document, parent);
+    grid->FitNumberColumns();
     document.UzelGrid = grid;
     return grid;
 }

@@ -486,7 +486,7 @@ void TEditPumpForm::ShowPump()
             edit->clear();
         }
     }
-    FillGrid();
+    FillGrid(TGridRows::OnePerPoint);
     const bool points = pump && pump->Points.Count() > 0;
     m_bar1->setEnabled(points && m_selectMode);
     m_bar2->setEnabled(points && m_selectMode);
@@ -507,14 +507,17 @@ void TEditPumpForm::ShowPump()
     Repaint();
 }
 
-void TEditPumpForm::FillGrid()
+void TEditPumpForm::FillGrid(TGridRows rows)
 {
     TPumpStore* pump = Current();
     const int n = pump ? pump->Points.Count() : 0;
     const QSignalBlocker block(m_grid);
     const int column = std::max(0, m_grid->currentColumn());
-    m_grid->setRowCount(std::max(1, n));
-    for (int r = 0; r < std::max(1, n); ++r)
+    // Only showing a pump sizes the grid; a deleted point leaves its row
+    // empty until then.
+    const int count = rows == TGridRows::OnePerPoint ? std::max(1, n) : std::max({1, n, m_grid->rowCount()});
+    m_grid->setRowCount(count);
+    for (int r = 0; r < count; ++r)
         for (int c = 0; c < 2; ++c) {
             QString text;
             if (r < n) {
@@ -720,7 +723,7 @@ void TEditPumpForm::DeletePoint()
         return;
     pump->Points.Delete(row);
     m_modified = true;
-    FillGrid();
+    FillGrid(TGridRows::Kept);
     Repaint();
 }
 
@@ -762,7 +765,7 @@ bool TEditPumpForm::CommitCell(int row, int column, const QString& text)
     QMetaObject::invokeMethod(
         this,
         [this, newRow, column] {
-            FillGrid();
+            FillGrid(TGridRows::Kept);
             m_grid->setCurrentCell(newRow, column);
             Repaint();
         },
@@ -822,7 +825,7 @@ void TEditPumpForm::GraphMoved(QMouseEvent* event)
         m_active = i;
         list.Recalc();
         m_modified = true;
-        FillGrid();
+        FillGrid(TGridRows::Kept);
         SetCurrentRow(i);
         Repaint();
         return;
@@ -886,7 +889,7 @@ void TEditPumpForm::DeleteActivePoint()
     pump->Points.Delete(m_active);
     m_active = -1;
     m_modified = true;
-    FillGrid();
+    FillGrid(TGridRows::Kept);
     Repaint();
 }
 

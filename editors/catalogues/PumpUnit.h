@@ -101,7 +101,10 @@ private:
     void FillPumpBox(int select);
     void ApplyEnabling();
     void ShowPump();
-    void FillGrid();
+    // Showing a pump gives the grid one row per point; every other refresh
+    // keeps its rows.
+    enum class TGridRows { OnePerPoint, Kept };
+    void FillGrid(TGridRows rows);
     void RangeChanged(QSpinBox* edit);
     void ComputeOperating();
     void ShowOperating();

@@ -444,7 +444,9 @@ void TEditDeviceForm::RefreshPage()
     m_supported = supported;
     UpdateMoveButtons();
     if (!supported) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_numberLabel, m_numberEdit, m_freeNumButton, m_ok})
+        // Nothing here for "&Выбрать" to choose either.
+        for (QWidget* w : std::initializer_list<QWidget*>{m_numberLabel, m_numberEdit, m_freeNumButton, m_ok,
+                                                          m_chooseButton})
             w->setEnabled(false);
         return;
     }

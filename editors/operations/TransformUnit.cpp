@@ -231,7 +231,7 @@ TTransForm::TTransForm(IDocumentWindow& document, QWidget* parent) : QDialog(par
     SetHelpContext(this, HelpContext);
     auto* layout = new QVBoxLayout(this);
 
-    auto* area = new QGroupBox(QStringLiteral(" Область "));
+    auto* area = new QGroupBox(QStringLiteral("Область"));
     auto* al = new QGridLayout(area);
     m_whole = new QRadioButton(QStringLiteral("Вся шахта"));
     m_selected = new QRadioButton(QStringLiteral("Выделенные узлы"));

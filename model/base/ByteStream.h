@@ -12,9 +12,11 @@
 #include <stdexcept>
 
 // Every short or impossible read of outside bytes ends in this one error.
+// Its text reaches the user where no reader names the file (a clipboard
+// block): it speaks the user's language.
 class EReadError : public std::runtime_error {
 public:
-    EReadError() : std::runtime_error("Stream read error") {}
+    EReadError() : std::runtime_error("Ошибка чтения потока") {}
     explicit EReadError(const char* what) : std::runtime_error(what) {}
 };
 

@@ -53,12 +53,17 @@ EFileStreamError::EFileStreamError(const QString& message, const QString& fullNa
 }
 
 EFOpenError::EFOpenError(const QString& fileName, const QString& systemText)
-    : EFileStreamError(QStringLiteral("Cannot open file \"%s\". %s"), fileName, systemText)
+    : EFileStreamError(QStringLiteral("Не удается открыть файл \"%s\". %s"), fileName, systemText)
+{
+}
+
+EFReadError::EFReadError(const QString& fileName)
+    : EFileStreamError(QStringLiteral("Ошибка при чтении данных из файла %s"), fileName)
 {
 }
 
 EFCreateError::EFCreateError(const QString& fileName, const QString& systemText)
-    : EFileStreamError(QStringLiteral("Cannot create file \"%s\". %s"), fileName, systemText)
+    : EFileStreamError(QStringLiteral("Не удается создать файл \"%s\". %s"), fileName, systemText)
 {
 }
 
@@ -69,6 +74,6 @@ EFCreateError::EFCreateError(const QString& text, const QString& fileName,
 }
 
 EFWriteError::EFWriteError(const QString& fileName, const QString& systemText)
-    : EFCreateError(QStringLiteral("Cannot write file \"%s\". %s"), fileName, systemText, 0)
+    : EFCreateError(QStringLiteral("Не удается записать файл \"%s\". %s"), fileName, systemText, 0)
 {
 }

@@ -37,6 +37,13 @@ protected:
     EFCreateError(const QString& text, const QString& fileName, const QString& systemText, int);
 };
 
+// The file ended early or held what its reader cannot take: the stream's
+// read error of a file, naming it.
+class EFReadError : public EFileStreamError {
+public:
+    explicit EFReadError(const QString& fileName);
+};
+
 // The file was created but could not be written in full or put in place of
 // the old one.
 class EFWriteError : public EFCreateError {

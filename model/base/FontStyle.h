@@ -11,3 +11,7 @@ constexpr TFontStyles Underline = 4;
 constexpr TFontStyles StrikeOut = 8;
 constexpr TFontStyles All = 15;
 }
+
+// The largest font size in points a size field takes: far beyond any text
+// of a schema, short of sizes that would stall the measuring of texts.
+constexpr int MaxFontPoints = 1000;

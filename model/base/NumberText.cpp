@@ -241,16 +241,29 @@ double ReadNumber(const QString& Text)
     return *v;
 }
 
-int ReadInteger(const QString& Text)
+int ReadWholeNumber(const QString& Text, int Lo, int Hi, TWholePart Part)
 {
-    const QString t = Normalised(Text);
-    if (t.contains(u'.') || !PlainNumber(t, false))
-        RaiseInvalidNumber();
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    if (Part == TWholePart::Refused) {
+        const QString t = Normalised(Text);
+        if (t.contains(u'.') || !PlainNumber(t, false))
+            RaiseInvalidNumber();
+        bool ok = false;
+        const qlonglong whole = t.toLongLong(&ok);
+        if (!ok || whole < Lo || whole > Hi)
+            RaiseInvalidNumber();
+        return int(whole);
+    }
+    const double read = ReadNumber(Text);
+    const double v = Part == TWholePart::Rounded ? std::nearbyint(read) : std::trunc(read);
+    // Compared as doubles: 1e300 must not wrap into the range.
+    if (!(v >= Lo && v <= Hi))
         RaiseInvalidNumber();
     return int(v);
+}
+
+int ReadInteger(const QString& Text)
+{
+    return ReadWholeNumber(Text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 double MaxCoordinate()

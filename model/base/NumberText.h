@@ -26,6 +26,14 @@ QString FloatToStr(double Value);
 std::optional<double> TryReadNumber(const QString& Text);
 // The same; throws EConvertError "Неверно указано число".
 double ReadNumber(const QString& Text);
+// How a whole-number field takes a decimal part of what was typed.
+enum class TWholePart { Refused, Rounded, Cut };
+// The one reader of whole-number fields: Text read as a number (a decimal
+// part refused, rounded half to even or cut off), and a value outside the
+// field's range Lo..Hi refused like a text that is no number: EConvertError
+// "Неверно указано число". A field with a message of its own for its range
+// checks the number first (TryReadNumber) and then reads it here.
+int ReadWholeNumber(const QString& Text, int Lo, int Hi, TWholePart Part = TWholePart::Refused);
 // A whole number within int; no decimal sign. Throws EConvertError.
 int ReadInteger(const QString& Text);
 

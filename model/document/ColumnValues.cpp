@@ -4,6 +4,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 
@@ -92,6 +93,57 @@ QString BranchCellText(const TBranch& Working, const TColumnInfo& Column)
         break;
     }
     return FormatNumber(GetBranchParam(Working, Column.Param), Column.Decimals);
+}
+
+namespace {
+
+template<class Value>
+QStringList ExtremeTexts(const TMineObjectList& Objects, const TColumnInfo& Column, Value&& ValueOf)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    bool any = false;
+    for (const TMineObject* o : Objects) {
+        double v = 0;
+        if (!ValueOf(*o, v) || !std::isfinite(v))
+            continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        any = true;
+    }
+    if (!any)
+        return {};
+    return {FormatNumber(lo, Column.Decimals), FormatNumber(hi, Column.Decimals)};
+}
+
+} // namespace
+
+QStringList WidestUzelCellTexts(const TMineObjectList& Nodes, const TColumnInfo& Column)
+{
+    return ExtremeTexts(Nodes, Column, [&](const TMineObject& o, double& v) {
+        v = GetUzelParam(static_cast<const TUzel&>(o), Column.Param);
+        return true;
+    });
+}
+
+QStringList WidestBranchCellTexts(const TMineObjectList& Workings, const TColumnInfo& Column)
+{
+    switch (Column.Param) {
+    case bpRemark:
+    case bpPLF:
+    case bpLayer:
+        return {};
+    default:
+        break;
+    }
+    const bool firePipe = Column.Param >= bpFirePDiam && Column.Param <= bpFirePK;
+    return ExtremeTexts(Workings, Column, [&](const TMineObject& o, double& v) {
+        const auto& w = static_cast<const TBranch&>(o);
+        if (firePipe && !FirePipeLaid(w))
+            return false;
+        v = GetBranchParam(w, Column.Param);
+        return true;
+    });
 }
 
 QString UzelEditText(const TUzel& Node, int Param)

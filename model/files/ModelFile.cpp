@@ -215,6 +215,13 @@ public:
         m_stopped = true;
         m_changed.notify_all();
     }
+    // True when the stream ended or broke off inside the piece the parse
+    // holds, short of the stated length.
+    bool HeldPieceEndsShort()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_held >= 0 && m_pieces[size_t(m_held)].Short;
+    }
 
     // The worker's side.
     void Run()
@@ -239,6 +246,7 @@ private:
     struct TBuffer {
         std::unique_ptr<char[]> Bytes;
         qsizetype Size = 0;
+        bool Short = false; // the stream ended or broke off in it
     };
 
     // A free piece, or -1 once the parse has stopped.
@@ -322,6 +330,7 @@ private:
                 b.Bytes.reset(new char[size_t(std::max<qsizetype>(1, std::min(m_stated, kPieceBytes)))]);
             bool ended = false;
             const bool full = Fill(z, b.Bytes.get(), want, b.Size, ended);
+            b.Short = b.Size < want;
             done += b.Size;
             Hand(i);
             if (!full)
@@ -363,11 +372,15 @@ private:
 
 void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaScale& scale);
 
-// The body ends where its last field does: bytes behind it (a long run of
-// zeros that reads as an empty mine, say) make the file damaged.
-void RequireBodyEnd(const TByteReader& r)
+// Only a read past the end of the body is an error: bytes behind its last
+// field are not read, and what of them has not been inflated yet never is,
+// so a short file claiming a gigabyte of zeros costs no more than its fields.
+// A stream seen to end short of the stated length (the byte behind the last
+// field missing, or an end inside the piece in hand) is still damaged.
+void RequireBodyEnd(TByteReader& r, TInflatedPieces& pieces)
 {
-    if (!r.AtEnd())
+    r.Skip(1);
+    if (pieces.HeldPieceEndsShort())
         throw EReadError();
 }
 
@@ -386,7 +399,6 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
         const QByteArray packed = ReadExactly(file, packedSize);
         TByteReader r(InflateModelBody(packed.constData(), packed.size(), stated));
         ReadBody(doc, r, version, scale);
-        RequireBodyEnd(r);
         return;
     }
     struct TStopper {
@@ -401,8 +413,12 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
     } stopper{pieces, worker};
     TByteReader r(qsizetype(stated), pieces);
     ReadBody(doc, r, version, scale);
-    RequireBodyEnd(r);
-    // What was parsed counts only if the whole stream was sound.
+    if (!r.AtEnd()) {
+        RequireBodyEnd(r, pieces);
+        return; // the stopper ends the inflate
+    }
+    // What was parsed counts only if the whole stream was sound; one that
+    // ends short or breaks gets the read error (see InflateModelBody).
     if (!pieces.WaitFinished())
         throw EReadError();
 }
@@ -485,7 +501,9 @@ QByteArray InflateModelBody(const char* data, qint64 size, qint64 statedSize)
     const int rc = inflate(&z, Z_FINISH);
     const uLong produced = z.total_out;
     inflateEnd(&z);
-    // The stream must end, and exactly at the stated length.
+    // The stream must end, and exactly at the stated length. Anything else is
+    // the read error of every damaged file, whose box names the file in the
+    // user's language; zlib's own message would reach the user in English.
     if (rc != Z_STREAM_END || qint64(produced) != statedSize)
         throw EReadError();
     return body;

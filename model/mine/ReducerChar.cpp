@@ -180,8 +180,12 @@ void TReducerCharacter::LoadFromFile(const QString& FileName)
     if (file.read(16) != ReducerFileSignature())
         throw EFileStreamError(QStringLiteral("Файл %s не содержит характеристик редуктора"),
                                FileName);
-    TByteReader reader(ReadRecordBytes(file));
-    LoadFromStream(reader, kFileVersion);
+    try {
+        TByteReader reader(ReadRecordBytes(file));
+        LoadFromStream(reader, kFileVersion);
+    } catch (const EReadError&) {
+        throw EFReadError(FileName);
+    }
 }
 
 void TReducerCharacter::SaveToFile(const QString& FileName) const

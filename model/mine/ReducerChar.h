@@ -53,8 +53,9 @@ public:
 
     // ".rdc" file: signature, then one record. Loading throws EFOpenError,
     // EFileStreamError for another signature (also for a file shorter than
-    // it), EReadError for a short or impossible record. Saving replaces the
-    // file only when everything was written, else throws EFCreateError.
+    // it), EFReadError naming the file for a short or impossible record.
+    // Saving replaces the file only when everything was written, else
+    // throws EFCreateError.
     void LoadFromFile(const QString& FileName);
     void SaveToFile(const QString& FileName) const;
 

@@ -99,9 +99,10 @@ public:
     void SetBranchNumber(int I, int Number);
 
     TBreakCheck Check() const;
-    // The first new node number below 1, already in the mine or planned
-    // twice, then the same for the new pieces' numbers (piece 0 keeps the
-    // old one); none when every number may be given.
+    // The first new node number below 1, already a node's or a water-pipe
+    // device's (they share one numbering) or planned twice, then the same
+    // for the new pieces' numbers among the workings (piece 0 keeps the old
+    // one); none when every number may be given.
     TBreakNumberRefusal CheckNumbers() const;
 
 private:

@@ -157,7 +157,7 @@ void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text)
     case TPipeField::Diameter:
         if (!(value > 0))
             Refuse(u"Диаметр должен быть больше 0");
-        Pipe.SetDiameter(RoundInt(value));
+        Pipe.SetDiameter(ReadWholeNumber(Text, 1, MaxPipeDiameter, TWholePart::Rounded));
         break;
     case TPipeField::KoefR:
         if (!Pipe.IsWater())
@@ -167,7 +167,7 @@ void CommitPipeField(TPipe& Pipe, TPipeField Field, const QString& Text)
         static_cast<TWaterPipe&>(Pipe).SetKoefR(value);
         break;
     case TPipeField::Wall:
-        Pipe.SetWall(TruncInt(value));
+        Pipe.SetWall(ReadWholeNumber(Text, 0, MaxPipeWall, TWholePart::Cut));
         break;
     case TPipeField::FixedResistance:
         Pipe.SetFixedResistance(value);

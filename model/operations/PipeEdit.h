@@ -54,6 +54,10 @@ int ReboundPipeIndex(int Previous, int Count);
 const QStringList& PipeDeviceFilterItems();
 int PipeDeviceFilterKind(int FilterIndex);
 
+// What the diameter and wall fields hold (six and three digits), in mm.
+constexpr int MaxPipeDiameter = 999999;
+constexpr int MaxPipeWall = 999;
+
 // The fields whose text is committed when it is left.
 enum class TPipeField {
     Length,

@@ -499,6 +499,34 @@ int RulerStep(double Zoom)
     return 1;
 }
 
+// Pixels left free between two ruler labels.
+constexpr double kRulerLabelGap = 4;
+
+// Every how many numbered ticks a label is written: the least power of two
+// whose spacing leaves the largest label (its width along the ruler) clear
+// of the next one. At small zooms the numbers would run into one strip; the
+// ticks stay.
+int RulerLabelEvery(double Spacing, double Largest)
+{
+    int every = 1;
+    while (every < (1 << 24) && every * Spacing < Largest + kRulerLabelGap)
+        every *= 2;
+    return every;
+}
+
+// The numbers a ruler writes grow with their distance from the origin: the
+// largest lie at the two ends of the stretch the ruler shows.
+template<class Measure> double LargestRulerLabel(double Origin, double Spacing, double Limit, Measure&& Size)
+{
+    if (!std::isfinite(Origin) || !Usable(Spacing) || !std::isfinite(Limit))
+        return 0;
+    const double first = std::floor(-Origin / Spacing) - 1;
+    const double last = std::ceil((Limit - Origin) / Spacing) + 1;
+    if (!(std::fabs(first) < 1e9 && std::fabs(last) < 1e9))
+        return 0;
+    return std::max(Size(TruncInt(first)), Size(TruncInt(last)));
+}
+
 void RulerFont(TCanvas& Canvas, TColor Colour)
 {
     Canvas.Font.Name = QStringLiteral("Arial");
@@ -569,12 +597,20 @@ void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, 
         FloatMoveTo(Canvas, X, h - Length);
         FloatLineTo(Canvas, X, h);
     };
+    auto label = [&](int K) {
+        const qint64 n = qint64(K) * s;
+        return QString::number(Centimetres ? n : n * 50);
+    };
+    const int every = RulerLabelEvery(s * u, LargestRulerLabel(o, s * u, limit, [&](int K) {
+                                          return RulerTextExtent(Canvas, label(K)).cx;
+                                      }));
     auto numbered = [&](double K, double X) {
-        const int n = TruncInt(K) * s;
         tick(X, 8);
-        const QString text = QString::number(Centimetres ? n : n * 50);
-        const TSize size = RulerTextExtent(Canvas, text);
-        FloatTextOut(Canvas, X - size.cx / 2.0 + 1, (h - size.cy - 5) / 2, text);
+        if (TruncInt(K) % every == 0) {
+            const QString text = label(TruncInt(K));
+            const TSize size = RulerTextExtent(Canvas, text);
+            FloatTextOut(Canvas, X - size.cx / 2.0 + 1, (h - size.cy - 5) / 2, text);
+        }
         tick(X + s * u / 2, 6);
     };
     Walk(o, s * u, 0.5, limit, -1, numbered);
@@ -607,13 +643,22 @@ void TSchemaPaint::DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor 
         FloatMoveTo(Canvas, w - Length, Y);
         FloatLineTo(Canvas, w, Y);
     };
+    auto label = [&](int K) {
+        const qint64 n = qint64(K) * s;
+        return QString::number(Centimetres ? n : n * 50);
+    };
+    // Stacked: their height decides.
+    const int every = RulerLabelEvery(s * u, LargestRulerLabel(o, s * u, limit, [&](int K) {
+                                          return RulerTextExtent(Canvas, label(K)).cy;
+                                      }));
     auto numbered = [&](double K, double Y) {
-        const int n = TruncInt(K) * s;
         tick(Y, 8);
-        const QString number = QString::number(Centimetres ? n : n * 50);
-        const TSize size = RulerTextExtent(Canvas, number);
-        const double x = (w - size.cx - 5) / 2 + (Centimetres ? 0 : 2);
-        FloatTextOut(Canvas, x, Y - size.cy / 2.0, number + QLatin1Char(' '));
+        if (TruncInt(K) % every == 0) {
+            const QString number = label(TruncInt(K));
+            const TSize size = RulerTextExtent(Canvas, number);
+            const double x = (w - size.cx - 5) / 2 + (Centimetres ? 0 : 2);
+            FloatTextOut(Canvas, x, Y - size.cy / 2.0, number + QLatin1Char(' '));
+        }
         tick(Y + s * u / 2, 6);
     };
     Walk(o, s * u, 0.5, limit, -1, numbered);

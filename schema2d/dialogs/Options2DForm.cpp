@@ -40,7 +40,6 @@ namespace {
 enum { ColorBack, ColorBorder, ColorFont };
 
 constexpr int SwatchMargin = 2;
-constexpr int MaxFontSize = 1000;
 const QSize ColorButtonSize(36, 22);
 
 QToolButton* ColorButton(QWidget* parent)
@@ -601,12 +600,12 @@ bool TOptionsForm::ApplyTypedSize()
     int size = 0;
     bool ok = true;
     try {
-        size = ReadInteger(text);
+        // A size under one point would leave the texts invisible.
+        size = ReadWholeNumber(text, 1, MaxFontPoints);
     } catch (const EConvertError&) {
         ok = false;
     }
-    // A size under one point would leave the texts invisible.
-    if (!ok || size < 1 || size > MaxFontSize) {
+    if (!ok) {
         m_sizeChecking = true;
         Messages().Show(ProgramCaption(), QStringLiteral("Некорректное значение"), TMessageIcon::Error,
                         TMessageButtons::Ok);

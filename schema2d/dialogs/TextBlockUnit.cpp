@@ -253,11 +253,11 @@ bool TEditTextBlockForm::Apply()
     int size = 0;
     bool sizeOk = true;
     try {
-        size = ReadInteger(m_size->currentText());
+        size = ReadWholeNumber(m_size->currentText(), 1, MaxFontPoints);
     } catch (const EConvertError&) {
         sizeOk = false;
     }
-    if (!sizeOk || size < 1) {
+    if (!sizeOk) {
         Refuse(m_size, QStringLiteral("Некорректное значение"));
         m_size->lineEdit()->selectAll();
         return false;

@@ -1,6 +1,7 @@
 #include "tests/app/support/GridTestSupport.h"
 #include "tests/app/support/ModalSupport.h"
 
+#include "app/common/Application.h"
 #include "app/dialogs/FindDialog.h"
 #include "app/frame/MainUnit.h"
 #include "model/base/ByteStream.h"
@@ -160,7 +161,13 @@ TEST_F(EditCommands, CutAndPasteKeepTheShownWorkingsOnTheCurrentNode)
     mime->setData(UzelsMimeType(), block);
     QGuiApplication::clipboard()->setMimeData(mime);
     D->Events.clear();
-    EXPECT_THROW(PasteObjects(*D), EReadError);
+    // The error box tells it in the user's language.
+    try {
+        PasteObjects(*D);
+        ADD_FAILURE() << "the damaged block was pasted whole";
+    } catch (const EReadError&) {
+        EXPECT_EQ(CurrentExceptionText(), QStringLiteral("Ошибка чтения потока"));
+    }
     EXPECT_EQ(Numbers(Mine().Uzels()), (std::vector<int>{1, 3, 4, 2}));
     EXPECT_EQ(D->UGrid->RowCount(), 5);
     EXPECT_EQ(D->UGrid->CurrentObject(), Mine().Uzels().Last());

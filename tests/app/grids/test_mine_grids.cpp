@@ -1,6 +1,9 @@
 #include "tests/app/support/GridTestSupport.h"
 
 #include "app/dialogs/FreeNumUnit.h"
+#include "app/grids/GridPaint.h"
+#include "model/canvas/GridCells.h"
+#include "model/canvas/PainterCanvas.h"
 #include "model/files/ModelFile.h"
 #include "model/settings/Config.h"
 #include "tests/app/support/ModalSupport.h"
@@ -8,6 +11,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
 
 #include <QPushButton>
 
@@ -406,6 +411,129 @@ TEST_F(MineGrids, CellColours)
     EXPECT_EQ(pixel(u, 2, 2), defaults.SelCell.Background);
     EXPECT_EQ(pixel(u, 3, 2), defaults.SurfacedCell.Background);
     EXPECT_EQ(pixel(u, 4, 2), defaults.DataCell.Background);
+}
+
+namespace {
+
+// Whether a cell's number is painted in full rather than as "###".
+bool ShownInFull(TMineGrid* grid, int row, int col)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TPainterCanvas canvas(painter);
+    SetCanvasFont(canvas, GridFont(), 0, clBlack);
+    bool cut = false;
+    // The cell less its grid line, the text 2 pixels in from either side.
+    FitCellText(canvas, grid->CellText(row, col), grid->ColumnWidth(col) - 5, cut);
+    return !cut;
+}
+
+} // namespace
+
+// A number column widens to show every number of its list in full, as far
+// as a number of 16 digits; one wider already, as the user left it, keeps
+// its width, and the widths go into the records that the file keeps.
+TEST_F(MineGrids, NumberColumnsWidenToShowTheirNumbers)
+{
+    Sample();
+    Show();
+    TMineGrid* u = D->UGrid;
+    TMineGrid* b = D->BGrid;
+    const int x = u->ColumnOfParam(upX), y = u->ColumnOfParam(upY);
+    const int length = b->ColumnOfParam(bpL);
+    const int narrowX = u->ColumnWidth(x);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_TRUE(ShownInFull(u, r, x)) << r;
+
+    Mine().FindUzel(1)->SetX(-12345.6);
+    Mine().FindUzel(4)->SetX(-98765.4);
+    Mine().FindUzel(2)->SetY(1234567.8);
+    D->Refill();
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_TRUE(ShownInFull(u, r, x)) << r;
+        EXPECT_TRUE(ShownInFull(u, r, y)) << r;
+        EXPECT_TRUE(ShownInFull(b, r < 4 ? r : 3, length)) << r;
+    }
+    EXPECT_GT(u->ColumnWidth(x), narrowX);
+    u->ReadColumnWidths();
+    EXPECT_EQ(D->Doc.UzelCols[D->Doc.UzelCols.IndexOfParam(upX)].Width, u->ColumnWidth(x));
+
+    // The user's wider column stays as it is.
+    u->horizontalHeader()->resizeSection(x - 1, 300);
+    D->Refill();
+    EXPECT_EQ(u->ColumnWidth(x), 300);
+
+    // Beyond 16 digits the column stops widening and the rule for a number
+    // wider than its cell holds.
+    u->horizontalHeader()->resizeSection(x - 1, narrowX);
+    Mine().FindUzel(3)->SetX(-1e20);
+    D->Refill();
+    EXPECT_TRUE(ShownInFull(u, 1, x));
+    EXPECT_FALSE(ShownInFull(u, 3, x));
+    EXPECT_LT(u->ColumnWidth(x), 300);
+}
+
+// Names and rows on a plan position's or a seam's colour are written in
+// black or white, whichever stands out: the inverse of an olive or brown is
+// as grey as the colour.
+TEST_F(MineGrids, TextOnGroupColoursStandsOut)
+{
+    Sample();
+    auto* position = new TPLFPosition(&Mine());
+    position->SetName(QStringLiteral("ПЛА-7"));
+    auto* seam = new TLayer(&Mine());
+    seam->SetName(QStringLiteral("Пласт K5"));
+    TBranch* w = Mine().FindBranch(3);
+    w->SetPLFIndex(0);
+    w->SetLayerIndex(0);
+    D->resize(1700, 400);
+    Show();
+    TMineGrid* b = D->BGrid;
+    b->MoveCurrent(1, 1);
+    // The colours in a cell, but its frame.
+    auto colours = [b](int row, int col) {
+        QImage image(b->viewport()->size(), QImage::Format_RGB32);
+        b->viewport()->render(&image);
+        const QRect r = b->visualRect(b->model()->index(row - 1, col - 1)).adjusted(2, 2, -3, -3);
+        QSet<TColor> seen;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                seen.insert(RGBColor(qRed(p), qGreen(p), qBlue(p)));
+            }
+        return seen;
+    };
+    const int row = 3; // working 3
+    const int plfCol = b->ColumnOfParam(bpPLF), seamCol = b->ColumnOfParam(bpLayer);
+    const int remarkCol = b->ColumnOfParam(bpRemark);
+    w->SetRemark(QStringLiteral("Штрек"));
+    struct Case {
+        const char* what;
+        TColor colour, text;
+    };
+    for (const Case& c : {Case{"olive", 0x008080, clWhite}, Case{"brown", 0x004080, clWhite},
+                          Case{"yellow", 0x00FFFF, clBlack}, Case{"navy", 0x800000, clWhite}}) {
+        SCOPED_TRACE(c.what);
+        position->SetColor(c.colour);
+        seam->SetColor(c.colour);
+        for (TBranchColorMode mode :
+             {TBranchColorMode::None, TBranchColorMode::ByPLF, TBranchColorMode::ByLayer}) {
+            D->Doc.SetBranchColorMode(mode);
+            for (int col : {plfCol, seamCol}) {
+                const QSet<TColor> seen = colours(row, col);
+                EXPECT_TRUE(seen.contains(TColor(c.text) & 0xFFFFFF)) << col;
+                for (TColor p : seen)
+                    EXPECT_TRUE(p == (TColor(c.text) & 0xFFFFFF) || p == c.colour ||
+                                p == ColorAdjust(c.colour, -20))
+                        << col << " " << std::hex << p;
+            }
+            if (mode != TBranchColorMode::None) {
+                // The whole row on the colour.
+                const QSet<TColor> seen = colours(row, remarkCol);
+                EXPECT_EQ(seen, (QSet<TColor>{c.colour, TColor(c.text) & 0xFFFFFF}));
+            }
+        }
+    }
 }
 
 TEST_F(MineGrids, TypedAndPastedNumbersReadAlikeUnderBothLocales)

@@ -540,8 +540,13 @@ TEST(PumpDialog, GridShowsEditsAndDeletesPoints)
     f.messages.Answers.push_back(TMessageAnswer::Yes);
     grid->setCurrentCell(1, 0);
     QTest::keyClick(grid, Qt::Key_Delete);
-    EXPECT_EQ(GridTexts(grid), QStringList({"100.00 70.0", "200.12 50.0"}));
+    // The grid keeps its rows, the last one empty, until the pump is shown
+    // again.
+    EXPECT_EQ(GridTexts(grid), QStringList({"100.00 70.0", "200.12 50.0", " "}));
     EXPECT_EQ(grid->currentRow(), 0);
+    d->PumpBox()->setCurrentRow(-1);
+    d->PumpBox()->setCurrentRow(0);
+    EXPECT_EQ(GridTexts(grid), QStringList({"100.00 70.0", "200.12 50.0"}));
 }
 
 TEST(PumpDialog, ClosingWritesOnlyWhatChanged)

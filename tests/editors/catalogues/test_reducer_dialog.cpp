@@ -158,7 +158,8 @@ TEST(ReducerDialog, OpeningListsTheFolderSortedAndSkipsBadFiles)
         f.reported.clear();
         auto d = f.Open(mode);
         EXPECT_EQ(ComboItems(d->Models()), (QStringList{"альфа", "Бета", "Юг"}));
-        EXPECT_EQ(f.reported.size(), 1) << "only the damaged file is told";
+        EXPECT_EQ(f.reported, QStringList{"Ошибка при чтении данных из файла " + f.Path("4.rdc")})
+            << "only the damaged file is told, by its name";
         EXPECT_EQ(d->Models()->currentIndex(), 0);
         EXPECT_EQ(d->WorkCopy(), Three("альфа"));
         EXPECT_EQ(d->Table()->RowCount(), 6);

@@ -131,20 +131,30 @@ TEST_F(DeviceEditor, NodeNumbersReadOnADarkPipe)
     }
     EXPECT_EQ(ColumnsWith(image, QRect(Width / 2 - 80, 16, 60, Height - 32), clWhite), 0);
 
-    // A gate at the begin node, and the edited one with the marker at the
-    // end node, leave their numbers whole.
-    Gate(1, 40, 0.0);
-    TGate* edited = Gate(1, 41, 1.0);
-    const QImage covered = Render({W(1), pipe, edited, 1.0});
-    for (const QRect& numbers : {begin, end}) {
-        int ink = 0, kept = 0;
-        for (int x = numbers.left(); x <= numbers.right(); ++x)
-            for (int y = numbers.top(); y <= numbers.bottom(); ++y)
-                if (At(image, x, y) == clBlack) {
-                    ++ink;
-                    kept += At(covered, x, y) == clBlack;
-                }
-        EXPECT_GT(ink, 10);
-        EXPECT_EQ(kept, ink);
+    // A device at the begin node, and the edited one with the marker at the
+    // end node, leave their numbers whole: gates, and hydrants, whose
+    // filled circle is the widest symbol at a node.
+    for (const TDeviceKind kind : {dkGate, dkCrane}) {
+        SCOPED_TRACE(kind);
+        TDevice* there = CreateDevice(W(1), pipe, kind);
+        there->SetNumber(40);
+        there->SetPosition(0.0);
+        TDevice* edited = CreateDevice(W(1), pipe, kind);
+        edited->SetNumber(41);
+        edited->SetPosition(1.0);
+        const QImage covered = Render({W(1), pipe, edited, 1.0});
+        for (const QRect& numbers : {begin, end}) {
+            int ink = 0, kept = 0;
+            for (int x = numbers.left(); x <= numbers.right(); ++x)
+                for (int y = numbers.top(); y <= numbers.bottom(); ++y)
+                    if (At(image, x, y) == clBlack) {
+                        ++ink;
+                        kept += At(covered, x, y) == clBlack;
+                    }
+            EXPECT_GT(ink, 10);
+            EXPECT_EQ(kept, ink);
+        }
+        delete there;
+        delete edited;
     }
 }

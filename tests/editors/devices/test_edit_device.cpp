@@ -77,6 +77,14 @@ TEST_F(DeviceEditor, GasPipesAndGasKindsOpenOnTheUnsupportedPage)
         {"adding on the gas pipe", [&] { return Form(W(6), nullptr, dkGate, 3); }},
         {"a gas kind hint", [&] { return Form(W(6), nullptr, dkVacuumPump, 0); }},
         {"a gas device", [&] { return Form(W(6), vacuum); }},
+        // "&Выбрать" of the pump page has nothing to choose here.
+        {"the pump page, then the gas pipe",
+         [&] {
+             auto f = Form(W(6), nullptr, dkPump, 0);
+             EXPECT_TRUE(f->ChooseButton()->isEnabled());
+             f->SelectPipe(3);
+             return f;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,8 +92,9 @@ TEST_F(DeviceEditor, GasPipesAndGasKindsOpenOnTheUnsupportedPage)
         EXPECT_EQ(PageCaption(*f), QStringLiteral("Не поддерживается"));
         EXPECT_EQ(f->CurrentPage()->findChild<QLabel*>()->text(),
                   QStringLiteral("Выбранное устройство не поддерживается трубопроводом этого типа"));
-        for (QWidget* w : {static_cast<QWidget*>(f->OkButton()), static_cast<QWidget*>(f->NumberEdit()),
-                           static_cast<QWidget*>(f->FreeNumberButton())})
+        for (QWidget* w :
+             {static_cast<QWidget*>(f->OkButton()), static_cast<QWidget*>(f->NumberEdit()),
+              static_cast<QWidget*>(f->FreeNumberButton()), static_cast<QWidget*>(f->ChooseButton())})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         f->OkClick();
         EXPECT_TRUE(Errors.isEmpty());

@@ -517,14 +517,32 @@ TEST_F(BranchBreak, NumbersInUseRepeatedOrZeroAreRefusedAtOk)
         form->reject();
     }
     EXPECT_TRUE(schema.Calls.isEmpty());
-    // Numbers of devices do not stand in the way of new nodes.
+    // Nodes share their numbering with the devices: a device's number is
+    // refused like a node's, typed or planned from the largest node number.
     (new TGate(working, working->Pipes().Water(pkFire)))->SetNumber(60);
+    (new TGate(working, working->Pipes().Water(pkAir)))->SetNumber(4);
+    for (const bool typed : {true, false}) {
+        messages.Asked.clear();
+        auto form = Form();
+        form->UzNumBox()->setCurrentIndex(typed ? 1 : 0);
+        form->UzelCountEdit()->setValue(1);
+        if (typed)
+            ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), 1, QStringLiteral("60")));
+        QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{typed ? QStringLiteral("Номер 60 уже принадлежит устройству")
+                                    : QStringLiteral("Номер 4 уже принадлежит устройству")});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->UzelGrid()->currentRow(), 1);
+        EXPECT_EQ(Doc().Mine().Uzels().Count(), 3);
+        form->reject();
+    }
+    // A free number is free of both.
     auto form = Form();
     form->UzelCountEdit()->setValue(1);
-    ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), 1, QStringLiteral("60")));
     QTest::mouseClick(form->OkButton(), Qt::LeftButton);
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_TRUE(Doc().Mine().FindUzel(60));
+    EXPECT_TRUE(Doc().Mine().FindUzel(5));
 }
 
 TEST_F(BranchBreak, TypedNumbersReadAsEverywhereUnderBothLocales)

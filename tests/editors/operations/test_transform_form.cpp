@@ -12,6 +12,7 @@
 
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
 #include "editors/EditorsLibrary.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +172,11 @@ TEST_F(Transform, StartsOnTheAreaOfTheActiveGridWithItsCount)
         form->reject();
     }
     const auto form = Form();
+    // The area's group, and the radio buttons in it.
+    auto* area = qobject_cast<QGroupBox*>(form->SelectedButton()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->title(), QStringLiteral("Область"));
+    EXPECT_EQ(form->WholeMineButton()->parentWidget(), area);
     form->SelectedButton()->click();
     EXPECT_EQ(form->CountLabel()->text(), QStringLiteral("Трансформируемых узлов: 2"));
     Node(1)->SetSelected(false);
@@ -420,6 +427,35 @@ TEST_F(TransformInFrame, TheFramesCommandRunsOnOkAndNotOnCancel)
     EXPECT_EQ(views.Views, 1);
     // The nodes moved: the schema measures itself again, the grids repaint.
     EXPECT_EQ(views.Changes, unsigned(vcGrids | vcSchemaExtents | vc3D));
+}
+
+// Moved to negative five-digit coordinates, every X of the node grid is
+// written in full: the column widens, and the file keeps its width.
+TEST_F(TransformInFrame, FarCoordinatesShowInFullInTheNodeGrid)
+{
+    auto* grid = qobject_cast<TMineGrid*>(doc->NodeGrid().Widget());
+    ASSERT_NE(grid, nullptr);
+    const int x = grid->ColumnOfParam(upX);
+    const int before = grid->ColumnWidth(x);
+    OnModal<TTransForm>([](TTransForm& f) {
+        f.Pages()->setCurrentIndex(TTransForm::MoveScalePage);
+        f.WholeMineButton()->click();
+        f.ShiftEdit(0)->setText(QStringLiteral("-54321,5"));
+        f.OkButton()->click();
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actTransform"))->trigger();
+    ASSERT_EQ(Node(3)->GetX(), -54321.5 + 205);
+    const TTextWidthFunc width = GridTextWidth();
+    for (int r = 1; r <= 3; ++r) {
+        const QString text = grid->CellText(r, x);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("-54"))) << text.toStdString();
+        // The cell less its grid line and the text's 2 pixels on either side.
+        EXPECT_LE(width(text), grid->ColumnWidth(x) - 5) << text.toStdString();
+    }
+    EXPECT_GT(grid->ColumnWidth(x), before);
+    doc->NodeGrid().ReadColumnWidths();
+    EXPECT_EQ(doc->State().UzelCols[doc->State().UzelCols.IndexOfParam(upX)].Width, grid->ColumnWidth(x));
 }
 
 // The grid's node filter leaves it without a current node.

@@ -11,6 +11,8 @@
 #include "model/operations/PipeEdit.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -244,6 +246,49 @@ TEST_F(PipeEditor, ARefusedFieldKeepsTheFocusAndShowsOneBox)
             EXPECT_EQ(errors.size(), 1);
             ShowEditPipeForm(nullptr, nullptr);
         }
+    }
+}
+
+// A pasted number passes the key filter: beyond what the field holds it is
+// refused, and the field and the pipe keep what they had.
+TEST_F(PipeEditor, APastedNumberBeyondTheFieldIsRefused)
+{
+    // Six characters fit the diameter's field and three the wall's; these
+    // stand for more.
+    struct Case {
+        QLineEdit* (TEditPipeForm::*edit)() const;
+        const char* pasted;
+    };
+    const Case cases[] = {
+        {&TEditPipeForm::DiameterEdit, "1e300"},
+        {&TEditPipeForm::DiameterEdit, "1e6"},
+        {&TEditPipeForm::WallEdit, "1e3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        TEditPipeForm* form = Open(2);
+        Mine().SetModified(false, 0);
+        errors.clear();
+        const int diameter = Fire(2)->Diameter();
+        const int wall = Fire(2)->Wall();
+        QLineEdit* edit = (form->*c.edit)();
+        const QString before = edit->text();
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        edit->paste();
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.pasted));
+        Enter(edit);
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Неверно указано число")});
+        EXPECT_FALSE(Mine().Modified());
+        EXPECT_EQ(Fire(2)->Diameter(), diameter);
+        EXPECT_EQ(Fire(2)->Wall(), wall);
+        // Left as pasted until it is put right.
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.pasted));
+        Type(edit, before);
+        Enter(edit);
+        EXPECT_EQ(edit->text(), before);
+        ShowEditPipeForm(nullptr, nullptr);
     }
 }
 

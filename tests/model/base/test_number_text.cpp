@@ -66,6 +66,44 @@ TEST(NumberText, IntegersTakeGroupsButNoFraction)
     }
 }
 
+// Every whole-number field reads through one reader: a value beyond the
+// field's range is refused like a text that is no number, never cut to
+// what an int holds.
+TEST(NumberText, WholeNumbersStayWithinTheirField)
+{
+    struct Case {
+        const char* text;
+        int lo, hi;
+        TWholePart part;
+        int want; // -1: refused
+    };
+    const Case cases[] = {
+        {"999999", 1, 999999, TWholePart::Rounded, 999999},
+        {"1000000", 1, 999999, TWholePart::Rounded, -1},
+        {"1e300", 1, 999999, TWholePart::Rounded, -1},
+        {"1e300", 0, 999, TWholePart::Cut, -1},
+        {"-1e300", 0, 999, TWholePart::Cut, -1},
+        {"102.5", 1, 999999, TWholePart::Rounded, 102},
+        {"0.4", 1, 999999, TWholePart::Rounded, -1},
+        {"7.9", 0, 999, TWholePart::Cut, 7},
+        {"-0.5", 0, 999, TWholePart::Cut, 0},
+        {"1e3", 1, 5000, TWholePart::Cut, 1000},
+        {"1e3", 1, 5000, TWholePart::Refused, -1},
+        {"5000", 1, 5000, TWholePart::Refused, 5000},
+        {"5001", 1, 5000, TWholePart::Refused, -1},
+        {"0", 1, 1000, TWholePart::Refused, -1},
+        {"99999999999999999999", 1, 1000, TWholePart::Refused, -1},
+        {"x", 0, 10, TWholePart::Cut, -1},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        if (c.want < 0)
+            EXPECT_THROW(ReadWholeNumber(text, c.lo, c.hi, c.part), EConvertError) << c.text;
+        else
+            EXPECT_EQ(ReadWholeNumber(text, c.lo, c.hi, c.part), c.want) << c.text;
+    }
+}
+
 TEST(NumberText, CoordinatesStayWithinWhatTheirSquaresHold)
 {
     const double limit = MaxCoordinate();

@@ -651,36 +651,67 @@ std::unique_ptr<TOpened> OpenInFewMiB(const QString& path)
 
 } // namespace
 
-// A megabyte of file that inflates to a gigabyte of zeros holds no mine: the
-// open ends with the read error as soon as the body's fields are read, long
-// before the zeros would have inflated, and holds no more than a few MiB.
-TEST_F(ModelFile, BodyLongerThanItsFieldsIsRefusedEarly)
+// Only a read past the end of the body is an error: bytes behind its last
+// field are not read, and those not yet inflated when the fields end never
+// are. A megabyte of file that inflates to a gigabyte of zeros opens as the
+// mine its fields hold, holding no more than a few MiB, and damage far
+// behind the fields is never seen.
+TEST_F(ModelFile, BytesBehindTheFieldsAreNotRead)
 {
     const QByteArray body = OracleWriteBody(MakeRichOracleMine(), 17);
     struct Case {
         const char* what;
         QByteArray head;
         int zeroMiB;
-        int nodesKept;
+        bool damagedEnd; // the stream's check value spoilt
+        int nodes;
     };
-    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, 0},
-                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, 5},
-                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, 5}}) {
+    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, false, 0},
+                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, false, 5},
+                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, false, 5},
+                          Case{"a mine, zeros and a damaged end", body, 64, true, 5}}) {
         SCOPED_TRACE(c.what);
-        const QByteArray packed = PackedWithZeros(c.head, c.zeroMiB);
+        QByteArray packed = PackedWithZeros(c.head, c.zeroMiB);
         const qint64 stated = c.head.size() + (qint64(c.zeroMiB) << 20);
         ASSERT_LE(stated, MaxModelBodySize);
-        // Not refused for its ratio alone: the zeros must be read to be seen.
         ASSERT_LT(stated, qint64(packed.size()) * 1040);
-        ASSERT_EQ(InflatedSize(packed), stated);
+        if (c.damagedEnd)
+            packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 0x01);
+        ASSERT_EQ(InflatedSize(packed), c.damagedEnd ? -1 : stated);
         const QString path = Write(QStringLiteral("zeros.tnv"), Frame(stated, packed));
 
         const auto o = OpenInFewMiB(path);
-        EXPECT_EQ(o->result, TLoadResult::Failed);
-        EXPECT_EQ(o->messages.Texts(),
-                  QStringList{QStringLiteral("Ошибка при чтении данных из файла zeros.tnv")});
-        EXPECT_FALSE(o->doc->HasFile());
-        EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodesKept);
+        EXPECT_EQ(o->result, TLoadResult::Loaded);
+        EXPECT_TRUE(o->messages.Texts().isEmpty()) << o->messages.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(o->doc->HasFile());
+        EXPECT_EQ(o->doc->Mine().Uzels().Count(), c.nodes);
+    }
+}
+
+// Bytes behind the last field of a body written as the program writes one,
+// packed or in an old unpacked format, leave the mine as it was without them.
+TEST_F(ModelFile, BodyWithBytesBehindItsFieldsOpens)
+{
+    const OracleMine rich = MakeRichOracleMine();
+    const QByteArray body = OracleWriteBody(rich, 17);
+    const QByteArray tail = QByteArray("\x01\x02\xff", 3) + QByteArray(40000, 'x');
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int version;
+    };
+    for (const Case& c : {Case{"packed, a few bytes", PackModelFile(17, body + tail.left(3)), 17},
+                          Case{"packed, more than a piece", PackModelFile(17, body + tail), 17},
+                          Case{"unpacked 1.5", OracleWriteTnv(rich, 5) + tail, 5},
+                          Case{"unpacked 1.0", OracleWriteTnv(rich, 0) + tail.left(3), 0}}) {
+        SCOPED_TRACE(c.what);
+        const auto o = Open(Write(QStringLiteral("tail.tnv"), c.file));
+        ASSERT_EQ(o->result, TLoadResult::Loaded);
+        EXPECT_TRUE(o->messages.Texts().isEmpty());
+        const QString diff =
+            Diff(OracleExpectedAfterRead(rich, c.version, {kScale.PixelsPerCmX, kScale.ScaleDenominator}),
+                 CopyDocument(*o->doc));
+        EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     }
 }
 

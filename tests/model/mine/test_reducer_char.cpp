@@ -241,18 +241,21 @@ TEST(ReducerCharacter, FileErrors)
         EXPECT_EQ(c, DefaultChar());
     }
 
-    // A file shorter than its record.
-    for (qsizetype cut : {17, 30, 107}) {
-        WriteFile(dir.filePath(QStringLiteral("short.rdc")), valid.left(cut));
+    // A file shorter than its record, and counts that claim far more than the
+    // file holds: the read error names the file.
+    const QString shortPath = dir.filePath(QStringLiteral("short.rdc"));
+    for (const QByteArray& data : {valid.left(17), valid.left(30), valid.left(107),
+                                   ReducerFileSignature() + RecordHead(30000, 30000)}) {
+        WriteFile(shortPath, data);
         TReducerCharacter c;
-        EXPECT_THROW(c.LoadFromFile(dir.filePath(QStringLiteral("short.rdc"))), EReadError)
-            << cut;
+        try {
+            c.LoadFromFile(shortPath);
+            ADD_FAILURE() << "no error for " << data.size() << " bytes";
+        } catch (const EFReadError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при чтении данных из файла ") + shortPath);
+        }
     }
-    // Counts that claim far more than the file holds.
-    WriteFile(dir.filePath(QStringLiteral("huge.rdc")),
-              ReducerFileSignature() + RecordHead(30000, 30000));
     TReducerCharacter c;
-    EXPECT_THROW(c.LoadFromFile(dir.filePath(QStringLiteral("huge.rdc"))), EReadError);
 
     EXPECT_THROW(c.LoadFromFile(dir.filePath(QStringLiteral("missing.rdc"))), EFOpenError);
     EXPECT_THROW(DefaultChar().SaveToFile(dir.filePath(QStringLiteral("no/such/dir.rdc"))),

@@ -121,6 +121,13 @@ TEST(PipeEdit, CommittedFieldsAreReadCheckedAndWritten)
          "Коэффициент местных сопротивлений может принимать значения от 1 до 2", 1.05},
         {"coefficient 0.9", TPipeField::KoefR, "0,9", false,
          "Коэффициент местных сопротивлений может принимать значения от 1 до 2", 1.05},
+        // Beyond what the fields hold: refused, not cut to what an int holds.
+        {"diameter 1e300", TPipeField::Diameter, "1e300", false, "Неверно указано число", 150},
+        {"diameter of seven digits", TPipeField::Diameter, "1000000", false, "Неверно указано число", 150},
+        {"largest diameter", TPipeField::Diameter, "999999", false, nullptr, 999999},
+        {"wall 1e300", TPipeField::Wall, "1e300", false, "Неверно указано число", 0},
+        {"wall of four digits", TPipeField::Wall, "1000", false, "Неверно указано число", 0},
+        {"negative wall", TPipeField::Wall, "-3", false, "Неверно указано число", 0},
         {"wall whole part", TPipeField::Wall, "7,9", false, nullptr, 7},
         {"fixed resistance", TPipeField::FixedResistance, "0,25", false, nullptr, 0.25},
         {"not a number", TPipeField::Wall, "7x", false, "Неверно указано число", 0},

@@ -562,6 +562,63 @@ TEST_F(SchemaPaint, RulerTicksBetweenTheNumbersFollowTheZoom)
     }
 }
 
+// At small zooms the numbers would run into one strip: every second,
+// fourth ... one is written, always the origin's, and each tick stays.
+TEST_F(SchemaPaint, RulerLabelsThatWouldOverlapAreLeftOut)
+{
+    Working(1, 0, 100, 0);
+    struct TCase {
+        double zoom;
+        bool cm;
+        int every; // numbered ticks per label, horizontally
+    } cases[] = {{0.02, true, 1},  {0.02, false, 1}, {0.01, true, 2}, {0.01, false, 2},
+                 {0.005, true, 4}, {0.04, true, 1},  {0.3, false, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << (c.cm ? " cm" : " px"));
+        Bind(400, 300, c.zoom);
+        doc.SetSchemaOffset(TSchemaAxis::X, float((300.5 - view.ScreenOffsetX()) / view.Zoom()));
+        doc.SetSchemaOffset(TSchemaAxis::Y, float((200.5 - view.ScreenOffsetY()) / view.Zoom()));
+        const int s = c.zoom < 0.05 ? 40 : c.zoom < 0.2 ? 20 : c.zoom < 0.4 ? 2 : 1;
+        const int step = c.cm ? s : s * 50;
+        for (bool vertical : {false, true}) {
+            TRecordingCanvas rec;
+            const TRect r{0, 0, vertical ? 20 : 1200, vertical ? 900 : 20};
+            if (vertical)
+                paint.DrawVerticalRuler(r, rec, clBlack, c.zoom, c.cm);
+            else
+                paint.DrawRuler(r, rec, clBlack, c.zoom, c.cm);
+            const RulerTicks t = ReadRuler(rec, vertical);
+            // Every numbered tick, labelled or not.
+            const double spacing = s * c.zoom * (c.cm ? (vertical ? PixelsPerCmY : PixelsPerCmX) : 50);
+            const std::set<int>& numbered = t.byLength.at(8);
+            EXPECT_GE(double(numbered.size()), (vertical ? 900 : 1200) / spacing);
+            // The labels: 0 among them, evenly every power of two of steps,
+            // none touching the next.
+            ASSERT_GE(t.numbers.size(), 3u);
+            EXPECT_TRUE(std::binary_search(t.numbers.begin(), t.numbers.end(), 0));
+            const int gap = t.numbers[1] - t.numbers[0];
+            for (size_t i = 1; i < t.numbers.size(); ++i)
+                EXPECT_EQ(t.numbers[i] - t.numbers[i - 1], gap);
+            const int every = gap / step;
+            EXPECT_EQ(every * step, gap);
+            EXPECT_EQ(every & (every - 1), 0) << every;
+            if (!vertical) {
+                EXPECT_EQ(every, c.every);
+            }
+            std::vector<std::pair<int, int>> spans;
+            for (const TRecordedCall& call : rec.CallsOf(QStringLiteral("TextOut"))) {
+                const TSize size = rec.TextExtent(call.Text.trimmed());
+                const int at = vertical ? call.Args[1] : call.Args[0];
+                spans.emplace_back(at, at + (vertical ? size.cy : size.cx));
+            }
+            std::sort(spans.begin(), spans.end());
+            spans.erase(std::unique(spans.begin(), spans.end()), spans.end()); // 0 by both walks
+            for (size_t i = 1; i < spans.size(); ++i)
+                EXPECT_LT(spans[i - 1].second, spans[i].first) << i;
+        }
+    }
+}
+
 TEST_F(SchemaPaint, RulerMouseLineOnlyWithTheLineSetting)
 {
     Working(1, 0, 100, 0);
