@@ -35,6 +35,7 @@ public:
         return true;
     }
     bool ExecuteSetup(TPrinter&) override { return false; }
+    bool ExecutePrinterChoice(TPrinter&) override { return false; }
 };
 
 class ReportsPdf : public ::testing::Test {
