@@ -315,7 +315,7 @@ TEST_F(ReportsPdfSample, LongSeamAndPlanPositionNamesStayWhole)
     const QString shots = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         QProcess p;
-        p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "3", "-l", "3", "-singlefile", Pdf,
+        p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "5", "-l", "5", "-singlefile", Pdf,
                                              shots + "/report_long_names_page"});
         p.waitForFinished(60000);
     }
