@@ -5,9 +5,9 @@
 #include "model/canvas/FontSubstitutes.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QPagedPaintDevice>
 #include <QPolygon>
 
 #include <algorithm>

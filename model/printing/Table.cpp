@@ -88,7 +88,8 @@ std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std
 double CellWordRoom(const TPreviewDocument& Doc, const TFont& Font, const QString& Text, bool Whole)
 {
     int widest = 0;
-    const QStringList lines = QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    const QStringList lines =
+        QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString& line : lines) {
         if (Whole) {
             widest = std::max(widest, Doc.Measure(Font, line).cx);

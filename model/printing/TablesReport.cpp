@@ -358,7 +358,8 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
         return;
     TReportTable workingTable;
     TPrinterOrientation workingOrientation = poPortrait;
-    const auto branchCols = Report.BranchColumns ? Visible(*Report.BranchColumns) : std::vector<const TColumnInfo*>();
+    const auto branchCols =
+        Report.BranchColumns ? Visible(*Report.BranchColumns) : std::vector<const TColumnInfo*>();
     if (workings) {
         workingTable = ColumnTable(QStringLiteral("Топологическая таблица ветвей"), branchCols, true,
                                    [](const TColumnInfo& c) { return double(c.WidthFactor); });

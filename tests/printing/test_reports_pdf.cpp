@@ -176,9 +176,9 @@ std::vector<TPdfWord> PdfWords(const QString& pdf, std::vector<TPdfPage>* pages 
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression item(
-        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
-                       "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression item(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
+        "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
     std::vector<TPdfWord> out;
     int page = -1;
     for (auto it = item.globalMatch(html); it.hasNext();) {
@@ -190,8 +190,10 @@ std::vector<TPdfWord> PdfWords(const QString& pdf, std::vector<TPdfPage>* pages 
             continue;
         }
         QString text = m.captured(4);
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         out.push_back({text, m.captured(3).toDouble(), page});
     }
     return out;
@@ -220,11 +222,13 @@ static void ExpectWorkingTableReads(const QString& pdf, const TDocumentState& do
     const double margin = 1.5 / 2.54 * 72;
     QSet<int> workingPages;
     for (std::size_t i = 0; i + 2 < found.size(); ++i)
-        if (found[i].Text == QStringLiteral("Топологическая") && found[i + 2].Text == QStringLiteral("ветвей"))
+        if (found[i].Text == QStringLiteral("Топологическая") &&
+            found[i + 2].Text == QStringLiteral("ветвей"))
             workingPages.insert(found[i].Page);
     ASSERT_FALSE(workingPages.isEmpty());
     for (int p : workingPages) {
-        EXPECT_GT(pages[std::size_t(p)].Width, pages[std::size_t(p)].Height) << "page " << p + 1 << " lies across";
+        EXPECT_GT(pages[std::size_t(p)].Width, pages[std::size_t(p)].Height)
+            << "page " << p + 1 << " lies across";
     }
     for (const TPdfWord& w : found)
         EXPECT_LE(w.XMax, pages[std::size_t(w.Page)].Width - margin + 1)
@@ -239,7 +243,8 @@ static void ExpectWorkingTableReads(const QString& pdf, const TDocumentState& do
         if (!c.Visible)
             continue;
         for (const QString& piece :
-             (c.Caption + u' ' + c.UnitsLine).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+             (c.Caption + u' ' + c.UnitsLine)
+                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_TRUE(seen.contains(piece)) << piece.toStdString() << " of " << c.Caption.toStdString();
     }
     const QString raw = RawText(pdf);
@@ -293,8 +298,9 @@ TEST_F(ReportsPdfSample, WorkingTablePrintsOnLandscapePagesWithWordsWhole)
     Print();
     // Words laid out at the printer's resolution keep their letters together.
     ExpectWorkingTableReads(Pdf, Sample,
-                            {QStringLiteral("Ствол"), QStringLiteral("главный"), QStringLiteral("Околоствольный"),
-                             QStringLiteral("электроподстанции"), QStringLiteral("(поверхность")});
+                            {QStringLiteral("Ствол"), QStringLiteral("главный"),
+                             QStringLiteral("Околоствольный"), QStringLiteral("электроподстанции"),
+                             QStringLiteral("(поверхность")});
     EXPECT_TRUE(Messages.Asked.isEmpty());
 }
 

@@ -225,7 +225,8 @@ TEST(CanvasText, PagedDevicesTakeTheOutlinesAdvancesTheScreenWholePixels)
     TFont large = f;
     large.SetSize(8 * 25);
     const double small = QFontMetricsF(CanvasQFont(f, nullptr, TTextMetrics::Device)).horizontalAdvance(word);
-    const double big = QFontMetricsF(CanvasQFont(large, nullptr, TTextMetrics::Device)).horizontalAdvance(word);
+    const double big =
+        QFontMetricsF(CanvasQFont(large, nullptr, TTextMetrics::Device)).horizontalAdvance(word);
     const double scale = double(large.Height()) / f.Height();
     EXPECT_NEAR(small * scale, big, big * 0.005);
 }

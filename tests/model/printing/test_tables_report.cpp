@@ -281,7 +281,8 @@ TEST_F(TablesReportTest, WorkingTableWiderThanAPortraitPageGoesOnLandscapePages)
             continue;
         EXPECT_FALSE(d.Text.contains(u'\r')) << d.Text.toStdString();
         for (const QString& word : d.Text.split(u' ', Qt::SkipEmptyParts))
-            EXPECT_LE(word.size() * 0.2, d.R - d.L + 1e-9) << word.toStdString() << " in " << d.Text.toStdString();
+            EXPECT_LE(word.size() * 0.2, d.R - d.L + 1e-9)
+                << word.toStdString() << " in " << d.Text.toStdString();
     }
     const QStringList texts = Texts(1);
     EXPECT_TRUE(texts.contains(QStringLiteral("Пласт Толмачевский")));
@@ -298,8 +299,8 @@ TEST_F(TablesReportTest, WorkingTableWiderThanAPortraitPageGoesOnLandscapePages)
     EXPECT_EQ(Doc.Page(1).Orientation(), poPortrait);
     const std::vector<TDrawn> narrow = FirstRowCells(Drawn(), 1, QStringLiteral("1"));
     ASSERT_EQ(narrow.size(), 4u);
-    EXPECT_NEAR(narrow[2].R - narrow[2].L + 0.2, State.BranchCols[State.BranchCols.IndexOfParam(bpRemark)].WidthFactor,
-                0.02);
+    EXPECT_NEAR(narrow[2].R - narrow[2].L + 0.2,
+                State.BranchCols[State.BranchCols.IndexOfParam(bpRemark)].WidthFactor, 0.02);
 }
 
 TEST_F(TablesReportTest, WorkingTableWiderThanALandscapePageNarrowsNoColumnBelowItsLongestWord)
