@@ -58,6 +58,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "printing/LegendaPaspUnit.h"
+#include "printing/PrintDevicesForm.h"
 #include "printing/PrintTablesForm.h"
 #include "printing/ProgressForm.h"
 #include "printing/schema/PrintSchemaForm.h"
@@ -511,7 +512,10 @@ private:
             auto* form = static_cast<TAllDevForm*>(w);
             Settle();
             m_grab.Save(w, QStringLiteral("equipment_list_all"));
-            Click(form->PrintButton(), QStringLiteral("print_devices"));
+            Click(form->PrintButton(), QStringLiteral("print_devices"), [this](QWidget* print) {
+                Click(static_cast<TPrintDevicesForm*>(print)->PrinterButton(),
+                      QStringLiteral("print_devices_printer"));
+            });
             form->KindBox()->setCurrentIndex(4);
         });
         Command(TFrameAction::AddDevice, QStringLiteral("device_add"), [this](QWidget* w) {
@@ -644,6 +648,7 @@ private:
     void Printing()
     {
         Command(TFrameAction::FilePrint, QStringLiteral("print_tables"), [this](QWidget* w) {
+            Click(static_cast<TPrintTablesForm*>(w)->PrinterButton(), QStringLiteral("print_tables_printer"));
             Click(static_cast<TPrintTablesForm*>(w)->PreviewButton(), QStringLiteral("print_preview"),
                   [](QWidget* preview) {
                       // Room for a page's head and its first rows.
