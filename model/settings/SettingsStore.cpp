@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +43,39 @@ struct TStoreSection {
     QSet<QString> Children;  // folded paths of the subkeys
 };
 
+// What tells one state of a file from the next: atomic saves give it a new
+// inode, any write a new time.
+struct TFileStamp {
+    bool Exists = false;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0, Seconds = 0, Nanoseconds = 0;
+
+    static TFileStamp Of(const QString& fileName)
+    {
+        TFileStamp s;
+        struct stat st {};
+        if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+            s.Exists = true;
+            s.Inode = std::uint64_t(st.st_ino);
+            s.Size = std::int64_t(st.st_size);
+            s.Seconds = std::int64_t(st.st_mtim.tv_sec);
+            s.Nanoseconds = std::int64_t(st.st_mtim.tv_nsec);
+        }
+        return s;
+    }
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+// One change made through a store, kept until the file is written so that
+// it can be made again on what another process wrote meanwhile.
+struct TStoreChange {
+    enum TKind { CreateKey, DeleteKey, SetValue, DeleteValue };
+    TKind Kind = CreateKey;
+    QString Path;  // normal path
+    QString Name;
+    TStoreValue Value;
+};
+
 // A path from a file or a caller: not deeper or longer than the program's
 // own keys can be (with a wide margin).
 bool PathWithinBounds(const QString& normalPath)
@@ -54,9 +90,10 @@ struct TSettingsStore::TData {
     QString FileName;
     bool Damaged = false;
     bool BadKept = false;
-    bool Dirty = false;
     std::int64_t NextOrder = 0;
     QHash<QString, TStoreSection> Sections;  // by folded path; "" is the root
+    TFileStamp Stamp;  // the file as last read or written
+    std::vector<TStoreChange> Changes;  // since then
 
     TData() { Sections.insert(QString(), TStoreSection()); }
 
@@ -117,6 +154,29 @@ struct TSettingsStore::TData {
         }
         const qsizetype cut = path.lastIndexOf(u'\\');
         Sections[cut < 0 ? QString() : Fold(path.left(cut))].Children.remove(fold);
+    }
+
+    void SetValueIn(TStoreSection& s, const QString& name, const TStoreValue& value)
+    {
+        const QString fold = Fold(name);
+        auto it = s.Values.find(fold);
+        if (it == s.Values.end())
+            s.Values.insert(fold, TStoreItem{name, value, NextOrder++});
+        else
+            it->Data = value;
+    }
+
+    void Apply(const TStoreChange& c)
+    {
+        switch (c.Kind) {
+        case TStoreChange::CreateKey: Ensure(c.Path); break;
+        case TStoreChange::DeleteKey: Remove(Fold(c.Path)); break;
+        case TStoreChange::SetValue: SetValueIn(Ensure(c.Path), c.Name, c.Value); break;
+        case TStoreChange::DeleteValue:
+            if (TStoreSection* s = Find(c.Path))
+                s->Values.remove(Fold(c.Name));
+            break;
+        }
     }
 
     void Clear()
@@ -367,6 +427,22 @@ TSettingsStore::TWriteObserver& Observer()
     return observer;
 }
 
+// Reads the file into empty `data`; false when it is damaged. A file that
+// is missing or cannot be opened reads as empty.
+template <class TStoreData>
+bool ReadStoreFile(TStoreData& data)
+{
+    data.Stamp = TFileStamp::Of(data.FileName);
+    QFile file(data.FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    try {
+        return ParseStoreInto(ReadWholeFile(file), data);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QStringList& OwnedKeyList()
 {
     static QStringList owned;
@@ -452,18 +528,10 @@ TSettingsStore::TSettingsStore(const QString& fileName, bool readOnly) : m_readO
             it = it->expired() ? open.erase(it) : std::next(it);
         m_data = std::make_shared<TData>();
         m_data->FileName = fileName;
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly)) {
-            bool read = false;
-            try {
-                read = ParseStoreInto(ReadWholeFile(file), *m_data);
-            } catch (const std::exception&) {
-            }
-            if (!read) {
-                // Reading on as empty lets the program run on its defaults.
-                m_data->Clear();
-                m_data->Damaged = true;
-            }
+        if (!ReadStoreFile(*m_data)) {
+            // Reading on as empty lets the program run on its defaults.
+            m_data->Clear();
+            m_data->Damaged = true;
         }
         open.insert(id, m_data);
     }
@@ -492,15 +560,29 @@ bool TSettingsStore::IsDamaged() const
 
 bool TSettingsStore::Flush()
 {
-    if (m_readOnly || !m_data->Dirty)
+    TData& data = *m_data;
+    if (m_readOnly || data.Changes.empty())
         return true;
+    if (!(TFileStamp::Of(data.FileName) == data.Stamp)) {
+        // Another process wrote the file since: our changes go onto its
+        // text, unless that text is damaged.
+        TData fresh;
+        fresh.FileName = data.FileName;
+        if (ReadStoreFile(fresh)) {
+            for (const TStoreChange& c : data.Changes)
+                fresh.Apply(c);
+            data.Sections = std::move(fresh.Sections);
+            data.NextOrder = fresh.NextOrder;
+        }
+    }
     try {
-        QDir().mkpath(QFileInfo(m_data->FileName).absolutePath());
-        SaveWholeFile(m_data->FileName, StoreText(*m_data, m_owned));
+        QDir().mkpath(QFileInfo(data.FileName).absolutePath());
+        SaveWholeFile(data.FileName, StoreText(data, m_owned));
     } catch (const std::exception&) {
         return false;
     }
-    m_data->Dirty = false;
+    data.Changes.clear();
+    data.Stamp = TFileStamp::Of(data.FileName);
     return true;
 }
 
@@ -517,7 +599,7 @@ bool TSettingsStore::CreateKey(const QString& path)
         return false;
     if (!p.isEmpty() && !m_data->Find(p)) {
         m_data->Ensure(p);
-        m_data->Dirty = true;
+        m_data->Changes.push_back({TStoreChange::CreateKey, p, {}, {}});
     }
     return true;
 }
@@ -528,7 +610,7 @@ bool TSettingsStore::DeleteKey(const QString& path)
     if (m_readOnly || p.isEmpty() || !m_data->Find(p))
         return false;
     m_data->Remove(Fold(p));
-    m_data->Dirty = true;
+    m_data->Changes.push_back({TStoreChange::DeleteKey, p, {}, {}});
     return true;
 }
 
@@ -592,13 +674,8 @@ bool TSettingsStore::SetValue(const QString& path, const QString& name, const TS
     TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
     if (m_readOnly || value.IsMissing() || !s)
         return false;
-    const QString fold = Fold(name);
-    auto it = s->Values.find(fold);
-    if (it == s->Values.end())
-        it = s->Values.insert(fold, TStoreItem{name, value, m_data->NextOrder++});
-    else
-        it->Data = value;
-    m_data->Dirty = true;
+    m_data->SetValueIn(*s, name, value);
+    m_data->Changes.push_back({TStoreChange::SetValue, p, name, value});
     if (Observer())
         Observer()(p, name);
     return true;
@@ -610,7 +687,7 @@ bool TSettingsStore::DeleteValue(const QString& path, const QString& name)
     TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
     if (m_readOnly || !s || !s->Values.remove(Fold(name)))
         return false;
-    m_data->Dirty = true;
+    m_data->Changes.push_back({TStoreChange::DeleteValue, p, name, {}});
     return true;
 }
 

@@ -273,4 +273,24 @@ TEST(SettingsStore, OnlyOwnedKeysAreWrittenBack)
     EXPECT_TRUE(TSettingsStore(dirs.Home() + "/named.tnvreg", true).KeyExists(QStringLiteral("\\Other")));
 }
 
+// Another running copy of the program wrote the file after this store read
+// it: the flush makes this store's changes on that text.
+TEST(SettingsStore, ChangesGoOntoWhatAnotherProcessWroteMeanwhile)
+{
+    TStoreDirs dirs;
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n[A]\n\"kept\"=dword:00000001\n[Gone]\n");
+    TSettingsStore store;
+    TStoreKey a(store, QStringLiteral("\\A"));
+    EXPECT_TRUE(a.WriteDWord(QStringLiteral("mine"), 2));
+    EXPECT_TRUE(store.DeleteKey(QStringLiteral("\\Gone")));
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n[A]\n\"theirs\"=dword:00000003\n[Gone]\n[B]\n");
+    ASSERT_TRUE(store.Flush());
+    const QByteArray text = TStoreDirs::ReadText(dirs.UserFile());
+    EXPECT_TRUE(text.contains("[A]\n\"theirs\"=dword:00000003\n\"mine\"=dword:00000002\n")) << text.constData();
+    EXPECT_FALSE(text.contains("kept")) << "the other copy's text holds no longer";
+    EXPECT_TRUE(text.contains("[B]\n"));
+    EXPECT_FALSE(text.contains("[Gone]"));
+    EXPECT_EQ(a.ReadDWord(QStringLiteral("theirs")), 3u);
+}
+
 } // namespace
