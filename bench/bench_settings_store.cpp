@@ -123,7 +123,8 @@ void BM_StoreWrite(benchmark::State& state)
                 TStoreKey key(store, Key(i));
                 key.Create();
                 key.WriteDWord(QStringLiteral("Number"), std::uint32_t(i));
-                key.WriteString(QStringLiteral("Path"), QStringLiteral("/home/user/Тарнувель/шахта %1.tnv").arg(i));
+                key.WriteString(QStringLiteral("Path"),
+                                QStringLiteral("/home/user/Тарнувель/шахта %1.tnv").arg(i));
                 key.WriteDouble(QStringLiteral("Value"), double(i) / 7);
                 key.WriteBinary(QStringLiteral("Cell"), QByteArray(9, char(i)));
             }

@@ -32,15 +32,15 @@ QString Fold(const QString& s)
 }
 
 struct TStoreItem {
-    QString Name;  // original spelling
+    QString Name; // original spelling
     TStoreValue Data;
-    std::int64_t Order = 0;  // creation order across the whole file
+    std::int64_t Order = 0; // creation order across the whole file
 };
 
 struct TStoreSection {
-    QString Path;  // original spelling, components joined by '\'
-    QHash<QString, TStoreItem> Values;  // by folded name
-    QSet<QString> Children;  // folded paths of the subkeys
+    QString Path; // original spelling, components joined by '\'
+    QHash<QString, TStoreItem> Values; // by folded name
+    QSet<QString> Children; // folded paths of the subkeys
 };
 
 // What tells one state of a file from the next: atomic saves give it a new
@@ -53,7 +53,7 @@ struct TFileStamp {
     static TFileStamp Of(const QString& fileName)
     {
         TFileStamp s;
-        struct stat st {};
+        struct stat st { };
         if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
             s.Exists = true;
             s.Inode = std::uint64_t(st.st_ino);
@@ -71,7 +71,7 @@ struct TFileStamp {
 struct TStoreChange {
     enum TKind { CreateKey, DeleteKey, SetValue, DeleteValue };
     TKind Kind = CreateKey;
-    QString Path;  // normal path
+    QString Path; // normal path
     QString Name;
     TStoreValue Value;
 };
@@ -80,8 +80,8 @@ struct TStoreChange {
 // own keys can be (with a wide margin).
 bool PathWithinBounds(const QString& normalPath)
 {
-    return normalPath.size() <= TSettingsStore::MaxKeyPathLength
-        && normalPath.count(u'\\') < TSettingsStore::MaxKeyDepth;
+    return normalPath.size() <= TSettingsStore::MaxKeyPathLength &&
+           normalPath.count(u'\\') < TSettingsStore::MaxKeyDepth;
 }
 
 } // namespace
@@ -91,9 +91,9 @@ struct TSettingsStore::TData {
     bool Damaged = false;
     bool BadKept = false;
     std::int64_t NextOrder = 0;
-    QHash<QString, TStoreSection> Sections;  // by folded path; "" is the root
-    TFileStamp Stamp;  // the file as last read or written
-    std::vector<TStoreChange> Changes;  // since then
+    QHash<QString, TStoreSection> Sections; // by folded path; "" is the root
+    TFileStamp Stamp; // the file as last read or written
+    std::vector<TStoreChange> Changes; // since then
 
     TData() { Sections.insert(QString(), TStoreSection()); }
 
@@ -169,9 +169,15 @@ struct TSettingsStore::TData {
     void Apply(const TStoreChange& c)
     {
         switch (c.Kind) {
-        case TStoreChange::CreateKey: Ensure(c.Path); break;
-        case TStoreChange::DeleteKey: Remove(Fold(c.Path)); break;
-        case TStoreChange::SetValue: SetValueIn(Ensure(c.Path), c.Name, c.Value); break;
+        case TStoreChange::CreateKey:
+            Ensure(c.Path);
+            break;
+        case TStoreChange::DeleteKey:
+            Remove(Fold(c.Path));
+            break;
+        case TStoreChange::SetValue:
+            SetValueIn(Ensure(c.Path), c.Name, c.Value);
+            break;
         case TStoreChange::DeleteValue:
             if (TStoreSection* s = Find(c.Path))
                 s->Values.remove(Fold(c.Name));
@@ -208,8 +214,7 @@ void QuoteInto(QString& out, const QString& s)
             out += QStringLiteral("\\r");
         else if (c == u'\t')
             out += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f
-                 || (c.isSurrogate() && !pairedHigh && !pairedLow))
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.isSurrogate() && !pairedHigh && !pairedLow))
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
         else
             out += c;
@@ -248,11 +253,21 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out)
             return false;
         const QChar e = line[pos++];
         switch (e.unicode()) {
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 't':
+            out += u'\t';
+            break;
         case 'u': {
             if (pos + 4 > line.size())
                 return false;
@@ -266,7 +281,8 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out)
             out += QChar(char16_t(v));
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -318,8 +334,7 @@ bool ParseValueData(const QString& text, TStoreValue& value)
 }
 
 // Reads the file's text into `data`; false when the text is damaged.
-template <class TStoreData>
-bool ParseStoreInto(const QByteArray& bytes, TStoreData& data)
+template<class TStoreData> bool ParseStoreInto(const QByteArray& bytes, TStoreData& data)
 {
     const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(u'\n');
@@ -340,8 +355,8 @@ bool ParseStoreInto(const QByteArray& bytes, TStoreData& data)
             if (!line.endsWith(u']'))
                 return false;
             const QString path = line.mid(1, line.size() - 2);
-            if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\')
-                || path.contains(QStringLiteral("\\\\")) || !PathWithinBounds(path))
+            if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\') ||
+                path.contains(QStringLiteral("\\\\")) || !PathWithinBounds(path))
                 return false;
             section = &data.Ensure(path);
             continue;
@@ -375,13 +390,18 @@ void AppendValue(QString& out, const TStoreItem& v)
         QuoteInto(out, v.Name);
     out += u'=';
     switch (v.Data.Type) {
-    case TStoreType::DWord: out += QStringLiteral("dword:%1").arg(v.Data.DWord, 8, 16, QChar(u'0')); break;
-    case TStoreType::String: QuoteInto(out, v.Data.Text); break;
+    case TStoreType::DWord:
+        out += QStringLiteral("dword:%1").arg(v.Data.DWord, 8, 16, QChar(u'0'));
+        break;
+    case TStoreType::String:
+        QuoteInto(out, v.Data.Text);
+        break;
     case TStoreType::Binary:
         out += QStringLiteral("hex:");
         out += QString::fromLatin1(v.Data.Bytes.toHex(','));
         break;
-    case TStoreType::None: break;
+    case TStoreType::None:
+        break;
     }
     out += u'\n';
 }
@@ -389,8 +409,7 @@ void AppendValue(QString& out, const TStoreItem& v)
 // The file's text: every key in tree order (a key right before its
 // subkeys), its values in the order they were created. With `owned` not
 // empty, only the keys it names.
-template <class TStoreData>
-QByteArray StoreText(const TStoreData& data, const QSet<QString>& owned)
+template<class TStoreData> QByteArray StoreText(const TStoreData& data, const QSet<QString>& owned)
 {
     struct TEntry {
         QStringList Parts;
@@ -429,8 +448,7 @@ TSettingsStore::TWriteObserver& Observer()
 
 // Reads the file into empty `data`; false when it is damaged. A file that
 // is missing or cannot be opened reads as empty.
-template <class TStoreData>
-bool ReadStoreFile(TStoreData& data)
+template<class TStoreData> bool ReadStoreFile(TStoreData& data)
 {
     data.Stamp = TFileStamp::Of(data.FileName);
     QFile file(data.FileName);
@@ -482,13 +500,13 @@ TStoreValue TStoreValue::FromBinary(const QByteArray& b)
     return r;
 }
 
-EStoreError::EStoreError(const QString& what) : std::runtime_error(what.toStdString()) {}
+EStoreError::EStoreError(const QString& what) : std::runtime_error(what.toStdString()) { }
 
 QString TSettingsStore::FileFor(TStoreRoot root)
 {
     if (root == TStoreRoot::CurrentUser) {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/Brundlex/HKEY_CURRENT_USER.tnvreg");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/Brundlex/HKEY_CURRENT_USER.tnvreg");
     }
     const QString tail = QStringLiteral("/Brundlex/HKEY_LOCAL_MACHINE.tnvreg");
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
@@ -619,7 +637,7 @@ QStringList TSettingsStore::SubKeyNames(const QString& path) const
     const TStoreSection* s = m_data->Find(NormalPath(path));
     if (!s)
         return {};
-    std::vector<std::pair<QString, QString>> names;  // folded, original
+    std::vector<std::pair<QString, QString>> names; // folded, original
     for (const QString& c : s->Children) {
         const TStoreSection* child = m_data->Find(c);
         if (!child)

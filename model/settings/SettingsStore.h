@@ -100,9 +100,8 @@ public:
     struct TData;
 
 private:
-
     std::shared_ptr<TData> m_data;
-    QSet<QString> m_owned;  // folded paths; empty: every key
+    QSet<QString> m_owned; // folded paths; empty: every key
     bool m_readOnly = false;
 };
 
@@ -110,7 +109,7 @@ private:
 // is missing or not of the expected type.
 class TStoreKey {
 public:
-    TStoreKey(TSettingsStore& store, const QString& path) : m_store(&store), m_path(path) {}
+    TStoreKey(TSettingsStore& store, const QString& path) : m_store(&store), m_path(path) { }
 
     const QString& Path() const { return m_path; }
     bool Exists() const { return m_store->KeyExists(m_path); }

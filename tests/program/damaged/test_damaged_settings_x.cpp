@@ -46,13 +46,14 @@ qint64 ParentPid(qint64 pid)
 
 // A viewable window titled `title` of the process or of a child of it (the
 // program under a wrapper), at least `minWidth` wide.
-Window FindWindow(Display* display, Window window, const QString& title, qint64 pid, int minWidth, int depth = 0)
+Window FindWindow(Display* display, Window window, const QString& title, qint64 pid, int minWidth,
+                  int depth = 0)
 {
     if (depth > 8)
         return 0;
     XWindowAttributes attributes;
-    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes)
-        && attributes.map_state == IsViewable && attributes.width >= minWidth) {
+    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes) &&
+        attributes.map_state == IsViewable && attributes.width >= minWidth) {
         const qint64 owner = WindowPid(display, window);
         if (owner == pid || (owner && ParentPid(owner) == pid))
             return window;
@@ -115,7 +116,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("settings file %lld bytes, one key 16000 levels deep\n", static_cast<long long>(hostile.size()));
+    std::printf("settings file %lld bytes, one key 16000 levels deep\n",
+                static_cast<long long>(hostile.size()));
 
     QStringList command;
     for (int i = 1; i < argc; ++i)
