@@ -71,9 +71,12 @@ TEST(ProgramOnDamagedSettings, ShowsTheDefaultsBoxRunsAndEndsWithASmallerFile)
     EXPECT_FALSE(after.contains("\\a\\a")) << "nothing of the deep key is written back";
     EXPECT_EQ(TStoreDirs::ReadText(dirs.UserFile() + ".bad"), hostile);
 
-    // The next start reads what this one wrote, silently.
+    // The next start reads what this one wrote, silently: the settings, the
+    // 2D display settings and the frame's toolbar layout.
     TSettingsStore store;
     EXPECT_FALSE(store.IsDamaged());
+    EXPECT_FALSE(store.ValueNames(TConfig::RegistryKey() + "\\Interface").isEmpty());
+    EXPECT_FALSE(store.ValueNames(TConfig::RegistryKey() + "\\2D\\Scale").isEmpty());
     TConfig next(env);
     TFakeMessageService quiet;
     EXPECT_TRUE(next.Load(store, quiet));

@@ -462,8 +462,12 @@ TEST_F(ConfigTest, TheProgramsKeysRoundTripAndNothingElseIsWrittenBack)
     TSettingsStore::SetWriteObserver({});
 
     QStringList owned;
-    for (const QString& k : TConfig::ProgramKeys())
+    for (const QString& k : TConfig::ProgramKeys()) {
         owned << k.mid(1).toLower();
+        // The store's bounds on a key leave a wide margin above the program's own.
+        EXPECT_LE(k.count('\\') * 2, TSettingsStore::MaxKeyDepth) << k.toStdString();
+        EXPECT_LE(k.size() * 2, TSettingsStore::MaxKeyPathLength) << k.toStdString();
+    }
     written.removeDuplicates();
     for (const QString& path : written)
         EXPECT_TRUE(owned.contains(path.toLower())) << path.toStdString();
