@@ -67,11 +67,14 @@ public:
     // The file existed but could not be parsed; it then reads as empty, and a
     // copy of it is kept beside it with ".bad" appended before it is rewritten.
     bool IsDamaged() const;
-    // Writes pending changes; false when the file could not be written.
+    // Writes pending changes; false when the file could not be written. When
+    // another process wrote the file since it was read, the changes made
+    // through the stores are made again on that text.
     bool Flush();
 
     bool KeyExists(const QString& path) const;
-    // Creates the key with every missing parent; false on a read-only store.
+    // Creates the key with every missing parent; false on a read-only store
+    // and for a path deeper or longer than the bounds above.
     bool CreateKey(const QString& path);
     // Deletes the key with all its subkeys and values.
     bool DeleteKey(const QString& path);
