@@ -334,7 +334,7 @@ bool ParseValueData(const QString& text, TStoreValue& value)
 }
 
 // Reads the file's text into `data`; false when the text is damaged.
-template<class TStoreData> bool ParseStoreInto(const QByteArray& bytes, TStoreData& data)
+bool ParseStoreInto(const QByteArray& bytes, TSettingsStore::TData& data)
 {
     const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(u'\n');
@@ -409,7 +409,7 @@ void AppendValue(QString& out, const TStoreItem& v)
 // The file's text: every key in tree order (a key right before its
 // subkeys), its values in the order they were created. With `owned` not
 // empty, only the keys it names.
-template<class TStoreData> QByteArray StoreText(const TStoreData& data, const QSet<QString>& owned)
+QByteArray StoreText(const TSettingsStore::TData& data, const QSet<QString>& owned)
 {
     struct TEntry {
         QStringList Parts;
@@ -448,7 +448,7 @@ TSettingsStore::TWriteObserver& Observer()
 
 // Reads the file into empty `data`; false when it is damaged. A file that
 // is missing or cannot be opened reads as empty.
-template<class TStoreData> bool ReadStoreFile(TStoreData& data)
+bool ReadStoreFile(TSettingsStore::TData& data)
 {
     data.Stamp = TFileStamp::Of(data.FileName);
     QFile file(data.FileName);
