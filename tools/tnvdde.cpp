@@ -138,7 +138,11 @@ int main(int argc, char** argv)
     case TDdeSendResult::NoServer: {
         QString why;
         const QString path = DdeSocketPath(server, &why);
-        std::fprintf(stderr, "tnvdde: no server %s\n", qUtf8Printable(path.isEmpty() ? why : path));
+        if (path.isEmpty())
+            std::fprintf(stderr, "tnvdde: no server: no folder of this user's own for the socket (%s)\n",
+                         qUtf8Printable(why));
+        else
+            std::fprintf(stderr, "tnvdde: no server %s\n", qUtf8Printable(path));
         return 1;
     }
     case TDdeSendResult::Busy:
