@@ -132,7 +132,6 @@ void TDdeServer::listenNow()
     // Many clients at once (a file manager opening a folder's files) wait in
     // the queue instead of being turned away at connect.
     server->setListenBacklogSize(ListenBacklog);
-    server->setMaxPendingConnections(ListenBacklog);
     if (!server->listen(path)) {
         m_error = server->errorString();
         delete server;
@@ -151,6 +150,7 @@ void TDdeServer::stop()
     if (m_probe)
         delete m_probe.data();
     m_reading.clear();
+    m_waiting.clear();
     if (m_server) {
         m_server->close(); // removes the socket file
         delete m_server.data(); // and its client sockets
@@ -161,23 +161,47 @@ void TDdeServer::stop()
 
 void TDdeServer::onNewConnection()
 {
-    // Beyond MaxConnections the rest wait in the listen queue, their clients
-    // answered a little later, until a connection being read is done.
-    while (m_server && m_reading.size() < MaxConnections && m_server->hasPendingConnections())
-        accept(m_server->nextPendingConnection());
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        // Taken at once, so that no socket reads without a bound.
+        socket->setReadBufferSize(DdeMaxRequestBytes + 2);
+        if (m_reading.size() < MaxConnections) {
+            accept(socket);
+        } else if (m_waiting.size() < MaxWaitingConnections) {
+            // Its client is answered a little later, when a connection being
+            // read is done.
+            m_waiting.enqueue(socket);
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
 }
 
 void TDdeServer::doneReading(QLocalSocket* socket)
 {
-    if (m_reading.remove(socket) && m_server && m_server->hasPendingConnections())
-        QMetaObject::invokeMethod(this, &TDdeServer::onNewConnection, Qt::QueuedConnection);
+    if (m_reading.remove(socket) && !m_waiting.isEmpty())
+        QMetaObject::invokeMethod(this, &TDdeServer::acceptWaiting, Qt::QueuedConnection);
+}
+
+void TDdeServer::acceptWaiting()
+{
+    while (m_reading.size() < MaxConnections && !m_waiting.isEmpty()) {
+        if (QLocalSocket* socket = m_waiting.dequeue())
+            accept(socket);
+    }
 }
 
 void TDdeServer::accept(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     m_reading.insert(socket, QByteArray());
-    socket->setReadBufferSize(DdeMaxRequestBytes + 2);
+    // A client that sent its request and closed while waiting.
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        onClientClosed(socket);
+        socket->deleteLater();
+        return;
+    }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onData(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientClosed(socket); });
     // The whole request must arrive in time, not merely some byte of it.

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QStringList>
 #include <QTimer>
 
@@ -59,8 +60,11 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
 
     static constexpr int MaxPendingRequests = 256;
-    // Connections read at once; more wait in the listen queue of this size.
+    // Connections read at once; up to MaxWaitingConnections more wait their
+    // turn (beyond, they are dropped), and more still wait in the socket's
+    // listen queue of ListenBacklog.
     static constexpr int MaxConnections = 64;
+    static constexpr int MaxWaitingConnections = 256;
     static constexpr int ListenBacklog = 256;
 
 public Q_SLOTS:
@@ -84,6 +88,7 @@ private:
     void onNewConnection();
     void accept(QLocalSocket* socket);
     void doneReading(QLocalSocket* socket);
+    void acceptWaiting();
     void onData(QLocalSocket* socket);
     void onClientClosed(QLocalSocket* socket);
     void handleLine(QLocalSocket* socket, const QByteArray& line);
@@ -101,6 +106,7 @@ private:
     QPointer<QLocalServer> m_server;
     QList<QStringList> m_pending;
     QHash<QLocalSocket*, QByteArray> m_reading; // connections still sending
+    QQueue<QPointer<QLocalSocket>> m_waiting; // taken, not yet read
     bool m_delivering = false;
     bool m_deliveryScheduled = false;
 };

@@ -389,13 +389,20 @@ TEST(DdeCapacity, ClientsBeyondTheConnectionLimitWaitTheirTurn)
         silent.back()->connectToServer(server.socketPath());
     }
     QTest::qWait(50); // the server takes them all
-    QLocalSocket late;
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    QLocalSocket late, closing;
     QByteArray answer;
     QObject::connect(&late, &QLocalSocket::readyRead, [&] { answer += late.readAll(); });
     late.connectToServer(server.socketPath());
     late.write("System\t[open(late.tnv)]\n");
+    // Closing ends a request while it waits, too.
+    closing.connectToServer(server.socketPath());
+    closing.write("System\t[open(closing.tnv)]");
+    closing.disconnectFromServer();
     EXPECT_TRUE(QTest::qWaitFor([&] { return late.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
     EXPECT_EQ(answer, "ok\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 2; }, HangBoundMs));
+    EXPECT_EQ(OpenedFiles(spy), (QStringList{QStringLiteral("late.tnv"), QStringLiteral("closing.tnv")}));
     for (auto& s : silent) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return s->state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
         EXPECT_EQ(s->readAll(), QByteArray());
