@@ -135,8 +135,9 @@ TEST(DdeTrust, ASocketFolderIsTheUsersOwnAndNobodyElseWritesInIt)
         const QString dir = MakeFolder(root.filePath(QString::fromLatin1(c.name)), c.mode);
         QString why;
         EXPECT_EQ(DdeFolderIsPrivate(dir, &why), c.usable);
-        if (!c.usable)
+        if (!c.usable) {
             EXPECT_TRUE(why.startsWith(dir + u':') && why.contains(u"others may write")) << qPrintable(why);
+        }
     }
     // A link, even to a private folder, a file and nothing are not folders of ours.
     const QString link = root.filePath(QStringLiteral("link"));
@@ -166,8 +167,9 @@ TEST(DdeTrust, WithoutAPrivateRuntimeFolderTheSocketMovesToAPrivateFolder)
     QTemporaryDir scratch;
     const QString open = MakeFolder(scratch.filePath(QStringLiteral("open")), 0777);
     const QString foreign = MakeFolder(scratch.filePath(QStringLiteral("foreign")), 0700);
-    if (Root())
+    if (Root()) {
         ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), Nobody, Nobody), 0);
+    }
     const QString runtimes[] = {QString(), QStringLiteral("relative/run"), open,
                                 Root() ? foreign : scratch.filePath(QStringLiteral("missing"))};
     int n = 0;
@@ -211,8 +213,9 @@ TEST(DdeTrust, AFallbackFolderThatIsNotPrivateIsNotUsed)
         SCOPED_TRACE(c.name);
         const QString shared = MakeFolder(scratch.filePath(QStringLiteral("tmp%1").arg(++n)), 01777);
         const QString trap = MakeFolder(shared + own, c.mode);
-        if (c.chownToNobody)
+        if (c.chownToNobody) {
             ASSERT_EQ(::chown(QFile::encodeName(trap).constData(), Nobody, Nobody), 0);
+        }
         TEnvironment tmp("TMPDIR", shared), run("XDG_RUNTIME_DIR", QString());
 
         TDdeServer server;
