@@ -858,7 +858,7 @@ private:
         if (Mine().Uzels().Count() > 0) {
             TUzel* node = Mine().Uzels()[0];
             m_grab.Grab(QStringLiteral("node_properties"),
-                        [this, node] { m_windows.Libraries().Editors->ShowUzelProps(node); });
+                        [this, node] { m_windows.Libraries().Editors->ShowUzelProps(*Document(), node); });
             m_windows.Libraries().Editors->CloseUzelProps();
         }
         Fire(schema, QStringLiteral("Показать всю схему в окне"));

@@ -19,6 +19,7 @@
 #include "program/DocumentHooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -604,4 +605,35 @@ TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
     frame->Action(QStringLiteral("actDelUzel"))->trigger();
     ASSERT_EQ(doc->Mine().Uzels().Count(), 4);
     EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/4"))) << counts().toStdString();
+}
+
+TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
+{
+    TFrameStatusBar* bar = frame->StatusPanels();
+    const auto sum = [bar] { return bar->PanelText(TFrameStatusBar::StatusPanel); };
+    doc->ShowBranchInGrid(working);
+    ASSERT_TRUE(working->Selected());
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 100,0 м"));
+    // Lengthened by a grid edit of its end node.
+    doc->Mine().FindUzel(2)->SetX(150);
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 100,0 м"));
+    QApplication::processEvents();
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 150,0 м"));
+
+    OnModal<TBranchBreakForm>([&](TBranchBreakForm& f) {
+        f.UzelCountEdit()->setValue(1);
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actBranchBreak"))->trigger();
+    ASSERT_EQ(doc->Mine().Branches().Count(), 3);
+    QApplication::processEvents();
+    // The pieces are not selected: nothing is left of the sum.
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 0,0 м"));
+
+    // A status text of a running operation is not overwritten.
+    bar->SetStatusText(QStringLiteral("Проверка"));
+    doc->Mine().FindUzel(2)->SetX(160);
+    QApplication::processEvents();
+    EXPECT_EQ(sum(), QStringLiteral("Проверка"));
 }
