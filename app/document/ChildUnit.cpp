@@ -106,11 +106,20 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     m_state = std::make_unique<TDocumentState>(options);
     m_stateObserver = std::make_unique<TStateObserver>(*this);
     m_selectionWatch = std::make_unique<TMineEditWatch>([this] {
+        if (!m_frame || m_frame->GetActiveChild() != this)
+            return;
         // Only while the panel still shows this document's sum: a status
         // text of another kind stays.
-        if (m_frame && m_frame->GetActiveChild() == this && !m_selectionLengthText.isEmpty()
+        if (!m_selectionLengthText.isEmpty()
             && m_frame->StatusPanels()->PanelText(TFrameStatusBar::StatusPanel) == m_selectionLengthText)
             ShowSelectionLength();
+        // The current working's devices as they are now, the chosen one kept.
+        if (TEquipmentPanel* panel = Equipment()) {
+            const int row = panel->DevBox()->currentRow();
+            ShowBranchDevices(GetCurrentBranch());
+            if (row >= 0 && row < panel->DevBox()->count())
+                panel->DevBox()->setCurrentRow(row);
+        }
     });
     m_selectionWatch->Watch(m_state.get());
 

@@ -11,6 +11,7 @@
 #include "tests/support/TypedNumbers.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -636,4 +638,20 @@ TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
     doc->Mine().FindUzel(2)->SetX(160);
     QApplication::processEvents();
     EXPECT_EQ(sum(), QStringLiteral("Проверка"));
+}
+
+TEST_F(BranchBreakCommand, TheEquipmentPanelShowsTheDevicesAsTheyAreNow)
+{
+    QListWidget* list = frame->EquipmentPanel()->DevBox();
+    ASSERT_EQ(doc->GetCurrentBranch(), working);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    TDevice* gate = working->Pipes().Water(pkFire)->Devices()[0];
+    gate->SetModel(QStringLiteral("ЗКС-150"));
+    QApplication::processEvents();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Задвижка \"ЗКС-150\""));
+    EXPECT_EQ(list->currentRow(), 0);
+    delete gate;
+    QApplication::processEvents();
+    EXPECT_EQ(list->count(), 0);
 }
