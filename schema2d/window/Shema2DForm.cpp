@@ -260,7 +260,11 @@ TShema2DForm::TShema2DForm(TSchema2DServices services)
     }
     m_infoRefresh.setSingleShot(true);
     m_infoRefresh.setInterval(0);
-    connect(&m_infoRefresh, &QTimer::timeout, this, [this] { ShowObjectInfo(m_infoObject.Get()); });
+    connect(&m_infoRefresh, &QTimer::timeout, this, [this] {
+        if (m_infoShowsObject)
+            ShowObjectInfo(m_infoObject.Get());
+        ShowMineSummary();
+    });
     ShowObjectInfo(nullptr);
     if (Frame())
         SetChildForm(Frame()->ActiveDocument());
@@ -1179,7 +1183,7 @@ void TShema2DForm::ViewsChanged(unsigned changes)
 
 void TShema2DForm::MineEdited()
 {
-    if (m_infoShowsObject && !m_infoRefresh.isActive())
+    if (!m_infoRefresh.isActive())
         m_infoRefresh.start();
 }
 

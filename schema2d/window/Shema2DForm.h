@@ -202,7 +202,8 @@ public:
     // already) or a working's ends.
     void UzelCoordsChanged(TUzel* node, bool x, bool y) override;
     void BranchChanged(TBranch* working) override;
-    // The info panel shows its object again, or nothing once it is freed.
+    // The info panel shows its object again, or nothing once it is freed,
+    // and the mine's counts as they are now.
     void MineEdited() override;
 
 Q_SIGNALS:

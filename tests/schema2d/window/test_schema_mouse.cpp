@@ -195,9 +195,14 @@ TEST_F(SchemaMouseOnMine, InfoPanelFollowsItsObjectUntilItIsFreed)
     ASSERT_EQ(doc->GetCurrentBranch(), working);
     messages.Answers = {TMessageAnswer::Yes};
     frame->UpdateActions();
+    const int workings = doc->Mine().Branches().Count();
     frame->Action(QStringLiteral("actDelBranch"))->trigger();
+    ASSERT_EQ(doc->Mine().Branches().Count(), workings - 1);
     QApplication::processEvents();
     EXPECT_EQ(Form().InfoLabel()->text(), QString());
+    // The mine's counts above it follow too.
+    EXPECT_TRUE(Form().MineLabel()->text().contains(QStringLiteral(".%1\r\n").arg(workings - 1)))
+        << Form().MineLabel()->text().toStdString();
 
     // A node, deleted from the node grid.
     const QPoint n = OnNode();
