@@ -28,7 +28,8 @@ public:
     bool PipeEditorExists() override;
     void BindPipeEditor(IDocumentWindow& document, TBranch* working) override;
     void ClosePipeEditor() override;
-    void ShowUzelProps(IDocumentWindow& document, const TUzel* node) override; // properties/PropertiesLibrary.cpp
+    void ShowUzelProps(IDocumentWindow& document,
+                       const TUzel* node) override; // properties/PropertiesLibrary.cpp
     void UpdateUzelProps(IDocumentWindow& document, const TUzel* node) override;
     void CloseUzelProps() override;
     bool UzelPropsClosed() override;

@@ -110,8 +110,8 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
             return;
         // Only while the panel still shows this document's sum: a status
         // text of another kind stays.
-        if (!m_selectionLengthText.isEmpty()
-            && m_frame->StatusPanels()->PanelText(TFrameStatusBar::StatusPanel) == m_selectionLengthText)
+        if (!m_selectionLengthText.isEmpty() &&
+            m_frame->StatusPanels()->PanelText(TFrameStatusBar::StatusPanel) == m_selectionLengthText)
             ShowSelectionLength();
         // The current working's devices as they are now, the chosen one kept.
         if (TEquipmentPanel* panel = Equipment()) {

@@ -341,7 +341,8 @@ TEST_F(PropertiesWindows, WorkingWindowFollowsItsWorkingUntilItIsFreed)
     QApplication::processEvents();
     EXPECT_EQ(form->EndEdit()->text(), QStringLiteral("3"));
     EXPECT_EQ(form->LengthEdit()->text(), QStringLiteral("50,3"));
-    EXPECT_TRUE(form->EndInfo()->text().contains(QStringLiteral("-5,5"))) << form->EndInfo()->text().toStdString();
+    EXPECT_TRUE(form->EndInfo()->text().contains(QStringLiteral("-5,5")))
+        << form->EndInfo()->text().toStdString();
     // What the user had chosen stays chosen.
     EXPECT_EQ(form->Tabs()->currentIndex(), 2);
     EXPECT_EQ(form->PipeBox()->currentIndex(), 1);

@@ -69,7 +69,6 @@ constexpr std::uint8_t kComments = TParams2D::VisibleComments;
 
 INSTANTIATE_TEST_SUITE_P(EveryLabelBit, SchemaSampleLabels,
                          ::testing::Values(TLabelSet{0, 0}, TLabelSet{kNumbers, 0}, TLabelSet{kInfo, 0},
-                                           TLabelSet{kInfo, 1}, TLabelSet{kInfo, 2},
-                                           TLabelSet{kComments, 0},
+                                           TLabelSet{kInfo, 1}, TLabelSet{kInfo, 2}, TLabelSet{kComments, 0},
                                            TLabelSet{kNumbers | kInfo | kComments, 0},
                                            TLabelSet{kNumbers | kInfo | kComments, 2}));
