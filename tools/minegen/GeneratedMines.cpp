@@ -1240,7 +1240,8 @@ void BoundLabelsByTextBlocks(TDocumentState& Doc, TCanvas& Canvas)
         return;
     TSchemaView view;
     view.Settings.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
-    view.Settings.Params.TextBlockVisible = 1;
+    // Without the blocks: what the nodes and labels alone reach.
+    view.Settings.Params.TextBlockVisible = 0;
     view.UzelResultsShown = true;
     view.PartResultsShown = true;
     view.SetDocument(&Doc);
