@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPointer>
+#include <QTreeView>
 #include <QWindow>
 
 namespace {
@@ -27,8 +30,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType())
-            if (auto* w = static_cast<QWidget*>(watched); w->isWindow())
+            if (auto* w = static_cast<QWidget*>(watched); w->isWindow()) {
                 FitDialogFurniture(*w);
+                if (auto* files = qobject_cast<QFileDialog*>(w))
+                    FitFileDialogColumns(*files);
+            }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -76,6 +82,28 @@ void FitDialogFurniture(QWidget& window)
     window.overrideWindowFlags(wanted);
     if (QWindow* handle = window.windowHandle())
         handle->setFlags(wanted);
+}
+
+void FitFileDialogColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const char* const fitted = "TypeColumnFitted";
+    if (!view || !model || dialog.property(fitted).toBool())
+        return;
+    dialog.setProperty(fitted, true);
+    // The type column of the details view, never narrower than its texts:
+    // the files of a folder arrive after the dialog is shown.
+    const int typeColumn = 2;
+    auto fit = [view] {
+        const int before = view->columnWidth(typeColumn);
+        view->resizeColumnToContents(typeColumn);
+        if (view->columnWidth(typeColumn) < before)
+            view->setColumnWidth(typeColumn, before);
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit, Qt::QueuedConnection);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit, Qt::QueuedConnection);
+    fit();
 }
 
 void InstallWindowFurniture(QApplication& app)

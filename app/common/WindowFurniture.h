@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's windows stand and what their title bars carry.
 class QApplication;
+class QFileDialog;
 class QWidget;
 
 // The window a modal dialog opened from `from` is parented to: the active
@@ -22,3 +23,6 @@ void InstallWindowFurniture(QApplication& app);
 // The dialog's title bar as the program's dialogs have it: title and close
 // button only. Windows of other kinds are left as they are.
 void FitDialogFurniture(QWidget& window);
+// The file dialog's details view widens its type column to its texts as
+// folders load (done for every file dialog shown).
+void FitFileDialogColumns(QFileDialog& dialog);

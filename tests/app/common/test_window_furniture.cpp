@@ -6,7 +6,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
@@ -72,6 +79,45 @@ TEST(WindowFurniture, MessageBoxesAndOtherWindowsShowTheProgramsIcon)
     TQtMessageService().Show("Тарнувель", "Текст", TMessageIcon::Information, TMessageButtons::Ok);
     EXPECT_EQ(boxIcon, Picture(ProgramIcon()));
     EXPECT_FALSE(boxFlags & MinMax);
+}
+
+// The file dialog's type column shows each type whole, for the files of a
+// folder that load after it is shown and for those of the next folder.
+TEST(WindowFurniture, FileDialogTypesReadWhole)
+{
+    InstallWindowFurniture(*qApp);
+    QTemporaryDir first, second;
+    for (const char* name : {"mine.tnv", "notes.txt", "report.odt", "sheet.pdf"})
+        QFile(first.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    QDir(first.path()).mkdir(QStringLiteral("Шахты"));
+    for (const char* name : {"a.tnv", "slides.odp", "drawing.svg"})
+        QFile(second.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"), first.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(600, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(view && model);
+    const int typeColumn = 2;
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (const QTemporaryDir* folder : {&first, &second}) {
+        SCOPED_TRACE(folder->path().toStdString());
+        const int entries = int(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+        dialog.setDirectory(folder->path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == entries; }, 10000));
+        QTest::qWait(200);
+        ASSERT_EQ(model->filePath(view->rootIndex()), folder->path());
+        for (int row = 0; row < entries; ++row) {
+            const QString type = model->index(row, typeColumn, view->rootIndex()).data().toString();
+            SCOPED_TRACE(type.toStdString());
+            EXPECT_FALSE(type.isEmpty());
+            EXPECT_GE(view->columnWidth(typeColumn), view->fontMetrics().horizontalAdvance(type) + margin);
+        }
+    }
 }
 
 // A dialog stands on the modal dialog it was opened from, else on the
