@@ -16,7 +16,7 @@ const char* const TagProperty = "Tag";
 
 } // namespace
 
-TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
+TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Выделить все..."));
     auto* layout = new QVBoxLayout(this);
@@ -26,11 +26,18 @@ TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     m_branchesUzels = AddChoice(QStringLiteral("Ветви и узлы"), 0);
     m_branches = AddChoice(QStringLiteral("Ветви"), 1);
     m_uzels = AddChoice(QStringLiteral("Узлы"), 2);
-    // The caption whole beside the close button, in a bold title font.
+    // The caption whole in the title bar of any window manager: measured in
+    // the wider of our bold font and the desktop's bold sans, with room for
+    // three buttons on both sides (a manager that centres the caption keeps
+    // it as far from the left edge as the buttons take on the right).
     QFont title = font();
     title.setBold(true);
-    const int caption = QFontMetrics(title).horizontalAdvance(windowTitle()) +
-                        2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    QFont desktop(QStringLiteral("Sans"), std::max(title.pointSize(), 9));
+    desktop.setBold(true);
+    const int text = std::max(QFontMetrics(title).horizontalAdvance(windowTitle()),
+                              QFontMetrics(desktop).horizontalAdvance(windowTitle()));
+    const int button = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(title).height() + 6);
+    const int caption = text + 2 * 3 * button + 16;
     // The fixed-size layout takes its width from the choices.
     const int width =
         std::max(150, caption) - layout->contentsMargins().left() - layout->contentsMargins().right();
