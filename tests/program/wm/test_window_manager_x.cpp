@@ -1,0 +1,289 @@
+// The whole program under a real window manager (openbox, started by
+// under_openbox.sh on a display of its own): the keys a user presses reach
+// the program through the X server and the manager, and the manager draws
+// the title bars. Exit 77 (skipped) without a display.
+#include "app/frame/MainUnit.h"
+#include "app/ports/Libraries.h"
+#include "program/ProgramRun.h"
+#include "program/ProgramWindows.h"
+#include "schema2d/dialogs/SelectAllUnit.h"
+#include "schema2d/window/Shema2DForm.h"
+
+#include "tests/support/FakeMessageService.h"
+#include "tests/support/SampleMine.h"
+#include "tests/support/StoreDirs.h"
+#include "tests/support/XDisplayMain.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <functional>
+
+namespace {
+
+// xdotool run to its end while the program goes on answering the X server
+// and the manager (activating a window waits for the program's reply).
+bool RunXdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    QDeadlineTimer bound(30000);
+    // A modal dialog the keys open may see the tool end in its own loop.
+    while (tool.state() != QProcess::NotRunning && !bound.hasExpired()) {
+        tool.waitForFinished(20);
+        QCoreApplication::processEvents();
+    }
+    return tool.state() == QProcess::NotRunning && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+// Keys typed into the program's window as the user types them: the window
+// activated through the manager, the keys sent through the X server.
+bool TypeInto(QWidget& window, const QString& keys)
+{
+    return RunXdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                       QString::number(window.window()->winId()), QStringLiteral("key"),
+                       QStringLiteral("--clearmodifiers"), keys});
+}
+
+// The parts of the frame that openbox puts around a client window.
+struct TManagerFrame {
+    Window Frame = None;
+    QRect Title;
+    QRect Label; // the room the caption is drawn in, in the title bar
+};
+
+struct TXChild {
+    Window Id = None;
+    QRect Rect;
+};
+
+QList<TXChild> Children(Display* display, Window window)
+{
+    QList<TXChild> list;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return list;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+            list.append({children[i], QRect(a.x, a.y, a.width, a.height)});
+    }
+    if (children)
+        XFree(children);
+    return list;
+}
+
+Window ParentOf(Display* display, Window window)
+{
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return None;
+    if (children)
+        XFree(children);
+    return parent == root ? None : parent;
+}
+
+// The frame of a managed window: its parent under the root; the title bar
+// is the frame's widest short child at its top, the label the title's
+// widest child.
+TManagerFrame ReadManagerFrame(Display* display, Window client)
+{
+    TManagerFrame read;
+    for (Window w = ParentOf(display, client); w != None; w = ParentOf(display, w))
+        read.Frame = w;
+    if (read.Frame == None)
+        return read;
+    for (const TXChild& c : Children(display, read.Frame))
+        if (c.Id != client && c.Rect.top() <= 4 && c.Rect.height() >= 10 && c.Rect.height() <= 40 &&
+            c.Rect.width() > read.Title.width())
+            read.Title = c.Rect, read.Label = {};
+    for (const TXChild& t : Children(display, read.Frame))
+        if (t.Rect == read.Title)
+            for (const TXChild& c : Children(display, t.Id))
+                if (c.Rect.height() < read.Title.height() && c.Rect.width() > read.Label.width())
+                    read.Label = c.Rect;
+    return read;
+}
+
+// Where the pictures of this run go, for a person to look at.
+QString PictureFolder()
+{
+    const QString folder = qEnvironmentVariable("TNV_WM_PICTURES");
+    return folder.isEmpty() || !QDir().mkpath(folder) ? QString() : folder;
+}
+
+void SaveScreen(const QString& name)
+{
+    const QString folder = PictureFolder();
+    if (folder.isEmpty())
+        return;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (shot.save(path))
+        std::printf("%s\n", qPrintable(path));
+}
+
+// The program run over the given mines; `steps` runs in the event loop
+// with the frame shown, and the frame is closed after it.
+class ProgramUnderManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_env.DocumentsFolder = m_root.filePath(QStringLiteral("docs"));
+        m_env.ProgramFolder = m_root.filePath(QStringLiteral("prog/bin"));
+        TProgramRun({QStringLiteral("-install")}, m_messages, m_env).Run({});
+    }
+
+    QString Mine(const QString& name)
+    {
+        const QString file = m_root.filePath(name);
+        EXPECT_TRUE(WriteSampleMine(file));
+        return file;
+    }
+
+    int Run(const QStringList& files, const std::function<void(TMainForm&)>& steps)
+    {
+        // Nothing is saved should a step have changed a mine.
+        m_messages.Answers = {TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::No, TMessageAnswer::No};
+        TProgramRun run(files, m_messages, m_env);
+        AddLibraryUnitSteps(run);
+        return run.Run([&](TProgramRun& r) {
+            auto windows = std::make_unique<TProgramWindows>(r, m_messages, m_root.path());
+            TProgramWindows* pw = windows.get();
+            QTimer::singleShot(0, &pw->Frame(), [&, pw] {
+                TMainForm& f = pw->Frame();
+                if (QTest::qWaitForWindowActive(&f, 20000))
+                    steps(f);
+                else
+                    ADD_FAILURE() << "the frame was never active";
+                f.close();
+            });
+            QTimer::singleShot(120000, qApp, [] { QCoreApplication::exit(3); });
+            return windows;
+        });
+    }
+
+    TStoreDirs m_dirs;
+    QTemporaryDir m_root;
+    TConfigEnvironment m_env;
+    TFakeMessageService m_messages;
+};
+
+TEST_F(ProgramUnderManager, CtrlF4ClosesTheActiveDocumentOnly)
+{
+    const QStringList files{Mine(QStringLiteral("first.tnv")), Mine(QStringLiteral("second.tnv"))};
+    QList<int> counts;
+    const int code = Run(files, [&](TMainForm& f) {
+        counts << f.DocumentCount();
+        for (int i = 0; i < 2; ++i) {
+            if (!TypeInto(f, QStringLiteral("ctrl+F4"))) {
+                ADD_FAILURE() << "xdotool failed";
+                return;
+            }
+            const int expected = counts.constLast() - 1;
+            QTest::qWaitFor([&] { return f.DocumentCount() == expected; }, 10000);
+            counts << f.DocumentCount();
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(counts, QList<int>({2, 1, 0}));
+}
+
+TEST_F(ProgramUnderManager, CtrlWInADocumentIsTheWallThicknessCommand)
+{
+    QString opened;
+    int count = -1;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        // The command's dialog is modal: it is read and closed while the key
+        // is still being handled.
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && opened.isEmpty()) {
+                opened = modal->windowTitle();
+                count = f.DocumentCount();
+                QTimer::singleShot(200, modal, [modal] { modal->close(); });
+            }
+        });
+        watch.start();
+        if (!TypeInto(f, QStringLiteral("ctrl+w")))
+            ADD_FAILURE() << "xdotool failed";
+        QTest::qWaitFor([&] { return !opened.isEmpty() && !QApplication::activeModalWidget(); }, 10000);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(opened, QStringLiteral("Диаметр труб и толщина стенок"));
+    EXPECT_EQ(count, 1) << "the document stays open";
+}
+
+TEST_F(ProgramUnderManager, SelectAllCaptionReadsWholeInTheTitleBar)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    TManagerFrame frame;
+    QString title;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        f.UpdateActions();
+        f.Action(QStringLiteral("actTechnoChema"))->trigger();
+        QWidget* schema = Shema2DForm;
+        QAction* selectAll = schema ? schema->findChild<QAction*>(QStringLiteral("ActSelectAll")) : nullptr;
+        if (!selectAll || !QTest::qWaitForWindowExposed(schema)) {
+            ADD_FAILURE() << "no schema window or no select-all command";
+            return;
+        }
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* popup = qobject_cast<TSelectAllForm*>(QApplication::activeModalWidget());
+            if (!popup || !title.isEmpty())
+                return;
+            title = popup->windowTitle();
+            watch.stop();
+            const auto client = Window(popup->winId());
+            // Managed: framed, and the caption drawn.
+            QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
+            QTest::qWait(300);
+            frame = ReadManagerFrame(display, client);
+            SaveScreen(QStringLiteral("select_all_openbox"));
+            popup->reject();
+        });
+        watch.start();
+        schema->activateWindow();
+        selectAll->trigger();
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(title, QStringLiteral("Выделить все..."));
+    ASSERT_GT(frame.Label.width(), 0) << "no title bar found";
+    // Openbox's shipped title font, bold sans of 8 points.
+    QFont font(QStringLiteral("Sans"), 8);
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(title);
+    EXPECT_GE(frame.Label.width(), text + 4) << "title bar " << frame.Title.width() << " px";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTestsOnTheXDisplay(argc, argv);
+}
