@@ -20,12 +20,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,29 @@ TManagerFrame ReadManagerFrame(Display* display, Window client)
                 if (c.Rect.height() < read.Title.height() && c.Rect.width() > read.Label.width())
                     read.Label = c.Rect;
     return read;
+}
+
+// The actions the manager allows on a window (_NET_WM_ALLOWED_ACTIONS).
+QStringList AllowedActions(Display* display, Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QStringList names;
+    if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            if (char* name = XGetAtomName(display, atoms[i])) {
+                names << QString::fromLatin1(name);
+                XFree(name);
+            }
+        XFree(data);
+    }
+    return names;
 }
 
 // Where the pictures of this run go, for a person to look at.
@@ -279,6 +304,60 @@ TEST_F(ProgramUnderManager, SelectAllCaptionReadsWholeInTheTitleBar)
     font.setBold(true);
     const int text = QFontMetrics(font).horizontalAdvance(title);
     EXPECT_GE(frame.Label.width(), text + 4) << "title bar " << frame.Title.width() << " px";
+}
+
+// The program's dialogs as the manager frames them: their flags ask for
+// neither minimise nor maximise, and the manager allows no maximising.
+// (Openbox draws its buttons on every framed window whatever the window
+// asks; the actions it allows are what its buttons do.)
+TEST_F(ProgramUnderManager, DialogsOfferNoMaximising)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    struct TRead {
+        QString Title;
+        Qt::WindowFlags Flags;
+        QStringList Actions;
+    };
+    QMap<QString, TRead> reads;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        for (const char* command : {"actAddDevice", "actFilePrint"}) {
+            const QString name = QString::fromLatin1(command);
+            QTimer watch;
+            watch.setInterval(50);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog || reads.contains(name))
+                    return;
+                watch.stop();
+                const auto client = Window(dialog->winId());
+                QTest::qWaitFor([&] { return !AllowedActions(display, client).isEmpty(); }, 10000);
+                QTest::qWait(300);
+                reads[name] = {dialog->windowTitle(), dialog->windowHandle()->flags(),
+                               AllowedActions(display, client)};
+                SaveScreen(QStringLiteral("dialog_%1_openbox").arg(name));
+                dialog->close();
+            });
+            watch.start();
+            f.UpdateActions();
+            f.Action(name)->trigger();
+            QTest::qWaitFor([&] { return reads.contains(name) && !QApplication::activeModalWidget(); }, 10000);
+        }
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(reads.value(QStringLiteral("actAddDevice")).Title, QStringLiteral("Оборудование (** добавление)"));
+    EXPECT_EQ(reads.value(QStringLiteral("actFilePrint")).Title, QStringLiteral("Печать"));
+    for (const QString& name : {QStringLiteral("actAddDevice"), QStringLiteral("actFilePrint")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(reads.contains(name)) << "no dialog";
+        const TRead& read = reads[name];
+        EXPECT_FALSE(read.Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << read.Actions.join(u' ').toStdString();
+        EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
+            << read.Actions.join(u' ').toStdString();
+        EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
+    }
 }
 
 } // namespace
