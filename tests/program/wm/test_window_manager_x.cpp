@@ -306,23 +306,46 @@ TEST_F(ProgramUnderManager, SelectAllCaptionReadsWholeInTheTitleBar)
     EXPECT_GE(frame.Label.width(), text + 4) << "title bar " << frame.Title.width() << " px";
 }
 
-// The program's dialogs as the manager frames them: their flags ask for
-// neither minimise nor maximise, and the manager allows no maximising.
-// (Openbox draws its buttons on every framed window whatever the window
-// asks; the actions it allows are what its buttons do.)
-TEST_F(ProgramUnderManager, DialogsOfferNoMaximising)
+// The frame's dialogs as the manager frames them: their captions read
+// whole in the label the manager gives them, their flags ask for neither
+// minimise nor maximise, and the dialogs sized by their contents are not
+// maximised by the manager either. (Openbox draws its buttons on every
+// framed window whatever the window asks; the actions it allows are what
+// its buttons do.)
+TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
+    struct TCase {
+        const char* Command;
+        const char* Title;
+        bool Fixed;
+    };
+    const TCase cases[] = {
+        {"actAddDevice", "Оборудование (** добавление)", true},
+        {"actFilePrint", "Печать", true},
+        {"actMineProperties", "Свойства шахты", false},
+        {"actStatistica", "Информация о шахте", false},
+        {"actGoto", "Найти", false},
+        {"actBranchBreak", "Разбить ветвь", false},
+        {"actRenumDevices", "Перенумеровать устройства", false},
+        {"actTransform", "Трансформация", false},
+        {"actEditLayers", "Пласты", false},
+        {"actEditDiamColors", "Редактор цветов", false},
+        {"actAutoSetWallWidth", "Диаметр труб и толщина стенок", false},
+        {"actParams", "Настройка программы", false},
+        {"actHelpAbout", "О программе ", false},
+    };
     struct TRead {
         QString Title;
         Qt::WindowFlags Flags;
         QStringList Actions;
+        TManagerFrame Frame;
     };
     QMap<QString, TRead> reads;
     const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
-        for (const char* command : {"actAddDevice", "actFilePrint"}) {
-            const QString name = QString::fromLatin1(command);
+        for (const TCase& c : cases) {
+            const QString name = QString::fromLatin1(c.Command);
             QTimer watch;
             watch.setInterval(50);
             QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -331,32 +354,41 @@ TEST_F(ProgramUnderManager, DialogsOfferNoMaximising)
                     return;
                 watch.stop();
                 const auto client = Window(dialog->winId());
-                QTest::qWaitFor([&] { return !AllowedActions(display, client).isEmpty(); }, 10000);
+                QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
                 QTest::qWait(300);
                 reads[name] = {dialog->windowTitle(), dialog->windowHandle()->flags(),
-                               AllowedActions(display, client)};
+                               AllowedActions(display, client), ReadManagerFrame(display, client)};
                 SaveScreen(QStringLiteral("dialog_%1_openbox").arg(name));
                 dialog->close();
             });
             watch.start();
+            f.activateWindow();
             f.UpdateActions();
-            f.Action(name)->trigger();
+            if (QAction* a = f.Action(name); a && a->isEnabled())
+                a->trigger();
             QTest::qWaitFor([&] { return reads.contains(name) && !QApplication::activeModalWidget(); }, 10000);
         }
     });
     XCloseDisplay(display);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(reads.value(QStringLiteral("actAddDevice")).Title, QStringLiteral("Оборудование (** добавление)"));
-    EXPECT_EQ(reads.value(QStringLiteral("actFilePrint")).Title, QStringLiteral("Печать"));
-    for (const QString& name : {QStringLiteral("actAddDevice"), QStringLiteral("actFilePrint")}) {
+    QFont font(QStringLiteral("Sans"), 8);
+    font.setBold(true);
+    for (const TCase& c : cases) {
+        const QString name = QString::fromLatin1(c.Command);
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(reads.contains(name)) << "no dialog";
         const TRead& read = reads[name];
+        EXPECT_EQ(read.Title, QString::fromUtf8(c.Title));
         EXPECT_FALSE(read.Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-        EXPECT_TRUE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << read.Actions.join(u' ').toStdString();
-        EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
-            << read.Actions.join(u' ').toStdString();
-        EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
+        const QString actions = read.Actions.join(u' ');
+        EXPECT_TRUE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.toStdString();
+        if (c.Fixed) {
+            EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
+                << actions.toStdString();
+            EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
+        }
+        EXPECT_GE(read.Frame.Label.width(), QFontMetrics(font).horizontalAdvance(read.Title) + 4)
+            << "title bar " << read.Frame.Title.width() << " px";
     }
 }
 
