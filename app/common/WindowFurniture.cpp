@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 bool StandsForDialogs(const QWidget* w)
@@ -88,18 +90,28 @@ void FitFileDialogColumns(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
-    const char* const fitted = "TypeColumnFitted";
+    const char* const fitted = "ColumnsFitted";
     if (!view || !model || dialog.property(fitted).toBool())
         return;
     dialog.setProperty(fitted, true);
-    // The type column of the details view, never narrower than its texts:
-    // the files of a folder arrive after the dialog is shown.
-    const int typeColumn = 2;
+    // The size, type and date columns of the details view, never narrower
+    // than their texts (the files of a folder arrive after the dialog is
+    // shown); the name column gives up what they take, down to a floor.
     auto fit = [view] {
-        const int before = view->columnWidth(typeColumn);
-        view->resizeColumnToContents(typeColumn);
-        if (view->columnWidth(typeColumn) < before)
-            view->setColumnWidth(typeColumn, before);
+        const int columns = view->model() ? view->model()->columnCount(view->rootIndex()) : 0;
+        int others = 0;
+        for (int column = 1; column < columns; ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            const int before = view->columnWidth(column);
+            view->resizeColumnToContents(column);
+            if (view->columnWidth(column) < before)
+                view->setColumnWidth(column, before);
+            others += view->columnWidth(column);
+        }
+        const int room = view->viewport()->width() - others;
+        if (columns > 0 && view->columnWidth(0) > room)
+            view->setColumnWidth(0, std::max(room, 120));
     };
     QObject::connect(model, &QFileSystemModel::directoryLoaded, view, fit, Qt::QueuedConnection);
     QObject::connect(model, &QAbstractItemModel::rowsInserted, view, fit, Qt::QueuedConnection);

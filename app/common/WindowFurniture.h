@@ -23,6 +23,6 @@ void InstallWindowFurniture(QApplication& app);
 // The dialog's title bar as the program's dialogs have it: title and close
 // button only. Windows of other kinds are left as they are.
 void FitDialogFurniture(QWidget& window);
-// The file dialog's details view widens its type column to its texts as
-// folders load (done for every file dialog shown).
+// The file dialog's details view widens its size, type and date columns to
+// their texts as folders load (done for every file dialog shown).
 void FitFileDialogColumns(QFileDialog& dialog);

@@ -81,14 +81,18 @@ TEST(WindowFurniture, MessageBoxesAndOtherWindowsShowTheProgramsIcon)
     EXPECT_FALSE(boxFlags & MinMax);
 }
 
-// The file dialog's type column shows each type whole, for the files of a
-// folder that load after it is shown and for those of the next folder.
-TEST(WindowFurniture, FileDialogTypesReadWhole)
+// The file dialog's size, type and date columns show their texts whole, for
+// the files of a folder that load after it is shown and for those of the
+// next folder.
+TEST(WindowFurniture, FileDialogSizesTypesAndDatesReadWhole)
 {
     InstallWindowFurniture(*qApp);
     QTemporaryDir first, second;
-    for (const char* name : {"mine.tnv", "notes.txt", "report.odt", "sheet.pdf"})
-        QFile(first.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    for (const char* name : {"mine.tnv", "notes.txt", "report.odt", "sheet.pdf"}) {
+        QFile file(first.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(15687, 'x'));
+    }
     QDir(first.path()).mkdir(QStringLiteral("Шахты"));
     for (const char* name : {"a.tnv", "slides.odp", "drawing.svg"})
         QFile(second.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
@@ -102,7 +106,6 @@ TEST(WindowFurniture, FileDialogTypesReadWhole)
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_TRUE(view && model);
-    const int typeColumn = 2;
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     for (const QTemporaryDir* folder : {&first, &second}) {
         SCOPED_TRACE(folder->path().toStdString());
@@ -111,12 +114,19 @@ TEST(WindowFurniture, FileDialogTypesReadWhole)
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == entries; }, 10000));
         QTest::qWait(200);
         ASSERT_EQ(model->filePath(view->rootIndex()), folder->path());
-        for (int row = 0; row < entries; ++row) {
-            const QString type = model->index(row, typeColumn, view->rootIndex()).data().toString();
-            SCOPED_TRACE(type.toStdString());
-            EXPECT_FALSE(type.isEmpty());
-            EXPECT_GE(view->columnWidth(typeColumn), view->fontMetrics().horizontalAdvance(type) + margin);
+        for (int column : {1, 2, 3}) {
+            int shown = 0;
+            for (int row = 0; row < entries; ++row) {
+                const QString text = model->index(row, column, view->rootIndex()).data().toString();
+                if (text.isEmpty())
+                    continue; // a folder has no size
+                SCOPED_TRACE(text.toStdString());
+                ++shown;
+                EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text) + margin);
+            }
+            EXPECT_GE(shown, entries - 1) << "column " << column;
         }
+        EXPECT_GE(view->columnWidth(0), 120) << "the names keep room";
     }
 }
 
