@@ -94,6 +94,8 @@ TLegendForm::TLegendForm(bool viewOnly, TAutoDetect autoDetect, QWidget* parent)
     else
         buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
+    // A dialog border: sized by its contents, not by the user.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(devices);
     layout->addWidget(common);
     layout->addLayout(buttons);
