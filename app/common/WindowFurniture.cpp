@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QStyle>
 #include <QTreeView>
 #include <QWindow>
 
@@ -77,6 +79,9 @@ void FitDialogFurniture(QWidget& window)
     const Qt::WindowFlags buttons = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
     const Qt::WindowFlags wanted = (window.windowFlags() & ~buttons) | Qt::CustomizeWindowHint |
                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const bool fixedWidth = window.minimumWidth() == window.maximumWidth();
+    if (const int room = CaptionRoomWidth(window); !fixedWidth && window.width() < room)
+        window.resize(std::min(room, window.maximumWidth()), window.height());
     if (wanted == window.windowFlags())
         return;
     // Made already, not yet mapped: the window's flags change in place, so
@@ -84,6 +89,20 @@ void FitDialogFurniture(QWidget& window)
     window.overrideWindowFlags(wanted);
     if (QWindow* handle = window.windowHandle())
         handle->setFlags(wanted);
+}
+
+int CaptionRoomWidth(const QWidget& window)
+{
+    const QString caption = window.windowTitle();
+    QFont ours = window.font();
+    ours.setBold(true);
+    QFont desktop(QStringLiteral("Sans"), std::max(ours.pointSize(), 9));
+    desktop.setBold(true);
+    const int text =
+        std::max(QFontMetrics(ours).horizontalAdvance(caption), QFontMetrics(desktop).horizontalAdvance(caption));
+    const int button =
+        std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(ours).height() + 6);
+    return text + 2 * 3 * button + 16;
 }
 
 void FitFileDialogColumns(QFileDialog& dialog)

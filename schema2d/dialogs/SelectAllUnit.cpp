@@ -1,11 +1,10 @@
 #include "schema2d/dialogs/SelectAllUnit.h"
 
+#include "app/common/WindowFurniture.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/WideRadioButton.h"
 
-#include <QFontMetrics>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,18 +25,8 @@ TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt:
     m_branchesUzels = AddChoice(QStringLiteral("Ветви и узлы"), 0);
     m_branches = AddChoice(QStringLiteral("Ветви"), 1);
     m_uzels = AddChoice(QStringLiteral("Узлы"), 2);
-    // The caption whole in the title bar of any window manager: measured in
-    // the wider of our bold font and the desktop's bold sans, with room for
-    // three buttons on both sides (a manager that centres the caption keeps
-    // it as far from the left edge as the buttons take on the right).
-    QFont title = font();
-    title.setBold(true);
-    QFont desktop(QStringLiteral("Sans"), std::max(title.pointSize(), 9));
-    desktop.setBold(true);
-    const int text = std::max(QFontMetrics(title).horizontalAdvance(windowTitle()),
-                              QFontMetrics(desktop).horizontalAdvance(windowTitle()));
-    const int button = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(title).height() + 6);
-    const int caption = text + 2 * 3 * button + 16;
+    // The caption whole in a window manager's title bar.
+    const int caption = CaptionRoomWidth(*this);
     // The fixed-size layout takes its width from the choices.
     const int width =
         std::max(150, caption) - layout->contentsMargins().left() - layout->contentsMargins().right();
