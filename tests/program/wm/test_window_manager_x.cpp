@@ -6,7 +6,6 @@
 #include "app/ports/Libraries.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramWindows.h"
-#include "schema2d/dialogs/SelectAllUnit.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include "tests/support/FakeMessageService.h"
@@ -35,6 +34,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -168,6 +168,51 @@ void SaveScreen(const QString& name)
         std::printf("%s\n", qPrintable(path));
 }
 
+// A modal dialog as the manager frames it, read while it is open.
+struct TDialogRead {
+    QString Title;
+    Qt::WindowFlags Flags;
+    QStringList Actions;
+    TManagerFrame Frame;
+};
+
+// Runs `open` (a command that shows a modal dialog), reads the dialog once
+// the manager has framed it, saves a picture of the screen and closes it.
+std::optional<TDialogRead> ReadModalDialog(Display* display, const std::function<void()>& open,
+                                           const QString& picture)
+{
+    std::optional<TDialogRead> read;
+    QWidget* before = QApplication::activeModalWidget();
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog == before || read)
+            return;
+        watch.stop();
+        const auto client = Window(dialog->winId());
+        QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
+        QTest::qWait(300);
+        read = TDialogRead{dialog->windowTitle(), dialog->windowHandle()->flags(), AllowedActions(display, client),
+                           ReadManagerFrame(display, client)};
+        SaveScreen(picture);
+        dialog->close();
+    });
+    watch.start();
+    open();
+    QTest::qWaitFor([&] { return read && QApplication::activeModalWidget() == before; }, 10000);
+    return read;
+}
+
+// The width openbox's shipped title font (bold sans of 8 points) gives a
+// caption.
+int OpenboxCaptionWidth(const QString& caption)
+{
+    QFont font(QStringLiteral("Sans"), 8);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption);
+}
+
 // The program run over the given mines; `steps` runs in the event loop
 // with the frame shown, and the frame is closed after it.
 class ProgramUnderManager : public ::testing::Test {
@@ -260,50 +305,54 @@ TEST_F(ProgramUnderManager, CtrlWInADocumentIsTheWallThicknessCommand)
     EXPECT_EQ(count, 1) << "the document stays open";
 }
 
-TEST_F(ProgramUnderManager, SelectAllCaptionReadsWholeInTheTitleBar)
+// The schema window's dialogs, the select-all popup among them: their
+// captions read whole in the label openbox gives them.
+TEST_F(ProgramUnderManager, SchemaDialogCaptionsReadWholeInTheTitleBar)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_TRUE(display);
-    TManagerFrame frame;
-    QString title;
+    const struct {
+        const char* Command;
+        const char* Title;
+        const char* Picture;
+    } cases[] = {
+        {"ActSelectAll", "Выделить все...", "select_all_openbox"},
+        {"ActRefresh", "Восстановление данных", "schema_restore_openbox"},
+        {"ActLegend", "Условные обозначения", "schema_legend_openbox"},
+        {"ActOptions", "Настройки", "schema_options_openbox"},
+    };
+    QMap<QString, TDialogRead> reads;
     const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
         f.UpdateActions();
         f.Action(QStringLiteral("actTechnoChema"))->trigger();
         QWidget* schema = Shema2DForm;
-        QAction* selectAll = schema ? schema->findChild<QAction*>(QStringLiteral("ActSelectAll")) : nullptr;
-        if (!selectAll || !QTest::qWaitForWindowExposed(schema)) {
-            ADD_FAILURE() << "no schema window or no select-all command";
+        if (!schema || !QTest::qWaitForWindowExposed(schema)) {
+            ADD_FAILURE() << "no schema window";
             return;
         }
-        QTimer watch;
-        watch.setInterval(50);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* popup = qobject_cast<TSelectAllForm*>(QApplication::activeModalWidget());
-            if (!popup || !title.isEmpty())
-                return;
-            title = popup->windowTitle();
-            watch.stop();
-            const auto client = Window(popup->winId());
-            // Managed: framed, and the caption drawn.
-            QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
-            QTest::qWait(300);
-            frame = ReadManagerFrame(display, client);
-            SaveScreen(QStringLiteral("select_all_openbox"));
-            popup->reject();
-        });
-        watch.start();
-        schema->activateWindow();
-        selectAll->trigger();
+        for (const auto& c : cases) {
+            const QString name = QString::fromLatin1(c.Command);
+            auto* command = schema->findChild<QAction*>(name);
+            if (!command)
+                continue;
+            schema->activateWindow();
+            if (auto read = ReadModalDialog(display, [command] { command->trigger(); },
+                                            QString::fromLatin1(c.Picture)))
+                reads[name] = *read;
+        }
     });
     XCloseDisplay(display);
     EXPECT_EQ(code, 0);
-    ASSERT_EQ(title, QStringLiteral("Выделить все..."));
-    ASSERT_GT(frame.Label.width(), 0) << "no title bar found";
-    // Openbox's shipped title font, bold sans of 8 points.
-    QFont font(QStringLiteral("Sans"), 8);
-    font.setBold(true);
-    const int text = QFontMetrics(font).horizontalAdvance(title);
-    EXPECT_GE(frame.Label.width(), text + 4) << "title bar " << frame.Title.width() << " px";
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.Command);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(reads.contains(name)) << "no dialog";
+        const TDialogRead& read = reads[name];
+        EXPECT_EQ(read.Title, QString::fromUtf8(c.Title));
+        ASSERT_GT(read.Frame.Label.width(), 0) << "no title bar found";
+        EXPECT_GE(read.Frame.Label.width(), OpenboxCaptionWidth(read.Title) + 4)
+            << "title bar " << read.Frame.Title.width() << " px";
+    }
 }
 
 // The frame's dialogs as the manager frames them: their captions read
@@ -336,48 +385,27 @@ TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
         {"actParams", "Настройка программы", false},
         {"actHelpAbout", "О программе ", false},
     };
-    struct TRead {
-        QString Title;
-        Qt::WindowFlags Flags;
-        QStringList Actions;
-        TManagerFrame Frame;
-    };
-    QMap<QString, TRead> reads;
+    QMap<QString, TDialogRead> reads;
     const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
         for (const TCase& c : cases) {
             const QString name = QString::fromLatin1(c.Command);
-            QTimer watch;
-            watch.setInterval(50);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                if (!dialog || reads.contains(name))
-                    return;
-                watch.stop();
-                const auto client = Window(dialog->winId());
-                QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
-                QTest::qWait(300);
-                reads[name] = {dialog->windowTitle(), dialog->windowHandle()->flags(),
-                               AllowedActions(display, client), ReadManagerFrame(display, client)};
-                SaveScreen(QStringLiteral("dialog_%1_openbox").arg(name));
-                dialog->close();
-            });
-            watch.start();
             f.activateWindow();
             f.UpdateActions();
-            if (QAction* a = f.Action(name); a && a->isEnabled())
-                a->trigger();
-            QTest::qWaitFor([&] { return reads.contains(name) && !QApplication::activeModalWidget(); }, 10000);
+            QAction* command = f.Action(name);
+            if (!command || !command->isEnabled())
+                continue;
+            if (auto read = ReadModalDialog(display, [command] { command->trigger(); },
+                                            QStringLiteral("dialog_%1_openbox").arg(name)))
+                reads[name] = *read;
         }
     });
     XCloseDisplay(display);
     EXPECT_EQ(code, 0);
-    QFont font(QStringLiteral("Sans"), 8);
-    font.setBold(true);
     for (const TCase& c : cases) {
         const QString name = QString::fromLatin1(c.Command);
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(reads.contains(name)) << "no dialog";
-        const TRead& read = reads[name];
+        const TDialogRead& read = reads[name];
         EXPECT_EQ(read.Title, QString::fromUtf8(c.Title));
         EXPECT_FALSE(read.Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         const QString actions = read.Actions.join(u' ');
@@ -387,7 +415,7 @@ TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
                 << actions.toStdString();
             EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
         }
-        EXPECT_GE(read.Frame.Label.width(), QFontMetrics(font).horizontalAdvance(read.Title) + 4)
+        EXPECT_GE(read.Frame.Label.width(), OpenboxCaptionWidth(read.Title) + 4)
             << "title bar " << read.Frame.Title.width() << " px";
     }
 }
