@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -79,6 +80,29 @@ TEST(WindowFurniture, MessageBoxesAndOtherWindowsShowTheProgramsIcon)
     TQtMessageService().Show("Тарнувель", "Текст", TMessageIcon::Information, TMessageButtons::Ok);
     EXPECT_EQ(boxIcon, Picture(ProgramIcon()));
     EXPECT_FALSE(boxFlags & MinMax);
+}
+
+// A dialog the user may resize opens wide enough for its caption in a
+// window manager's title bar; one of a fixed size is left as it is.
+TEST(WindowFurniture, ResizableDialogsOpenWideEnoughForTheirCaptions)
+{
+    InstallWindowFurniture(*qApp);
+    const QString caption = QStringLiteral("Диаметр труб и толщина стенок");
+    QDialog resizable;
+    resizable.setWindowTitle(caption);
+    resizable.resize(120, 80);
+    resizable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&resizable));
+    EXPECT_GE(resizable.width(), CaptionRoomWidth(resizable));
+    EXPECT_GT(CaptionRoomWidth(resizable), QFontMetrics(resizable.font()).horizontalAdvance(caption));
+    EXPECT_EQ(resizable.height(), 80);
+
+    QDialog fixed;
+    fixed.setWindowTitle(caption);
+    fixed.setFixedSize(120, 80);
+    fixed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed));
+    EXPECT_EQ(fixed.size(), QSize(120, 80));
 }
 
 // The file dialog's size, type and date columns show their texts whole, for
