@@ -105,8 +105,7 @@ TUzelPropForm* Prepare(const TUzel* node, QWidget* owner)
 void ShowUzelPropForm(const TUzel* node)
 {
     TUzelPropForm* form = Prepare(node, ToolWindowOwner());
-    form->show();
-    PlacePropWindow(*form);
+    ShowPlacedPropWindow(*form);
 }
 
 void UpdateUzelPropForm(const TUzel* node)
