@@ -4,8 +4,14 @@
 // the title bars. Exit 77 (skipped) without a display.
 #include "app/frame/MainUnit.h"
 #include "app/ports/Libraries.h"
+#include "editors/pipes/EditPipeUnit.h"
+#include "editors/properties/BranchPropForm.h"
+#include "editors/properties/UzelPropForm.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
 #include "program/ProgramRun.h"
 #include "program/ProgramWindows.h"
+#include "schema2d/map/MapForm.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include "tests/support/FakeMessageService.h"
@@ -66,6 +72,7 @@ bool TypeInto(QWidget& window, const QString& keys)
 // The parts of the frame that openbox puts around a client window.
 struct TManagerFrame {
     Window Frame = None;
+    QRect Outer; // the whole frame on the screen
     QRect Title;
     QRect Label; // the room the caption is drawn in, in the title bar
 };
@@ -115,6 +122,8 @@ TManagerFrame ReadManagerFrame(Display* display, Window client)
         read.Frame = w;
     if (read.Frame == None)
         return read;
+    if (XWindowAttributes a; XGetWindowAttributes(display, read.Frame, &a))
+        read.Outer = QRect(a.x, a.y, a.width, a.height);
     for (const TXChild& c : Children(display, read.Frame))
         if (c.Id != client && c.Rect.top() <= 4 && c.Rect.height() >= 10 && c.Rect.height() <= 40 &&
             c.Rect.width() > read.Title.width())
@@ -242,6 +251,7 @@ protected:
             TProgramWindows* pw = windows.get();
             QTimer::singleShot(0, &pw->Frame(), [&, pw] {
                 TMainForm& f = pw->Frame();
+                m_windows = pw;
                 if (QTest::qWaitForWindowActive(&f, 20000))
                     steps(f);
                 else
@@ -257,6 +267,7 @@ protected:
     QTemporaryDir m_root;
     TConfigEnvironment m_env;
     TFakeMessageService m_messages;
+    TProgramWindows* m_windows = nullptr; // while Run runs
 };
 
 TEST_F(ProgramUnderManager, CtrlF4ClosesTheActiveDocumentOnly)
@@ -352,6 +363,62 @@ TEST_F(ProgramUnderManager, SchemaDialogCaptionsReadWholeInTheTitleBar)
         ASSERT_GT(read.Frame.Label.width(), 0) << "no title bar found";
         EXPECT_GE(read.Frame.Label.width(), OpenboxCaptionWidth(read.Title) + 4)
             << "title bar " << read.Frame.Title.width() << " px";
+    }
+}
+
+// The tool windows beside the documents: their captions read whole in the
+// label openbox gives them, and their title bars are on the screen.
+TEST_F(ProgramUnderManager, ToolWindowCaptionsReadWholeInTheTitleBar)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    struct TRead {
+        QString Title;
+        TManagerFrame Frame;
+    };
+    QMap<QString, TRead> reads;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        auto read = [&](const char* name, QWidget* window) {
+            if (!window || !QTest::qWaitForWindowExposed(window))
+                return;
+            const auto client = Window(window->winId());
+            QTest::qWaitFor([&] { return ReadManagerFrame(display, client).Label.width() > 0; }, 10000);
+            QTest::qWait(300);
+            reads[QString::fromLatin1(name)] = {window->windowTitle(), ReadManagerFrame(display, client)};
+            SaveScreen(QStringLiteral("window_%1_openbox").arg(QString::fromLatin1(name)));
+        };
+        IDocumentWindow* doc = f.ActiveDocument();
+        TBranch* working = doc ? doc->Mine().FindBranch(1) : nullptr;
+        if (!working)
+            return;
+        f.UpdateActions();
+        f.Action(QStringLiteral("actTechnoChema"))->trigger();
+        QWidget* schema = Shema2DForm;
+        if (QAction* map = schema ? schema->findChild<QAction*>(QStringLiteral("ActMap")) : nullptr)
+            map->trigger();
+        read("map", MapForm);
+        IEditors* editors = m_windows->Libraries().Editors;
+        editors->ShowBranchProps(*doc, working);
+        read("working", BranchPropForm());
+        editors->ShowUzelProps(working->BeginNode());
+        read("node", UzelPropForm());
+        f.activateWindow();
+        f.UpdateActions();
+        f.Action(QStringLiteral("actEditPipe"))->trigger();
+        read("pipe_editor", EditPipeForm());
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    for (const char* name : {"map", "working", "node", "pipe_editor"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(reads.contains(QString::fromLatin1(name))) << "not shown";
+        const TRead& read = reads[QString::fromLatin1(name)];
+        EXPECT_FALSE(read.Title.isEmpty());
+        EXPECT_GE(read.Frame.Label.width(), OpenboxCaptionWidth(read.Title) + 4)
+            << read.Title.toStdString() << ": title bar " << read.Frame.Title.width() << " px";
+        // The title bar on the screen, where the user can take hold of it.
+        EXPECT_GE(read.Frame.Outer.top(), 0) << read.Title.toStdString();
+        EXPECT_GE(read.Frame.Outer.left(), 0) << read.Title.toStdString();
     }
 }
 
