@@ -191,6 +191,8 @@ TFormPasport::TFormPasport(TPasportServices services, QWidget* parent)
     buttons->addWidget(m_btnCancel);
     buttons->addWidget(m_btnHelp);
     auto* layout = new QVBoxLayout(this);
+    // A dialog border: sized by its contents, not by the user.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(top);
     layout->addWidget(m_stampGroup);
     layout->addLayout(buttons);

@@ -62,6 +62,9 @@ TLegendForm::TLegendForm(bool viewOnly, TAutoDetect autoDetect, QWidget* parent)
     auto* common = new QGroupBox(QStringLiteral(" Общие "), this);
     auto* deviceGrid = new QGridLayout(devices);
     auto* commonGrid = new QGridLayout(common);
+    // Room to spare goes to the names: they stay beside their pictures.
+    for (QGridLayout* grid : {deviceGrid, commonGrid})
+        grid->setColumnStretch(1, 1);
     for (int i = 0; i < LegendEntryCount; ++i) {
         QGridLayout* grid = i <= leFireFighting ? deviceGrid : commonGrid;
         const int row = i <= leFireFighting ? i : i - leSurfaceNode;
@@ -94,6 +97,11 @@ TLegendForm::TLegendForm(bool viewOnly, TAutoDetect autoDetect, QWidget* parent)
     else
         buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
+    // A dialog border: sized by its contents, not by the user, and wide
+    // enough for its caption in a window manager's title bar.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const QMargins margins = layout->contentsMargins();
+    devices->setMinimumWidth(CaptionRoomWidth(*this) - margins.left() - margins.right());
     layout->addWidget(devices);
     layout->addWidget(common);
     layout->addLayout(buttons);

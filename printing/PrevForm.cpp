@@ -52,11 +52,15 @@ const QStringList& TPrevForm::ZoomItems()
 }
 
 TPrevForm::TPrevForm(IMessageService& messages, IPrintDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_messages(messages), m_dialogs(dialogs)
+    // A window of its own, not a dialog: it starts maximised and keeps its
+    // maximise button (no minimise: while it runs modally nothing else of
+    // the program would be left on the screen).
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_messages(messages), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("PrevForm"));
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
     SetHelpContext(this, HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

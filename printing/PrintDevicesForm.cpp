@@ -58,6 +58,9 @@ TPrintDevicesForm::TPrintDevicesForm(const TMine& mine, const QString& fileName,
     // F1 as well as the button: the dialog itself carries the button's context.
     SetHelpContext(this, HelpContext);
     auto* layout = new QHBoxLayout(this);
+    // A dialog border: sized by its contents, not by the user (a window
+    // manager then offers no maximising either).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* left = new QVBoxLayout;
     auto* group = new QGroupBox(QStringLiteral(" Таблица устройств "), this);
     auto* gl = new QVBoxLayout(group);

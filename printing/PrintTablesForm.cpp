@@ -99,6 +99,9 @@ TPrintTablesForm::TPrintTablesForm(IDocumentWindow& document, TPrintTablesServic
     const QStringList rows{QStringLiteral("Полностью"), QStringLiteral("Выделенные строки"),
                            QStringLiteral("Не печатать")};
     auto* layout = new QHBoxLayout(this);
+    // A dialog border: sized by its contents, not by the user (a window
+    // manager then offers no maximising either).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* left = new QVBoxLayout;
     auto* tables = new QHBoxLayout;
     tables->addWidget(RadioBox(this, QStringLiteral(" Таблица узлов  "), rows, m_uzels));

@@ -103,6 +103,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -177,6 +178,7 @@ public:
     }
     void Save(QWidget* window, const QString& name)
     {
+        CheckFurniture(window, name);
         window->raise();
         Settle(60);
         Save(window->grab().toImage(), name);
@@ -185,6 +187,19 @@ public:
     void SaveScreen(const QString& name)
     {
         Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+    }
+
+    // A dialog's title bar offers neither minimise nor maximise, in the
+    // flags the window system was given as well.
+    void CheckFurniture(const QWidget* window, const QString& name)
+    {
+        if (!qobject_cast<const QDialog*>(window) || window->windowType() != Qt::Dialog)
+            return;
+        constexpr Qt::WindowFlags buttons = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        const QWindow* handle = window->windowHandle();
+        if ((window->windowFlags() & buttons) || !handle || (handle->flags() & buttons) ||
+            !(handle->flags() & Qt::CustomizeWindowHint))
+            Missing(name, QStringLiteral("the dialog carries minimise or maximise buttons"));
     }
 
     void Missing(const QString& name, const QString& why)

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's windows stand and what their title bars carry.
 class QApplication;
+class QFileDialog;
 class QWidget;
 
 // The window a modal dialog opened from `from` is parented to: the active
@@ -20,5 +21,17 @@ void SetToolWindowOwner(QWidget* frame);
 // boxes, the 3D windows), and dialogs without minimise and maximise buttons.
 void InstallWindowFurniture(QApplication& app);
 // The dialog's title bar as the program's dialogs have it: title and close
-// button only. Windows of other kinds are left as they are.
+// button only; a dialog the user may resize opens wide enough for its
+// caption (one of a fixed size sees to that itself). Windows of other kinds
+// are left as they are.
 void FitDialogFurniture(QWidget& window);
+// The width a window needs for its caption to read whole in the title bar
+// of a window manager: the caption in the wider of the program's bold font
+// and the desktop's bold sans, and room for three title-bar buttons on
+// either side (a manager that centres the caption keeps it as far from the
+// left edge as its buttons take on the right).
+int CaptionRoomWidth(const QWidget& window);
+
+// The file dialog's details view widens its size, type and date columns to
+// their texts as folders load (done for every file dialog shown).
+void FitFileDialogColumns(QFileDialog& dialog);

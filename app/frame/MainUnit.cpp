@@ -204,14 +204,21 @@ int TMainForm::DocumentCount() const
 void TMainForm::YieldFrameKeys(QMdiSubWindow& sub) const
 {
     // The window menu of a document takes no key of the frame's commands
-    // (Ctrl+W is the wall thickness): it closes with Ctrl+F4 alone.
+    // (Ctrl+W is the wall thickness): it closes with Ctrl+F4 alone. The
+    // toolkit's close keys follow the desktop: on X11 they are Ctrl+W only,
+    // so Ctrl+F4 is given to the close entry here.
     QList<QKeySequence> frameKeys;
     for (QAction* a : Actions())
         frameKeys << a->shortcuts();
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_F4);
+    const QList<QKeySequence> toolkitCloseKeys = QKeySequence::keyBindings(QKeySequence::Close);
     for (QAction* a : sub.systemMenu()->actions()) {
         QList<QKeySequence> keys = a->shortcuts();
+        const bool closes = !keys.isEmpty() && keys == toolkitCloseKeys;
         keys.removeIf([&](const QKeySequence& k) { return frameKeys.contains(k); });
-        if (keys.size() != a->shortcuts().size())
+        if (closes && !keys.contains(closeKey) && !frameKeys.contains(closeKey))
+            keys.prepend(closeKey);
+        if (keys != a->shortcuts())
             a->setShortcuts(keys);
     }
 }

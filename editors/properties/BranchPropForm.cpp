@@ -675,8 +675,7 @@ void ShowBranchPropForm(TBranch* branch, IDocumentWindow* document)
     } else {
         UpdateBranchPropForm(branch, document);
     }
-    Instance->show();
-    PlacePropWindow(*Instance);
+    ShowPlacedPropWindow(*Instance);
 }
 
 void UpdateBranchPropForm(TBranch* branch, IDocumentWindow* document)

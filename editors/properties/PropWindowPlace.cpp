@@ -24,6 +24,21 @@ void PlacePropWindow(QWidget& window)
     window.move(Position);
 }
 
+void ShowPlacedPropWindow(QWidget& window)
+{
+    // A kept place is given before the window is mapped: a window manager
+    // then puts its frame, title bar and all, there (moved while it is being
+    // framed, its title bar could end up above the screen). The first window
+    // is centred once shown, when its frame is known.
+    if (FirstShow || window.isVisible()) {
+        window.show();
+        PlacePropWindow(window);
+        return;
+    }
+    PlacePropWindow(window);
+    window.show();
+}
+
 void KeepPropWindowPosition(const QWidget& window)
 {
     Position = window.pos();

@@ -7,6 +7,8 @@
 class QWidget;
 
 void PlacePropWindow(QWidget& window);
+// Shows the window in its place.
+void ShowPlacedPropWindow(QWidget& window);
 // The top-left corner of a closing window.
 void KeepPropWindowPosition(const QWidget& window);
 // Back to the start of a run (tests).

@@ -123,8 +123,7 @@ TUzelPropForm* Prepare(const TUzel* node, QWidget* owner, TDocumentState* docume
 void ShowUzelPropForm(const TUzel* node, TDocumentState* document)
 {
     TUzelPropForm* form = Prepare(node, ToolWindowOwner(), document);
-    form->show();
-    PlacePropWindow(*form);
+    ShowPlacedPropWindow(*form);
 }
 
 void UpdateUzelPropForm(const TUzel* node, TDocumentState* document)

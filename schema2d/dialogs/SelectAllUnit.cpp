@@ -1,11 +1,10 @@
 #include "schema2d/dialogs/SelectAllUnit.h"
 
+#include "app/common/WindowFurniture.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/WideRadioButton.h"
 
-#include <QFontMetrics>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,7 +15,7 @@ const char* const TagProperty = "Tag";
 
 } // namespace
 
-TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
+TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Выделить все..."));
     auto* layout = new QVBoxLayout(this);
@@ -26,11 +25,8 @@ TSelectAllForm::TSelectAllForm(QWidget* parent) : QDialog(parent, Qt::Tool)
     m_branchesUzels = AddChoice(QStringLiteral("Ветви и узлы"), 0);
     m_branches = AddChoice(QStringLiteral("Ветви"), 1);
     m_uzels = AddChoice(QStringLiteral("Узлы"), 2);
-    // The caption whole beside the close button, in a bold title font.
-    QFont title = font();
-    title.setBold(true);
-    const int caption = QFontMetrics(title).horizontalAdvance(windowTitle()) +
-                        2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16;
+    // The caption whole in a window manager's title bar.
+    const int caption = CaptionRoomWidth(*this);
     // The fixed-size layout takes its width from the choices.
     const int width =
         std::max(150, caption) - layout->contentsMargins().left() - layout->contentsMargins().right();

@@ -1,6 +1,7 @@
 #include "schema2d/dialogs/SelectUnit.h"
 
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/WideRadioButton.h"
 
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +59,9 @@ void TFormSelect::Setup(const QString& caption, const QString& groupCaption, boo
                         const QString& text0, const QString& text1, const QString& text2)
 {
     setWindowTitle(caption);
+    // The caption whole in a window manager's title bar.
+    const QMargins margins = layout()->contentsMargins();
+    m_group->setMinimumWidth(std::max(240, CaptionRoomWidth(*this) - margins.left() - margins.right()));
     m_group->setTitle(groupCaption);
     const QString texts[3] = {text0, text1, text2};
     for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/printing/support/DialogBorder.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -162,6 +163,24 @@ TEST_F(PassportDialogs, ViewOnlyLegendShowsSymbolsNamesAndACentredOk)
     });
     EXPECT_EQ(ShowLegendForm(true), QDialog::Accepted);
     EXPECT_EQ(LegendFlags(LegendSymbols), Only({3}));
+}
+
+TEST_F(PassportDialogs, LegendAndPassportHaveDialogBorders)
+{
+    TFormPasport form(Services());
+    ExpectDialogBorder(form);
+    SetLegendFlags(LegendSymbols, Only({3}));
+    bool seen = false;
+    OnModal<TLegendForm>([&](TLegendForm& f) {
+        seen = true;
+        const QSize shown = f.size();
+        f.resize(shown + QSize(200, 150));
+        QApplication::processEvents();
+        EXPECT_EQ(f.size(), shown);
+        f.BtnOK()->click();
+    });
+    ShowLegendForm(true);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(PassportDialogs, CheckBoxesEnableTheirGroups)

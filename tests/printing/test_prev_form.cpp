@@ -1,3 +1,4 @@
+#include "app/common/WindowFurniture.h"
 #include "printing/PrevForm.h"
 
 #include "app/common/ToolIcons.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -92,6 +94,22 @@ TEST_F(PrevForm, StartsWithTheReportPaperAndHundredPercent)
     EXPECT_EQ(Form->PageLabel()->text(), QStringLiteral("3/3"));
     EXPECT_EQ(Form->PagesBox()->currentIndex(), 2);
     EXPECT_FALSE(Form->Action(4)->isEnabled());
+}
+
+// The report window is a window, not a dialog: shown among the program's
+// dialogs it keeps its maximise button.
+TEST_F(PrevForm, KeepsItsMaximiseButtonAmongTheDialogs)
+{
+    InstallWindowFurniture(*qApp);
+    Make(1);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    const Qt::WindowFlags flags = Form->windowHandle()->flags();
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+    Form->hide();
 }
 
 TEST_F(PrevForm, FooterLeavesTheTitlePageOut)

@@ -5,6 +5,7 @@
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
 #include "tests/support/FakeMessageService.h"
+#include "tests/printing/support/DialogBorder.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,14 @@ TEST(PrintDevicesForm, ABigListKeepsTheDocumentBusyWhileItIsBuilt)
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(busyTicks, ticks);
     EXPECT_EQ(busy, 0);
+}
+
+TEST(PrintDevicesForm, HasADialogBorder)
+{
+    TMine mine(QStringLiteral("Северная"));
+    TFakeMessageService messages;
+    TCountingDialogs dialogs;
+    TPrintDevicesServices services{&messages, &dialogs, &Printer(), [] { return QDateTime(); }};
+    TPrintDevicesForm form(mine, QStringLiteral("/x/north.tnv"), Sample(), services);
+    ExpectDialogBorder(form);
 }

@@ -19,6 +19,7 @@
 #include "tests/support/ResultFixture.h"
 #include "tests/support/SampleMine.h"
 #include "tests/support/HangBound.h"
+#include "tests/printing/support/DialogBorder.h"
 
 #include <gtest/gtest.h>
 
@@ -363,4 +364,10 @@ TEST_F(PrintTablesFormTest, F1AsksForItsHelpContext)
     TPrintTablesForm form(Doc, Services(Printer()));
     EXPECT_EQ(OwnHelpContext(&form), 177);
     EXPECT_EQ(HelpContextOf(form.PrintButton()), 177);
+}
+
+TEST_F(PrintTablesFormTest, HasADialogBorder)
+{
+    TPrintTablesForm form(Doc, Services(Printer()));
+    ExpectDialogBorder(form);
 }

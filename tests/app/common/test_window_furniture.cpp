@@ -6,7 +6,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 
@@ -72,6 +80,78 @@ TEST(WindowFurniture, MessageBoxesAndOtherWindowsShowTheProgramsIcon)
     TQtMessageService().Show("Тарнувель", "Текст", TMessageIcon::Information, TMessageButtons::Ok);
     EXPECT_EQ(boxIcon, Picture(ProgramIcon()));
     EXPECT_FALSE(boxFlags & MinMax);
+}
+
+// A dialog the user may resize opens wide enough for its caption in a
+// window manager's title bar; one of a fixed size is left as it is.
+TEST(WindowFurniture, ResizableDialogsOpenWideEnoughForTheirCaptions)
+{
+    InstallWindowFurniture(*qApp);
+    const QString caption = QStringLiteral("Диаметр труб и толщина стенок");
+    QDialog resizable;
+    resizable.setWindowTitle(caption);
+    resizable.resize(120, 80);
+    resizable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&resizable));
+    EXPECT_GE(resizable.width(), CaptionRoomWidth(resizable));
+    EXPECT_GT(CaptionRoomWidth(resizable), QFontMetrics(resizable.font()).horizontalAdvance(caption));
+    EXPECT_EQ(resizable.height(), 80);
+
+    QDialog fixed;
+    fixed.setWindowTitle(caption);
+    fixed.setFixedSize(120, 80);
+    fixed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixed));
+    EXPECT_EQ(fixed.size(), QSize(120, 80));
+}
+
+// The file dialog's size, type and date columns show their texts whole, for
+// the files of a folder that load after it is shown and for those of the
+// next folder.
+TEST(WindowFurniture, FileDialogSizesTypesAndDatesReadWhole)
+{
+    InstallWindowFurniture(*qApp);
+    QTemporaryDir first, second;
+    for (const char* name : {"mine.tnv", "notes.txt", "report.odt", "sheet.pdf"}) {
+        QFile file(first.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(15687, 'x'));
+    }
+    QDir(first.path()).mkdir(QStringLiteral("Шахты"));
+    for (const char* name : {"a.tnv", "slides.odp", "drawing.svg"})
+        QFile(second.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"), first.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(600, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(view && model);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (const QTemporaryDir* folder : {&first, &second}) {
+        SCOPED_TRACE(folder->path().toStdString());
+        const int entries = int(QDir(folder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+        dialog.setDirectory(folder->path());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == entries; }, 10000));
+        QTest::qWait(200);
+        ASSERT_EQ(model->filePath(view->rootIndex()), folder->path());
+        for (int column : {1, 2, 3}) {
+            int shown = 0;
+            for (int row = 0; row < entries; ++row) {
+                const QString text = model->index(row, column, view->rootIndex()).data().toString();
+                if (text.isEmpty())
+                    continue; // a folder has no size
+                SCOPED_TRACE(text.toStdString());
+                ++shown;
+                EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text) + margin);
+            }
+            EXPECT_GE(shown, entries - 1) << "column " << column;
+        }
+        EXPECT_GE(view->columnWidth(0), 120) << "the names keep room";
+    }
 }
 
 // A dialog stands on the modal dialog it was opened from, else on the

@@ -124,12 +124,17 @@ TEST(SelectAllForm, ChoicesTopToBottomWithTheirTags)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Выделить все..."));
     EXPECT_EQ(form.windowType(), Qt::Tool);
+    // A tool window's title bar: caption and close button.
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form.findChildren<QPushButton*>().isEmpty());
-    // Wide enough for its caption in a bold title font beside the close button.
+    // Wide enough for its caption in a bold title font between three
+    // title-bar buttons on either side (the title bars of a window manager
+    // are tested under openbox).
     QFont title = form.font();
     title.setBold(true);
     EXPECT_GE(form.width(), QFontMetrics(title).horizontalAdvance(form.windowTitle()) +
-                                2 * form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+                                6 * form.style()->pixelMetric(QStyle::PM_TitleBarHeight));
     const struct {
         QRadioButton* button;
         const char* text;
