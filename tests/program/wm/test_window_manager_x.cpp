@@ -400,7 +400,7 @@ TEST_F(ProgramUnderManager, ToolWindowCaptionsReadWholeInTheTitleBar)
         IEditors* editors = m_windows->Libraries().Editors;
         editors->ShowBranchProps(*doc, working);
         read("working", BranchPropForm());
-        editors->ShowUzelProps(working->BeginNode());
+        editors->ShowUzelProps(*doc, working->BeginNode());
         read("node", UzelPropForm());
         f.activateWindow();
         f.UpdateActions();
