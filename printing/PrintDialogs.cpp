@@ -107,18 +107,26 @@ QList<QPageSize> OfferedPaperSizes(TPrinter& printer, int index)
     return sizes;
 }
 
-} // namespace
-
-bool TQtPrintDialogs::ExecuteSetup(TPrinter& printer)
+// The setup's caption and its printer group, which every setup opens with.
+QComboBox* SetupHead(QDialog& dialog, TPrinter& printer, QVBoxLayout*& root)
 {
-    QDialog dialog(m_parent);
     dialog.setWindowTitle(QStringLiteral("Настройка печати"));
-    auto* root = new QVBoxLayout(&dialog);
+    root = new QVBoxLayout(&dialog);
     auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"), &dialog);
     auto* printerForm = new QFormLayout(printerGroup);
     QComboBox* printers = PrinterBox(printer, printerGroup);
     printerForm->addRow(QStringLiteral("&Имя:"), printers);
     root->addWidget(printerGroup);
+    return printers;
+}
+
+} // namespace
+
+bool TQtPrintDialogs::ExecuteSetup(TPrinter& printer)
+{
+    QDialog dialog(m_parent);
+    QVBoxLayout* root = nullptr;
+    QComboBox* printers = SetupHead(dialog, printer, root);
 
     auto* row = new QHBoxLayout;
     auto* paperGroup = new QGroupBox(QStringLiteral("Бумага"), &dialog);
@@ -170,13 +178,8 @@ bool TQtPrintDialogs::ExecuteSetup(TPrinter& printer)
 bool TQtPrintDialogs::ExecutePrinterChoice(TPrinter& printer)
 {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(QStringLiteral("Настройка печати"));
-    auto* root = new QVBoxLayout(&dialog);
-    auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"), &dialog);
-    auto* printerForm = new QFormLayout(printerGroup);
-    QComboBox* printers = PrinterBox(printer, printerGroup);
-    printerForm->addRow(QStringLiteral("&Имя:"), printers);
-    root->addWidget(printerGroup);
+    QVBoxLayout* root = nullptr;
+    QComboBox* printers = SetupHead(dialog, printer, root);
     root->addWidget(Buttons(dialog));
     if (dialog.exec() != QDialog::Accepted)
         return false;
