@@ -58,18 +58,35 @@ inline qint64 WindowPid(Display* display, Window window)
     return pid;
 }
 
-// The first viewable window anywhere under `window` of the process, with the title and
-// at least the frame's first size (a message box of the program has the same title).
-// Other tests may show windows of the same title on this display at the same time.
-inline Window FindViewable(Display* display, Window window, const QString& title, qint64 pid, int depth = 0)
+// The parent of a process, 0 when it cannot be read.
+inline qint64 ParentPid(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // pid (name) state ppid ...: the name may hold spaces, the last ')' ends it.
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return rest.size() > 1 ? rest[1].toLongLong() : 0;
+}
+
+// The first viewable window anywhere under `window` of the process (or, with
+// `orChild`, of a child of it: the program under a wrapper), with the title
+// and at least the given size (by default the frame's first size: a message
+// box of the program has the same title). Other tests may show windows of the
+// same title on this display at the same time.
+inline Window FindViewable(Display* display, Window window, const QString& title, qint64 pid, int minWidth = 640,
+                           int minHeight = 480, bool orChild = false, int depth = 0)
 {
     if (depth > 8)
         return 0;
     XWindowAttributes attributes;
-    if (WindowName(display, window) == title && WindowPid(display, window) == pid &&
-        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
-        attributes.width >= 640 && attributes.height >= 480)
-        return window;
+    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes) &&
+        attributes.map_state == IsViewable && attributes.width >= minWidth && attributes.height >= minHeight) {
+        const qint64 owner = WindowPid(display, window);
+        if (owner == pid || (orChild && owner && ParentPid(owner) == pid))
+            return window;
+    }
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -77,7 +94,7 @@ inline Window FindViewable(Display* display, Window window, const QString& title
         return 0;
     Window found = 0;
     for (unsigned int i = 0; i < count && !found; ++i)
-        found = FindViewable(display, children[i], title, pid, depth + 1);
+        found = FindViewable(display, children[i], title, pid, minWidth, minHeight, orChild, depth + 1);
     if (children)
         XFree(children);
     return found;

@@ -33,50 +33,12 @@ QByteArray DeepKeySettings(int depth)
     return text + "]\n\"v\"=dword:00000001\n";
 }
 
-qint64 ParentPid(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // pid (name) state ppid ...: the name may hold spaces, the last ')' ends it.
-    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return rest.size() > 1 ? rest[1].toLongLong() : 0;
-}
-
-// A viewable window titled `title` of the process or of a child of it (the
-// program under a wrapper), at least `minWidth` wide.
-Window FindWindow(Display* display, Window window, const QString& title, qint64 pid, int minWidth,
-                  int depth = 0)
-{
-    if (depth > 8)
-        return 0;
-    XWindowAttributes attributes;
-    if (WindowName(display, window) == title && XGetWindowAttributes(display, window, &attributes) &&
-        attributes.map_state == IsViewable && attributes.width >= minWidth) {
-        const qint64 owner = WindowPid(display, window);
-        if (owner == pid || (owner && ParentPid(owner) == pid))
-            return window;
-    }
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = FindWindow(display, children[i], title, pid, minWidth, depth + 1);
-    if (children)
-        XFree(children);
-    return found;
-}
-
 Window WaitFor(Display* display, const QProcess& process, const QString& title, int minWidth, int ms)
 {
     Window found = 0;
     QDeadlineTimer deadline(ms);
     while (!found && !deadline.hasExpired() && process.state() == QProcess::Running) {
-        found = FindWindow(display, DefaultRootWindow(display), title, process.processId(), minWidth);
+        found = FindViewable(display, DefaultRootWindow(display), title, process.processId(), minWidth, 0, true);
         if (!found)
             QThread::msleep(20);
     }
