@@ -77,13 +77,18 @@ public:
         double At;
         bool Wait;
         bool InFrame; // a widget of the frame window (not its progress bar) or its window
+        int BarAt; // the frame's progress position then
     };
     TClock::time_point Start = TClock::now();
     std::vector<TMark> Marks;
     QWidget* Frame = nullptr;
     QWidget* Bar = nullptr;
 
-    void Mark(bool inFrame) { Marks.push_back({Seconds(Start), WaitCursorShown(), inFrame}); }
+    void Mark(bool inFrame)
+    {
+        Marks.push_back({Seconds(Start), WaitCursorShown(), inFrame,
+                         Bar ? static_cast<TProgressBar*>(Bar)->Position() : 0});
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -118,6 +123,16 @@ struct TStepFigures {
 
 TStepFigures Figures(const TScreenMarks& marks, double end)
 {
+    // TNV_BENCH_FEEDBACK_TRACE: each stretch over a tenth of a second, to
+    // find where the screen stood still.
+    if (qEnvironmentVariableIsSet("TNV_BENCH_FEEDBACK_TRACE")) {
+        double before = 0;
+        for (const TScreenMarks::TMark& m : marks.Marks) {
+            if (m.At - before > 0.1)
+                std::printf("  still %.3f s up to %.3f s (bar at %d)\n", m.At - before, m.At, m.BarAt);
+            before = m.At;
+        }
+    }
     TStepFigures f;
     f.Wait = end;
     double last = 0;

@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -186,9 +187,14 @@ public:
             m_free.push_back(i);
     }
 
+    // Told on the parse's thread how much of the body it has been handed.
+    TDeflateProgress Parsed;
+
     // The parse's side.
     TPiece NextPiece() override
     {
+        if (Parsed)
+            Parsed(m_handed, m_stated);
         std::unique_lock lock(m_mutex);
         if (m_held >= 0) {
             m_free.push_back(m_held);
@@ -200,6 +206,7 @@ public:
             return {};
         m_held = m_ready.front();
         m_ready.pop_front();
+        m_handed += m_pieces[size_t(m_held)].Size;
         return {m_pieces[size_t(m_held)].Bytes.get(), m_pieces[size_t(m_held)].Size};
     }
     // True when the stream ended exactly at its stated length.
@@ -365,6 +372,7 @@ private:
     std::deque<int> m_ready;
     std::vector<int> m_free;
     int m_held = -1;
+    qint64 m_handed = 0; // parse side only
     bool m_ended = false;
     bool m_filled = false;
     bool m_stopped = false;
@@ -388,9 +396,10 @@ void RequireBodyEnd(TByteReader& r, TInflatedPieces& pieces)
 // worker is asked to stop and joined on every way out, before the pieces
 // go. The lengths have passed CheckInflateBounds and the file holds them.
 void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qint64 stated,
-                    int version, const TSchemaScale& scale)
+                    int version, const TSchemaScale& scale, const TDeflateProgress& parsed)
 {
     TInflatedPieces pieces(file, packedSize, qsizetype(stated));
+    pieces.Parsed = parsed;
     std::jthread worker;
     try {
         worker = std::jthread([&pieces] { pieces.Run(); });
@@ -442,6 +451,24 @@ public:
     }
     TSaveProgress(const TSaveProgress&) = delete;
     TSaveProgress& operator=(const TSaveProgress&) = delete;
+
+private:
+    IProgress* m_progress;
+};
+
+// The frame's bar for one open: the share of the body parsed.
+constexpr int kOpenProgressSteps = 1000;
+
+class TOpenProgress {
+public:
+    TOpenProgress(IProgress* progress, const QString& fileName) : m_progress(progress)
+    {
+        m_progress->StartProgress(QStringLiteral("Открытие файла %1").arg(QFileInfo(fileName).fileName()), 0, 1,
+                                  kOpenProgressSteps);
+    }
+    ~TOpenProgress() { m_progress->EndProgress(); }
+    TOpenProgress(const TOpenProgress&) = delete;
+    TOpenProgress& operator=(const TOpenProgress&) = delete;
 
 private:
     IProgress* m_progress;
@@ -610,7 +637,8 @@ void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaSca
 
 } // namespace
 
-void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale)
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale,
+                   const TDeflateProgress& parsed)
 {
     const QByteArray signature = ReadExactly(file, kSignatureSize);
     const int version = FindFormatVersion(signature);
@@ -632,7 +660,7 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         // gigabytes is refused at its header.
         if (packedSize > BytesLeft(file) || packedSize > PackedBound(stated))
             throw EReadError();
-        ReadPackedBody(doc, file, packedSize, stated, version, scale);
+        ReadPackedBody(doc, file, packedSize, stated, version, scale, parsed);
     }
 }
 
@@ -669,20 +697,32 @@ QByteArray BuildModelBody(TDocumentState& doc, int version)
 }
 
 TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
-                         const TSchemaScale& scale)
+                         const TSchemaScale& scale, IProgress* progress)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         Report(messages, QStringLiteral("Ошибка при открытии файла %s"), fileName);
         return TLoadResult::Failed;
     }
+    // Gone before a message box is shown.
+    std::optional<TOpenProgress> shown;
+    if (progress)
+        shown.emplace(progress, fileName);
+    TDeflateProgress parsed;
+    if (progress)
+        parsed = [progress](qint64 done, qint64 total) {
+            progress->SetProgress(total > 0 ? int(done * kOpenProgressSteps / total) : 0);
+        };
     try {
-        ReadModelFile(doc, file, scale);
+        ReadModelFile(doc, file, scale, parsed);
+        shown.reset();
     } catch (const EUnknownFormat&) {
+        shown.reset();
         Report(messages, QStringLiteral("Файл %s имеет неизвестный программе формат или поврежден"),
                fileName);
         return TLoadResult::UnknownFormat;
     } catch (const std::exception&) {
+        shown.reset();
         // Short reads, damaged compression, impossible counts or kinds.
         Report(messages, QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
         return TLoadResult::Failed;
