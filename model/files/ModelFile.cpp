@@ -433,7 +433,9 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
 }
 
 // The frame's bar for one save: the share of the body deflated.
-constexpr int kSaveProgressSteps = 100;
+constexpr int kSaveProgressSteps = 1000;
+// Of them, for writing the mine into the body.
+constexpr int kSaveBuildSteps = 400;
 
 class TSaveProgress {
 public:
@@ -664,7 +666,7 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
     }
 }
 
-QByteArray BuildModelBody(TDocumentState& doc, int version)
+QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built)
 {
     TByteWriter w;
     WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
@@ -675,20 +677,40 @@ QByteArray BuildModelBody(TDocumentState& doc, int version)
         w.WriteU8(doc.UseProjectedPipes());
 
     TMine& mine = doc.Mine();
-    mine.SaveToStream(w, version);
+    const TInfoBranchList& schema = doc.SchemaBranches();
+    // The mine's nodes and workings, then the draw list and the workings
+    // once more for their places in it.
+    const qint64 listed = version >= 1 ? qint64(schema.Count()) + mine.Branches().Count() : 0;
+    qint64 minePart = 0;
+    std::function<void(qint64, qint64)> mineWritten;
+    if (built)
+        mineWritten = [&](qint64 done, qint64 total) {
+            minePart = total;
+            built(done, total + listed);
+        };
+    mine.SaveToStream(w, version, mineWritten);
 
     if (version >= 1) {
+        qint64 done = minePart;
+        const auto tick = [&] {
+            if (built && ++done % TMine::SaveSlice == 0)
+                built(done, minePart + listed);
+        };
         // Index of each working's first place in the draw list.
-        const TInfoBranchList& schema = doc.SchemaBranches();
         std::unordered_map<const TMineObject*, int> place;
         place.reserve(size_t(schema.Count()));
-        for (int i = 0; i < schema.Count(); ++i)
+        for (int i = 0; i < schema.Count(); ++i) {
             place.emplace(schema.Raw()[size_t(i)], i);
+            tick();
+        }
         for (const TMineObject* b : mine.Branches()) {
             const auto it = place.find(b);
             w.WriteI32(it == place.end() ? -1 : it->second);
+            tick();
         }
     }
+    if (built)
+        built(1, 1);
     if (version >= 3) {
         w.WriteSingle(doc.SchemaOffsetX());
         w.WriteSingle(doc.SchemaOffsetY());
@@ -715,6 +737,8 @@ TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageS
         };
     try {
         ReadModelFile(doc, file, scale, parsed);
+        if (progress)
+            progress->SetProgress(kOpenProgressSteps);
         shown.reset();
     } catch (const EUnknownFormat&) {
         shown.reset();
@@ -741,7 +765,13 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
     QByteArray data;
     try {
         TSaveProgress shown(progress, fileName);
-        const QByteArray body = BuildModelBody(doc, version);
+        // The bar: the share of the mine written, then of the body deflated.
+        TDeflateProgress built;
+        if (progress)
+            built = [progress](qint64 done, qint64 total) {
+                progress->SetProgress(total > 0 ? int(done * kSaveBuildSteps / total) : kSaveBuildSteps);
+            };
+        const QByteArray body = BuildModelBody(doc, version, built);
         if (body.size() > MaxModelBodySize) {
             // The reader would refuse it: keep the old file.
             Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
@@ -750,7 +780,9 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
         TDeflateProgress deflated;
         if (progress)
             deflated = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kSaveProgressSteps / total) : kSaveProgressSteps);
+                progress->SetProgress(kSaveBuildSteps
+                                      + (total > 0 ? int(done * (kSaveProgressSteps - kSaveBuildSteps) / total)
+                                                   : kSaveProgressSteps - kSaveBuildSteps));
             };
         data = PackModelFile(version, body, deflated);
     } catch (const std::exception&) {

@@ -78,7 +78,9 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
 // The body of one version, without its framing.
 void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
                    const TSchemaScale& scale);
-QByteArray BuildModelBody(TDocumentState& doc, int version);
+// `built`, when given, hears how far the mine's nodes and workings are
+// written (TMine::SaveToStream).
+QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built = {});
 // Signature, the two lengths and the body deflated at level 9.
 QByteArray PackModelFile(int version, const QByteArray& body, const TDeflateProgress& progress = {});
 // Inflates exactly `statedSize` bytes out of one zlib stream; throws
