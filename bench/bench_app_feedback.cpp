@@ -1,6 +1,7 @@
 // What the user sees during the long steps on a large mine, through the real
 // frame under an X server (Xvfb): File > Open (a dialog closed just before,
-// as the open dialog is), F7, F8 and Ctrl+S. For each step: the whole wait,
+// as the open dialog is), F7, the schema's fit to its window, F8 and
+// Ctrl+S. For each step: the whole wait,
 // the longest stretch in which nothing on the screen changed (no repaint of
 // any widget, no exposed window, no 3D frame), when the frame was first
 // repainted after the dialog went, and when the wait cursor was first and
@@ -21,6 +22,7 @@
 #include "model/mine/Mine.h"
 #include "program/DocumentHooks.h"
 #include "schema2d/Schema2DLibrary.h"
+#include "schema2d/commands/SchemaActions.h"
 #include "schema2d/window/Shema2DForm.h"
 #include "schema3d/OpenGLCtrl.h"
 #include "schema3d/Scene3DLibrary.h"
@@ -319,6 +321,31 @@ static void BM_FeedbackSchema(benchmark::State& state)
     state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
 }
 BENCHMARK(BM_FeedbackSchema)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The schema's fit to the window: every working on the screen at once.
+static void BM_FeedbackFit(benchmark::State& state)
+{
+    TFeedbackScene& s = Scene();
+    TStepFigures f;
+    for (auto _ : state) {
+        if (!Shema2DForm)
+            break;
+        Shema2DForm->activateWindow();
+        QCoreApplication::processEvents();
+        const int before = Shema2DForm->RepaintCount();
+        const auto marks = s.Watch();
+        Shema2DForm->Actions().UpdateActions();
+        Shema2DForm->Actions().Action(TSchemaAction::PageScale)->trigger();
+        const double end = RunUntil(*marks, [before] { return Shema2DForm && Shema2DForm->RepaintCount() > before; });
+        qApp->removeEventFilter(marks.get());
+        f = Figures(*marks, end);
+    }
+    if (!Shema2DForm)
+        state.SkipWithError("no schema window");
+    Report(state, f);
+    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
+}
+BENCHMARK(BM_FeedbackFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_FeedbackTopology(benchmark::State& state)
 {
