@@ -2,8 +2,8 @@
 
 #include "app/common/Help.h"
 #include "app/common/ScreenFeedback.h"
-#include "model/base/Progress.h"
 #include "model/base/MessageService.h"
+#include "model/base/Progress.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
