@@ -124,9 +124,9 @@ TOpenResult TChildForm::OpenFile(const QString& given)
     TOpenResult result = TOpenResult::NotRead;
     {
         TWaitCursor wait;
-        // Input waits as during a check; the screen is drawn before the
-        // read (the open dialog's place too), then the bar shows the share read.
-        TBusyScope busy(m_busyCount);
+        // The screen is drawn before the read (the open dialog's place too;
+        // the mine is still empty), then the bar shows the share read while
+        // nothing else runs.
         ShowScreenNow();
         const QFileInfo info(path);
         // Only a regular file is read: a folder or a pipe of that name is
