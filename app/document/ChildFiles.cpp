@@ -226,7 +226,9 @@ bool TChildForm::Save(bool asNew)
     bool written = false;
     {
         // A large mine deflates for a while: the bar shows the share done and
-        // input waits as during a check.
+        // input waits as during a check. What the save dialog or the
+        // question covered is drawn again first.
+        ShowScreenNow();
         TWaitCursor wait;
         TBusyScope busy(m_busyCount);
         TFrameProgress progress(m_frame);

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,11 @@ protected:
         TDocumentHookServices services;
         services.Child.Messages = &messages;
         services.Child.Libraries = libraries.Connected();
+        services.Child.ChooseSaveFile = [this](QWidget*, const QString&, const QString&, int& index) {
+            uncovered.update();
+            index = 1;
+            return saveAs;
+        };
         TFrameHooks hooks;
         hooks.Messages = &messages;
         hooks.FindProgram = [](const QString&) { return QString(); };
@@ -80,7 +86,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString path;
+    QString path, saveAs;
     TConfig config;
     TFakeMessageService messages;
     TFakeLibraries libraries;
@@ -133,6 +139,22 @@ TEST_F(LongSteps, SaveMovesTheBarWhileTheMineIsWrittenAndDeflated)
         writing += p.Position > 0 && p.Position < 400;
     EXPECT_GE(writing, 2);
     EXPECT_GE(probe.InnerPositions(), 3);
+    ExpectEnded();
+}
+
+TEST_F(LongSteps, SaveAsDrawsWhatTheDialogCoveredBeforeWriting)
+{
+    Trigger(TFrameAction::FileOpen);
+    auto* doc = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(doc);
+    QApplication::processEvents();
+    saveAs = dir.filePath(QStringLiteral("copy.tnv"));
+    TProgressProbe probe(Bar(), [this](QWidget* w) { return w == &uncovered; });
+    Trigger(TFrameAction::FileSaveAs);
+    EXPECT_TRUE(QFileInfo::exists(saveAs));
+    ASSERT_FALSE(probe.Paints.empty());
+    EXPECT_TRUE(probe.Paints.front().WatchedBefore);
+    EXPECT_TRUE(probe.AllWithWaitCursor());
     ExpectEnded();
 }
 
