@@ -2,6 +2,7 @@
 // saving it in the chosen format, and the save dialog.
 #include "app/document/ChildUnit.h"
 
+#include "app/common/ScreenFeedback.h"
 #include "app/common/WaitCursor.h"
 #include "app/frame/FrameProgress.h"
 #include "app/frame/MainUnit.h"
@@ -24,6 +25,28 @@ QString ConfirmCaption()
 {
     return QStringLiteral("Подтверждение");
 }
+
+// The grids' column fits for a scope: the rows and the columns applied
+// together cost one scan of the mine.
+class TColumnFitHold {
+public:
+    TColumnFitHold(IChildGrid& a, IChildGrid& b) : m_a(a), m_b(b)
+    {
+        m_a.HoldColumnFit(true);
+        m_b.HoldColumnFit(true);
+    }
+    ~TColumnFitHold()
+    {
+        m_a.HoldColumnFit(false);
+        m_b.HoldColumnFit(false);
+    }
+    TColumnFitHold(const TColumnFitHold&) = delete;
+    TColumnFitHold& operator=(const TColumnFitHold&) = delete;
+
+private:
+    IChildGrid& m_a;
+    IChildGrid& m_b;
+};
 
 // The document's busy count for a scope: the frame holds input meanwhile.
 class TBusyScope {
@@ -101,6 +124,10 @@ TOpenResult TChildForm::OpenFile(const QString& given)
     TOpenResult result = TOpenResult::NotRead;
     {
         TWaitCursor wait;
+        // The screen is drawn before the read (the open dialog's place too;
+        // the mine is still empty), then the bar shows the share read while
+        // nothing else runs.
+        ShowScreenNow();
         const QFileInfo info(path);
         // Only a regular file is read: a folder or a pipe of that name is
         // as good as missing (and a pipe would never end).
@@ -109,7 +136,8 @@ TOpenResult TChildForm::OpenFile(const QString& given)
             if (Config && !Config->Files.isEmpty())
                 Config->Files.removeFirst();
         } else if (info.suffix().toLower() == QLatin1String("tnv")) {
-            switch (LoadFromFile(*m_state, path, Messages(), TSchemaScale::Current())) {
+            TFrameProgress progress(m_frame);
+            switch (LoadFromFile(*m_state, path, Messages(), TSchemaScale::Current(), &progress)) {
             case TLoadResult::Loaded:
                 result = TOpenResult::Read;
                 break;
@@ -120,10 +148,14 @@ TOpenResult TChildForm::OpenFile(const QString& given)
                 result = TOpenResult::UnknownFormat;
                 break;
             }
-            // What a failed read left in the mine is shown too.
-            RefreshGrids();
+            {
+                const TColumnFitHold fits(*m_uzelGrid, *m_branchGrid);
+                // What a failed read left in the mine is shown too.
+                RefreshGrids();
+                if (result == TOpenResult::Read)
+                    ApplyColumns();
+            }
             if (result == TOpenResult::Read) {
-                ApplyColumns();
                 SetModified(false);
                 SetResultsOutdated(false);
                 ShowMineName();
@@ -194,7 +226,9 @@ bool TChildForm::Save(bool asNew)
     bool written = false;
     {
         // A large mine deflates for a while: the bar shows the share done and
-        // input waits as during a check.
+        // input waits as during a check. What the save dialog or the
+        // question covered is drawn again first.
+        ShowScreenNow();
         TWaitCursor wait;
         TBusyScope busy(m_busyCount);
         TFrameProgress progress(m_frame);
@@ -216,8 +250,11 @@ bool TChildForm::Save(bool asNew)
 
 void TChildForm::RefreshAfterLoad()
 {
-    ApplyColumns();
-    RefreshGrids();
+    {
+        const TColumnFitHold fits(*m_uzelGrid, *m_branchGrid);
+        ApplyColumns();
+        RefreshGrids();
+    }
     m_uzelGrid->GridClick();
     m_branchGrid->GridClick();
     RefreshEquipmentPanel();

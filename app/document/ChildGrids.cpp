@@ -144,6 +144,7 @@ public:
     void ToggleEditorMode() override { m_grid->ToggleEditorMode(); }
     void CommitEdit() override { m_grid->CommitEdit(); }
     void ApplyColumns() override { m_grid->ApplyColumns(); }
+    void HoldColumnFit(bool hold) override { m_grid->HoldColumnFit(hold); }
     void ReadColumnWidths() override { m_grid->ReadColumnWidths(); }
     int ColumnsWidth() const override
     {

@@ -42,6 +42,9 @@ public:
     // back into them.
     virtual void ApplyColumns() {}
     virtual void ReadColumnWidths() {}
+    // While held, the number columns are fitted to the list once, when the
+    // hold ends (TMineGrid::HoldColumnFit).
+    virtual void HoldColumnFit(bool) {}
     // Font and row heights from the settings, then the columns again.
     virtual void ApplySettings() { ApplyColumns(); }
     // The width the grid's widget needs to show all its columns; 0 when it

@@ -668,8 +668,10 @@ void TMainForm::ArrangeIcons()
 
 void TMainForm::StartProgress(const QString& text, int min, int step, int max)
 {
-    m_status->StartProgress(text, min, step, max);
+    // The busy lock first: the bar is painted at once, and what the screen
+    // shows with it must already be locked.
     UpdateActions();
+    m_status->StartProgress(text, min, step, max);
 }
 
 void TMainForm::SetStatusText(const QString& text)

@@ -392,10 +392,26 @@ void TMineGrid::ApplyColumns()
     Refresh();
 }
 
+void TMineGrid::HoldColumnFit(bool hold)
+{
+    if (hold) {
+        ++m_fitHolds;
+        return;
+    }
+    if (m_fitHolds > 0 && --m_fitHolds == 0 && m_fitPending) {
+        m_fitPending = false;
+        FitNumberColumns();
+    }
+}
+
 void TMineGrid::FitNumberColumns()
 {
     if (m_documentGone)
         return;
+    if (m_fitHolds > 0) {
+        m_fitPending = true;
+        return;
+    }
     const TTextWidthFunc width = GridTextWidth();
     // The cell loses its grid line and 2 pixels on either side of the text.
     constexpr int kCellMargins = 5;

@@ -92,6 +92,9 @@ public:
     // the user's included. Run when the values may have grown: the lists
     // or the columns applied, the grids repainted after a command, an edit.
     void FitNumberColumns();
+    // Fitting scans the whole list: while held, the fits asked for come
+    // down to one when the last hold ends.
+    void HoldColumnFit(bool hold);
     // The widest texts the column shows over the list (WidestUzelCellTexts);
     // none while the grid is being made.
     virtual QStringList WidestCellTexts(const TColumnInfo&) const { return {}; }
@@ -230,6 +233,8 @@ protected:
     bool m_opening = false;
     bool m_freeNumVisible = false;
     bool m_documentGone = false;
+    int m_fitHolds = 0;
+    bool m_fitPending = false;
 };
 
 class TUzelGrid : public TMineGrid {

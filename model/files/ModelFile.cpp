@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -186,9 +187,14 @@ public:
             m_free.push_back(i);
     }
 
+    // Told on the parse's thread how much of the body it has been handed.
+    TDeflateProgress Parsed;
+
     // The parse's side.
     TPiece NextPiece() override
     {
+        if (Parsed)
+            Parsed(m_handed, m_stated);
         std::unique_lock lock(m_mutex);
         if (m_held >= 0) {
             m_free.push_back(m_held);
@@ -200,6 +206,7 @@ public:
             return {};
         m_held = m_ready.front();
         m_ready.pop_front();
+        m_handed += m_pieces[size_t(m_held)].Size;
         return {m_pieces[size_t(m_held)].Bytes.get(), m_pieces[size_t(m_held)].Size};
     }
     // True when the stream ended exactly at its stated length.
@@ -365,6 +372,7 @@ private:
     std::deque<int> m_ready;
     std::vector<int> m_free;
     int m_held = -1;
+    qint64 m_handed = 0; // parse side only
     bool m_ended = false;
     bool m_filled = false;
     bool m_stopped = false;
@@ -388,9 +396,10 @@ void RequireBodyEnd(TByteReader& r, TInflatedPieces& pieces)
 // worker is asked to stop and joined on every way out, before the pieces
 // go. The lengths have passed CheckInflateBounds and the file holds them.
 void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qint64 stated,
-                    int version, const TSchemaScale& scale)
+                    int version, const TSchemaScale& scale, const TDeflateProgress& parsed)
 {
     TInflatedPieces pieces(file, packedSize, qsizetype(stated));
+    pieces.Parsed = parsed;
     std::jthread worker;
     try {
         worker = std::jthread([&pieces] { pieces.Run(); });
@@ -424,7 +433,9 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
 }
 
 // The frame's bar for one save: the share of the body deflated.
-constexpr int kSaveProgressSteps = 100;
+constexpr int kSaveProgressSteps = 1000;
+// Of them, for writing the mine into the body.
+constexpr int kSaveBuildSteps = 400;
 
 class TSaveProgress {
 public:
@@ -442,6 +453,24 @@ public:
     }
     TSaveProgress(const TSaveProgress&) = delete;
     TSaveProgress& operator=(const TSaveProgress&) = delete;
+
+private:
+    IProgress* m_progress;
+};
+
+// The frame's bar for one open: the share of the body parsed.
+constexpr int kOpenProgressSteps = 1000;
+
+class TOpenProgress {
+public:
+    TOpenProgress(IProgress* progress, const QString& fileName) : m_progress(progress)
+    {
+        m_progress->StartProgress(QStringLiteral("Открытие файла %1").arg(QFileInfo(fileName).fileName()), 0, 1,
+                                  kOpenProgressSteps);
+    }
+    ~TOpenProgress() { m_progress->EndProgress(); }
+    TOpenProgress(const TOpenProgress&) = delete;
+    TOpenProgress& operator=(const TOpenProgress&) = delete;
 
 private:
     IProgress* m_progress;
@@ -610,7 +639,8 @@ void ReadBody(TDocumentState& doc, TByteReader& r, int version, const TSchemaSca
 
 } // namespace
 
-void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale)
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale,
+                   const TDeflateProgress& parsed)
 {
     const QByteArray signature = ReadExactly(file, kSignatureSize);
     const int version = FindFormatVersion(signature);
@@ -632,11 +662,11 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         // gigabytes is refused at its header.
         if (packedSize > BytesLeft(file) || packedSize > PackedBound(stated))
             throw EReadError();
-        ReadPackedBody(doc, file, packedSize, stated, version, scale);
+        ReadPackedBody(doc, file, packedSize, stated, version, scale, parsed);
     }
 }
 
-QByteArray BuildModelBody(TDocumentState& doc, int version)
+QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built)
 {
     TByteWriter w;
     WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
@@ -647,20 +677,40 @@ QByteArray BuildModelBody(TDocumentState& doc, int version)
         w.WriteU8(doc.UseProjectedPipes());
 
     TMine& mine = doc.Mine();
-    mine.SaveToStream(w, version);
+    const TInfoBranchList& schema = doc.SchemaBranches();
+    // The mine's nodes and workings, then the draw list and the workings
+    // once more for their places in it.
+    const qint64 listed = version >= 1 ? qint64(schema.Count()) + mine.Branches().Count() : 0;
+    qint64 minePart = 0;
+    std::function<void(qint64, qint64)> mineWritten;
+    if (built)
+        mineWritten = [&](qint64 done, qint64 total) {
+            minePart = total;
+            built(done, total + listed);
+        };
+    mine.SaveToStream(w, version, mineWritten);
 
     if (version >= 1) {
+        qint64 done = minePart;
+        const auto tick = [&] {
+            if (built && ++done % TMine::SaveSlice == 0)
+                built(done, minePart + listed);
+        };
         // Index of each working's first place in the draw list.
-        const TInfoBranchList& schema = doc.SchemaBranches();
         std::unordered_map<const TMineObject*, int> place;
         place.reserve(size_t(schema.Count()));
-        for (int i = 0; i < schema.Count(); ++i)
+        for (int i = 0; i < schema.Count(); ++i) {
             place.emplace(schema.Raw()[size_t(i)], i);
+            tick();
+        }
         for (const TMineObject* b : mine.Branches()) {
             const auto it = place.find(b);
             w.WriteI32(it == place.end() ? -1 : it->second);
+            tick();
         }
     }
+    if (built)
+        built(1, 1);
     if (version >= 3) {
         w.WriteSingle(doc.SchemaOffsetX());
         w.WriteSingle(doc.SchemaOffsetY());
@@ -669,20 +719,34 @@ QByteArray BuildModelBody(TDocumentState& doc, int version)
 }
 
 TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
-                         const TSchemaScale& scale)
+                         const TSchemaScale& scale, IProgress* progress)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         Report(messages, QStringLiteral("Ошибка при открытии файла %s"), fileName);
         return TLoadResult::Failed;
     }
+    // Gone before a message box is shown.
+    std::optional<TOpenProgress> shown;
+    if (progress)
+        shown.emplace(progress, fileName);
+    TDeflateProgress parsed;
+    if (progress)
+        parsed = [progress](qint64 done, qint64 total) {
+            progress->SetProgress(total > 0 ? int(done * kOpenProgressSteps / total) : 0);
+        };
     try {
-        ReadModelFile(doc, file, scale);
+        ReadModelFile(doc, file, scale, parsed);
+        if (progress)
+            progress->SetProgress(kOpenProgressSteps);
+        shown.reset();
     } catch (const EUnknownFormat&) {
+        shown.reset();
         Report(messages, QStringLiteral("Файл %s имеет неизвестный программе формат или поврежден"),
                fileName);
         return TLoadResult::UnknownFormat;
     } catch (const std::exception&) {
+        shown.reset();
         // Short reads, damaged compression, impossible counts or kinds.
         Report(messages, QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
         return TLoadResult::Failed;
@@ -701,7 +765,13 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
     QByteArray data;
     try {
         TSaveProgress shown(progress, fileName);
-        const QByteArray body = BuildModelBody(doc, version);
+        // The bar: the share of the mine written, then of the body deflated.
+        TDeflateProgress built;
+        if (progress)
+            built = [progress](qint64 done, qint64 total) {
+                progress->SetProgress(total > 0 ? int(done * kSaveBuildSteps / total) : kSaveBuildSteps);
+            };
+        const QByteArray body = BuildModelBody(doc, version, built);
         if (body.size() > MaxModelBodySize) {
             // The reader would refuse it: keep the old file.
             Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
@@ -710,7 +780,9 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
         TDeflateProgress deflated;
         if (progress)
             deflated = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kSaveProgressSteps / total) : kSaveProgressSteps);
+                progress->SetProgress(kSaveBuildSteps
+                                      + (total > 0 ? int(done * (kSaveProgressSteps - kSaveBuildSteps) / total)
+                                                   : kSaveProgressSteps - kSaveBuildSteps));
             };
         data = PackModelFile(version, body, deflated);
     } catch (const std::exception&) {

@@ -40,8 +40,9 @@ enum class TLoadResult {
 
 // Reads the file into the document's fresh, empty mine and sets its file
 // name. Every failure is reported through `messages` (caption "Ошибка").
+// `progress`, when given, shows the share of the body parsed.
 TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageService& messages,
-                         const TSchemaScale& scale);
+                         const TSchemaScale& scale, IProgress* progress = nullptr);
 // Writes the document in its format version (16 or 17) so that a failure
 // leaves the old file as it was; sets the file name on success. The body is
 // deflated on every core; `progress`, when given, shows the share done.
@@ -70,11 +71,16 @@ constexpr qint64 MaxModelBodySize = qint64(1) << 30;
 // good only when the stream ends exactly at its stated length. Throws
 // EUnknownFormat, or EReadError for a short, damaged or impossible file;
 // what was read so far stays.
-void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale);
+// `parsed`, when given, hears on this thread how many bytes of the body the
+// parse has been handed so far.
+void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& scale,
+                   const TDeflateProgress& parsed = {});
 // The body of one version, without its framing.
 void ReadModelBody(TDocumentState& doc, const QByteArray& body, int version,
                    const TSchemaScale& scale);
-QByteArray BuildModelBody(TDocumentState& doc, int version);
+// `built`, when given, hears how far the mine's nodes and workings are
+// written (TMine::SaveToStream).
+QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built = {});
 // Signature, the two lengths and the body deflated at level 9.
 QByteArray PackModelFile(int version, const QByteArray& body, const TDeflateProgress& progress = {});
 // Inflates exactly `statedSize` bytes out of one zlib stream; throws

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
+// How often the waiting thread tells the share done.
+constexpr int kProgressWaitMs = 100;
 // A zlib header for level 9 without a preset dictionary.
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
 
@@ -180,11 +183,29 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
     out.reserve(qsizetype(Size / 4 + 64));
     out.append(reinterpret_cast<const char*>(kHeader), 2);
     uLong adler = adler32(0, nullptr, 0);
+    // Blocks finish in any order: while the next one in line is not done,
+    // the share is told by all those done, now and then.
+    qint64 told = 0;
     for (qint64 i = 0; i < blocks; ++i) {
         TBlock block;
         {
             std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return parts[size_t(i)].Done; });
+            while (!ready.wait_for(lock, std::chrono::milliseconds(kProgressWaitMs),
+                                   [&] { return parts[size_t(i)].Done; })) {
+                if (!Progress)
+                    continue;
+                qint64 done = 0;
+                for (qint64 j = i; j < blocks; ++j)
+                    if (parts[size_t(j)].Done)
+                        done += std::min<qint64>(Size, (j + 1) * blockSize) - j * blockSize;
+                done += std::min<qint64>(Size, i * blockSize);
+                if (done > told) {
+                    told = done;
+                    lock.unlock();
+                    Progress(done, Size);
+                    lock.lock();
+                }
+            }
             block = std::move(parts[size_t(i)]);
         }
         if (block.Error != Z_OK)
@@ -193,8 +214,10 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
         const qsizetype begin = qsizetype(i * blockSize);
         const qint64 end = std::min<qint64>(Size, begin + blockSize);
         adler = adler32_combine(adler, block.Adler, z_off_t(end - begin));
-        if (Progress)
+        if (Progress && end > told) {
+            told = end;
             Progress(end, Size);
+        }
     }
     const unsigned char trailer[4] = {
         static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),

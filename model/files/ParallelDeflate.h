@@ -17,7 +17,7 @@ struct TDeflateOptions {
 };
 
 // Bytes of the body deflated so far, out of all; called on the calling
-// thread, in order.
+// thread, never less than the time before.
 using TDeflateProgress = std::function<void(qint64 Done, qint64 Total)>;
 
 // Throws std::bad_alloc or std::runtime_error when zlib fails; nothing is

@@ -281,8 +281,15 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     }
 }
 
-void TMine::SaveToStream(TByteWriter& Stream, int Version)
+void TMine::SaveToStream(TByteWriter& Stream, int Version,
+                         const std::function<void(qint64 Done, qint64 Total)>& Saved)
 {
+    const qint64 total = qint64(m_uzels->Count()) + m_branches->Count();
+    qint64 done = 0;
+    const auto written = [&] {
+        if (Saved && ++done % SaveSlice == 0)
+            Saved(done, total);
+    };
     struct TRestore {
         TMine* mine;
         ~TRestore() { mine->m_version = CurrentFormatVersion; }
@@ -305,8 +312,10 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
             o->SaveToStream(Stream);
     }
     Stream.WriteI32(m_uzels->Count());
-    for (TMineObject* o : *m_uzels)
+    for (TMineObject* o : *m_uzels) {
         o->SaveToStream(Stream);
+        written();
+    }
     Stream.WriteI32(m_branches->Count());
     // A big mine does not fit the caches: the objects of the workings
     // some places ahead are asked for while this one is written.
@@ -317,10 +326,13 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
         if (i + 4 < branches.size())
             PrefetchBranchPipes(*static_cast<const TBranch*>(branches[i + 4]));
         branches[i]->SaveToStream(Stream);
+        written();
     }
     if (Version >= 16) {
         Stream.WriteI32(m_textBlocks->Count());
         for (int i = 0; i < m_textBlocks->Count(); ++i)
             m_textBlocks->GetItem(i)->SaveToStream(Stream);
     }
+    if (Saved)
+        Saved(total, total);
 }

@@ -100,7 +100,11 @@ public:
     // ends early throws EReadError with Version and Loading restored and
     // what was read so far kept.
     void LoadFromStream(TByteReader& Stream, int Version);
-    void SaveToStream(TByteWriter& Stream, int Version);
+    // Saved, when given, hears (nodes and workings written, their total)
+    // every SaveSlice of them and at the end.
+    static constexpr int SaveSlice = 4096;
+    void SaveToStream(TByteWriter& Stream, int Version,
+                      const std::function<void(qint64 Done, qint64 Total)>& Saved = {});
 
 private:
     friend class TUzel;

@@ -1,5 +1,7 @@
 #include "model/schema/SchemaGeometry.h"
 
+#include "model/base/SliceTicker.h"
+
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/CaptionPlacement.h"
@@ -56,7 +58,7 @@ bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag, const
     return true;
 }
 
-void BuildVisibleBranches(const TDocumentState& Doc, std::vector<TBranch*>& Visible)
+void BuildVisibleBranches(const TDocumentState& Doc, std::vector<TBranch*>& Visible, TSliceTicker* Slices)
 {
     const TMine& mine = Doc.Mine();
     Visible.clear();
@@ -65,6 +67,8 @@ void BuildVisibleBranches(const TDocumentState& Doc, std::vector<TBranch*>& Visi
         auto* w = static_cast<TBranch*>(o);
         if (LayerShown(mine, w->LayerIndex()) && PLFShown(mine, w->PLFIndex()))
             Visible.push_back(w);
+        if (Slices)
+            Slices->Item();
     }
 }
 
@@ -73,7 +77,7 @@ bool ShowsAddedBranch(const TDocumentState& Doc, const TBranch* Working)
     return LayerShown(Doc.Mine(), Working->LayerIndex());
 }
 
-void NormaliseSchema(TDocumentState& Doc, double dX, double dY)
+void NormaliseSchema(TDocumentState& Doc, double dX, double dY, TSliceTicker* Slices)
 {
     if (dX == 0 && dY == 0)
         return;
@@ -82,6 +86,8 @@ void NormaliseSchema(TDocumentState& Doc, double dX, double dY)
         auto* u = static_cast<TUzel*>(o);
         u->SetX2D(float(u->GetX2D() + dX));
         u->SetY2D(float(u->GetY2D() + dY));
+        if (Slices)
+            Slices->Item();
     }
     Doc.SetSchemaOffset(TSchemaAxis::X, float(Doc.SchemaOffsetX() + dX));
     Doc.SetSchemaOffset(TSchemaAxis::Y, float(Doc.SchemaOffsetY() + dY));

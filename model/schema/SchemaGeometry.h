@@ -9,6 +9,7 @@ class TBranch;
 class TDocumentState;
 class TMine;
 class TParams2D;
+class TSliceTicker;
 class TUzel;
 
 // The working passes its plan position's and its seam's visibility and,
@@ -20,14 +21,15 @@ bool UzelPrintable(const TDocumentState& Doc, const TUzel* Node, int Flag, const
 
 // The document's draw list less the workings of hidden seams and hidden
 // plan positions, in draw order.
-void BuildVisibleBranches(const TDocumentState& Doc, std::vector<TBranch*>& Visible);
+void BuildVisibleBranches(const TDocumentState& Doc, std::vector<TBranch*>& Visible,
+                          TSliceTicker* Slices = nullptr);
 // A working just put on the draw list is shown at once when it has no seam
 // or a visible one; its plan position waits for the next full build.
 bool ShowsAddedBranch(const TDocumentState& Doc, const TBranch* Working);
 
 // Every node's 2D point, both schema offsets and every text block move by
 // (dX, dY); nothing for (0, 0).
-void NormaliseSchema(TDocumentState& Doc, double dX, double dY);
+void NormaliseSchema(TDocumentState& Doc, double dX, double dY, TSliceTicker* Slices = nullptr);
 // Every 2D point and both offsets scaled by New / Old; nothing when Old or
 // New is not a positive finite number.
 void RescaleUzelPoints(TDocumentState& Doc, double Old, double New);

@@ -279,7 +279,8 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
 }
 
 void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Size, int BandRows,
-                      bool BottomUp, const std::function<void(TExportBands&)>& Consume)
+                      bool BottomUp, const std::function<void(TExportBands&)>& Consume,
+                      const std::function<void(int Done, int Total)>& BandPainted)
 {
     if (Size.cx <= 0 || Size.cy <= 0 || !ImageBufferFits(Size.cx, Size.cy))
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
@@ -314,6 +315,8 @@ void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Si
             Paint.PaintBandToCanvas(canvas, whole, top, top + rows, Port);
             canvas.End();
             pipe.Painted(k);
+            if (BandPainted)
+                BandPainted(k + 1, pipe.Count());
         }
     } catch (...) {
         painted = std::current_exception();
@@ -370,7 +373,7 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const
                         },
                         choice.Jpeg);
                 });
-            });
+            }, choice.BandPainted);
         });
         return;
     }
@@ -385,7 +388,7 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const
                     sink.StartWriteback();
                 }
             });
-        });
+        }, choice.BandPainted);
     });
 }
 

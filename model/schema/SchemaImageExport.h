@@ -35,6 +35,9 @@ struct TImageExportChoice {
     double Scale = 1;
     int BitsPerPixel = 8;
     TJpegOptions Jpeg;
+    // Told on the calling thread after each band of a bitmap or JPEG is
+    // painted: the bands done and all of them.
+    std::function<void(int Done, int Total)> BandPainted;
     bool WholeArea() const { return Whole || Kind == ikMetafile; }
 };
 
@@ -84,7 +87,8 @@ void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool Bottom
                       const std::function<void(TExportBands&)>& Consume);
 // The same through Port instead of the view's viewport.
 void PaintExportBands(TSchemaPaint& Paint, const TSchemaViewport& Port, TSize Size, int BandRows,
-                      bool BottomUp, const std::function<void(TExportBands&)>& Consume);
+                      bool BottomUp, const std::function<void(TExportBands&)>& Consume,
+                      const std::function<void(int Done, int Total)>& BandPainted = {});
 
 // The whole export through a copy of the view's viewport at the export's
 // zoom and scroll: the view stays as it is, also on failure. Throws

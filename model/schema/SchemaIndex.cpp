@@ -1,5 +1,7 @@
 #include "model/schema/SchemaIndex.h"
 
+#include "model/base/SliceTicker.h"
+
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Mine.h"
@@ -208,10 +210,14 @@ void TSchemaIndex::Build(const TMine& Mine, const std::vector<TBranch*>& Visible
         take(it.Box);
         m_branchSlot.emplace(w, i);
         Grow(w);
+        if (Slices)
+            Slices->Item();
     }
     for (TMineObject* o : Mine.Uzels()) {
         auto* u = static_cast<TUzel*>(o);
         const std::int64_t key = m_nextUzelKey++;
+        if (Slices)
+            Slices->Item();
         if (u->BranchCount() > 0)
             continue;
         const int i = NewItem();
@@ -236,8 +242,11 @@ void TSchemaIndex::Build(const TMine& Mine, const std::vector<TBranch*>& Visible
         m_rows = std::clamp(int(h / m_cell) + 1, 1, kMaxCellsPerAxis);
     }
     m_cells.assign(size_t(m_cols) * size_t(m_rows), {});
-    for (int i = 0; i < int(m_items.size()); ++i)
+    for (int i = 0; i < int(m_items.size()); ++i) {
         File(i);
+        if (Slices)
+            Slices->Item();
+    }
 }
 
 void TSchemaIndex::Append(TBranch* Working)

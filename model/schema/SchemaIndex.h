@@ -31,6 +31,7 @@ struct TSchemaQuery {
     bool Workings = true;
 };
 
+class TSliceTicker;
 class TSchemaIndex {
 public:
     TSchemaIndex();
@@ -40,6 +41,8 @@ public:
 
     // Anew from the visible list (in draw order) and the mine's nodes.
     void Build(const TMine& Mine, const std::vector<TBranch*>& Visible);
+    // Told of each item while Build runs, when set.
+    TSliceTicker* Slices = nullptr;
     void Clear();
 
     // The visible list changed by one working: appended at its end, or

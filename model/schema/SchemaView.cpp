@@ -93,6 +93,7 @@ TScaleLimits TScaleLimits::Of(const TParams2D& P)
 
 TSchemaView::TSchemaView()
 {
+    m_index.Slices = &Slices;
     SetLeadMargin(40);
     SetTrailMargin(40);
     m_port.PrevZoom = m_port.LastZoom;
@@ -334,8 +335,10 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
 
     TBox box;
     if (Mode == emAll) {
-        for (TMineObject* o : mine.Uzels())
+        for (TMineObject* o : mine.Uzels()) {
             box.Add(Point2D(static_cast<TUzel*>(o)));
+            Slices.Item();
+        }
     } else if (Mode == emSelection) {
         for (TMineObject* o : mine.Selection()) {
             if (auto* u = dynamic_cast<TUzel*>(o)) {
@@ -378,6 +381,7 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
     if (params.VisibleObjects & TParams2D::VisibleUzelNumbers)
         for (TMineObject* o : mine.Uzels()) {
             auto* u = static_cast<TUzel*>(o);
+            Slices.Item();
             if (!u->LabelHidden() && countsUzel(u) && labels.Add(Plus(Point2D(u), u->NumberLabelOffset())))
                 m_extremeUzels.push_back(u->WeakRef());
         }
@@ -385,6 +389,7 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
     if ((params.VisibleObjects & TParams2D::VisibleBranchInfo) || results)
         for (TMineObject* o : mine.Branches()) {
             auto* w = static_cast<TBranch*>(o);
+            Slices.Item();
             if (!countsBranch(w))
                 continue;
             const TFloatPoint b = Point2D(w->BeginNode()), en = Point2D(w->EndNode());
@@ -433,7 +438,7 @@ void TSchemaView::RecalcExtents()
         // the nodes away from the blocks again at every measuring.
         const double dX = std::nearbyint(m_ext.LabelLeft - m_ext.ExtMinX);
         const double dY = std::nearbyint(m_ext.LabelTop - m_ext.ExtMinY);
-        NormaliseSchema(*m_doc, dX, dY);
+        NormaliseSchema(*m_doc, dX, dY, &Slices);
         m_index.Shift(dX, dY);
     }
     SetMinExtent(CalcMinExtents(m_port.Zoom, m_port.LabelScale));
@@ -507,7 +512,7 @@ void TSchemaView::BuildVisibleBranches()
         m_index.Clear();
         return;
     }
-    ::BuildVisibleBranches(*m_doc, m_visible);
+    ::BuildVisibleBranches(*m_doc, m_visible, &Slices);
     m_index.Build(m_doc->Mine(), m_visible);
 }
 

@@ -8,6 +8,7 @@
 //
 // Screen mapping: screen x = X2D × Zoom + ScreenOffsetX, the same for y;
 // a label's centre = its anchor + offset × LabelScale.
+#include "model/base/SliceTicker.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/ObjectLife.h"
 #include "model/schema/SchemaIndex.h"
@@ -96,6 +97,9 @@ public:
 
     TSchemaView();
     ~TSchemaView();
+    // Told while the long passes over the mine run (the visible list, its
+    // index, the extents, the normalisation), when its hook is set.
+    TSliceTicker Slices;
     TSchemaView(const TSchemaView&) = delete;
     TSchemaView& operator=(const TSchemaView&) = delete;
 

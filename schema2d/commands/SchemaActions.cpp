@@ -60,7 +60,12 @@ TSchemaActions::TSchemaActions(TShema2DForm& form) : QObject(&form), m_form(form
         int index = 1;
         return ChooseSaveFileNameIn(parent, title, filter, ext, index, ExportFolder);
     };
-    ExportDialog = ShowExportDialog;
+    ExportDialog = [this](const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
+                          const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent) {
+        IFrameWindow* frame = m_form.Frame();
+        return ShowExportDialog(source, fileName, visibleRect, wholeRect, kind, messages, parent,
+                                frame ? &frame->FrameProgress() : nullptr);
+    };
     RestoreChoice = [this] {
         int index = -1;
         const int result = ExecuteSelectForm(index, QStringLiteral("Восстановление данных"),

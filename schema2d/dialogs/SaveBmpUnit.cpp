@@ -1,7 +1,9 @@
 #include "schema2d/dialogs/SaveBmpUnit.h"
 
 #include "app/common/Help.h"
+#include "app/common/ScreenFeedback.h"
 #include "model/base/MessageService.h"
+#include "model/base/Progress.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
@@ -225,7 +227,8 @@ void TSaveBMPForm::OkClicked()
 }
 
 bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
-                      const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent)
+                      const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent,
+                      IProgress* progress)
 {
     if (!source.View)
         return false;
@@ -234,16 +237,40 @@ bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName,
     if (form.exec() != mrOk)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    TImageExportChoice choice = form.Choice();
+    struct TBar {
+        IProgress* Progress;
+        void End()
+        {
+            if (Progress)
+                Progress->EndProgress();
+            Progress = nullptr;
+        }
+        ~TBar() { End(); }
+    } bar{progress};
+    if (progress) {
+        form.hide();
+        ShowScreenNow();
+        // No window of the program takes a paint meanwhile: the bands are
+        // painted from the same document.
+        progress->StartProgress(QString(), 0, 1, 1000);
+        choice.BandPainted = [progress](int done, int total) {
+            progress->SetProgress(total > 0 ? int(qint64(done) * 1000 / total) : 1000);
+        };
+    }
     try {
-        ExportSchemaImage(source, form.Choice(), form.ImageSize(), fileName);
+        ExportSchemaImage(source, choice, form.ImageSize(), fileName);
     } catch (const EImageExportError& e) {
+        bar.End();
         QApplication::restoreOverrideCursor();
         messages.Information(QStringLiteral("Сообщение"), e.Message());
         return true;
     } catch (...) {
+        bar.End();
         QApplication::restoreOverrideCursor();
         throw;
     }
+    bar.End();
     QApplication::restoreOverrideCursor();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class IMessageService;
+class IProgress;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -93,6 +94,8 @@ inline constexpr int ExportDepths[5] = {24, 16, 8, 4, 1};
 // paint of its own. The export's own failures are shown in a box captioned
 // "Сообщение"; others reach the caller. Returns whether the dialog ended
 // with OK.
+// With `progress`, the screen is drawn once the dialog has gone and the
+// bar follows the bands painted.
 bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                       const TRect& wholeRect, TImageKind kind, IMessageService& messages,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, IProgress* progress = nullptr);

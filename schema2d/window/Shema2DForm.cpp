@@ -2,12 +2,14 @@
 
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
+#include "app/common/ScreenFeedback.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/Editors.h"
 #include "app/ports/FrameWindow.h"
 #include "app/ports/Libraries.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/base/Utils.h"
 #include "model/files/ModelFile.h"
 #include "model/geometry/Utils2D.h"
@@ -57,6 +59,42 @@
 #include <cmath>
 
 TShema2DForm* Shema2DForm = nullptr;
+
+namespace {
+
+// While a big mine is attached: the frame's bar steps with the view's
+// passes over the mine and the hourglass is up. Nothing else is let
+// through meanwhile: the lists are half built.
+class TAttachFeedback {
+public:
+    TAttachFeedback(TSchemaView& view, IFrameWindow* frame, const TMine& mine) : m_view(view)
+    {
+        const qint64 workings = mine.Branches().Count(), nodes = mine.Uzels().Count();
+        if (!frame || workings + nodes < TSliceTicker::Every)
+            return;
+        m_progress = &frame->FrameProgress();
+        // The visible list, its index (workings, nodes, cells), the extents
+        // with their labels and the normalisation.
+        const qint64 slices = (3 * workings + 5 * nodes) / TSliceTicker::Every + 1;
+        m_progress->StartProgress(QString(), 0, 1, int(std::min<qint64>(slices, 1 << 30)));
+        m_view.Slices.OnSlice = [progress = m_progress] { progress->StepProgress(1); };
+    }
+    ~TAttachFeedback()
+    {
+        if (!m_progress)
+            return;
+        m_view.Slices.OnSlice = nullptr;
+        m_progress->EndProgress();
+    }
+    TAttachFeedback(const TAttachFeedback&) = delete;
+    TAttachFeedback& operator=(const TAttachFeedback&) = delete;
+
+private:
+    TSchemaView& m_view;
+    IProgress* m_progress = nullptr;
+};
+
+} // namespace
 
 TKeptShemaState& KeptShemaState()
 {
@@ -199,7 +237,7 @@ private:
 
 // ---- creation and destruction -------------------------------------------------------------------
 
-TShema2DForm::TShema2DForm(TSchema2DServices services)
+TShema2DForm::TShema2DForm(TSchema2DServices services, bool attach)
     : QMainWindow(nullptr), m_services(services), m_frame(services.Frame)
 {
     m_services.Messages = &GivenMessages(m_services.Messages, "Shema2DForm");
@@ -266,7 +304,7 @@ TShema2DForm::TShema2DForm(TSchema2DServices services)
         ShowMineSummary();
     });
     ShowObjectInfo(nullptr);
-    if (Frame())
+    if (attach && Frame())
         SetChildForm(Frame()->ActiveDocument());
     // The window sees its keys before its controls do.
     qApp->installEventFilter(this);
@@ -549,6 +587,7 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
             Repaint();
         });
     }
+    const TAttachFeedback feedback(m_view, Frame(), document->Mine());
     // Measured again for the same document too: a file read into it since
     // brings blocks whose size the extents below need.
     document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
@@ -1215,12 +1254,20 @@ void ShowShema2D(IDocumentWindow* document, bool show, TSchema2DServices service
         IDocumentWindow* active = frame ? frame->ActiveDocument() : nullptr;
         Shema2DForm->SetChildForm(active ? active : document);
     } else {
-        auto* form = new TShema2DForm(services);
-        if (!form->ChildForm())
-            form->SetChildForm(document);
+        // A big mine takes a while to attach: the window is on the screen
+        // first, then the frame's bar shows the attachment.
+        auto* form = new TShema2DForm(services, false);
         form->LoadBounds();
+        if (show) {
+            form->show();
+            ShowScreenNow();
+        }
+        if (form == Shema2DForm) {
+            IDocumentWindow* active = form->Frame() ? form->Frame()->ActiveDocument() : nullptr;
+            form->SetChildForm(active ? active : document);
+        }
     }
-    if (show) {
+    if (show && Shema2DForm) {
         Shema2DForm->show();
         Shema2DForm->raise();
         Shema2DForm->activateWindow();

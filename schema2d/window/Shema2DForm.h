@@ -70,7 +70,9 @@ class TShema2DForm : public QMainWindow, public IDocumentObserver, public ILegen
 public:
     static constexpr int HelpContext = 88;
 
-    explicit TShema2DForm(TSchema2DServices services = {});
+    // Attached to the frame's active document unless `attach` is false
+    // (the window is then shown first and attached afterwards).
+    explicit TShema2DForm(TSchema2DServices services = {}, bool attach = true);
     ~TShema2DForm() override;
 
     // ---- the document ---------------------------------------------------------------

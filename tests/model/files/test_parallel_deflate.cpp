@@ -190,18 +190,45 @@ TEST(ParallelDeflate, ALargeMineSavesWithItsShareOnTheBarAndReadsBack)
     const QString path = dir.filePath(QStringLiteral("large.tnv"));
     ASSERT_TRUE(SaveToFile(doc, path, messages, &progress));
     EXPECT_TRUE(messages.Asked.isEmpty());
-    EXPECT_EQ(progress.Log, (QStringList{"start Сохранение файла large.tnv 0..100", "end"}));
+    EXPECT_EQ(progress.Log, (QStringList{"start Сохранение файла large.tnv 0..1000", "end"}));
     ASSERT_GE(progress.Positions.size(), 3u);
     EXPECT_TRUE(std::is_sorted(progress.Positions.begin(), progress.Positions.end()));
-    EXPECT_EQ(progress.Positions.back(), 100);
+    EXPECT_EQ(progress.Positions.back(), 1000);
+    // The mine written moves the bar before the deflate does.
+    const auto built = std::count_if(progress.Positions.begin(), progress.Positions.end(),
+                                     [](int p) { return p > 0 && p < 400; });
+    EXPECT_GE(built, 3);
+    EXPECT_NE(std::find(progress.Positions.begin(), progress.Positions.end(), 400), progress.Positions.end());
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(OracleExtractBody(bytes, 17), body);
+    // The open shows the share of the body parsed, up to the whole.
     TDocumentState read;
-    ASSERT_EQ(LoadFromFile(read, path, messages, TSchemaScale{}), TLoadResult::Loaded);
+    TRecordedProgress opened;
+    ASSERT_EQ(LoadFromFile(read, path, messages, TSchemaScale{}, &opened), TLoadResult::Loaded);
     EXPECT_EQ(BuildModelBody(read, 17), body);
+    EXPECT_EQ(opened.Log, (QStringList{"start Открытие файла large.tnv 0..1000", "end"}));
+    ASSERT_GE(opened.Positions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(opened.Positions.begin(), opened.Positions.end()));
+    EXPECT_EQ(opened.Positions.back(), 1000);
+    EXPECT_GE(std::count_if(opened.Positions.begin(), opened.Positions.end(),
+                            [](int p) { return p > 0 && p < 1000; }),
+              2);
+
+    // A damaged file's open ends the bar before its message.
+    const QString cut = dir.filePath(QStringLiteral("cut.tnv"));
+    {
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    TDocumentState damaged;
+    TRecordedProgress broken;
+    EXPECT_EQ(LoadFromFile(damaged, cut, messages, TSchemaScale{}, &broken), TLoadResult::Failed);
+    EXPECT_EQ(broken.Log.value(broken.Log.size() - 1), "end");
+    EXPECT_EQ(messages.Asked.size(), 1);
 
     // A failed save ends the bar too and keeps the old file.
     TRecordedProgress failed;

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -190,6 +193,25 @@ TEST_F(SchemaExportRun, FilesShowTheChosenPartAndTheViewIsKept)
         ExportSchemaImage(paint, choice, c.Size, File("out.jpg"));
         ExpectViewKept();
         EXPECT_EQ(QImageReader(File("out.jpg")).size(), QSize(c.Size.cx, c.Size.cy));
+    }
+}
+
+// Each band painted is told in order, for bitmaps and JPEG alike, and the
+// picture is the one painted whole.
+TEST_F(SchemaExportRun, EveryBandPaintedIsTold)
+{
+    for (const TImageKind kind : {ikBitmap, ikJpeg}) {
+        TImageExportChoice choice;
+        choice.Kind = kind;
+        choice.BitsPerPixel = 24;
+        std::vector<std::pair<int, int>> told;
+        choice.BandPainted = [&](int done, int total) { told.emplace_back(done, total); };
+        const QString file = File(kind == ikJpeg ? "bands.jpg" : "bands.bmp");
+        ExportSchemaImage(paint, choice, {700, 400}, file, 96);
+        ExpectViewKept();
+        // 400 rows in bands of 96.
+        EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}})) << kind;
+        EXPECT_EQ(QImageReader(file).size(), QSize(700, 400));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/common/Help.h"
 #include "model/base/Numbers.h"
+#include "model/base/Progress.h"
 #include "model/schema/SchemaPaint.h"
 #include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
@@ -205,6 +206,45 @@ TEST_F(ExportDialogRun, OkExportsAndFailuresAreShown)
     EXPECT_FALSE(
         ShowExportDialog(PrintSourceOf(paint, {}), dir.filePath(QStringLiteral("b.bmp")), Visible, Whole, ikBitmap, messages));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("b.bmp"))));
+}
+
+// The frame's bar during the export: started under the hourglass, at its
+// end once the bands are painted, then gone with the hourglass, also when
+// the file cannot be written.
+TEST_F(ExportDialogRun, TheBarFollowsTheExport)
+{
+    class TBar : public IProgress {
+    public:
+        void StartProgress(const QString&, int min, int, int max) override
+        {
+            Log << QStringLiteral("start %1..%2 %3").arg(min).arg(max).arg(Wait());
+        }
+        void SetStatusText(const QString&) override {}
+        void SetProgress(int position) override { Log << QStringLiteral("at %1 %2").arg(position).arg(Wait()); }
+        void StepProgress(int) override {}
+        void EndProgress() override { Log << QStringLiteral("end"); }
+        static int Wait()
+        {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            return c && c->shape() == Qt::WaitCursor;
+        }
+        QStringList Log;
+    };
+    for (const QString& name : {dir.filePath(QStringLiteral("p.bmp")), dir.filePath(QStringLiteral("no/such/p.jpg"))}) {
+        messages.Asked.clear();
+        TBar bar;
+        OnModal<TSaveBMPForm>([](TSaveBMPForm& f) { f.BtnOK()->click(); });
+        EXPECT_TRUE(ShowExportDialog(PrintSourceOf(paint, {}), name, Visible, Whole,
+                                     name.endsWith(u'g') ? ikJpeg : ikBitmap, messages, nullptr, &bar));
+        ASSERT_GE(bar.Log.size(), 2);
+        EXPECT_EQ(bar.Log.first(), QStringLiteral("start 0..1000 1"));
+        EXPECT_EQ(bar.Log.last(), QStringLiteral("end"));
+        if (messages.Asked.isEmpty())
+            EXPECT_TRUE(bar.Log.contains(QStringLiteral("at 1000 1"))) << bar.Log.join(u',').toStdString();
+        else
+            EXPECT_EQ(messages.Asked[0].Caption, QStringLiteral("Сообщение"));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 } // namespace
