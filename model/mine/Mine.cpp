@@ -283,6 +283,18 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
 
 void TMine::SaveToStream(TByteWriter& Stream, int Version)
 {
+    SaveToStream(Stream, Version, {});
+}
+
+void TMine::SaveToStream(TByteWriter& Stream, int Version, const TWriteProgress& Progress)
+{
+    constexpr qint64 kProgressStep = 4096;
+    const qint64 total = qint64(m_uzels->Count()) + m_branches->Count();
+    qint64 done = 0;
+    auto written = [&] {
+        if (Progress && (++done % kProgressStep == 0 || done == total))
+            Progress(done, total);
+    };
     struct TRestore {
         TMine* mine;
         ~TRestore() { mine->m_version = CurrentFormatVersion; }
@@ -305,8 +317,10 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
             o->SaveToStream(Stream);
     }
     Stream.WriteI32(m_uzels->Count());
-    for (TMineObject* o : *m_uzels)
+    for (TMineObject* o : *m_uzels) {
         o->SaveToStream(Stream);
+        written();
+    }
     Stream.WriteI32(m_branches->Count());
     // A big mine does not fit the caches: the objects of the workings
     // some places ahead are asked for while this one is written.
@@ -317,6 +331,7 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version)
         if (i + 4 < branches.size())
             PrefetchBranchPipes(*static_cast<const TBranch*>(branches[i + 4]));
         branches[i]->SaveToStream(Stream);
+        written();
     }
     if (Version >= 16) {
         Stream.WriteI32(m_textBlocks->Count());

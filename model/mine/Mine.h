@@ -101,6 +101,10 @@ public:
     // what was read so far kept.
     void LoadFromStream(TByteReader& Stream, int Version);
     void SaveToStream(TByteWriter& Stream, int Version);
+    // The same, telling Progress how many of the nodes and workings are
+    // written (nodes first), every few thousand and at the end.
+    using TWriteProgress = std::function<void(qint64 Done, qint64 Total)>;
+    void SaveToStream(TByteWriter& Stream, int Version, const TWriteProgress& Progress);
 
 private:
     friend class TUzel;
