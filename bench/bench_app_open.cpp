@@ -211,18 +211,27 @@ static void BM_FirstOpenInRunningProgram(benchmark::State& state)
 {
     const QString path = SampleFile(BenchSize(state.range(0)));
     const std::vector<std::string> first = {g_self, "--open-again=1," + path.toStdString()};
-    double faults = 0;
+    const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
+    double faults = 0, open = 0, plainWhole = 0;
     for (auto _ : state) {
         std::string out;
-        if (RunProcess(first, &out) < 0 || out.empty()) {
+        const double p = RunProcess(plain, nullptr);
+        if (RunProcess(first, &out) < 0 || out.empty() || p < 0) {
             state.SkipWithError("the program did not open the file");
             break;
         }
         char* rest = nullptr;
-        state.SetIterationTime(std::strtod(out.c_str(), &rest) / 1000);
+        const double seconds = std::strtod(out.c_str(), &rest) / 1000;
+        state.SetIterationTime(seconds);
         faults += std::strtod(rest, nullptr);
+        open += seconds;
+        plainWhole += p;
     }
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    // The plain process whole, its start included, beside the open alone.
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["plain_ms"] = 1000 * plainWhole / n;
+    state.counters["x_plain"] = plainWhole > 0 ? open / plainWhole : 0;
 }
 BENCHMARK(BM_FirstOpenInRunningProgram)
     ->Arg(10000)
