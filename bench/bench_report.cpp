@@ -45,6 +45,7 @@ public:
         return true;
     }
     bool ExecuteSetup(TPrinter&) override { return false; }
+    bool ExecutePrinterChoice(TPrinter&) override { return false; }
 };
 
 // Processor time of the thread, so that the figures hold on a busy machine.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 // Turning a whole generated mine by a degree (model and schema, every label
 // placed anew) in a document whose change handling is installed; beside it,
@@ -72,9 +73,31 @@ void BM_RotateWholeMine(benchmark::State& state)
     state.counters["x_baseline"] = spent / double(state.iterations()) / baseline;
 }
 
+// The same with as many windows following the document as a user keeps open
+// (document window, schema, 3D window, two properties windows, the frame's
+// panel): each hears every change of the mine and only notes it, as the
+// windows do until the event loop runs.
+class TNotingObserver : public IDocumentObserver {
+public:
+    void MineEdited() override { ++Heard; }
+    long long Heard = 0;
+};
+
+void BM_RotateWholeMineObserved(benchmark::State& state)
+{
+    TDocumentState& doc = Cached(int(BenchSize(state.range(0), 200)));
+    std::vector<TNotingObserver> observers(6);
+    std::vector<TDocumentObservation> observations;
+    for (TNotingObserver& o : observers)
+        observations.emplace_back(doc, o);
+    BM_RotateWholeMine(state);
+    state.counters["heard_per_run"] = double(observers[0].Heard) / double(state.iterations());
+}
+
 } // namespace
 
 // 15,000, 150,000 (about 100,000 nodes) and ten times that many workings.
 BENCHMARK(BM_RotateWholeMine)->Arg(15000)->Arg(150000)->Arg(1500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateWholeMineObserved)->Arg(15000)->Arg(150000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -28,8 +28,9 @@ public:
     bool PipeEditorExists() override;
     void BindPipeEditor(IDocumentWindow& document, TBranch* working) override;
     void ClosePipeEditor() override;
-    void ShowUzelProps(const TUzel* node) override; // properties/PropertiesLibrary.cpp
-    void UpdateUzelProps(const TUzel* node) override;
+    void ShowUzelProps(IDocumentWindow& document,
+                       const TUzel* node) override; // properties/PropertiesLibrary.cpp
+    void UpdateUzelProps(IDocumentWindow& document, const TUzel* node) override;
     void CloseUzelProps() override;
     bool UzelPropsClosed() override;
     void ShowBranchProps(IDocumentWindow& document, TBranch* working) override;

@@ -123,8 +123,9 @@ TPrevForm::TPrevForm(IMessageService& messages, IPrintDialogs& dialogs, QWidget*
     connect(m_zoom, qOverload<int>(&QComboBox::activated), this, [this] { ZoomChosen(); });
     connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomChosen(); });
     add(10, QStringLiteral("Печать"), [this] { ActPrintExecute(); });
-    auto* help =
-        new QAction(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Справка"), this);
+    // The style's help picture is a red cross at toolbar size.
+    auto* help = new QAction(ToolIcon(QStringLiteral("help")), QStringLiteral("Справка"), this);
+    help->setObjectName(QStringLiteral("BtnHelp"));
     connect(help, &QAction::triggered, this, [] { ShowHelp(HelpContext); });
     bar->addAction(help);
 

@@ -142,5 +142,5 @@ bool TPrintDevicesForm::Run(bool preview)
 void TPrintDevicesForm::ChoosePrinter()
 {
     if (HasPrinter())
-        m_services.Dialogs->ExecuteSetup(*m_services.Printer);
+        m_services.Dialogs->ExecutePrinterChoice(*m_services.Printer);
 }

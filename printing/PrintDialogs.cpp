@@ -167,6 +167,23 @@ bool TQtPrintDialogs::ExecuteSetup(TPrinter& printer)
     return true;
 }
 
+bool TQtPrintDialogs::ExecutePrinterChoice(TPrinter& printer)
+{
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(QStringLiteral("Настройка печати"));
+    auto* root = new QVBoxLayout(&dialog);
+    auto* printerGroup = new QGroupBox(QStringLiteral("Принтер"), &dialog);
+    auto* printerForm = new QFormLayout(printerGroup);
+    QComboBox* printers = PrinterBox(printer, printerGroup);
+    printerForm->addRow(QStringLiteral("&Имя:"), printers);
+    root->addWidget(printerGroup);
+    root->addWidget(Buttons(dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printer.SetPrinterIndex(printers->currentIndex());
+    return true;
+}
+
 bool PrintWithDialog(TPrintPreview& preview, IPrintDialogs& dialogs)
 {
     TPrinter& printer = preview.PrintOn ? *preview.PrintOn : Printer();

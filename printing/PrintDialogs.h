@@ -23,6 +23,9 @@ public:
     // The print setup: printer, paper size (the printer's own list) and
     // orientation.
     virtual bool ExecuteSetup(TPrinter& printer) = 0;
+    // The printer alone, for the reports: their paper is the preview's and
+    // each page keeps its own orientation.
+    virtual bool ExecutePrinterChoice(TPrinter& printer) = 0;
 };
 
 // The dialogs of the program.
@@ -31,6 +34,7 @@ public:
     explicit TQtPrintDialogs(QWidget* parent = nullptr) : m_parent(parent) { }
     bool ExecutePrint(TPrinter& printer, int pageCount, TPrintRequest& request) override;
     bool ExecuteSetup(TPrinter& printer) override;
+    bool ExecutePrinterChoice(TPrinter& printer) override;
 
 private:
     QWidget* m_parent;

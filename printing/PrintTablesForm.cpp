@@ -244,7 +244,7 @@ bool TPrintTablesForm::Run(bool preview)
 void TPrintTablesForm::ChoosePrinter()
 {
     if (HasPrinter())
-        m_services.Dialogs->ExecuteSetup(*m_services.Printer);
+        m_services.Dialogs->ExecutePrinterChoice(*m_services.Printer);
 }
 
 int ExecutePrintTablesForm(IDocumentWindow& document, TPrintTablesServices services, QWidget* parent)

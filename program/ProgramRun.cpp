@@ -54,6 +54,7 @@ TProgramRun::TProgramRun(const QStringList& parameters, IMessageService& message
 TProgramRun::~TProgramRun()
 {
     Finish();
+    TSettingsStore::SetOwnedKeys({});
 }
 
 void TProgramRun::AddUnitSteps(TUnit unit, TStep startup, TStep shutdown)
@@ -113,6 +114,10 @@ void TProgramRun::StartSettings()
         TSettingsStore store;
         TConfig::DeleteRegistryKeys(store);
         store.Flush();
+    } else {
+        // What the program does not know of its settings file (other keys,
+        // or damage) is not carried on by its writes.
+        TSettingsStore::SetOwnedKeys(TConfig::ProgramKeys());
     }
     if (!m_commandLine.NoWindow()) {
         TSettingsStore store;

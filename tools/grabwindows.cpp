@@ -25,6 +25,7 @@
 #include "app/common/Translations.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/EquipmentPanel.h"
+#include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainActions.h"
 #include "app/frame/MainUnit.h"
 #include "editors/catalogues/PumpUnit.h"
@@ -32,6 +33,7 @@
 #include "editors/devices/pages/ReducerPage.h"
 #include "editors/equipment/AllDevUnit.h"
 #include "editors/lists/EditLayersUnit.h"
+#include "editors/operations/BranchBreakUnit.h"
 #include "editors/operations/TransformUnit.h"
 #include "editors/pipes/EditPipeUnit.h"
 #include "editors/properties/BranchPropForm.h"
@@ -58,6 +60,7 @@
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "printing/LegendaPaspUnit.h"
+#include "printing/PrintDevicesForm.h"
 #include "printing/PrintTablesForm.h"
 #include "printing/ProgressForm.h"
 #include "printing/schema/PrintSchemaForm.h"
@@ -93,6 +96,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -511,7 +515,10 @@ private:
             auto* form = static_cast<TAllDevForm*>(w);
             Settle();
             m_grab.Save(w, QStringLiteral("equipment_list_all"));
-            Click(form->PrintButton(), QStringLiteral("print_devices"));
+            Click(form->PrintButton(), QStringLiteral("print_devices"), [this](QWidget* print) {
+                Click(static_cast<TPrintDevicesForm*>(print)->PrinterButton(),
+                      QStringLiteral("print_devices_printer"));
+            });
             form->KindBox()->setCurrentIndex(4);
         });
         Command(TFrameAction::AddDevice, QStringLiteral("device_add"), [this](QWidget* w) {
@@ -591,6 +598,15 @@ private:
                 m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid_transformed"));
         }
         Command(TFrameAction::BranchBreak, QStringLiteral("split_working"));
+        // Split for real while selected: the frame's sum forgets the old working.
+        ChooseWorking(Document()->GetCurrentBranch());
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_before_split"));
+        m_grab.Grab(
+            QStringLiteral("split_working_one_node"), [this] { Trigger(TFrameAction::BranchBreak); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->UzelCountEdit()->setValue(1); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->OkButton()->click(); });
+        Settle(200);
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_after_split"));
         Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
         Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
         // A merge takes a second open mine.
@@ -644,6 +660,7 @@ private:
     void Printing()
     {
         Command(TFrameAction::FilePrint, QStringLiteral("print_tables"), [this](QWidget* w) {
+            Click(static_cast<TPrintTablesForm*>(w)->PrinterButton(), QStringLiteral("print_tables_printer"));
             Click(static_cast<TPrintTablesForm*>(w)->PreviewButton(), QStringLiteral("print_preview"),
                   [](QWidget* preview) {
                       // Room for a page's head and its first rows.
@@ -858,7 +875,7 @@ private:
         if (Mine().Uzels().Count() > 0) {
             TUzel* node = Mine().Uzels()[0];
             m_grab.Grab(QStringLiteral("node_properties"),
-                        [this, node] { m_windows.Libraries().Editors->ShowUzelProps(node); });
+                        [this, node] { m_windows.Libraries().Editors->ShowUzelProps(*Document(), node); });
             m_windows.Libraries().Editors->CloseUzelProps();
         }
         Fire(schema, QStringLiteral("Показать всю схему в окне"));

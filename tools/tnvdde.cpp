@@ -135,9 +135,16 @@ int main(int argc, char** argv)
     switch (SendDdeExecute(server, request, timeoutMs)) {
     case TDdeSendResult::Delivered:
         return 0;
-    case TDdeSendResult::NoServer:
-        std::fprintf(stderr, "tnvdde: no server %s\n", qUtf8Printable(DdeSocketPath(server)));
+    case TDdeSendResult::NoServer: {
+        QString why;
+        const QString path = DdeSocketPath(server, &why);
+        if (path.isEmpty())
+            std::fprintf(stderr, "tnvdde: no server: no folder of this user's own for the socket (%s)\n",
+                         qUtf8Printable(why));
+        else
+            std::fprintf(stderr, "tnvdde: no server %s\n", qUtf8Printable(path));
         return 1;
+    }
     case TDdeSendResult::Busy:
         std::fputs("tnvdde: the program is busy\n", stderr);
         return 3;
@@ -146,6 +153,10 @@ int main(int argc, char** argv)
         return 3;
     case TDdeSendResult::TimedOut:
         std::fputs("tnvdde: no answer\n", stderr);
+        return 3;
+    case TDdeSendResult::Untrusted:
+        std::fprintf(stderr, "tnvdde: %s is served by another user: nothing sent\n",
+                     qUtf8Printable(DdeSocketPath(server)));
         return 3;
     }
     return 3;

@@ -16,7 +16,7 @@
 //                                     the title block when asked
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
 // The commands that draw run in tnvtool-draw beside this program, which
-// starts the GUI side: the others load Qt Core alone, and start as quickly.
+// starts the GUI side: the others load Qt Core alone.
 #include "tools/TnvToolCommon.h"
 
 #include "model/base/HeapPrefault.h"

@@ -4,6 +4,7 @@
 
 #include "model/base/FileErrors.h"
 #include "model/base/HeapPrefault.h"
+#include "model/base/NumberText.h"
 #include "model/base/VectorState.h"
 #include "model/base/WholeFile.h"
 #include "model/printing/Legend.h"
@@ -146,6 +147,10 @@ int main(int argc, char** argv)
         return Schema(args[1], args[2], args.value(3));
     if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
         return ExportImage(args[1], args[2], args.value(3));
+    // Printed pages show numbers as the program does ("506,0"), whatever
+    // the environment's locale.
+    if (args.size() >= 3 && (args[0] == QLatin1String("report") || args[0] == QLatin1String("print-schema")))
+        QLocale::setDefault(ProgramNumberLocale());
     if (args.size() == 3 && args[0] == QLatin1String("report"))
         return Report(args[1], args[2]);
     if (args.size() >= 3 && args[0] == QLatin1String("print-schema"))

@@ -240,6 +240,18 @@ const QHash<QString, TDraw>& Drawings()
                  for (int c = 0; c < 3; ++c)
                      p.drawRect(QRectF(4 + c * 3, 7 + r * 3, 2, 2));
          }},
+        {QStringLiteral("help"),
+         [](QPainter& p) {
+             p.setPen(QPen(Blue.darker(130), 1));
+             p.setBrush(Blue);
+             p.drawEllipse(QPointF(8, 8), 7, 7);
+             QFont f;
+             f.setPixelSize(12);
+             f.setBold(true);
+             p.setFont(f);
+             p.setPen(Paper);
+             p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
+         }},
         {QStringLiteral("bird"),
          [](QPainter& p) {
              p.setPen(QPen(Green.darker(120), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

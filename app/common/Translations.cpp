@@ -1,5 +1,7 @@
 #include "app/common/Translations.h"
 
+#include "model/base/NumberText.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -65,9 +67,7 @@ bool InstallRussianQtTranslations(QCoreApplication& app, const QString& folder)
 
 QLocale ProgramLocale()
 {
-    QLocale russian(QLocale::Russian, QLocale::Russia);
-    russian.setNumberOptions(QLocale::OmitGroupSeparator);
-    return russian;
+    return ProgramNumberLocale();
 }
 
 std::function<void()> UseRussianLocale()

@@ -1,11 +1,21 @@
 #include "app/dde/DdeClient.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 QString DdeTopic()
 {
@@ -23,56 +33,178 @@ QString DdeDefaultServiceName()
     return DdeServiceNameFor(QCoreApplication::applicationFilePath());
 }
 
-QString DdeSocketPath(const QString& serviceName)
+uint DdeThisUser()
 {
-    if (serviceName.contains(u'/'))
-        return serviceName;
-    // The runtime folder belongs to the user alone; /tmp would let another
-    // user's instance hold the same name.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + u'/' + serviceName;
+    return uint(::geteuid());
+}
+
+bool DdeFolderIsPrivate(const QString& dir, QString* why)
+{
+    auto refuse = [&](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(dir, reason);
+        return false;
+    };
+    struct stat st{};
+    if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0)
+        return refuse(QStringLiteral("no such folder"));
+    if (!S_ISDIR(st.st_mode))
+        return refuse(QStringLiteral("not a folder"));
+    if (uint(st.st_uid) != DdeThisUser())
+        return refuse(QStringLiteral("owned by user %1, not by %2").arg(st.st_uid).arg(DdeThisUser()));
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return refuse(QStringLiteral("others may write in it (mode %1)")
+                          .arg(uint(st.st_mode & 07777), 4, 8, QChar(u'0')));
+    return true;
+}
+
+QString DdeSocketFolder(QString* why)
+{
+    // The runtime folder belongs to the user alone; the shared temporary
+    // folder itself would let another user's server hold the name.
+    QString runtimeWhy;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(runtime))
+        runtimeWhy = QStringLiteral("XDG_RUNTIME_DIR is not set");
+    else if (DdeFolderIsPrivate(runtime, &runtimeWhy))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::tempPath() + QStringLiteral("/tarnuvelle-%1").arg(DdeThisUser());
+    // Made private from the start; one found there is checked like any other.
+    ::mkdir(QFile::encodeName(own).constData(), S_IRWXU);
+    QString ownWhy;
+    if (DdeFolderIsPrivate(own, &ownWhy))
+        return own;
+    if (why)
+        *why = runtimeWhy + QStringLiteral("; ") + ownWhy;
+    return QString();
+}
+
+QString DdeSocketPath(const QString& serviceName, QString* why)
+{
+    if (!serviceName.contains(u'/')) {
+        const QString dir = DdeSocketFolder(why);
+        return dir.isEmpty() ? QString() : dir + u'/' + serviceName;
+    }
+    return DdeFolderIsPrivate(QFileInfo(serviceName).absolutePath(), why) ? serviceName : QString();
+}
+
+bool DdePeerUid(qintptr socketDescriptor, uint* uid)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0
+        || size != sizeof cred)
+        return false;
+    *uid = uint(cred.uid);
+    return true;
 }
 
 namespace {
 
-TDdeSendResult ConnectFailure(QLocalSocket::LocalSocketError e)
-{
-    if (e == QLocalSocket::ServerNotFoundError || e == QLocalSocket::ConnectionRefusedError)
-        return TDdeSendResult::NoServer;
-    return e == QLocalSocket::SocketTimeoutError ? TDdeSendResult::TimedOut : TDdeSendResult::Refused;
-}
+constexpr int FirstRetryDelayMs = 5;
+constexpr int LastRetryDelayMs = 50;
 
 } // namespace
 
-TDdeExchange::TDdeExchange(const QString& serviceName, const QString& request)
-    : m_socket(std::make_unique<QLocalSocket>())
+TDdeExchange::TDdeExchange(const QString& serviceName, const QString& request, uint owner)
+    : m_socket(std::make_unique<QLocalSocket>()), m_owner(owner)
 {
     QString line = request;
     const qsizetype eol = line.indexOf(u'\n');
     if (eol >= 0)
         line.truncate(eol);
     m_frame = DdeTopic().toUtf8() + '\t' + line.toUtf8() + '\n';
-    m_socket->connectToServer(DdeSocketPath(serviceName));
+    const QString path = DdeSocketPath(serviceName);
+    if (path.isEmpty()) {
+        Finish(TDdeSendResult::NoServer); // nothing of ours listens there
+        return;
+    }
+    m_path = QFile::encodeName(path);
+    m_refusedUntil = QDeadlineTimer(DdeConnectRetryMs);
+    TryConnect();
 }
 
 TDdeExchange::~TDdeExchange() = default;
+
+void TDdeExchange::Finish(TDdeSendResult result)
+{
+    m_result = result;
+    m_phase = TPhase::Done;
+    m_wake.reset();
+}
+
+void TDdeExchange::TryConnect()
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (size_t(m_path.size()) >= sizeof addr.sun_path) {
+        Finish(TDdeSendResult::NoServer);
+        return;
+    }
+    memcpy(addr.sun_path, m_path.constData(), size_t(m_path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        Finish(TDdeSendResult::Refused);
+        return;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int error = errno;
+        ::close(fd);
+        switch (error) {
+        case EAGAIN: // the server's queue is full: it is alive, only busy
+        case EINTR: RetryLater(false); return;
+        case ECONNREFUSED: RetryLater(true); return;
+        case ENOENT:
+        case ENOTDIR: Finish(TDdeSendResult::NoServer); return;
+        default: Finish(TDdeSendResult::Refused); return;
+        }
+    }
+    // Not a byte to a server of another user: the request names our files.
+    uint peer = 0;
+    if (!DdePeerUid(fd, &peer) || peer != m_owner) {
+        ::close(fd);
+        Finish(TDdeSendResult::Untrusted);
+        return;
+    }
+    if (!m_socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        Finish(TDdeSendResult::Refused);
+        return;
+    }
+    m_wake.reset();
+    m_socket->write(m_frame);
+    m_phase = TPhase::Writing;
+}
+
+void TDdeExchange::RetryLater(bool refused)
+{
+    if (refused && m_refusedUntil.hasExpired()) {
+        Finish(TDdeSendResult::NoServer);
+        return;
+    }
+    m_queueFull = !refused;
+    m_delayMs = qBound(FirstRetryDelayMs, m_delayMs * 2, LastRetryDelayMs);
+    m_nextTry = QDeadlineTimer(m_delayMs);
+    if (QAbstractEventDispatcher::instance()) {
+        // An event loop that drives Step may sleep until something happens.
+        if (!m_wake) {
+            m_wake = std::make_unique<QTimer>();
+            m_wake->setSingleShot(true);
+        }
+        m_wake->start(m_delayMs);
+    }
+}
 
 bool TDdeExchange::Step()
 {
     for (;;) {
         switch (m_phase) {
         case TPhase::Connecting:
-            if (m_socket->state() == QLocalSocket::UnconnectedState) {
-                m_result = ConnectFailure(m_socket->error());
-                m_phase = TPhase::Done;
-                return true;
-            }
-            if (m_socket->state() != QLocalSocket::ConnectedState)
+            if (!m_nextTry.hasExpired())
                 return false;
-            m_socket->write(m_frame);
-            m_phase = TPhase::Writing;
+            TryConnect();
+            if (m_phase == TPhase::Connecting)
+                return false;
             break;
         case TPhase::Writing:
             if (m_socket->bytesToWrite() > 0 && m_socket->state() == QLocalSocket::ConnectedState)
@@ -97,10 +229,7 @@ void TDdeExchange::Wait(int ms)
 {
     switch (m_phase) {
     case TPhase::Connecting:
-        if (!m_socket->waitForConnected(ms) && m_socket->state() != QLocalSocket::UnconnectedState) {
-            m_result = ConnectFailure(m_socket->error());
-            m_phase = TPhase::Done;
-        }
+        QThread::msleep(ulong(qBound(qint64(0), m_nextTry.remainingTime(), qint64(qMax(ms, 0)))));
         break;
     case TPhase::Writing:
         // Written or not, the answer is read next.
@@ -117,12 +246,10 @@ void TDdeExchange::Wait(int ms)
 
 void TDdeExchange::Expire()
 {
-    if (m_phase == TPhase::Connecting) {
-        m_result = ConnectFailure(m_socket->error());
-        m_phase = TPhase::Done;
-    } else if (m_phase != TPhase::Done) {
+    if (m_phase == TPhase::Connecting)
+        Finish(m_queueFull ? TDdeSendResult::TimedOut : TDdeSendResult::NoServer);
+    else if (m_phase != TPhase::Done)
         Conclude();
-    }
 }
 
 void TDdeExchange::Conclude()

@@ -1,14 +1,17 @@
 #pragma once
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class QLocalSocket;
+class QTimer;
 
 // Other programs ask a running Tarnuvelle to open files by sending it an
-// execute string over a local socket (one per user, in the runtime folder).
+// execute string over a local socket (one per user, in a folder of the user's
+// own; see DdeSocketFolder).
 //
 // Wire protocol, one request per connection:
 //   client -> server: UTF-8  "<topic>\t<execute string>\n"
@@ -22,10 +25,14 @@ class QLocalSocket;
 //                     "error\n" not taken: another topic or no topic
 //   then the server closes. Oversized or silent clients are dropped.
 //
+// Trust: the socket lives only in a folder of the user's own, and a client
+// sends nothing before it has seen that the server runs as its user.
+//
 // These functions need Qt Core and Network only, so small tools can use them.
 
 inline constexpr qsizetype DdeMaxRequestBytes = 64 * 1024;
 inline constexpr int DdeDefaultRequestTimeoutMs = 5000;
+inline constexpr int DdeConnectRetryMs = 500;
 
 // The topic every request must name.
 QString DdeTopic();
@@ -37,25 +44,49 @@ QString DdeServiceNameFor(const QString& programFilePath);
 // The service of this process (from QCoreApplication::applicationFilePath).
 QString DdeDefaultServiceName();
 
-// Full socket path of a service: the user's runtime folder followed by the
-// name. A name that holds "/" is taken as a path already.
-QString DdeSocketPath(const QString& serviceName);
+// The user the sockets belong to (this process's effective user id).
+uint DdeThisUser();
+
+// Whether a folder may hold the sockets: a folder itself (not a link to one)
+// owned by this user that neither its group nor others may write. why gets
+// the reason when not.
+bool DdeFolderIsPrivate(const QString& dir, QString* why = nullptr);
+
+// The folder of the sockets: $XDG_RUNTIME_DIR when it is private; else the
+// folder "tarnuvelle-UID" in the temporary folder, made with mode 0700 when
+// missing, when that one is private. Empty when neither is; why says why.
+QString DdeSocketFolder(QString* why = nullptr);
+
+// Full socket path of a service: DdeSocketFolder followed by the name. A name
+// that holds "/" is taken as a path already. Empty when the folder is not
+// private (why says why): such a socket is neither served nor used.
+QString DdeSocketPath(const QString& serviceName, QString* why = nullptr);
+
+// The user id of the process at the other end of a connected local socket
+// (for a client: of the server when it began to listen).
+bool DdePeerUid(qintptr socketDescriptor, uint* uid);
 
 enum class TDdeSendResult {
     Delivered, // the server answered "ok"
     NoServer,  // nobody listens under that name
     Busy,      // the server answered "busy"
     Refused,   // the server answered something else, or closed without answer
-    TimedOut   // no answer in time (the request may still be taken later)
+    TimedOut,  // no answer in time (the request may still be taken later)
+    Untrusted  // the server runs as another user: nothing was sent
 };
 
 // One execute string (its first line) on its way to the topic "System",
 // moved on without ever waiting: SendDdeExecute waits between the steps, an
 // event loop may drive them instead.
+//
+// A connect that finds the server's queue full is tried again until Expire;
+// one refused (a socket file nobody listens on, or a server just starting)
+// for DdeConnectRetryMs, then the result is NoServer.
 class TDdeExchange
 {
 public:
-    TDdeExchange(const QString& serviceName, const QString& request);
+    // owner: the user the server must run as.
+    TDdeExchange(const QString& serviceName, const QString& request, uint owner = DdeThisUser());
     ~TDdeExchange();
     TDdeExchange(const TDdeExchange&) = delete;
     TDdeExchange& operator=(const TDdeExchange&) = delete;
@@ -71,9 +102,19 @@ public:
 
 private:
     enum class TPhase { Connecting, Writing, Reading, Done };
+    void TryConnect();
+    void RetryLater(bool refused);
+    void Finish(TDdeSendResult result);
     void Conclude();
 
     std::unique_ptr<QLocalSocket> m_socket;
+    std::unique_ptr<QTimer> m_wake; // wakes an event loop for the next try
+    QByteArray m_path;
+    uint m_owner;
+    QDeadlineTimer m_refusedUntil;
+    QDeadlineTimer m_nextTry;
+    int m_delayMs = 0;
+    bool m_queueFull = false; // the last try found the server's queue full
     QByteArray m_frame;
     QByteArray m_answer;
     TPhase m_phase = TPhase::Connecting;

@@ -1,5 +1,7 @@
 #include "app/dde/DdeLaunch.h"
 
+#include "app/dde/DdeMacro.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
@@ -40,9 +42,18 @@ TDdeLaunchResult LaunchDdeRequest(const TDdeLaunch& launch)
         return QProcess::startDetached(launch.Program, {}) ? TDdeLaunchResult::Started
                                                            : TDdeLaunchResult::StartFailed;
 
+    const QString socket = DdeSocketPath(launch.ServiceName);
+    if (socket.isEmpty()) {
+        // No folder of the user's own for the socket, so no program listens:
+        // this one gets the files on its command line instead.
+        const QStringList files = DdeOpenPaths(ParseDdeMacro(launch.Request));
+        return QProcess::startDetached(launch.Program, files) ? TDdeLaunchResult::Started
+                                                              : TDdeLaunchResult::StartFailed;
+    }
+
     // One launch at a time tries and starts: a second waits here and then
     // finds the program the first one started.
-    QLockFile lock(DdeSocketPath(launch.ServiceName) + QStringLiteral(".start"));
+    QLockFile lock(socket + QStringLiteral(".start"));
     lock.setStaleLockTime(0); // stale only when its holder is gone
     const bool locked = lock.tryLock(launch.WaitMs);
 

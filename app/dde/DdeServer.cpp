@@ -44,7 +44,15 @@ void TDdeServer::start()
         return;
     m_state = TState::Probing;
     m_error.clear();
-    const QString path = socketPath();
+    // A socket in a folder others may write in could be another user's, or
+    // be replaced by one: such a folder is never used.
+    const QString path = DdeSocketPath(m_serviceName, &m_error);
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no folder of this user's own for the request socket (%1)").arg(m_error);
+        qWarning("%s", qUtf8Printable(m_error));
+        finishStart(TStartResult::Failed);
+        return;
+    }
 
     // listen() silently replaces a live server's socket, so two instances
     // starting at once would both think they own the name: the lock decides.
@@ -121,6 +129,9 @@ void TDdeServer::listenNow()
     QLocalServer::removeServer(path); // nobody answered: a leftover of a crash
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Many clients at once (a file manager opening a folder's files) wait in
+    // the queue instead of being turned away at connect.
+    server->setListenBacklogSize(ListenBacklog);
     if (!server->listen(path)) {
         m_error = server->errorString();
         delete server;
@@ -139,6 +150,7 @@ void TDdeServer::stop()
     if (m_probe)
         delete m_probe.data();
     m_reading.clear();
+    m_waiting.clear();
     if (m_server) {
         m_server->close(); // removes the socket file
         delete m_server.data(); // and its client sockets
@@ -149,25 +161,55 @@ void TDdeServer::stop()
 
 void TDdeServer::onNewConnection()
 {
-    while (m_server && m_server->hasPendingConnections())
-        accept(m_server->nextPendingConnection());
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        // Taken at once, so that no socket reads without a bound.
+        socket->setReadBufferSize(DdeMaxRequestBytes + 2);
+        if (m_reading.size() < MaxConnections) {
+            accept(socket);
+        } else if (m_waiting.size() < MaxWaitingConnections) {
+            // Its client is answered a little later, when a connection being
+            // read is done.
+            m_waiting.enqueue(socket);
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+}
+
+void TDdeServer::doneReading(QLocalSocket* socket)
+{
+    if (m_reading.remove(socket) && !m_waiting.isEmpty())
+        QMetaObject::invokeMethod(this, &TDdeServer::acceptWaiting, Qt::QueuedConnection);
+}
+
+void TDdeServer::acceptWaiting()
+{
+    while (m_reading.size() < MaxConnections && !m_waiting.isEmpty()) {
+        if (QLocalSocket* socket = m_waiting.dequeue())
+            accept(socket);
+    }
 }
 
 void TDdeServer::accept(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (m_reading.size() >= MaxConnections) {
-        socket->abort();
+    m_reading.insert(socket, QByteArray());
+    // A client that sent its request and closed while waiting.
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        onClientClosed(socket);
+        socket->deleteLater();
         return;
     }
-    m_reading.insert(socket, QByteArray());
-    socket->setReadBufferSize(DdeMaxRequestBytes + 2);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onData(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientClosed(socket); });
     // The whole request must arrive in time, not merely some byte of it.
     QTimer::singleShot(m_requestTimeoutMs, socket, [this, socket] {
-        if (m_reading.remove(socket))
+        if (m_reading.contains(socket)) {
+            doneReading(socket);
             socket->abort();
+        }
     });
     if (socket->bytesAvailable() > 0)
         onData(socket);
@@ -190,7 +232,7 @@ void TDdeServer::onData(QLocalSocket* socket)
         return;
     QByteArray line = eol < 0 ? QByteArray() : buffer.left(eol);
     const bool oversized = eol < 0;
-    m_reading.erase(it);
+    doneReading(socket);
     if (oversized) {
         reply(socket, "error");
         return;
@@ -204,7 +246,7 @@ void TDdeServer::onClientClosed(QLocalSocket* socket)
     if (it == m_reading.end())
         return;
     QByteArray buffer = it.value() + socket->readAll();
-    m_reading.erase(it);
+    doneReading(socket);
     if (buffer.isEmpty())
         return;
     // Closing instead of sending "\n" ends the request too.
@@ -231,7 +273,22 @@ void TDdeServer::handleLine(QLocalSocket* socket, const QByteArray& line)
     if (paths.isEmpty())
         return;
     m_pending.append(paths);
-    QMetaObject::invokeMethod(this, &TDdeServer::deliverPending, Qt::QueuedConnection);
+    scheduleDelivery();
+}
+
+void TDdeServer::scheduleDelivery()
+{
+    // One call waiting at a time, so that deliveries stay one a turn.
+    if (m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deliveryScheduled = false;
+            deliverPending();
+        },
+        Qt::QueuedConnection);
 }
 
 void TDdeServer::reply(QLocalSocket* socket, const char* word)
@@ -249,6 +306,7 @@ void TDdeServer::deliverPending()
     // arriving meanwhile wait for this loop instead of overtaking it.
     if (m_delivering)
         return;
+    m_busyTimer.stop(); // this try takes the poll's place
     m_delivering = true;
     QPointer<TDdeServer> self(this);
     struct TReset
@@ -261,14 +319,16 @@ void TDdeServer::deliverPending()
         }
     } reset{self};
 
-    while (!m_pending.isEmpty()) {
-        if (m_busyProbe && m_busyProbe()) {
-            m_busyTimer.start();
-            return;
-        }
-        const QStringList paths = m_pending.takeFirst();
-        Q_EMIT openListRequested(paths);
-        if (!self)
-            return;
+    if (m_pending.isEmpty())
+        return;
+    if (m_busyProbe && m_busyProbe()) {
+        m_busyTimer.start();
+        return;
     }
+    // One request a turn: the windows repaint and take input between files
+    // even when many requests came at once.
+    const QStringList paths = m_pending.takeFirst();
+    Q_EMIT openListRequested(paths);
+    if (self && !m_pending.isEmpty())
+        scheduleDelivery();
 }

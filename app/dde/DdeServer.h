@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QStringList>
 #include <QTimer>
 
@@ -23,7 +24,8 @@ class QLockFile;
 // Never blocks the UI thread. Start-up is asynchronous: start() first takes a
 // lock beside the socket and asks whether a server answers under the name; a
 // live one is left alone (AnotherInstance), a stale socket file is removed and
-// the name taken (Listening).
+// the name taken (Listening). A socket folder that is not the user's own
+// (DdeFolderIsPrivate) is not used at all (Failed).
 class TDdeServer : public QObject
 {
     Q_OBJECT
@@ -58,7 +60,12 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
 
     static constexpr int MaxPendingRequests = 256;
+    // Connections read at once; up to MaxWaitingConnections more wait their
+    // turn (beyond, they are dropped), and more still wait in the socket's
+    // listen queue of ListenBacklog.
     static constexpr int MaxConnections = 64;
+    static constexpr int MaxWaitingConnections = 256;
+    static constexpr int ListenBacklog = 256;
 
 public Q_SLOTS:
     // Hands on what is waiting, unless busy; the owner may call it when it
@@ -80,10 +87,13 @@ private:
     void listenNow();
     void onNewConnection();
     void accept(QLocalSocket* socket);
+    void doneReading(QLocalSocket* socket);
+    void acceptWaiting();
     void onData(QLocalSocket* socket);
     void onClientClosed(QLocalSocket* socket);
     void handleLine(QLocalSocket* socket, const QByteArray& line);
     void reply(QLocalSocket* socket, const char* word);
+    void scheduleDelivery();
 
     QString m_serviceName;
     int m_requestTimeoutMs = DdeDefaultRequestTimeoutMs;
@@ -96,5 +106,7 @@ private:
     QPointer<QLocalServer> m_server;
     QList<QStringList> m_pending;
     QHash<QLocalSocket*, QByteArray> m_reading; // connections still sending
+    QQueue<QPointer<QLocalSocket>> m_waiting; // taken, not yet read
     bool m_delivering = false;
+    bool m_deliveryScheduled = false;
 };

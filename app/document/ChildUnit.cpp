@@ -105,6 +105,23 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     options.TextWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
     m_state = std::make_unique<TDocumentState>(options);
     m_stateObserver = std::make_unique<TStateObserver>(*this);
+    m_selectionWatch = std::make_unique<TMineEditWatch>([this] {
+        if (!m_frame || m_frame->GetActiveChild() != this)
+            return;
+        // Only while the panel still shows this document's sum: a status
+        // text of another kind stays.
+        if (!m_selectionLengthText.isEmpty() &&
+            m_frame->StatusPanels()->PanelText(TFrameStatusBar::StatusPanel) == m_selectionLengthText)
+            ShowSelectionLength();
+        // The current working's devices as they are now, the chosen one kept.
+        if (TEquipmentPanel* panel = Equipment()) {
+            const int row = panel->DevBox()->currentRow();
+            ShowBranchDevices(GetCurrentBranch());
+            if (row >= 0 && row < panel->DevBox()->count())
+                panel->DevBox()->setCurrentRow(row);
+        }
+    });
+    m_selectionWatch->Watch(m_state.get());
 
     m_incidentBranches = std::make_unique<TInfoBranchList>(&Mine());
     m_resultLists = std::make_unique<TResultLists>();
@@ -146,6 +163,7 @@ TChildForm::~TChildForm()
     // Nothing may call back while the pieces and the mine go: the grids'
     // models refer to the mine, so they go first.
     m_stateObserver.reset();
+    m_selectionWatch.reset();
     disconnect(qApp, nullptr, this, nullptr);
     if (AnalizeForm && AnalizeForm->Document() == this)
         AnalizeForm->SetDocument(nullptr);
@@ -563,8 +581,8 @@ void TChildForm::ShowSelectionLength()
     for (const TMineObject* o : Mine().Selection())
         if (const auto* b = dynamic_cast<const TBranch*>(o))
             sum += b->Length();
-    m_frame->StatusPanels()->SetPanelText(TFrameStatusBar::PanelCount - 1,
-                                          QStringLiteral("Суммарная длина = %1 м").arg(FormatNumber(sum, 1)));
+    m_selectionLengthText = QStringLiteral("Суммарная длина = %1 м").arg(FormatNumber(sum, 1));
+    m_frame->StatusPanels()->SetPanelText(TFrameStatusBar::StatusPanel, m_selectionLengthText);
 }
 
 TEquipmentPanel* TChildForm::Equipment() const

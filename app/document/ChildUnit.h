@@ -8,6 +8,7 @@
 #include "app/frame/FrameDocument.h"
 #include "app/ports/DocumentWindow.h"
 #include "app/ports/Libraries.h"
+#include "app/ports/MineEditWatch.h"
 #include "model/files/ExchangeDocument.h"
 
 #include <QPointer>
@@ -299,6 +300,10 @@ private:
     std::unique_ptr<TDocumentState> m_state;
     // The status bar, the caption and the result lists follow the state.
     std::unique_ptr<TStateObserver> m_stateObserver;
+    // The selection's length shown in the frame's status bar, taken again
+    // after a change of the mine (a selected working lengthened or freed).
+    QString m_selectionLengthText;
+    std::unique_ptr<TMineEditWatch> m_selectionWatch;
     std::unique_ptr<TInfoBranchList> m_incidentBranches;
     // Its rows refer to the mine's sections: freed before the mine.
     std::unique_ptr<TResultLists> m_resultLists;

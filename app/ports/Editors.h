@@ -50,8 +50,8 @@ public:
     // The node and working properties windows the schema opens and keeps
     // in step with the object pointed at; the updates do nothing while the
     // window is closed.
-    virtual void ShowUzelProps(const TUzel* node) { }
-    virtual void UpdateUzelProps(const TUzel* node) { }
+    virtual void ShowUzelProps(IDocumentWindow& document, const TUzel* node) { }
+    virtual void UpdateUzelProps(IDocumentWindow& document, const TUzel* node) { }
     virtual void CloseUzelProps() { }
     virtual bool UzelPropsClosed() { return true; }
     virtual void ShowBranchProps(IDocumentWindow& document, TBranch* working) { }

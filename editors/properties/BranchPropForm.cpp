@@ -351,7 +351,27 @@ void TBranchPropForm::SetBranch(TBranch* branch, IDocumentWindow* document)
 {
     m_branch = branch ? branch->WeakRef() : TMineObjectRef();
     m_document = document;
+    m_mineEdits.Watch(branch && document ? &document->State() : nullptr);
     Refill();
+}
+
+void TBranchPropForm::FollowMineEdit()
+{
+    if (!Branch()) {
+        if (ShowsFreedBranch())
+            Refill();
+        return;
+    }
+    const int pipe = m_pipeBox->currentIndex();
+    const int devicePipe = m_devicePipeBox->currentIndex();
+    const int deviceRow = m_deviceList->currentRow();
+    Refill();
+    if (pipe > 0 && pipe < m_pipeBox->count())
+        m_pipeBox->setCurrentIndex(pipe);
+    if (devicePipe > 0 && devicePipe < m_devicePipeBox->count())
+        m_devicePipeBox->setCurrentIndex(devicePipe);
+    if (deviceRow > 0 && deviceRow < m_deviceList->count())
+        m_deviceList->setCurrentRow(deviceRow);
 }
 
 void TBranchPropForm::Refill()

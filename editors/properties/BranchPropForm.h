@@ -4,6 +4,7 @@
 // sections with a bar chart. At most one exists; the schema keeps it in step
 // with the working the user points at. From it the end nodes' properties,
 // the pipe editor and the device editor open.
+#include "app/ports/MineEditWatch.h"
 #include "app/ports/PortPointer.h"
 #include "model/mine/ObjectLife.h"
 
@@ -144,6 +145,9 @@ private:
     QWidget* BuildDevices();
     QWidget* BuildSections();
     void Refill();
+    // After a change of the mine: the working again, on the pipes and the
+    // device the user chose, or the empty window once it is freed.
+    void FollowMineEdit();
     void FillBranchParams(TBranch* branch);
     void FillPipeBox(TBranch* branch);
     void ShowBranchPipe();
@@ -166,6 +170,7 @@ private:
     bool m_hadBranch = false;
     TDocumentPointer m_document;
     std::vector<TMineObjectRef> m_devices;
+    TMineEditWatch m_mineEdits{[this] { FollowMineEdit(); }};
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_number = nullptr;

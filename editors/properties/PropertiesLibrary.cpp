@@ -3,13 +3,13 @@
 #include "editors/properties/BranchPropForm.h"
 #include "editors/properties/UzelPropForm.h"
 
-void TEditorsLibrary::ShowUzelProps(const TUzel* node)
+void TEditorsLibrary::ShowUzelProps(IDocumentWindow& document, const TUzel* node)
 {
-    ShowUzelPropForm(node);
+    ShowUzelPropForm(node, &document.State());
 }
-void TEditorsLibrary::UpdateUzelProps(const TUzel* node)
+void TEditorsLibrary::UpdateUzelProps(IDocumentWindow& document, const TUzel* node)
 {
-    UpdateUzelPropForm(node);
+    UpdateUzelPropForm(node, &document.State());
 }
 void TEditorsLibrary::CloseUzelProps()
 {

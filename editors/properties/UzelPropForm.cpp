@@ -77,6 +77,25 @@ void TUzelPropForm::FillUzelProps(const TUzel* node)
     m_pressureLabel->setEnabled(false);
 }
 
+void TUzelPropForm::ShowNode(const TUzel* node, TDocumentState* document)
+{
+    m_node = node ? node->WeakRef() : TMineObjectRef();
+    m_mineEdits.Watch(node ? document : nullptr);
+    Refill();
+}
+
+const TUzel* TUzelPropForm::Node() const
+{
+    return m_node.As<TUzel>();
+}
+
+void TUzelPropForm::Refill()
+{
+    const TUzel* node = Node();
+    setWindowTitle(UzelPropCaption(node));
+    FillUzelProps(node);
+}
+
 void TUzelPropForm::closeEvent(QCloseEvent* event)
 {
     KeepPropWindowPosition(*this);
@@ -91,29 +110,28 @@ void TUzelPropForm::done(int result)
 
 namespace {
 
-TUzelPropForm* Prepare(const TUzel* node, QWidget* owner)
+TUzelPropForm* Prepare(const TUzel* node, QWidget* owner, TDocumentState* document = nullptr)
 {
     if (!Instance)
         Instance = new TUzelPropForm(owner);
-    Instance->setWindowTitle(UzelPropCaption(node));
-    Instance->FillUzelProps(node);
+    Instance->ShowNode(node, document);
     return Instance;
 }
 
 } // namespace
 
-void ShowUzelPropForm(const TUzel* node)
+void ShowUzelPropForm(const TUzel* node, TDocumentState* document)
 {
-    TUzelPropForm* form = Prepare(node, ToolWindowOwner());
+    TUzelPropForm* form = Prepare(node, ToolWindowOwner(), document);
     form->show();
     PlacePropWindow(*form);
 }
 
-void UpdateUzelPropForm(const TUzel* node)
+void UpdateUzelPropForm(const TUzel* node, TDocumentState* document)
 {
     if (!Instance)
         return;
-    TUzelPropForm* form = Prepare(node, ToolWindowOwner());
+    TUzelPropForm* form = Prepare(node, ToolWindowOwner(), document);
     PlacePropWindow(*form);
     form->show();
 }

@@ -2,11 +2,15 @@
 // "Узел № %d": one node read-only, its coordinates, surface flag and the
 // workings meeting there. At most one exists; the schema keeps it in step
 // with the node the user points at.
+#include "app/ports/MineEditWatch.h"
+#include "model/mine/ObjectLife.h"
+
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class TDocumentState;
 class TUzel;
 
 class TUzelPropForm : public QDialog {
@@ -17,6 +21,11 @@ public:
     explicit TUzelPropForm(QWidget* parent = nullptr);
 
     void FillUzelProps(const TUzel* node);
+    // Caption and fields for the node; with its document the window follows
+    // the node's changes and empties itself once the node is freed.
+    void ShowNode(const TUzel* node, TDocumentState* document);
+    // Null for none or a node freed meanwhile.
+    const TUzel* Node() const;
 
     QLineEdit* XEdit() const { return m_x; }
     QLineEdit* YEdit() const { return m_y; }
@@ -31,6 +40,10 @@ protected:
     void done(int result) override;
 
 private:
+    void Refill();
+
+    TMineObjectRef m_node;
+    TMineEditWatch m_mineEdits{[this] { Refill(); }};
     QLineEdit* m_x = nullptr;
     QLineEdit* m_y = nullptr;
     QLineEdit* m_z = nullptr;
@@ -40,9 +53,10 @@ private:
     QLabel* m_pressureLabel = nullptr;
 };
 
-void ShowUzelPropForm(const TUzel* node);
+// `document`: the node's, whose changes the window follows.
+void ShowUzelPropForm(const TUzel* node, TDocumentState* document = nullptr);
 // Only while the window exists; null shows "Свойства узла".
-void UpdateUzelPropForm(const TUzel* node);
+void UpdateUzelPropForm(const TUzel* node, TDocumentState* document = nullptr);
 // Modal; the window is freed when it ends.
 void ShowUzelPropModal(const TUzel* node);
 bool UzelPropFormClosed();

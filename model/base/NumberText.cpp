@@ -167,6 +167,13 @@ QString Normalised(const QString& Text)
 
 } // namespace
 
+QLocale ProgramNumberLocale()
+{
+    QLocale russian(QLocale::Russian, QLocale::Russia);
+    russian.setNumberOptions(QLocale::OmitGroupSeparator);
+    return russian;
+}
+
 QChar NumberDecimalSign()
 {
     return LocaleDecimalSeparator(QLocale());

@@ -5,12 +5,16 @@
 // program or the locale may have written are ignored; a sign and an exponent
 // are kept. Everything else is "Неверно указано число".
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
 
 // The locale's decimal sign (the default QLocale).
 QChar NumberDecimalSign();
+// The program's locale: Russian without group separators, so that a number
+// shown ("1500,5", never "1 500,5") is one the readers take back.
+QLocale ProgramNumberLocale();
 
 // Fixed-point with `Decimals` digits ("%.Nf"); no minus sign on a zero;
 // "INF", "-INF" and "NAN" for values that are not finite.

@@ -5,6 +5,7 @@
 #include "model/canvas/FontSubstitutes.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPolygon>
@@ -705,7 +706,17 @@ void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
     p.setCompositionMode(mode);
 }
 
+bool IsPagedDevice(const QPaintDevice* Device)
+{
+    return dynamic_cast<const QPagedPaintDevice*>(Device) != nullptr;
+}
+
 QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device)
+{
+    return CanvasQFont(Font, Device, IsPagedDevice(Device) ? TTextMetrics::Device : TTextMetrics::Screen);
+}
+
+QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device, TTextMetrics Metrics)
 {
     // The mapped face by name, so that the canvas agrees with the widgets
     // even where nobody installed the table.
@@ -725,7 +736,10 @@ QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device)
     // Whole-pixel advances: with the default fractional ones every glyph of
     // an unsmoothed text snaps to its pixel on its own, letters crowd and
     // spaces vanish, and the painted text no longer matches its measure.
-    f.setHintingPreference(QFont::PreferFullHinting);
+    // A printer draws the outlines at its own resolution: advances rounded
+    // to the small font's pixels would open gaps inside its words there.
+    f.setHintingPreference(Metrics == TTextMetrics::Device ? QFont::PreferNoHinting
+                                                           : QFont::PreferFullHinting);
     if (h > 0) {
         // A positive height is the cell height, internal leading included.
         const QFontMetricsF m(f, Device);

@@ -17,9 +17,18 @@
 
 class QPaintDevice;
 
+// Which advances a text is laid out with: the screen's hinted whole pixels,
+// or the outline's own, as a printer or a PDF file draws it at its
+// resolution.
+enum class TTextMetrics { Screen, Device };
+
 // The QFont a logical font becomes on a device (null: the screen): the mapped
-// face, no smoothing, whole-pixel advances.
+// face, no smoothing; whole-pixel advances on the screen and on images, the
+// outline's own on a printer or PDF file (paged devices).
 QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device = nullptr);
+QFont CanvasQFont(const TFont& Font, const QPaintDevice* Device, TTextMetrics Metrics);
+// Printers and PDF files.
+bool IsPagedDevice(const QPaintDevice* Device);
 
 class TPainterBackend : public TCanvasBackend {
 public:

@@ -161,6 +161,7 @@ void TDocumentState::MineChanged(int kind)
     SetModified(true);
     if (kind != 0)
         SetResultsOutdated(true);
+    Notify([](IDocumentObserver& o) { o.MineEdited(); });
 }
 
 void TDocumentState::SetModified(bool value)

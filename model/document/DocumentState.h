@@ -63,6 +63,11 @@ public:
     // A click made `working` the grid's current one (the 3D windows centre
     // on it).
     virtual void CurrentBranchChanged(TBranch* /*working*/) {}
+    // Every change of the mine, the freeing of an object included. Told
+    // while the change is under way (a freed object is still on its way
+    // out): a view showing one object looks at it again once the change is
+    // over, through a weak reference.
+    virtual void MineEdited() {}
     // The model changed in a way the views show (TViewChange bits). A
     // command that changes many objects tells once, at its end, so that each
     // view redraws once.

@@ -71,7 +71,7 @@ private:
         e.Name = Font.Name;
         e.FontHeight = Font.Height();
         e.Style = Font.Style;
-        e.Metrics = std::make_unique<QFontMetricsF>(CanvasQFont(Font));
+        e.Metrics = std::make_unique<QFontMetricsF>(CanvasQFont(Font, nullptr, TTextMetrics::Device));
         e.Height = static_cast<int>(std::ceil(e.Metrics->height()));
         e.Widths.clear();
         for (TRecent& r : e.Recent)

@@ -17,7 +17,8 @@ class QPainter;
 class QTransform;
 
 // Measures text for a font whose pixel height is the truth: QFontMetricsF of
-// the mapped face at that pixel size.
+// the mapped face at that pixel size, with the outline's own advances, as a
+// printer or PDF file draws the page at its resolution.
 TSize FontPixelMeasure(const TFont& Font, const QString& Text);
 
 class TPageRecording {

@@ -37,6 +37,73 @@ double CmRectAbsHeight(const TCmRect& R)
     return std::abs(R.Bottom - R.Top);
 }
 
+std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std::vector<double>& Least,
+                                    double Avail)
+{
+    const std::size_t n = Widths.size();
+    std::vector<double> least(n, 0.0);
+    std::vector<double> out(n, 0.0);
+    double total = 0, leastTotal = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        least[i] = i < Least.size() ? std::max(0.0, Least[i]) : 0.0;
+        out[i] = std::max(Widths[i], least[i]);
+        total += out[i];
+        leastTotal += least[i];
+    }
+    if (total <= Avail || Avail <= 0)
+        return out;
+    if (leastTotal >= Avail) {
+        // No width keeps every word whole: the longest words break.
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = leastTotal > 0 ? least[i] * Avail / leastTotal : Avail / double(n);
+        return out;
+    }
+    // One factor for every column not held at its least; a column the
+    // factor would take below its least is held there, and the factor is
+    // found again for the others.
+    std::vector<bool> held(n, false);
+    for (;;) {
+        double heldWidth = 0, free = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (held[i])
+                heldWidth += least[i];
+            else
+                free += out[i];
+        }
+        const double factor = free > 0 ? (Avail - heldWidth) / free : 0;
+        bool changed = false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!held[i] && out[i] * factor < least[i]) {
+                held[i] = true;
+                changed = true;
+            }
+        if (changed)
+            continue;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = held[i] ? least[i] : out[i] * factor;
+        return out;
+    }
+}
+
+double CellWordRoom(const TPreviewDocument& Doc, const TFont& Font, const QString& Text, bool Whole)
+{
+    int widest = 0;
+    const QStringList lines =
+        QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (const QString& line : lines) {
+        if (Whole) {
+            widest = std::max(widest, Doc.Measure(Font, line).cx);
+            continue;
+        }
+        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, Doc.Measure(Font, word).cx);
+    }
+    if (widest == 0)
+        return 0;
+    // A pixel more: the cell's edges are rounded to whole pixels.
+    return double(widest + 1) / Doc.PixelsPerCM() + 2 * CellPadding;
+}
+
 TTable::TTable(TPreviewCanvas* Canvas, TPrinterOrientation Orientation, int ColCount, int HeaderCellCount,
                double FooterReserve)
     : m_canvas(Canvas), m_colCount(std::max(0, ColCount)), m_footerReserve(FooterReserve)
@@ -223,6 +290,9 @@ void TTable::DrawHeader()
             m = OffsetCmRect(m, (CmRectWidth(r) - CmRectWidth(m)) / 2,
                              (CmRectHeight(r) - CmRectHeight(m)) / 2);
             m = InflateCmRect(m, CellPadding, 0);
+            // A caption wider than its cell stays inside it, cut at its edges.
+            m.Left = std::max(m.Left, x1);
+            m.Right = std::min(m.Right, x2);
             c.DrawText(cell.Caption, m, Header.Format);
         } else {
             c.DrawText(cell.Caption, r, Header.Format | DT_SINGLELINE);

@@ -63,6 +63,17 @@ inline double CmRectHeight(const TCmRect& R)
 double CmRectAbsWidth(const TCmRect& R);
 double CmRectAbsHeight(const TCmRect& R);
 
+// Column widths for a page Avail wide: each column at least its Least (the
+// room its longest word needs), and when together they are wider than the
+// page, narrowed in proportion to their widths, none below its Least. Only
+// when the Leasts alone are wider than the page are they narrowed in
+// proportion to fit it.
+std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std::vector<double>& Least,
+                                    double Avail);
+// The width a cell needs, in cm, for its widest word (Whole: its widest
+// line) in Font, with its padding; measured as the page measures.
+double CellWordRoom(const TPreviewDocument& Doc, const TFont& Font, const QString& Text, bool Whole = false);
+
 class TTable {
 public:
     // The canvas must be one a preview document began: new pages come from

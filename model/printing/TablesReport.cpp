@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 void CollectReportRows(const TMineObjectList& Source, TReportRows Rows, std::vector<TMineObject*>& Dest)
@@ -221,6 +222,44 @@ TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnIn
     return t;
 }
 
+TFont ReportFont(const TPreviewDocument& Doc, int Size, TFontStyles Style)
+{
+    TFont f;
+    f.PixelsPerInch = Doc.PixelsPerInch();
+    f.Name = QStringLiteral("Arial");
+    f.Style = Style;
+    f.SetSize(Size);
+    f.Color = clBlack;
+    return f;
+}
+
+// A wrapped table's columns are at least as wide as their longest words
+// (captions and cells), so that no word is broken inside and no caption
+// leaves its cell. A table wider than a portrait page goes on landscape
+// pages, and only one wider than those too is narrowed, none of its columns
+// below its longest word while that can be.
+TPrinterOrientation FitToPaper(const TPreviewDocument& Doc, TReportTable& Shape)
+{
+    const int n = int(Shape.Headers.size());
+    std::vector<double> least(std::size_t(n), 0.0);
+    const TFont header = ReportFont(Doc, 9, FontStyle::Bold);
+    const TFont regular = ReportFont(Doc, 8, 0);
+    const TFont bold = ReportFont(Doc, 8, FontStyle::Bold);
+    for (int c = 0; c < n; ++c)
+        least[std::size_t(c)] = CellWordRoom(Doc, header, Shape.Headers[c], true);
+    for (int r = 0; r < Shape.RowCount; ++r)
+        for (int c = 0; c < n; ++c) {
+            double& l = least[std::size_t(c)];
+            l = std::max(l, CellWordRoom(Doc, c == Shape.BoldColumn ? bold : regular, Shape.Text(r, c)));
+        }
+    const double portrait = Doc.PaperWidthCM() - Doc.Margins().Left() - Doc.Margins().Right();
+    const double landscape = Doc.PaperHeightCM() - Doc.Margins().Left() - Doc.Margins().Right();
+    Shape.Widths = FitColumnWidths(Shape.Widths, least, std::numeric_limits<double>::infinity());
+    const TPrinterOrientation o = Shape.TotalWidth() < portrait ? poPortrait : poLandscape;
+    Shape.Widths = FitColumnWidths(Shape.Widths, least, o == poPortrait ? portrait : landscape);
+    return o;
+}
+
 // Answers where the content after the table may start.
 double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TReportTable& Shape,
                         TPrinterOrientation Orientation)
@@ -317,6 +356,20 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
     if (!Report.TitlePage && !nodes && !workings && !results && Report.Washers.empty() &&
         Report.Lowers.empty())
         return;
+    TReportTable workingTable;
+    TPrinterOrientation workingOrientation = poPortrait;
+    const auto branchCols =
+        Report.BranchColumns ? Visible(*Report.BranchColumns) : std::vector<const TColumnInfo*>();
+    if (workings) {
+        workingTable = ColumnTable(QStringLiteral("Топологическая таблица ветвей"), branchCols, true,
+                                   [](const TColumnInfo& c) { return double(c.WidthFactor); });
+        workingTable.RowCount = int(Report.Branches.size());
+        workingTable.Text = [&Report, &branchCols](int row, int col) {
+            return BranchCellText(static_cast<const TBranch&>(*Report.Branches[std::size_t(row)]),
+                                  *branchCols[std::size_t(col)]);
+        };
+        workingOrientation = FitToPaper(Doc, workingTable);
+    }
     TReportTable resultTable;
     TPrinterOrientation resultOrientation = poPortrait;
     if (results) {
@@ -330,12 +383,14 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
             return HydroReportCellText(*Report.Results[std::size_t(row)], *cols[std::size_t(col)]);
         };
         // Measured against a portrait page, as every page before it is.
-        const double portraitWidth = Doc.PaperWidthCM() - Doc.Margins().Left() - Doc.Margins().Right();
-        if (resultTable.TotalWidth() >= portraitWidth)
-            resultOrientation = poLandscape;
+        resultOrientation = FitToPaper(Doc, resultTable);
     }
-    const bool resultsFirst = !Report.TitlePage && !nodes && !workings && results;
-    std::unique_ptr<TPreviewCanvas> canvas = Doc.BeginDocument(resultsFirst ? resultOrientation : poPortrait);
+    // The first page lies as the first content does.
+    const TPrinterOrientation first = Report.TitlePage || nodes ? poPortrait
+                                      : workings                ? workingOrientation
+                                      : results                 ? resultOrientation
+                                                                : poPortrait;
+    std::unique_ptr<TPreviewCanvas> canvas = Doc.BeginDocument(first);
     try {
         bool drawn = false;
         if (Report.TitlePage) {
@@ -358,16 +413,8 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
         }
         if (workings) {
             if (drawn)
-                Doc.NewPage(*canvas, poPortrait);
-            const auto cols = Visible(*Report.BranchColumns);
-            TReportTable t = ColumnTable(QStringLiteral("Топологическая таблица ветвей"), cols, true,
-                                         [](const TColumnInfo& c) { return double(c.WidthFactor); });
-            t.RowCount = int(Report.Branches.size());
-            t.Text = [&Report, &cols](int row, int col) {
-                return BranchCellText(static_cast<const TBranch&>(*Report.Branches[std::size_t(row)]),
-                                      *cols[std::size_t(col)]);
-            };
-            PrintReportTable(*canvas, Report, t, poPortrait);
+                Doc.NewPage(*canvas, workingOrientation);
+            PrintReportTable(*canvas, Report, workingTable, workingOrientation);
             drawn = true;
         }
         if (results) {

@@ -275,6 +275,15 @@ void TColors2D::LoadFromRegistry(TSettingsStore& store)
     }
 }
 
+QStringList TColors2D::RegistryKeys()
+{
+    QStringList keys;
+    for (const TColorEntry& e : kColorEntries)
+        if (const QString k = Key2D(e.Key); !keys.contains(k))
+            keys << k;
+    return keys;
+}
+
 void TColors2D::SaveToRegistry(TSettingsStore& store) const
 {
     QString openKey;
@@ -524,6 +533,11 @@ void TParams2D::LoadFromRegistry(TSettingsStore& store)
     ReadFlag(store, scale, "TextBlockVisible", TextBlockVisible);
     ReadFlag(store, scale, "OnlyDuct", OnlyDuct);
     ReadFlag(store, scale, "NumBranchesBottom", NumBranchesBottom);
+}
+
+QStringList TParams2D::RegistryKeys()
+{
+    return {Key2D("Units"), Key2D("Scale")};
 }
 
 void TParams2D::SaveToRegistry(TSettingsStore& store) const

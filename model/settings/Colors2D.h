@@ -5,6 +5,7 @@
 #include "model/base/Types.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -77,6 +78,8 @@ public:
     // their defaults.
     void LoadFromRegistry(TSettingsStore& store);
     void SaveToRegistry(TSettingsStore& store) const;
+    // The keys SaveToRegistry writes.
+    static QStringList RegistryKeys();
 
     // Colour profile files. Reading stores each value as soon as it is read,
     // so a file that ends early leaves the values before the fault in place
@@ -132,6 +135,8 @@ public:
 
     void LoadFromRegistry(TSettingsStore& store);
     void SaveToRegistry(TSettingsStore& store) const;
+    // The keys SaveToRegistry writes.
+    static QStringList RegistryKeys();
 
     friend bool operator==(const TParams2D&, const TParams2D&) = default;
 };

@@ -1,6 +1,7 @@
 #include "model/settings/Config.h"
 
 #include "model/base/MessageService.h"
+#include "model/settings/Colors2D.h"
 #include "model/settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -394,6 +395,14 @@ void TConfig::AddRecentFile(const QString& fileName)
     Files.prepend(fileName);
     while (Files.size() > MaxRecentFiles)
         Files.removeLast();
+}
+
+QStringList TConfig::ProgramKeys()
+{
+    QStringList keys;
+    for (const char* sub : {"", "\\Paths", "\\3D", "\\2D", "\\Colors", "\\Files", "\\Interface"})
+        keys << Key(sub);
+    return keys + TColors2D::RegistryKeys() + TParams2D::RegistryKeys();
 }
 
 void TConfig::DeleteRegistryKeys(TSettingsStore& store)

@@ -74,6 +74,9 @@ public:
     // Key of the program's settings; the toolbar layout and the 2D schema
     // keep theirs below it.
     static QString RegistryKey() { return QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0"); }
+    // Every key the program writes: its settings', the toolbar layout's and
+    // the 2D display settings'. Nothing else is written back at its end.
+    static QStringList ProgramKeys();
     static QString ReadFailureText();
     static constexpr int MaxRecentFiles = 10;
 

@@ -1,87 +1,199 @@
 #include "model/settings/SettingsStore.h"
 
+#include "model/base/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaType>
-#include <QFileDevice>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
-#include <QVariant>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <tuple>
+#include <vector>
 
-namespace {
-
-// What QSettings keeps for us in its map: a key marker or a typed value.
-// Map names are folded to small letters, so the original spelling lives here.
-struct TStoreItem {
-    enum Kind { Key, Value, Damaged };
-    Kind ItemKind = Key;
-    QString Path;  // original key path, components joined by '\'
-    QString Name;  // original value name
-    TStoreValue Data;
-    std::int64_t Order = 0;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(TStoreItem)
+#include <sys/stat.h>
 
 namespace {
 
 const QString kHeader = QStringLiteral("Tarnuvelle settings 1");
-const QString kDamagedName = QStringLiteral("!damaged");
-
-// '/' would be taken as a group separator by QSettings and '|' splits a
-// value's map name into key and value; neither may appear unescaped.
-QString Escape(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    for (QChar c : s) {
-        if (c == u'%')
-            r += QStringLiteral("%25");
-        else if (c == u'/')
-            r += QStringLiteral("%2f");
-        else if (c == u'|')
-            r += QStringLiteral("%7c");
-        else
-            r += c;
-    }
-    return r;
-}
-
-QStringList SplitPath(const QString& path)
-{
-    return path.split(u'\\', Qt::SkipEmptyParts);
-}
 
 QString NormalPath(const QString& path)
 {
-    return SplitPath(path).join(u'\\');
+    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
 }
 
+// Names of keys and values compare without regard to case.
 QString Fold(const QString& s)
 {
-    return Escape(s).toLower();
+    return s.toLower();
 }
 
-QString KeyMapName(const QString& normalPath)
+struct TStoreItem {
+    QString Name; // original spelling
+    TStoreValue Data;
+    std::int64_t Order = 0; // creation order across the whole file
+};
+
+struct TStoreSection {
+    QString Path; // original spelling, components joined by '\'
+    QHash<QString, TStoreItem> Values; // by folded name
+    QSet<QString> Children; // folded paths of the subkeys
+};
+
+// What tells one state of a file from the next: atomic saves give it a new
+// inode, any write a new time.
+struct TFileStamp {
+    bool Exists = false;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0, Seconds = 0, Nanoseconds = 0;
+
+    static TFileStamp Of(const QString& fileName)
+    {
+        TFileStamp s;
+        struct stat st { };
+        if (::stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+            s.Exists = true;
+            s.Inode = std::uint64_t(st.st_ino);
+            s.Size = std::int64_t(st.st_size);
+            s.Seconds = std::int64_t(st.st_mtim.tv_sec);
+            s.Nanoseconds = std::int64_t(st.st_mtim.tv_nsec);
+        }
+        return s;
+    }
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+// One change made through a store, kept until the file is written so that
+// it can be made again on what another process wrote meanwhile.
+struct TStoreChange {
+    enum TKind { CreateKey, DeleteKey, SetValue, DeleteValue };
+    TKind Kind = CreateKey;
+    QString Path; // normal path
+    QString Name;
+    TStoreValue Value;
+};
+
+// A path from a file or a caller: not deeper or longer than the program's
+// own keys can be (with a wide margin).
+bool PathWithinBounds(const QString& normalPath)
 {
-    return u'k' + Fold(normalPath);
+    return normalPath.size() <= TSettingsStore::MaxKeyPathLength &&
+           normalPath.count(u'\\') < TSettingsStore::MaxKeyDepth;
 }
 
-QString ValuePrefix(const QString& normalPath)
-{
-    return u'v' + Fold(normalPath) + u'|';
-}
+} // namespace
 
-QString ValueMapName(const QString& normalPath, const QString& name)
-{
-    return ValuePrefix(normalPath) + Fold(name);
-}
+struct TSettingsStore::TData {
+    QString FileName;
+    bool Damaged = false;
+    bool BadKept = false;
+    std::int64_t NextOrder = 0;
+    QHash<QString, TStoreSection> Sections; // by folded path; "" is the root
+    TFileStamp Stamp; // the file as last read or written
+    std::vector<TStoreChange> Changes; // since then
+
+    TData() { Sections.insert(QString(), TStoreSection()); }
+
+    TStoreSection* Find(const QString& normalPath)
+    {
+        const auto it = Sections.find(Fold(normalPath));
+        return it == Sections.end() ? nullptr : &it.value();
+    }
+    const TStoreSection* Find(const QString& normalPath) const
+    {
+        const auto it = Sections.constFind(Fold(normalPath));
+        return it == Sections.constEnd() ? nullptr : &it.value();
+    }
+
+    // The key with every missing key above it; the path is bounded, so the
+    // walk down is short.
+    TStoreSection& Ensure(const QString& normalPath)
+    {
+        if (TStoreSection* s = Find(normalPath))
+            return *s;
+        QString parentFold;
+        QString prefix;
+        TStoreSection* section = &Sections[QString()];
+        for (const QString& part : normalPath.split(u'\\')) {
+            if (!prefix.isEmpty())
+                prefix += u'\\';
+            prefix += part;
+            const QString fold = Fold(prefix);
+            auto it = Sections.find(fold);
+            if (it == Sections.end()) {
+                Sections[parentFold].Children.insert(fold);
+                TStoreSection created;
+                created.Path = prefix;
+                it = Sections.insert(fold, created);
+            }
+            section = &it.value();
+            parentFold = fold;
+        }
+        return *section;
+    }
+
+    void Remove(const QString& fold)
+    {
+        const auto top = Sections.constFind(fold);
+        if (top == Sections.constEnd())
+            return;
+        const QString path = top->Path;
+        std::vector<QString> pending{fold};
+        while (!pending.empty()) {
+            const QString f = pending.back();
+            pending.pop_back();
+            const auto it = Sections.find(f);
+            if (it == Sections.end())
+                continue;
+            for (const QString& c : it->Children)
+                pending.push_back(c);
+            Sections.erase(it);
+        }
+        const qsizetype cut = path.lastIndexOf(u'\\');
+        Sections[cut < 0 ? QString() : Fold(path.left(cut))].Children.remove(fold);
+    }
+
+    void SetValueIn(TStoreSection& s, const QString& name, const TStoreValue& value)
+    {
+        const QString fold = Fold(name);
+        auto it = s.Values.find(fold);
+        if (it == s.Values.end())
+            s.Values.insert(fold, TStoreItem{name, value, NextOrder++});
+        else
+            it->Data = value;
+    }
+
+    void Apply(const TStoreChange& c)
+    {
+        switch (c.Kind) {
+        case TStoreChange::CreateKey:
+            Ensure(c.Path);
+            break;
+        case TStoreChange::DeleteKey:
+            Remove(Fold(c.Path));
+            break;
+        case TStoreChange::SetValue:
+            SetValueIn(Ensure(c.Path), c.Name, c.Value);
+            break;
+        case TStoreChange::DeleteValue:
+            if (TStoreSection* s = Find(c.Path))
+                s->Values.remove(Fold(c.Name));
+            break;
+        }
+    }
+
+    void Clear()
+    {
+        Sections.clear();
+        Sections.insert(QString(), TStoreSection());
+        NextOrder = 0;
+    }
+};
+
+namespace {
 
 // ---- the text file -------------------------------------------------------
 
@@ -102,8 +214,7 @@ void QuoteInto(QString& out, const QString& s)
             out += QStringLiteral("\\r");
         else if (c == u'\t')
             out += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f
-                 || (c.isSurrogate() && !pairedHigh && !pairedLow))
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.isSurrogate() && !pairedHigh && !pairedLow))
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
         else
             out += c;
@@ -142,11 +253,21 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out)
             return false;
         const QChar e = line[pos++];
         switch (e.unicode()) {
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 't':
+            out += u'\t';
+            break;
         case 'u': {
             if (pos + 4 > line.size())
                 return false;
@@ -160,7 +281,8 @@ bool ParseQuoted(const QString& line, qsizetype& pos, QString& out)
             out += QChar(char16_t(v));
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -211,42 +333,13 @@ bool ParseValueData(const QString& text, TStoreValue& value)
     return false;
 }
 
-// The path of every key from the top down to `path` itself.
-QStringList KeyChain(const QString& path)
-{
-    QStringList chain;
-    QString prefix;
-    for (const QString& part : SplitPath(path)) {
-        if (!prefix.isEmpty())
-            prefix += u'\\';
-        prefix += part;
-        chain << prefix;
-    }
-    return chain;
-}
-
-QVariant KeyItem(const QString& path)
-{
-    TStoreItem item;
-    item.ItemKind = TStoreItem::Key;
-    item.Path = path;
-    return QVariant::fromValue(item);
-}
-
-void PutKey(QSettings::SettingsMap& map, const QString& path)
-{
-    for (const QString& key : KeyChain(path))
-        if (const QString mapName = KeyMapName(key); !map.contains(mapName))
-            map.insert(mapName, KeyItem(key));
-}
-
-bool ParseStore(const QByteArray& bytes, QSettings::SettingsMap& map)
+// Reads the file's text into `data`; false when the text is damaged.
+bool ParseStoreInto(const QByteArray& bytes, TSettingsStore::TData& data)
 {
     const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(u'\n');
     bool seenHeader = false;
-    QString section;
-    std::int64_t order = 0;
+    TStoreSection* section = nullptr;
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -262,14 +355,13 @@ bool ParseStore(const QByteArray& bytes, QSettings::SettingsMap& map)
             if (!line.endsWith(u']'))
                 return false;
             const QString path = line.mid(1, line.size() - 2);
-            if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\')
-                || path.contains(QStringLiteral("\\\\")))
+            if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\') ||
+                path.contains(QStringLiteral("\\\\")) || !PathWithinBounds(path))
                 return false;
-            section = path;
-            PutKey(map, section);
+            section = &data.Ensure(path);
             continue;
         }
-        if (section.isEmpty())
+        if (!section)
             return false;
         QString name;
         qsizetype pos = 0;
@@ -282,108 +374,104 @@ bool ParseStore(const QByteArray& bytes, QSettings::SettingsMap& map)
         TStoreValue value;
         if (!ParseValueData(line.mid(pos + 1), value))
             return false;
-        const QString mapName = ValueMapName(section, name);
-        if (map.contains(mapName))
+        const QString fold = Fold(name);
+        if (section->Values.contains(fold))
             return false;
-        TStoreItem item;
-        item.ItemKind = TStoreItem::Value;
-        item.Path = section;
-        item.Name = name;
-        item.Data = value;
-        item.Order = order++;
-        map.insert(mapName, QVariant::fromValue(item));
+        section->Values.insert(fold, TStoreItem{name, value, data.NextOrder++});
     }
     return seenHeader || text.trimmed().isEmpty();
 }
 
-bool ReadStore(QIODevice& device, QSettings::SettingsMap& map)
+void AppendValue(QString& out, const TStoreItem& v)
 {
-    const QByteArray bytes = device.readAll();
-    QSettings::SettingsMap parsed;
-    if (ParseStore(bytes, parsed)) {
-        map = parsed;
-    } else {
-        // Reading on as empty lets the program run on its defaults; the mark
-        // tells the store that the file was damaged.
-        TStoreItem item;
-        item.ItemKind = TStoreItem::Damaged;
-        map.insert(kDamagedName, QVariant::fromValue(item));
+    if (v.Name.isEmpty())
+        out += u'@';
+    else
+        QuoteInto(out, v.Name);
+    out += u'=';
+    switch (v.Data.Type) {
+    case TStoreType::DWord:
+        out += QStringLiteral("dword:%1").arg(v.Data.DWord, 8, 16, QChar(u'0'));
+        break;
+    case TStoreType::String:
+        QuoteInto(out, v.Data.Text);
+        break;
+    case TStoreType::Binary:
+        out += QStringLiteral("hex:");
+        out += QString::fromLatin1(v.Data.Bytes.toHex(','));
+        break;
+    case TStoreType::None:
+        break;
     }
-    return true;
+    out += u'\n';
 }
 
-bool WriteStore(QIODevice& device, const QSettings::SettingsMap& map)
+// The file's text: every key in tree order (a key right before its
+// subkeys), its values in the order they were created. With `owned` not
+// empty, only the keys it names.
+QByteArray StoreText(const TSettingsStore::TData& data, const QSet<QString>& owned)
 {
-    struct TSection {
-        QString Path;
-        QList<TStoreItem> Values;
+    struct TEntry {
+        QStringList Parts;
+        const TStoreSection* Section;
     };
-    QMap<QString, TSection> byKey;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const TStoreItem item = it.value().value<TStoreItem>();
-        if (item.ItemKind == TStoreItem::Damaged)
+    std::vector<TEntry> entries;
+    entries.reserve(size_t(data.Sections.size()));
+    for (auto it = data.Sections.constBegin(); it != data.Sections.constEnd(); ++it) {
+        if (it.key().isEmpty() || (!owned.isEmpty() && !owned.contains(it.key())))
             continue;
-        TSection& s = byKey[KeyMapName(item.Path)];
-        if (s.Path.isEmpty() || item.ItemKind == TStoreItem::Key)
-            s.Path = item.Path;
-        if (item.ItemKind == TStoreItem::Value)
-            s.Values.append(item);
+        entries.push_back({it.key().split(u'\\'), &it.value()});
     }
-    // Tree order: a key right before its subkeys.
-    QList<TSection> sections = byKey.values();
-    std::sort(sections.begin(), sections.end(), [](const TSection& a, const TSection& b) {
-        const QStringList pa = SplitPath(a.Path.toLower());
-        const QStringList pb = SplitPath(b.Path.toLower());
-        return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return std::lexicographical_compare(a.Parts.begin(), a.Parts.end(), b.Parts.begin(), b.Parts.end());
     });
     QString out = kHeader + u'\n';
-    for (TSection& s : sections) {
-        std::stable_sort(s.Values.begin(), s.Values.end(),
-                         [](const TStoreItem& a, const TStoreItem& b) { return a.Order < b.Order; });
-        out += u'\n' + (u'[' + s.Path + u']') + u'\n';
-        for (const TStoreItem& v : s.Values) {
-            if (v.Name.isEmpty())
-                out += u'@';
-            else
-                QuoteInto(out, v.Name);
-            out += u'=';
-            switch (v.Data.Type) {
-            case TStoreType::DWord:
-                out += QStringLiteral("dword:%1").arg(v.Data.DWord, 8, 16, QChar(u'0'));
-                break;
-            case TStoreType::String: QuoteInto(out, v.Data.Text); break;
-            case TStoreType::Binary: {
-                out += QStringLiteral("hex:");
-                out += QString::fromLatin1(v.Data.Bytes.toHex(','));
-                break;
-            }
-            case TStoreType::None: break;
-            }
-            out += u'\n';
-        }
+    std::vector<const TStoreItem*> values;
+    for (const TEntry& e : entries) {
+        out += u'\n' + (u'[' + e.Section->Path + u']') + u'\n';
+        values.clear();
+        for (const TStoreItem& v : e.Section->Values)
+            values.push_back(&v);
+        std::sort(values.begin(), values.end(),
+                  [](const TStoreItem* a, const TStoreItem* b) { return a->Order < b->Order; });
+        for (const TStoreItem* v : values)
+            AppendValue(out, *v);
     }
-    const QByteArray bytes = out.toUtf8();
-    if (device.write(bytes) != bytes.size())
-        return false;
-    // QSettings commits its QSaveFile even when the buffered bytes fail to
-    // reach the disk inside commit(); flushing here makes such a failure
-    // refuse the save, so the old file stays.
-    if (auto* file = qobject_cast<QFileDevice*>(&device))
-        return file->flush();
-    return true;
-}
-
-QSettings::Format StoreFormat()
-{
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("tnvreg"), ReadStore, WriteStore, Qt::CaseSensitive);
-    return format;
+    return out.toUtf8();
 }
 
 TSettingsStore::TWriteObserver& Observer()
 {
     static TSettingsStore::TWriteObserver observer;
     return observer;
+}
+
+// Reads the file into empty `data`; false when it is damaged. A file that
+// is missing or cannot be opened reads as empty.
+bool ReadStoreFile(TSettingsStore::TData& data)
+{
+    data.Stamp = TFileStamp::Of(data.FileName);
+    QFile file(data.FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    try {
+        return ParseStoreInto(ReadWholeFile(file), data);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QStringList& OwnedKeyList()
+{
+    static QStringList owned;
+    return owned;
+}
+
+// The open files of the process, shared by their stores.
+QHash<QString, std::weak_ptr<TSettingsStore::TData>>& OpenFiles()
+{
+    static QHash<QString, std::weak_ptr<TSettingsStore::TData>> files;
+    return files;
 }
 
 } // namespace
@@ -412,13 +500,13 @@ TStoreValue TStoreValue::FromBinary(const QByteArray& b)
     return r;
 }
 
-EStoreError::EStoreError(const QString& what) : std::runtime_error(what.toStdString()) {}
+EStoreError::EStoreError(const QString& what) : std::runtime_error(what.toStdString()) { }
 
 QString TSettingsStore::FileFor(TStoreRoot root)
 {
     if (root == TStoreRoot::CurrentUser) {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/Brundlex/HKEY_CURRENT_USER.tnvreg");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/Brundlex/HKEY_CURRENT_USER.tnvreg");
     }
     const QString tail = QStringLiteral("/Brundlex/HKEY_LOCAL_MACHINE.tnvreg");
     QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
@@ -435,13 +523,38 @@ QString TSettingsStore::FileFor(TStoreRoot root)
 TSettingsStore::TSettingsStore(TStoreRoot root)
     : TSettingsStore(FileFor(root), root == TStoreRoot::LocalMachine)
 {
+    if (root != TStoreRoot::CurrentUser)
+        return;
+    for (const QString& path : OwnedKeyList()) {
+        QString prefix;
+        for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
+            if (!prefix.isEmpty())
+                prefix += u'\\';
+            prefix += part;
+            m_owned.insert(Fold(prefix));
+        }
+    }
 }
 
-TSettingsStore::TSettingsStore(const QString& fileName, bool readOnly)
-    : m_settings(std::make_unique<QSettings>(fileName, StoreFormat())), m_readOnly(readOnly)
+TSettingsStore::TSettingsStore(const QString& fileName, bool readOnly) : m_readOnly(readOnly)
 {
-    m_damaged = m_settings->contains(kDamagedName);
-    if (m_damaged && !m_readOnly) {
+    const QString id = QFileInfo(fileName).absoluteFilePath();
+    auto& open = OpenFiles();
+    m_data = open.value(id).lock();
+    if (!m_data) {
+        for (auto it = open.begin(); it != open.end();)
+            it = it->expired() ? open.erase(it) : std::next(it);
+        m_data = std::make_shared<TData>();
+        m_data->FileName = fileName;
+        if (!ReadStoreFile(*m_data)) {
+            // Reading on as empty lets the program run on its defaults.
+            m_data->Clear();
+            m_data->Damaged = true;
+        }
+        open.insert(id, m_data);
+    }
+    if (m_data->Damaged && !m_readOnly && !m_data->BadKept) {
+        m_data->BadKept = true;
         const QString bad = fileName + QStringLiteral(".bad");
         QFile::remove(bad);
         QFile::copy(fileName, bad);
@@ -450,149 +563,160 @@ TSettingsStore::TSettingsStore(const QString& fileName, bool readOnly)
 
 TSettingsStore::~TSettingsStore()
 {
-    if (!m_readOnly)
-        m_settings->sync();
+    Flush();
 }
 
 QString TSettingsStore::FileName() const
 {
-    return m_settings->fileName();
+    return m_data->FileName;
+}
+
+bool TSettingsStore::IsDamaged() const
+{
+    return m_data->Damaged;
 }
 
 bool TSettingsStore::Flush()
 {
-    if (m_readOnly)
+    TData& data = *m_data;
+    if (m_readOnly || data.Changes.empty())
         return true;
-    m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (!(TFileStamp::Of(data.FileName) == data.Stamp)) {
+        // Another process wrote the file since: our changes go onto its
+        // text, unless that text is damaged.
+        TData fresh;
+        fresh.FileName = data.FileName;
+        if (ReadStoreFile(fresh)) {
+            for (const TStoreChange& c : data.Changes)
+                fresh.Apply(c);
+            data.Sections = std::move(fresh.Sections);
+            data.NextOrder = fresh.NextOrder;
+        }
+    }
+    try {
+        QDir().mkpath(QFileInfo(data.FileName).absolutePath());
+        SaveWholeFile(data.FileName, StoreText(data, m_owned));
+    } catch (const std::exception&) {
+        return false;
+    }
+    data.Changes.clear();
+    data.Stamp = TFileStamp::Of(data.FileName);
+    return true;
 }
 
 bool TSettingsStore::KeyExists(const QString& path) const
 {
     const QString p = NormalPath(path);
-    return p.isEmpty() || m_settings->contains(KeyMapName(p));
+    return p.isEmpty() || m_data->Find(p);
 }
 
 bool TSettingsStore::CreateKey(const QString& path)
 {
-    if (m_readOnly)
+    const QString p = NormalPath(path);
+    if (m_readOnly || !PathWithinBounds(p))
         return false;
-    for (const QString& key : KeyChain(path))
-        if (const QString mapName = KeyMapName(key); !m_settings->contains(mapName))
-            m_settings->setValue(mapName, KeyItem(key));
+    if (!p.isEmpty() && !m_data->Find(p)) {
+        m_data->Ensure(p);
+        m_data->Changes.push_back({TStoreChange::CreateKey, p, {}, {}});
+    }
     return true;
 }
 
 bool TSettingsStore::DeleteKey(const QString& path)
 {
     const QString p = NormalPath(path);
-    if (m_readOnly || p.isEmpty() || !KeyExists(p))
+    if (m_readOnly || p.isEmpty() || !m_data->Find(p))
         return false;
-    const QString key = KeyMapName(p);
-    const QString keyChildren = key + u'\\';
-    const QString values = ValuePrefix(p);
-    const QString childValues = u'v' + Fold(p) + u'\\';
-    const QStringList names = m_settings->allKeys();
-    for (const QString& n : names) {
-        if (n == key || n.startsWith(keyChildren) || n.startsWith(values) || n.startsWith(childValues))
-            m_settings->remove(n);
-    }
+    m_data->Remove(Fold(p));
+    m_data->Changes.push_back({TStoreChange::DeleteKey, p, {}, {}});
     return true;
 }
 
 QStringList TSettingsStore::SubKeyNames(const QString& path) const
 {
-    const QString p = NormalPath(path);
-    const QString prefix = p.isEmpty() ? QStringLiteral("k") : KeyMapName(p) + u'\\';
-    QStringList result;
-    const QStringList names = m_settings->allKeys();
-    for (const QString& n : names) {
-        if (!n.startsWith(prefix) || n.indexOf(u'\\', prefix.size()) >= 0)
+    const TStoreSection* s = m_data->Find(NormalPath(path));
+    if (!s)
+        return {};
+    std::vector<std::pair<QString, QString>> names; // folded, original
+    for (const QString& c : s->Children) {
+        const TStoreSection* child = m_data->Find(c);
+        if (!child)
             continue;
-        const TStoreItem item = m_settings->value(n).value<TStoreItem>();
-        if (item.ItemKind == TStoreItem::Key)
-            result << SplitPath(item.Path).constLast();
+        const QString name = child->Path.mid(child->Path.lastIndexOf(u'\\') + 1);
+        names.emplace_back(Fold(name), name);
     }
+    std::sort(names.begin(), names.end());
+    QStringList result;
+    for (const auto& n : names)
+        result << n.second;
     return result;
 }
 
 QStringList TSettingsStore::ValueNames(const QString& path) const
 {
-    const QString prefix = ValuePrefix(NormalPath(path));
-    QList<TStoreItem> items;
-    const QStringList names = m_settings->allKeys();
-    for (const QString& n : names) {
-        if (n.startsWith(prefix))
-            items.append(m_settings->value(n).value<TStoreItem>());
-    }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const TStoreItem& a, const TStoreItem& b) { return a.Order < b.Order; });
+    const QString p = NormalPath(path);
+    const TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
+    if (!s)
+        return {};
+    std::vector<const TStoreItem*> items;
+    for (const TStoreItem& v : s->Values)
+        items.push_back(&v);
+    std::sort(items.begin(), items.end(),
+              [](const TStoreItem* a, const TStoreItem* b) { return a->Order < b->Order; });
     QStringList result;
-    for (const TStoreItem& i : items)
-        result << i.Name;
+    for (const TStoreItem* i : items)
+        result << i->Name;
     return result;
 }
 
 bool TSettingsStore::ValueExists(const QString& path, const QString& name) const
 {
-    return m_settings->contains(ValueMapName(NormalPath(path), name));
+    const QString p = NormalPath(path);
+    const TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
+    return s && s->Values.contains(Fold(name));
 }
 
 TStoreValue TSettingsStore::Value(const QString& path, const QString& name) const
 {
-    const QVariant v = m_settings->value(ValueMapName(NormalPath(path), name));
-    if (!v.isValid())
+    const QString p = NormalPath(path);
+    const TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
+    if (!s)
         return {};
-    return v.value<TStoreItem>().Data;
+    const auto it = s->Values.constFind(Fold(name));
+    return it == s->Values.constEnd() ? TStoreValue() : it->Data;
 }
 
 bool TSettingsStore::SetValue(const QString& path, const QString& name, const TStoreValue& value)
 {
     const QString p = NormalPath(path);
-    if (m_readOnly || value.IsMissing() || p.isEmpty() || !KeyExists(p))
+    TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
+    if (m_readOnly || value.IsMissing() || !s)
         return false;
-    const QString mapName = ValueMapName(p, name);
-    TStoreItem item;
-    const QVariant old = m_settings->value(mapName);
-    if (old.isValid()) {
-        item = old.value<TStoreItem>();
-    } else {
-        item.ItemKind = TStoreItem::Value;
-        item.Path = p;
-        item.Name = name;
-        item.Order = NextOrder();
-    }
-    item.Data = value;
-    m_settings->setValue(mapName, QVariant::fromValue(item));
+    m_data->SetValueIn(*s, name, value);
+    m_data->Changes.push_back({TStoreChange::SetValue, p, name, value});
     if (Observer())
         Observer()(p, name);
     return true;
 }
 
-std::int64_t TSettingsStore::NextOrder() const
-{
-    // Taken afresh each time: other stores on the same file share its map.
-    std::int64_t next = 0;
-    const QStringList names = m_settings->allKeys();
-    for (const QString& n : names) {
-        if (n.startsWith(u'v'))
-            next = std::max(next, m_settings->value(n).value<TStoreItem>().Order + 1);
-    }
-    return next;
-}
-
 bool TSettingsStore::DeleteValue(const QString& path, const QString& name)
 {
-    const QString mapName = ValueMapName(NormalPath(path), name);
-    if (m_readOnly || !m_settings->contains(mapName))
+    const QString p = NormalPath(path);
+    TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
+    if (m_readOnly || !s || !s->Values.remove(Fold(name)))
         return false;
-    m_settings->remove(mapName);
+    m_data->Changes.push_back({TStoreChange::DeleteValue, p, name, {}});
     return true;
 }
 
 void TSettingsStore::SetWriteObserver(TWriteObserver observer)
 {
     Observer() = std::move(observer);
+}
+
+void TSettingsStore::SetOwnedKeys(const QStringList& paths)
+{
+    OwnedKeyList() = paths;
 }
 
 // ---- strict reads ----------------------------------------------------------

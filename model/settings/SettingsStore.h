@@ -9,6 +9,7 @@
 // the machine-wide keys, which are read-only here. Writes reach the disk
 // atomically when the store is flushed or destroyed.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-class QSettings;
 
 enum class TStoreType { None, DWord, String, Binary };
 
@@ -45,9 +44,16 @@ enum class TStoreRoot { CurrentUser, LocalMachine };
 // Key paths are written as the registry writes them, "\Software\Brundlex";
 // the leading backslash is optional and every path counts from the root.
 // Names of keys and values compare without regard to case and keep the case
-// they were created with.
+// they were created with. Stores of one process on the same file share what
+// they hold while any of them is open.
 class TSettingsStore {
 public:
+    // The program's deepest key has 6 levels and its longest path 42
+    // characters. A file with a deeper or longer key was not written by it
+    // and is damaged; such a key cannot be created either.
+    static constexpr int MaxKeyDepth = 16;
+    static constexpr int MaxKeyPathLength = 255;
+
     explicit TSettingsStore(TStoreRoot root = TStoreRoot::CurrentUser);
     // A store on any file (tests, tools).
     TSettingsStore(const QString& fileName, bool readOnly);
@@ -60,12 +66,15 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     // The file existed but could not be parsed; it then reads as empty, and a
     // copy of it is kept beside it with ".bad" appended before it is rewritten.
-    bool IsDamaged() const { return m_damaged; }
-    // Writes pending changes; false when the file could not be written.
+    bool IsDamaged() const;
+    // Writes pending changes; false when the file could not be written. When
+    // another process wrote the file since it was read, the changes made
+    // through the stores are made again on that text.
     bool Flush();
 
     bool KeyExists(const QString& path) const;
-    // Creates the key with every missing parent; false on a read-only store.
+    // Creates the key with every missing parent; false on a read-only store
+    // and for a path deeper or longer than the bounds above.
     bool CreateKey(const QString& path);
     // Deletes the key with all its subkeys and values.
     bool DeleteKey(const QString& path);
@@ -84,19 +93,26 @@ public:
     using TWriteObserver = std::function<void(const QString& path, const QString& name)>;
     static void SetWriteObserver(TWriteObserver observer);
 
-private:
-    std::int64_t NextOrder() const;
+    // The keys a program owns. Stores of the current user opened while the
+    // list is set write back only these keys (with the keys above them), so
+    // that what the program does not know is dropped rather than carried
+    // from run to run. An empty list writes every key.
+    static void SetOwnedKeys(const QStringList& paths);
 
-    std::unique_ptr<QSettings> m_settings;
+    // What the stores of one file share; known only to the store itself.
+    struct TData;
+
+private:
+    std::shared_ptr<TData> m_data;
+    QSet<QString> m_owned; // folded paths; empty: every key
     bool m_readOnly = false;
-    bool m_damaged = false;
 };
 
 // One opened key with strict reads: ReadX throws EStoreError when the value
 // is missing or not of the expected type.
 class TStoreKey {
 public:
-    TStoreKey(TSettingsStore& store, const QString& path) : m_store(&store), m_path(path) {}
+    TStoreKey(TSettingsStore& store, const QString& path) : m_store(&store), m_path(path) { }
 
     const QString& Path() const { return m_path; }
     bool Exists() const { return m_store->KeyExists(m_path); }

@@ -1123,7 +1123,7 @@ void TSchemaActions::BranchUzProperties()
     if (TBranch* w = m_form.CurrentBranch())
         libraries->Editors->ShowBranchProps(*child, w);
     else if (TUzel* u = m_form.CurrentUzel())
-        libraries->Editors->ShowUzelProps(u);
+        libraries->Editors->ShowUzelProps(*child, u);
 }
 
 // ---- schema

@@ -127,7 +127,8 @@ void TSchemaToolHost::SetLabelTarget(const TSchemaLabelTarget& target)
 
 void TSchemaToolHost::Hover(const QPoint& point, const TSchemaHit& hit)
 {
-    m_form.HoverUpdate(point.x(), point.y(), QString(), hit.Device, hit.Branch, hit.Node);
+    // A device under the mouse is named by its own info, not in the status bar.
+    m_form.HoverUpdate(point.x(), point.y(), QString(), nullptr, hit.Branch, hit.Node);
 }
 
 QPoint TSchemaToolHost::BandLimits() const
@@ -201,10 +202,10 @@ void TSchemaToolHost::FollowProperties(TUzel* node, TBranch* working)
         }
     } else if (node) {
         if (editors->BranchPropsClosed()) {
-            editors->UpdateUzelProps(node);
+            editors->UpdateUzelProps(*child, node);
         } else {
             editors->CloseBranchProps();
-            editors->ShowUzelProps(node);
+            editors->ShowUzelProps(*child, node);
         }
     }
 }

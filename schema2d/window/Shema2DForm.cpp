@@ -258,6 +258,13 @@ TShema2DForm::TShema2DForm(TSchema2DServices services)
             bar->insertAction(bar->actions().value(0), save);
         }
     }
+    m_infoRefresh.setSingleShot(true);
+    m_infoRefresh.setInterval(0);
+    connect(&m_infoRefresh, &QTimer::timeout, this, [this] {
+        if (m_infoShowsObject)
+            ShowObjectInfo(m_infoObject.Get());
+        ShowMineSummary();
+    });
     ShowObjectInfo(nullptr);
     if (Frame())
         SetChildForm(Frame()->ActiveDocument());
@@ -923,6 +930,8 @@ void TShema2DForm::HoverUpdate(int screenX, int screenY, const QString& defaultT
 
 void TShema2DForm::ShowObjectInfo(TMineObject* object)
 {
+    m_infoObject = object ? object->WeakRef() : TMineObjectRef();
+    m_infoShowsObject = object != nullptr;
     QImage scratch(1, 1, QImage::Format_RGB32);
     TImageCanvas canvas(scratch);
     AssignQFont(canvas.Font, m_infoLabel->font());
@@ -1170,6 +1179,12 @@ void TShema2DForm::ViewsChanged(unsigned changes)
 {
     if (changes & (vcSchema | vcSchemaExtents))
         UpdateSchema(!(changes & vcSchemaExtents));
+}
+
+void TShema2DForm::MineEdited()
+{
+    if (!m_infoRefresh.isActive())
+        m_infoRefresh.start();
 }
 
 void TShema2DForm::FileNameChanged(const QString& title)

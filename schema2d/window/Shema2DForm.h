@@ -19,6 +19,7 @@
 #include "schema2d/window/SchemaToolHost.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -201,6 +202,9 @@ public:
     // already) or a working's ends.
     void UzelCoordsChanged(TUzel* node, bool x, bool y) override;
     void BranchChanged(TBranch* working) override;
+    // The info panel shows its object again, or nothing once it is freed,
+    // and the mine's counts as they are now.
+    void MineEdited() override;
 
 Q_SIGNALS:
     // The window became the active one; the commands follow.
@@ -280,6 +284,10 @@ private:
     QLabel* m_panels[3] = {};
     QDockWidget* m_infoPanel = nullptr;
     QLabel* m_infoLabel = nullptr;
+    // What the info panel shows, read again after a change of the mine.
+    TMineObjectRef m_infoObject;
+    bool m_infoShowsObject = false;
+    QTimer m_infoRefresh;
     QLabel* m_mineLabel = nullptr;
     QToolButton* m_btnLayers = nullptr;
     QToolButton* m_btnPLF = nullptr;

@@ -484,6 +484,9 @@ void TTopolChemaForm::CreateControls()
     il->addWidget(m_infoLabel, 1);
     middle->addWidget(m_infoPanel);
     root->addLayout(middle, 1);
+    m_infoRefresh.setSingleShot(true);
+    m_infoRefresh.setInterval(0);
+    connect(&m_infoRefresh, &QTimer::timeout, this, [this] { RefreshInfo(); });
     ShowInfo(nullptr);
 
     // Zoom and the Z angle below.
@@ -779,12 +782,19 @@ void TTopolChemaForm::RefreshInfo()
             now = mine.Branches().Items(m_infoIndex - 1);
     }
     // Only compared: a deleted object is never read.
-    ShowInfo(now == m_infoObject ? now : nullptr);
+    ShowInfo(now && now == m_infoRef.Get() ? now : nullptr);
+}
+
+void TTopolChemaForm::MineEdited()
+{
+    if (m_infoObject && !m_infoRefresh.isActive())
+        m_infoRefresh.start();
 }
 
 void TTopolChemaForm::ShowInfo(const TMineObject* object)
 {
     m_infoObject = object;
+    m_infoRef = object ? object->WeakRef() : TMineObjectRef();
     QString text = QStringLiteral("Информация: ");
     if (object)
         text += QStringLiteral("\n\n") + object->GetHint(true);

@@ -6,6 +6,7 @@
 #include "app/common/ActionRows.h"
 #include "app/ports/PortPointer.h"
 #include "model/document/DocumentState.h"
+#include "model/mine/ObjectLife.h"
 #include "model/scene3d/Scene3DRules.h"
 #include "model/scene3d/TopologyRules.h"
 
@@ -184,6 +185,8 @@ private:
     void ViewsChanged(unsigned changes) override;
     void CurrentBranchChanged(TBranch* working) override;
     void BranchOnSchemaChanged(bool add, TBranch* working, bool redraw) override;
+    // The information panel reads its object again once the change is over.
+    void MineEdited() override;
 
     TDocumentPointer m_child;
     TDocumentObservation m_observation;
@@ -195,6 +198,9 @@ private:
     bool m_syncing = false;
     // What the information panel describes: node or working, index from 1.
     const TMineObject* m_infoObject = nullptr;
+    // Null once that object is freed, even when another takes its address.
+    TMineObjectRef m_infoRef;
+    QTimer m_infoRefresh;
     bool m_infoNode = false;
     int m_infoIndex = 0;
     bool m_settingBars = false;

@@ -12,6 +12,8 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
 #include "tools/minegen/GeneratedMines.h"
 
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -196,6 +199,36 @@ TEST(DemoMine, ThroughTheModelFileAndBack)
     // What was read writes the same bytes as what was generated.
     EXPECT_EQ(BuildModelBody(*doc, 17), BuildModelBody(fresh, 17));
     EXPECT_FLOAT_EQ(doc->SchemaOffsetX(), fresh.SchemaOffsetX());
+}
+
+// The schema measures the sample with the labels the user keeps shown; with
+// none of them may it find a reason to move the drawing.
+TEST(DemoMine, NoLabelSetMovesTheSchema)
+{
+    constexpr std::uint8_t numbers = TParams2D::VisibleUzelNumbers, info = TParams2D::VisibleBranchInfo,
+                           comments = TParams2D::VisibleComments;
+    for (const std::uint8_t visible : {0, int(numbers), int(info), int(comments), numbers | info | comments})
+        for (const bool results : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "labels " << int(visible) << (results ? " with results" : ""));
+            TDocumentState doc;
+            GenerateDemoDocument(doc);
+            ASSERT_FALSE(doc.Modified());
+            TSchemaView view;
+            view.Settings.Params.VisibleObjects = visible;
+            view.UzelResultsShown = results;
+            view.PartResultsShown = results;
+            view.SetDocument(&doc);
+            ASSERT_TRUE(view.DetailsShown());
+            EXPECT_FALSE(doc.Modified());
+            EXPECT_FALSE(doc.Mine().Modified());
+            const TSchemaExtents& e = view.Extents();
+            // Within half a pixel of the origin: the schema shifts by whole ones.
+            EXPECT_LT(std::fabs(e.ExtMinX), 0.5);
+            EXPECT_LT(std::fabs(e.ExtMinY), 0.5);
+            EXPECT_EQ(e.LabelLeft, 0);
+            EXPECT_EQ(e.LabelTop, 0);
+            view.SetDocument(nullptr);
+        }
 }
 
 TEST(DemoMine, CommittedSampleIsCurrent)

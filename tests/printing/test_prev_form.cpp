@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -25,6 +26,7 @@ class TNoDialogs : public IPrintDialogs {
 public:
     bool ExecutePrint(TPrinter&, int, TPrintRequest&) override { return false; }
     bool ExecuteSetup(TPrinter&) override { return false; }
+    bool ExecutePrinterChoice(TPrinter&) override { return false; }
 };
 
 // Page texts as recorded.
@@ -228,4 +230,34 @@ TEST_F(PrevForm, ThePrintButtonShowsAPrinter)
     const QImage disk =
         Form->style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(16, 16).toImage();
     EXPECT_NE(shown.convertToFormat(QImage::Format_ARGB32), disk.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST_F(PrevForm, TheHelpButtonShowsAHelpPictureAtToolbarSize)
+{
+    Make(1);
+    auto* help = Form->findChild<QAction*>(QStringLiteral("BtnHelp"));
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->text(), QStringLiteral("Справка"));
+    auto* bar = Form->findChild<QToolBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(bar->actions().contains(help));
+    const int size = bar->iconSize().height();
+    const QImage shown = help->icon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    // A blue disc with a white question mark, not the style's red cross.
+    int blue = 0, red = 0, white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            if (c.blue() > c.red() + 60)
+                ++blue;
+            else if (c.red() > c.blue() + 60)
+                ++red;
+            else if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                ++white;
+        }
+    EXPECT_GT(blue, size * size / 3);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(white, 4);
 }

@@ -29,7 +29,12 @@ public:
         ++Setups;
         return false;
     }
-    int Pages = -1, Copies = 0, Setups = 0;
+    bool ExecutePrinterChoice(TPrinter&) override
+    {
+        ++PrinterChoices;
+        return false;
+    }
+    int Pages = -1, Copies = 0, Setups = 0, PrinterChoices = 0;
 };
 
 TDevicePrintout Sample()
@@ -80,8 +85,10 @@ TEST(PrintDevicesForm, PrintHandsCopiesToThePrintDialog)
     EXPECT_TRUE(form.Run(false));
     EXPECT_EQ(dialogs.Pages, 2);
     EXPECT_EQ(dialogs.Copies, 3);
+    // The list's paper is its own: only the printer is asked for.
     form.ChoosePrinter();
-    EXPECT_EQ(dialogs.Setups, 1);
+    EXPECT_EQ(dialogs.PrinterChoices, 1);
+    EXPECT_EQ(dialogs.Setups, 0);
     EXPECT_TRUE(messages.Asked.isEmpty());
 }
 
@@ -103,6 +110,7 @@ TEST(PrintDevicesForm, NoPrinterRefusesEveryButton)
         EXPECT_EQ(m.Text, QStringLiteral("В системе не установлены принтеры"));
     EXPECT_EQ(dialogs.Pages, -1);
     EXPECT_EQ(dialogs.Setups, 0);
+    EXPECT_EQ(dialogs.PrinterChoices, 0);
 }
 
 TEST(PrintDevicesForm, ABigListKeepsTheDocumentBusyWhileItIsBuilt)

@@ -349,6 +349,7 @@ public:
         printer.SetPrinterIndex(Printer);
         return Accept;
     }
+    bool ExecutePrinterChoice(TPrinter& printer) override { return ExecuteSetup(printer); }
 };
 
 } // namespace
@@ -502,6 +503,42 @@ TEST_F(PrintPreviewTest, PrintSetupOffersThePrintersOwnPaperAndOrientation)
     Document({poPortrait});
     Preview.Print(1, 0, 0);
     EXPECT_EQ(PdfPageSizes(Dir->filePath("job2.pdf"), 1), QStringList({"595 x 842"}));
+}
+
+TEST_F(PrintPreviewTest, PrinterChoiceOffersThePrinterAlone)
+{
+    PrinterUnderTest.SystemPrinters = [] { return QStringList({"Kyocera FS-1020"}); };
+    PrinterUnderTest.SetPrinterIndex(0);
+    // What the schema's setup chose stays for the schema.
+    PrinterUnderTest.Paper = QPageSize(QPageSize::A3);
+    PrinterUnderTest.PaperOrientation = poLandscape;
+    TQtPrintDialogs dialogs;
+    const QString folder = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    OnModal<QDialog>([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройка печати"));
+        EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("PaperSize")));
+        EXPECT_TRUE(d.findChildren<QRadioButton*>().isEmpty()) << "no orientation";
+        const auto boxes = d.findChildren<QComboBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]->itemText(0), QStringLiteral("Kyocera FS-1020"));
+        EXPECT_EQ(boxes[0]->itemText(1), QStringLiteral("Файл PDF"));
+        boxes[0]->setCurrentIndex(1);
+        if (!folder.isEmpty())
+            d.grab().save(folder + "/print_printer.png");
+        d.accept();
+    });
+    ASSERT_TRUE(dialogs.ExecutePrinterChoice(PrinterUnderTest));
+    EXPECT_TRUE(PrinterUnderTest.IsPdfPrinter());
+    EXPECT_EQ(PrinterUnderTest.Paper.id(), QPageSize::A3);
+    EXPECT_EQ(PrinterUnderTest.PaperOrientation, poLandscape);
+
+    // Cancel keeps the printer.
+    OnModal<QDialog>([&](QDialog& d) {
+        d.findChild<QComboBox*>()->setCurrentIndex(0);
+        d.reject();
+    });
+    EXPECT_FALSE(dialogs.ExecutePrinterChoice(PrinterUnderTest));
+    EXPECT_TRUE(PrinterUnderTest.IsPdfPrinter());
 }
 
 TEST_F(PrintPreviewTest, PdfFileThatCannotBeWrittenIsSaidWithItsNameAndReason)

@@ -49,7 +49,12 @@ public:
         ++Setups;
         return false;
     }
-    int Pages = -1, Copies = 0, Setups = 0;
+    bool ExecutePrinterChoice(TPrinter&) override
+    {
+        ++PrinterChoices;
+        return false;
+    }
+    int Pages = -1, Copies = 0, Setups = 0, PrinterChoices = 0;
 };
 
 class PrintTablesFormTest : public ::testing::Test {
@@ -165,8 +170,10 @@ TEST_F(PrintTablesFormTest, PrintHandsPagesAndCopiesToThePrintDialog)
     EXPECT_TRUE(form.Run(false));
     EXPECT_EQ(Dialogs.Pages, 3);
     EXPECT_EQ(Dialogs.Copies, 3);
+    // The report's paper is its own: only the printer is asked for.
     form.ChoosePrinter();
-    EXPECT_EQ(Dialogs.Setups, 1);
+    EXPECT_EQ(Dialogs.PrinterChoices, 1);
+    EXPECT_EQ(Dialogs.Setups, 0);
     EXPECT_TRUE(Messages.Asked.isEmpty());
 }
 
@@ -199,6 +206,7 @@ TEST_F(PrintTablesFormTest, NoPrinterRefusesPrintAndPrinter)
         EXPECT_EQ(m.Text, QStringLiteral("В системе не установлены принтеры"));
     EXPECT_EQ(Dialogs.Pages, -1);
     EXPECT_EQ(Dialogs.Setups, 0);
+    EXPECT_EQ(Dialogs.PrinterChoices, 0);
 }
 
 namespace {

@@ -35,6 +35,7 @@ public:
         return true;
     }
     bool ExecuteSetup(TPrinter&) override { return false; }
+    bool ExecutePrinterChoice(TPrinter&) override { return false; }
 };
 
 class ReportsPdf : public ::testing::Test {
@@ -160,66 +161,168 @@ namespace {
 struct TPdfWord {
     QString Text;
     double XMax = 0;
+    int Page = 0;
 };
 
-// Every word of the PDF with its right edge in points (pdftotext -bbox).
-std::vector<TPdfWord> PdfWords(const QString& pdf)
+struct TPdfPage {
+    double Width = 0, Height = 0;
+};
+
+// Every word of the PDF with its right edge in points and its page
+// (pdftotext -bbox); the pages' sizes.
+std::vector<TPdfWord> PdfWords(const QString& pdf, std::vector<TPdfPage>* pages = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
-                                                        "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    static const QRegularExpression item(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
+        "xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
     std::vector<TPdfWord> out;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
+    int page = -1;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        QString text = m.captured(2);
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        out.push_back({text, m.captured(1).toDouble()});
+        if (!m.captured(1).isEmpty()) {
+            ++page;
+            if (pages)
+                pages->push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+            continue;
+        }
+        QString text = m.captured(4);
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        out.push_back({text, m.captured(3).toDouble(), page});
     }
     return out;
 }
 
+// The text in drawing order, every run of blanks one space.
+QString RawText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
 } // namespace
 
-TEST_F(ReportsPdf, SampleMinesWorkingTableFitsItsPage)
+// The working table of a mine printed whole: on landscape pages, every
+// caption and every seam and plan-position name whole, nothing beyond the
+// right margin of its page.
+static void ExpectWorkingTableReads(const QString& pdf, const TDocumentState& doc, const QStringList& words)
 {
-    TConfig config{TConfigEnvironment{}};
-    TConfig* const kept = Config;
-    Config = &config;
-    const auto restore = qScopeGuard([kept] { Config = kept; });
-    TDocumentState sample;
-    ASSERT_EQ(LoadFromFile(sample, QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), Messages,
-                           TSchemaScale{}),
-              TLoadResult::Loaded);
-    TTablesReport r;
-    FillTablesReport(sample, r);
-    r.TitlePage = true;
-    // The stored widths are wider than the page together.
-    double stored = 0;
-    for (int i = 0; i < sample.BranchCols.Count(); ++i)
-        if (sample.BranchCols[i].Visible)
-            stored += sample.BranchCols[i].WidthFactor;
-    EXPECT_GT(stored, 17.0);
-    ShowTablesReport(r, false, 1, Messages, Dialogs);
-    ASSERT_TRUE(QFile::exists(Pdf));
-    const std::vector<TPdfWord> words = PdfWords(Pdf);
-    ASSERT_FALSE(words.empty());
-    // Paper 21 cm, right margin 1.5 cm: nothing beyond 19.5 cm.
-    const double right = 19.5 / 2.54 * 72;
-    for (const TPdfWord& w : words)
-        EXPECT_LE(w.XMax, right + 1) << w.Text.toStdString();
+    std::vector<TPdfPage> pages;
+    const std::vector<TPdfWord> found = PdfWords(pdf, &pages);
+    ASSERT_FALSE(found.empty());
+    // The right margin, 1.5 cm from the paper's right edge.
+    const double margin = 1.5 / 2.54 * 72;
+    QSet<int> workingPages;
+    for (std::size_t i = 0; i + 2 < found.size(); ++i)
+        if (found[i].Text == QStringLiteral("Топологическая") &&
+            found[i + 2].Text == QStringLiteral("ветвей"))
+            workingPages.insert(found[i].Page);
+    ASSERT_FALSE(workingPages.isEmpty());
+    for (int p : workingPages) {
+        EXPECT_GT(pages[std::size_t(p)].Width, pages[std::size_t(p)].Height)
+            << "page " << p + 1 << " lies across";
+    }
+    for (const TPdfWord& w : found)
+        EXPECT_LE(w.XMax, pages[std::size_t(w.Page)].Width - margin + 1)
+            << w.Text.toStdString() << " on page " << w.Page + 1;
     QSet<QString> seen;
-    for (const TPdfWord& w : words)
+    for (const TPdfWord& w : found)
         seen.insert(w.Text);
-    for (int i = 0; i < sample.BranchCols.Count(); ++i) {
-        const TColumnInfo& c = sample.BranchCols[i];
+    for (const QString& word : words)
+        EXPECT_TRUE(seen.contains(word)) << word.toStdString() << " is a word of its own";
+    for (int i = 0; i < doc.BranchCols.Count(); ++i) {
+        const TColumnInfo& c = doc.BranchCols[i];
         if (!c.Visible)
             continue;
-        for (const QString& piece : c.Caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        for (const QString& piece :
+             (c.Caption + u' ' + c.UnitsLine)
+                 .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_TRUE(seen.contains(piece)) << piece.toStdString() << " of " << c.Caption.toStdString();
     }
+    const QString raw = RawText(pdf);
+    for (int i = 0; i < doc.Mine().Layers().Count(); ++i)
+        EXPECT_TRUE(raw.contains(doc.Mine().Layers()[i]->Name().simplified()))
+            << doc.Mine().Layers()[i]->Name().toStdString();
+    for (int i = 0; i < doc.Mine().PLFPositions().Count(); ++i)
+        EXPECT_TRUE(raw.contains(doc.Mine().PLFPositions()[i]->Name().simplified()))
+            << doc.Mine().PLFPositions()[i]->Name().toStdString();
+}
+
+class ReportsPdfSample : public ReportsPdf {
+protected:
+    void SetUp() override
+    {
+        ReportsPdf::SetUp();
+        Config = &m_config;
+        ASSERT_EQ(LoadFromFile(Sample, QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), Messages,
+                               TSchemaScale{}),
+                  TLoadResult::Loaded);
+    }
+    void TearDown() override
+    {
+        Config = m_kept;
+        ReportsPdf::TearDown();
+    }
+    void Print()
+    {
+        TTablesReport r;
+        FillTablesReport(Sample, r);
+        r.TitlePage = true;
+        ShowTablesReport(r, false, 1, Messages, Dialogs);
+        ASSERT_TRUE(QFile::exists(Pdf));
+    }
+
+    TDocumentState Sample;
+
+private:
+    TConfig m_config{TConfigEnvironment{}};
+    TConfig* m_kept = Config;
+};
+
+TEST_F(ReportsPdfSample, WorkingTablePrintsOnLandscapePagesWithWordsWhole)
+{
+    // The stored widths are wider than a portrait page together.
+    double stored = 0;
+    for (int i = 0; i < Sample.BranchCols.Count(); ++i)
+        if (Sample.BranchCols[i].Visible)
+            stored += Sample.BranchCols[i].WidthFactor;
+    EXPECT_GT(stored, 17.0);
+    Print();
+    // Words laid out at the printer's resolution keep their letters together.
+    ExpectWorkingTableReads(Pdf, Sample,
+                            {QStringLiteral("Ствол"), QStringLiteral("главный"),
+                             QStringLiteral("Околоствольный"), QStringLiteral("электроподстанции"),
+                             QStringLiteral("(поверхность")});
     EXPECT_TRUE(Messages.Asked.isEmpty());
+}
+
+TEST_F(ReportsPdfSample, LongSeamAndPlanPositionNamesStayWhole)
+{
+    const QStringList seams = {QStringLiteral("Пласт Толмачевский-Верхний, нижняя пачка"),
+                               QStringLiteral("Пласт Красноорловский")};
+    for (int i = 0; i < Sample.Mine().Layers().Count(); ++i)
+        Sample.Mine().Layers()[i]->SetName(seams[i % seams.size()] + QStringLiteral(" №%1").arg(i + 1));
+    for (int i = 0; i < Sample.Mine().PLFPositions().Count(); ++i)
+        Sample.Mine().PLFPositions()[i]->SetName(
+            QStringLiteral("Позиция %1. Конвейерный штрек северного крыла, гор. -480 м").arg(i + 1));
+    ASSERT_GT(Sample.Mine().PLFPositions().Count(), 0);
+    Print();
+    ExpectWorkingTableReads(Pdf, Sample,
+                            {QStringLiteral("Толмачевский-Верхний,"), QStringLiteral("Красноорловский"),
+                             QStringLiteral("Конвейерный")});
+    const QString shots = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "5", "-l", "5", "-singlefile", Pdf,
+                                             shots + "/report_long_names_page"});
+        p.waitForFinished(60000);
+    }
 }

@@ -836,6 +836,17 @@ TEST_F(TopologyPicking, DeletingTheWorkingShownEmptiesTheInformationPanel)
     EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: "));
 }
 
+TEST_F(TopologyPicking, AnEditThatTellsNoViewIsShownOnceItIsOver)
+{
+    w->PickName(2, false); // working 2
+    ASSERT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + W(1)->GetHint(true));
+    // As a grid edit of the remark: the model changes, no view is told.
+    W(1)->SetRemark(QStringLiteral("после ремонта"));
+    QApplication::processEvents();
+    EXPECT_EQ(w->InfoText(), QStringLiteral("Информация: \n\n") + W(1)->GetHint(true));
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("после ремонта")));
+}
+
 // Building a big mine's scene: the frame's progress and the wait cursor, the
 // document busy, and a request of another program sent meanwhile answered at
 // once and opened only after the build.

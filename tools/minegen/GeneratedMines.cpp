@@ -14,6 +14,7 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 #include "model/schema/SchemaView.h"
+#include "model/settings/Colors2D.h"
 
 #include <QUuid>
 
@@ -1225,13 +1226,54 @@ void FinishGeneratedDocument(TDocumentState& Doc)
     Doc.SetResultsOutdated(false);
 }
 
-// As the schema window shows a document: the text blocks measured, every 2D
-// point moved so that the drawing with its labels starts at the margin, the
-// scale followed.
+namespace {
+
+// The schema moves every node when a label it shows reaches past the
+// drawing's left or top edge, and the sample would then read as modified
+// as soon as it is looked at. So the text blocks that make those edges are
+// put beyond every label of every kind the settings may show.
+void BoundLabelsByTextBlocks(TDocumentState& Doc, TCanvas& Canvas)
+{
+    constexpr double Clearance = 16; // schema pixels beyond a label's centre
+    TTextBlock2DList& blocks = Doc.Mine().TextBlocks();
+    if (blocks.Count() == 0)
+        return;
+    TSchemaView view;
+    view.Settings.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+    // Without the blocks: what the nodes and labels alone reach.
+    view.Settings.Params.TextBlockVisible = 0;
+    view.UzelResultsShown = true;
+    view.PartResultsShown = true;
+    view.SetDocument(&Doc);
+    const TSchemaExtents e = view.CalcExtents(TSchemaView::emAll);
+    view.SetDocument(nullptr);
+    TTextBlock2D* left = blocks[0];
+    TTextBlock2D* top = blocks[0];
+    for (int i = 1; i < blocks.Count(); ++i) {
+        if (blocks[i]->GetBounds().Left < left->GetBounds().Left)
+            left = blocks[i];
+        if (blocks[i]->GetBounds().Top < top->GetBounds().Top)
+            top = blocks[i];
+    }
+    // Whole pixels: blocks stand on them.
+    const double labelLeft = e.ExtMinX - e.LabelLeft, labelTop = e.ExtMinY - e.LabelTop;
+    const double dX = std::floor(std::min(0.0, labelLeft - Clearance - left->GetBounds().Left));
+    const double dY = std::floor(std::min(0.0, labelTop - Clearance - top->GetBounds().Top));
+    left->MoveBy(dX, 0);
+    top->MoveBy(0, dY);
+    blocks.MeasureAll(Canvas);
+}
+
+} // namespace
+
+// As the schema window shows a document: the text blocks measured and put
+// beyond the labels, every 2D point moved so that the drawing with its
+// labels starts at the margin, the scale followed.
 void NormaliseForSchema(TDocumentState& Doc)
 {
     TBitmap buffer(16, 16);
     Doc.Mine().TextBlocks().MeasureAll(buffer.Canvas());
+    BoundLabelsByTextBlocks(Doc, buffer.Canvas());
     TSchemaView view;
     view.SetDocument(&Doc);
     view.RefreshScale(SchemaPixelsPerMetre(GeneratorScale()));

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 class DdeLaunch : public ::testing::Test {
@@ -127,4 +129,20 @@ TEST_F(DdeLaunch, WithoutFilesTheProgramIsJustStarted)
     auto p = Start({}, {QStringLiteral("TNV_FAKE_REQUESTS=0")});
     EXPECT_EQ(Finish(*p), 0) << p->readAllStandardError().toStdString();
     EXPECT_EQ(Logged(1), QStringList{QStringLiteral("start")});
+}
+
+// No folder of the user's own for the socket (the runtime folder unusable and
+// the fallback taken by someone else): no program can be asked, so the one
+// started gets the files on its command line instead of the switch.
+TEST_F(DdeLaunch, WithoutAPrivateSocketFolderTheFilesGoOnTheCommandLine)
+{
+    const QString shared = Dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/tarnuvelle-%1").arg(::geteuid())));
+    ASSERT_TRUE(QFile::setPermissions(shared + QStringLiteral("/tarnuvelle-%1").arg(::geteuid()),
+                                      QFile::Permissions(0x7777)));
+    auto p = Start({QStringLiteral("a.tnv"), QStringLiteral("b c.tnv")},
+                   {QStringLiteral("TMPDIR=") + shared, QStringLiteral("XDG_RUNTIME_DIR="),
+                    QStringLiteral("TNV_FAKE_LISTEN=0")});
+    EXPECT_EQ(Finish(*p), 0) << p->readAllStandardError().toStdString();
+    EXPECT_EQ(Logged(1), QStringList{QStringLiteral("start ") + Abs("a.tnv") + u' ' + Abs("b c.tnv")});
 }

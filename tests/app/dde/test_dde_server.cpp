@@ -95,8 +95,13 @@ TEST(DdeNames, ServiceNameAndSocketPath)
 {
     EXPECT_EQ(DdeServiceNameFor(QStringLiteral("/opt/x/bin/tarnuvelle")), u"tarnuvelle");
     EXPECT_EQ(DdeServiceNameFor(QStringLiteral("/opt/x.y/bin/Tarnuvelle.run.bin")), u"Tarnuvelle");
-    EXPECT_TRUE(DdeSocketPath(QStringLiteral("abc")).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
-    EXPECT_EQ(DdeSocketPath(QStringLiteral("/tmp/s")), u"/tmp/s");
+    EXPECT_EQ(DdeSocketPath(QStringLiteral("abc")), qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/abc"));
+    QTemporaryDir own;
+    EXPECT_EQ(DdeSocketPath(own.filePath(QStringLiteral("s"))), own.filePath(QStringLiteral("s")));
+    // The shared temporary folder is everybody's: no socket of ours there.
+    QString why;
+    EXPECT_EQ(DdeSocketPath(QStringLiteral("/tmp/s"), &why), QString());
+    EXPECT_TRUE(why.startsWith(u"/tmp: ")) << qPrintable(why);
 }
 
 TEST(DdeNames, OpenMacroSurvivesTheParser)
@@ -130,7 +135,8 @@ TEST(DdeExchange, AnswersDrivenByTheEventLoop)
         {"", true, TDdeSendResult::Refused},          {"ok\nmore", false, TDdeSendResult::Delivered},
         {"", false, TDdeSendResult::TimedOut},
     };
-    const QString path = QDir(QDir::tempPath()).filePath(UniqueName());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(UniqueName());
     QLocalServer peer;
     ASSERT_TRUE(peer.listen(path));
     for (const TCase& c : cases) {
@@ -217,7 +223,8 @@ TEST_F(DdeServerTest, LiveServerKeepsItsName)
     EXPECT_FALSE(second.isListening());
 
     // A server holding the socket without our lock is detected by asking it.
-    const QString otherPath = QDir(QDir::tempPath()).filePath(UniqueName());
+    QTemporaryDir dir;
+    const QString otherPath = dir.filePath(UniqueName());
     QLocalServer foreign;
     ASSERT_TRUE(foreign.listen(otherPath));
     TDdeServer third;

@@ -11,6 +11,7 @@
 #include "tests/support/TypedNumbers.h"
 
 #include "app/document/ChildUnit.h"
+#include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
@@ -19,9 +20,11 @@
 #include "program/DocumentHooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -604,4 +607,51 @@ TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
     frame->Action(QStringLiteral("actDelUzel"))->trigger();
     ASSERT_EQ(doc->Mine().Uzels().Count(), 4);
     EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/4"))) << counts().toStdString();
+}
+
+TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
+{
+    TFrameStatusBar* bar = frame->StatusPanels();
+    const auto sum = [bar] { return bar->PanelText(TFrameStatusBar::StatusPanel); };
+    doc->ShowBranchInGrid(working);
+    ASSERT_TRUE(working->Selected());
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 100,0 м"));
+    // Lengthened by a grid edit of its end node.
+    doc->Mine().FindUzel(2)->SetX(150);
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 100,0 м"));
+    QApplication::processEvents();
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 150,0 м"));
+
+    OnModal<TBranchBreakForm>([&](TBranchBreakForm& f) {
+        f.UzelCountEdit()->setValue(1);
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actBranchBreak"))->trigger();
+    ASSERT_EQ(doc->Mine().Branches().Count(), 3);
+    QApplication::processEvents();
+    // The pieces are not selected: nothing is left of the sum.
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 0,0 м"));
+
+    // A status text of a running operation is not overwritten.
+    bar->SetStatusText(QStringLiteral("Проверка"));
+    doc->Mine().FindUzel(2)->SetX(160);
+    QApplication::processEvents();
+    EXPECT_EQ(sum(), QStringLiteral("Проверка"));
+}
+
+TEST_F(BranchBreakCommand, TheEquipmentPanelShowsTheDevicesAsTheyAreNow)
+{
+    QListWidget* list = frame->EquipmentPanel()->DevBox();
+    ASSERT_EQ(doc->GetCurrentBranch(), working);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    TDevice* gate = working->Pipes().Water(pkFire)->Devices()[0];
+    gate->SetModel(QStringLiteral("ЗКС-150"));
+    QApplication::processEvents();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Задвижка \"ЗКС-150\""));
+    EXPECT_EQ(list->currentRow(), 0);
+    delete gate;
+    QApplication::processEvents();
+    EXPECT_EQ(list->count(), 0);
 }

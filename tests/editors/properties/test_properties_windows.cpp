@@ -4,6 +4,7 @@
 #include "tests/support/WindowStacking.h"
 
 #include "app/common/WindowFurniture.h"
+#include "editors/EditorsLibrary.h"
 #include "editors/properties/BranchPropForm.h"
 #include "editors/properties/PropFields.h"
 #include "editors/properties/PropWindowPlace.h"
@@ -279,6 +280,82 @@ TEST_F(PropertiesWindows, FreedWorkingAndClosedDocumentShowNone)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Ветвь №1"));
     BranchPropDocumentClosing(*doc);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Свойства ветви"));
+}
+
+// Both windows as the schema opens them: they follow what the grids and
+// the commands do to their object, once the change is over.
+TEST_F(PropertiesWindows, NodeWindowFollowsItsNodeUntilItIsFreed)
+{
+    TEditorsLibrary library;
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update ? "kept in step" : "opened");
+        if (update) {
+            library.ShowUzelProps(*doc, U(1));
+            library.UpdateUzelProps(*doc, U(4));
+        } else {
+            library.ShowUzelProps(*doc, U(4));
+        }
+        TUzelPropForm* form = UzelPropForm();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Узел № 4"));
+        U(4)->SetX(12.5);
+        U(4)->SetNumber(14);
+        // Nothing is read while the change is under way.
+        EXPECT_EQ(form->XEdit()->text(), QStringLiteral("7,0"));
+        QApplication::processEvents();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Узел № 14"));
+        EXPECT_EQ(form->XEdit()->text(), QStringLiteral("12,5"));
+        new TBranch(&Mine(), 7, 14, 1);
+        QApplication::processEvents();
+        EXPECT_EQ(form->IncidentEdit()->text(), QStringLiteral("1"));
+        delete W(7);
+        delete U(14);
+        QApplication::processEvents();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Свойства узла"));
+        EXPECT_TRUE(form->XEdit()->text().isEmpty());
+        EXPECT_TRUE(FieldIsEmptyFace(form->XEdit()));
+        EXPECT_EQ(form->Node(), nullptr);
+        // A node of the same number later is another node.
+        auto* again = new TUzel(&Mine(), 4);
+        again->SetX(7);
+        again->SetY(8);
+        again->SetZ(9);
+        QApplication::processEvents();
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Свойства узла"));
+    }
+}
+
+TEST_F(PropertiesWindows, WorkingWindowFollowsItsWorkingUntilItIsFreed)
+{
+    TEditorsLibrary library;
+    library.ShowBranchProps(*doc, W(1));
+    TBranchPropForm* form = BranchPropForm();
+    ASSERT_TRUE(form);
+    form->Tabs()->setCurrentIndex(2);
+    const int craneRow = form->DeviceList()->item(0)->text().endsWith(QStringLiteral(" 8")) ? 0 : 1;
+    form->DeviceList()->setCurrentRow(craneRow);
+    form->PipeBox()->setCurrentIndex(1); // the air pipe
+    // A grid edit of the working's end: another end node, another length.
+    W(1)->SetEndNumber(3);
+    EXPECT_EQ(form->EndEdit()->text(), QStringLiteral("2"));
+    QApplication::processEvents();
+    EXPECT_EQ(form->EndEdit()->text(), QStringLiteral("3"));
+    EXPECT_EQ(form->LengthEdit()->text(), QStringLiteral("50,3"));
+    EXPECT_TRUE(form->EndInfo()->text().contains(QStringLiteral("-5,5")))
+        << form->EndInfo()->text().toStdString();
+    // What the user had chosen stays chosen.
+    EXPECT_EQ(form->Tabs()->currentIndex(), 2);
+    EXPECT_EQ(form->PipeBox()->currentIndex(), 1);
+    EXPECT_EQ(form->DeviceList()->currentRow(), craneRow);
+    EXPECT_EQ(form->ModelEdit()->text(), QStringLiteral("ПК-50"));
+
+    Doc().State().SetBranchOnSchema(false, W(1), false);
+    delete W(1);
+    QApplication::processEvents();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Свойства ветви"));
+    EXPECT_TRUE(form->NumberEdit()->text().isEmpty());
+    EXPECT_TRUE(form->EndInfo()->text().isEmpty());
+    EXPECT_EQ(form->DeviceList()->count(), 0);
 }
 
 // Result rows over working 1's fire pipe, as a calculation would leave them:

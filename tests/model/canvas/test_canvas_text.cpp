@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPdfWriter>
 
 namespace {
 
@@ -201,4 +202,31 @@ TEST(TabbedCellText, ElidedTextIsWholeOrTheLongestHeadThatFits)
         {60, "Пласт k5"}, {48, "Пласт k5"}, {47, "Пласт…"}, {36, "Пласт…"}, {35, "Плас…"}, {0, "…"}};
     for (auto [width, want] : cases)
         EXPECT_EQ(ElideText(canvas, QStringLiteral("Пласт k5"), width), QString::fromUtf8(want)) << width;
+}
+
+// Printers and PDF files draw the outlines at their own resolution: their
+// fonts keep the outline's advances, which scale with the font, while the
+// screen and images keep whole-pixel ones.
+TEST(CanvasText, PagedDevicesTakeTheOutlinesAdvancesTheScreenWholePixels)
+{
+    QPdfWriter pdf(QStringLiteral("/dev/null"));
+    pdf.setResolution(1200);
+    QImage image = WhiteImage(10, 10);
+    const TFont f = FontOf("Arial", 8);
+    EXPECT_TRUE(IsPagedDevice(&pdf));
+    EXPECT_FALSE(IsPagedDevice(&image));
+    EXPECT_FALSE(IsPagedDevice(nullptr));
+    EXPECT_EQ(CanvasQFont(f, &pdf).hintingPreference(), QFont::PreferNoHinting);
+    EXPECT_EQ(CanvasQFont(f, &image).hintingPreference(), QFont::PreferFullHinting);
+    EXPECT_EQ(CanvasQFont(f).hintingPreference(), QFont::PreferFullHinting);
+    // The small font's advances are the large one's scaled down: no
+    // rounding to its pixels opens gaps inside a word on paper.
+    const QString word = QStringLiteral("Ствол главный электроподстанции");
+    TFont large = f;
+    large.SetSize(8 * 25);
+    const double small = QFontMetricsF(CanvasQFont(f, nullptr, TTextMetrics::Device)).horizontalAdvance(word);
+    const double big =
+        QFontMetricsF(CanvasQFont(large, nullptr, TTextMetrics::Device)).horizontalAdvance(word);
+    const double scale = double(large.Height()) / f.Height();
+    EXPECT_NEAR(small * scale, big, big * 0.005);
 }

@@ -221,6 +221,38 @@ TEST(Tnvtool, ReportPrintsThePdf)
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
+// The sample's report as the program prints it whatever the locale around:
+// decimal commas, the working table on landscape pages.
+TEST(Tnvtool, ReportOfTheSampleReadsAsTheProgramPrintsIt)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TNV_TNVTOOL),
+            {QStringLiteral("report"), QStringLiteral(TNV_SOURCE_DIR "/resources/samples/demo.tnv"), pdf});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const auto run = [](const QString& program, const QStringList& args) {
+        QProcess q;
+        q.start(program, args);
+        q.waitForFinished(60000);
+        return QString::fromUtf8(q.readAllStandardOutput());
+    };
+    const QString raw = run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    // The main shaft, 506 m long, and the first node's coordinates.
+    EXPECT_TRUE(raw.contains(QStringLiteral(" 506,0 "))) << raw.left(2000).toStdString();
+    EXPECT_TRUE(raw.contains(QStringLiteral("12500,0")));
+    EXPECT_FALSE(raw.contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))));
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                         QStringLiteral("-l"), QStringLiteral("999"), pdf});
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << "the node table upright";
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << "the working table across";
+}
+
 TEST(Tnvtool, PrintSchemaToPdfSheets)
 {
     QTemporaryDir dir;

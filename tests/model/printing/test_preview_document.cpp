@@ -387,8 +387,10 @@ TEST(PageRecording, LaidOutTextsLandInTheirBoxes)
         EXPECT_LT(bottom, c.Box.Bottom);
         if (c.InkLeft >= 0)
             EXPECT_LE(left, c.InkLeft + 2);
+        // The page measures with the printer's advances, an image draws
+        // with the screen's hinted ones: a pixel apart over a short line.
         if (c.InkRight >= 0)
-            EXPECT_GE(right, c.InkRight - 3);
+            EXPECT_GE(right, c.InkRight - 4);
         if (c.Flags & DT_CENTER) {
             EXPECT_NEAR((left + right) / 2.0, (c.Box.Left + c.Box.Right) / 2.0, 2.0);
             EXPECT_NEAR((top + bottom) / 2.0, (c.Box.Top + c.Box.Bottom) / 2.0, 3.0);

@@ -1,6 +1,8 @@
 #include "model/printing/TablesReport.h"
 
 #include "model/canvas/RecordingCanvas.h"
+#include "model/document/ColumnModel.h"
+#include "model/printing/Table.h"
 #include "tests/support/SampleMine.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +192,151 @@ TEST_F(TablesReportTest, TitlePageWrapsALongMineNameBetweenWords)
         }
         EXPECT_EQ(joined, QStringLiteral("Шахта \"%1\"").arg(c.Name));
     }
+}
+
+TEST(FitColumnWidths, WidenToWordsNarrowToThePage)
+{
+    const struct {
+        const char* Name;
+        std::vector<double> Widths, Least;
+        double Avail;
+        std::vector<double> Expected;
+    } cases[] = {
+        {"fits as it is", {1, 2, 3}, {0.5, 0.5, 0.5}, 10, {1, 2, 3}},
+        {"a column narrower than its word widens", {1, 2}, {1.5, 0}, 10, {1.5, 2}},
+        {"too wide: in proportion", {2, 4, 6}, {0, 0, 0}, 6, {1, 2, 3}},
+        {"a column held at its word", {2, 4, 6}, {1.5, 0, 0}, 6, {1.5, 1.8, 2.7}},
+        {"held ones hold the others lower", {2, 4, 6}, {1.9, 1.9, 0}, 6, {1.9, 1.9, 2.2}},
+        {"words wider than the page together", {1, 1}, {3, 1}, 2, {1.5, 0.5}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> got = FitColumnWidths(c.Widths, c.Least, c.Avail);
+        ASSERT_EQ(got.size(), c.Expected.size()) << c.Name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.Expected[i], 1e-9) << c.Name << " column " << i;
+    }
+}
+
+namespace {
+
+// The body cells of the working table's first row on a page: their text
+// rectangles, left to right.
+std::vector<TDrawn> FirstRowCells(const std::vector<TDrawn>& Drawn, int Page, const QString& FirstCell)
+{
+    std::vector<TDrawn> row;
+    bool on = false;
+    for (const TDrawn& d : Drawn) {
+        if (d.Page != Page)
+            continue;
+        if (!on && d.Text == FirstCell && d.R > d.L)
+            on = true;
+        if (on) {
+            if (!row.empty() && d.L < row.back().L)
+                break;
+            row.push_back(d);
+        }
+    }
+    return row;
+}
+
+} // namespace
+
+TEST_F(TablesReportTest, WorkingTableWiderThanAPortraitPageGoesOnLandscapePages)
+{
+    CollectReportRows(State.Mine().Uzels(), rrAll, Report.Uzels);
+    CollectReportRows(State.Mine().Branches(), rrAll, Report.Branches);
+    auto* seam = State.Mine().Layers()[0];
+    seam->SetName(QStringLiteral("Пласт Толмачевский"));
+    double stored = 0;
+    std::vector<const TColumnInfo*> cols;
+    for (const TColumnInfo& c : State.BranchCols.Records())
+        if (c.Visible) {
+            stored += c.WidthFactor;
+            cols.push_back(&c);
+        }
+    ASSERT_GT(stored, 17.0) << "the stored widths are wider than a portrait page";
+    ASSERT_LT(stored, 25.7);
+    DrawTablesDocument(Doc, Report);
+    ASSERT_EQ(Doc.PageCount(), 2);
+    EXPECT_EQ(Doc.Page(0).Orientation(), poPortrait) << "nodes";
+    EXPECT_EQ(Doc.Page(1).Orientation(), poLandscape) << "workings";
+    const std::vector<TDrawn> drawn = Drawn();
+    const std::vector<TDrawn> row = FirstRowCells(drawn, 1, QStringLiteral("1"));
+    ASSERT_EQ(row.size(), cols.size());
+    double total = 0;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const TColumnInfo& c = *cols[i];
+        const double width = row[i].R - row[i].L + 0.2;
+        total += width;
+        // At its record's width, or wider where a word needs it; 20 pixels
+        // a character.
+        EXPECT_GE(width, c.WidthFactor - 0.02) << c.Caption.toStdString();
+        for (const QString& line : (c.Caption + c.UnitsLine).split(QStringLiteral("\r\n")))
+            EXPECT_LE(line.size() * 0.2, width + 1e-9) << "caption " << line.toStdString();
+    }
+    EXPECT_LE(total, 29.7 - 2.5 - 1.5 + 1e-6);
+    // Every cell whole: no word broken, each word inside its cell.
+    for (const TDrawn& d : drawn) {
+        if (d.Page != 1 || d.R <= d.L || d.T < 1.5)
+            continue;
+        EXPECT_FALSE(d.Text.contains(u'\r')) << d.Text.toStdString();
+        for (const QString& word : d.Text.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_LE(word.size() * 0.2, d.R - d.L + 1e-9)
+                << word.toStdString() << " in " << d.Text.toStdString();
+    }
+    const QStringList texts = Texts(1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Пласт Толмачевский")));
+
+    // Narrow enough for a portrait page: portrait, at the records' widths.
+    for (int i = 0; i < State.BranchCols.Count(); ++i) {
+        TColumnInfo& c = State.BranchCols[i];
+        if (c.Param != bpNum && c.Param != bpL && c.Param != bpRemark && c.Param != bpLayer)
+            c.Visible = 0;
+    }
+    Doc.Clear();
+    DrawTablesDocument(Doc, Report);
+    ASSERT_EQ(Doc.PageCount(), 2);
+    EXPECT_EQ(Doc.Page(1).Orientation(), poPortrait);
+    const std::vector<TDrawn> narrow = FirstRowCells(Drawn(), 1, QStringLiteral("1"));
+    ASSERT_EQ(narrow.size(), 4u);
+    EXPECT_NEAR(narrow[2].R - narrow[2].L + 0.2,
+                State.BranchCols[State.BranchCols.IndexOfParam(bpRemark)].WidthFactor, 0.02);
+}
+
+TEST_F(TablesReportTest, WorkingTableWiderThanALandscapePageNarrowsNoColumnBelowItsLongestWord)
+{
+    CollectReportRows(State.Mine().Branches(), rrAll, Report.Branches);
+    State.Mine().Layers()[0]->SetName(QStringLiteral("Пласт Толмачевский"));
+    TBranch* w = static_cast<TBranch*>(State.Mine().Branches().Items(0));
+    w->SetRemark(QStringLiteral("Околоствольный двор горизонта -320 м (порожняковая ветвь)"));
+    // The remark column alone as wide as a landscape page.
+    State.BranchCols[State.BranchCols.IndexOfParam(bpRemark)].WidthFactor = 26;
+    DrawTablesDocument(Doc, Report);
+    ASSERT_GE(Doc.PageCount(), 1);
+    EXPECT_EQ(Doc.Page(0).Orientation(), poLandscape);
+    const std::vector<TDrawn> drawn = Drawn();
+    const std::vector<TDrawn> row = FirstRowCells(drawn, 0, QStringLiteral("1"));
+    ASSERT_FALSE(row.empty());
+    double total = 0;
+    for (const TDrawn& d : row)
+        total += d.R - d.L + 0.2;
+    EXPECT_NEAR(total, 29.7 - 2.5 - 1.5, 0.05) << "narrowed to the page";
+    std::size_t i = 0;
+    for (const TColumnInfo& c : State.BranchCols.Records()) {
+        if (!c.Visible)
+            continue;
+        ASSERT_LT(i, row.size());
+        const double width = row[i].R - row[i].L + 0.2;
+        ++i;
+        for (const QString& line : (c.Caption + c.UnitsLine).split(QStringLiteral("\r\n")))
+            EXPECT_LE(line.size() * 0.2, width + 1e-9) << "caption " << line.toStdString();
+    }
+    for (const TDrawn& d : drawn) {
+        if (d.R <= d.L || d.T < 1.5)
+            continue;
+        EXPECT_FALSE(d.Text.contains(u'\r')) << d.Text.toStdString();
+        for (const QString& word : d.Text.split(u' ', Qt::SkipEmptyParts))
+            EXPECT_LE(word.size() * 0.2, d.R - d.L + 1e-9) << word.toStdString();
+    }
+    EXPECT_TRUE(Texts(0).contains(w->Remark()));
 }

@@ -1,3 +1,5 @@
+#include "model/schema/SchemaWindowState.h"
+#include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
 
@@ -422,6 +424,73 @@ TEST_F(ConfigTest, DeletingTheKeysKeepsTheVendorKey)
     TConfig::DeleteRegistryKeys(store);
     EXPECT_FALSE(store.KeyExists(Key()));
     EXPECT_TRUE(store.KeyExists("\\Software\\Brundlex\\Tarnuvelle\\2.0"));
+}
+
+// Everything the program writes lands in the keys it owns and reads back the
+// same; what it does not own is dropped from the file when it writes.
+TEST_F(ConfigTest, TheProgramsKeysRoundTripAndNothingElseIsWrittenBack)
+{
+    TStoreDirs::WriteText(Dirs.UserFile(), "Tarnuvelle settings 1\n"
+                                           "[Software\\Brundlex\\Tarnuvelle\\1.0\\Junk]\n\"x\"=dword:00000001\n"
+                                           "[Software\\Brundlex\\Kromvital]\n"
+                                           "[Software\\Other]\n");
+    TConfig saved(Env);
+    saved.ShowDims = false;
+    saved.Scale = 500;
+    saved.Font = "Arial";
+    saved.DataCell.Background = 0x00ABCDEF;
+    saved.Files = QStringList{"/m/B.tnv", "/m/a.tnv"};
+    TColors2D colors;
+    colors.Grid.Color = 0x123456;
+    colors.TextBlock.TransparentBack = true;
+    TParams2D params;
+    params.GridVisible = true;
+    params.MaxLimScale = 2.5;
+    const TSchemaBounds bounds{700, 500, 30, 40};
+
+    QStringList written;
+    TSettingsStore::SetWriteObserver([&written](const QString& path, const QString&) { written << path; });
+    TSettingsStore::SetOwnedKeys(TConfig::ProgramKeys());
+    {
+        TSettingsStore store;
+        saved.Save(store);
+        colors.SaveToRegistry(store);
+        params.SaveToRegistry(store);
+        EXPECT_TRUE(SaveSchemaBounds(store, bounds));
+    }
+    TSettingsStore::SetOwnedKeys({});
+    TSettingsStore::SetWriteObserver({});
+
+    QStringList owned;
+    for (const QString& k : TConfig::ProgramKeys()) {
+        owned << k.mid(1).toLower();
+        // The store's bounds on a key leave a wide margin above the program's own.
+        EXPECT_LE(k.count('\\') * 2, TSettingsStore::MaxKeyDepth) << k.toStdString();
+        EXPECT_LE(k.size() * 2, TSettingsStore::MaxKeyPathLength) << k.toStdString();
+    }
+    written.removeDuplicates();
+    for (const QString& path : written)
+        EXPECT_TRUE(owned.contains(path.toLower())) << path.toStdString();
+
+    TSettingsStore store;
+    EXPECT_FALSE(store.KeyExists(Key("\\Junk")));
+    EXPECT_FALSE(store.KeyExists("\\Software\\Brundlex\\Kromvital"));
+    EXPECT_EQ(store.SubKeyNames("\\Software"), QStringList{"Brundlex"});
+    TConfig loaded(Env);
+    EXPECT_TRUE(loaded.Read(store));
+    TConfig expected(Env);
+    expected.Assign(saved);
+    ExpectDefaults(loaded, expected);
+    EXPECT_EQ(loaded.Files, saved.Files);
+    TColors2D loadedColors;
+    loadedColors.LoadFromRegistry(store);
+    EXPECT_EQ(loadedColors, colors);
+    TParams2D loadedParams;
+    loadedParams.LoadFromRegistry(store);
+    EXPECT_EQ(loadedParams, params);
+    TSchemaBounds loadedBounds;
+    EXPECT_EQ(LoadSchemaBounds(store, loadedBounds), TBoundsLoad::Place);
+    EXPECT_EQ(loadedBounds, bounds);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "model/settings/SettingsStore.h"
 
+#include "tests/support/HangBound.h"
 #include "tests/support/StoreDirs.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,133 @@ TEST(SettingsStore, MachineStoreIsReadOnlyAndFoundAlongTheConfigDirs)
     EXPECT_EQ(key.ReadString(QStringLiteral("DBWaterPumps")), QStringLiteral("/srv/db"));
     EXPECT_FALSE(key.WriteString(QStringLiteral("x"), QStringLiteral("y")));
     EXPECT_FALSE(machine.DeleteKey(QStringLiteral("\\SOFTWARE")));
+}
+
+// A key path of `depth` one-letter levels.
+QByteArray DeepPath(int depth)
+{
+    QByteArray path;
+    path.reserve(2 * depth);
+    for (int i = 0; i < depth; ++i)
+        path += i ? "\\a" : "a";
+    return path;
+}
+
+// One such key with a value, as a hostile file holds it.
+QByteArray DeepKeyFile(int depth)
+{
+    return "Tarnuvelle settings 1\n[" + DeepPath(depth) + "]\n\"v\"=dword:00000001\n";
+}
+
+TEST(SettingsStore, AKeyDeeperOrLongerThanTheProgramWritesIsDamage)
+{
+    TStoreDirs dirs;
+    const QByteArray hostile = DeepKeyFile(16000);
+    ASSERT_GE(hostile.size(), 32000);
+    TStoreDirs::WriteText(dirs.UserFile(), hostile);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        TSettingsStore store;
+        EXPECT_TRUE(store.IsDamaged());
+        EXPECT_TRUE(store.SubKeyNames(QString()).isEmpty());
+        TStoreKey key(store, kKey);
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.WriteDWord(QStringLiteral("n"), 1));
+    }
+    EXPECT_LT(clock.elapsed(), HangBoundMs);
+    EXPECT_EQ(TStoreDirs::ReadText(dirs.UserFile() + ".bad"), hostile);
+    // The rewritten file holds what was written, nothing of the deep key.
+    const QByteArray rewritten = TStoreDirs::ReadText(dirs.UserFile());
+    EXPECT_LT(rewritten.size(), 200) << rewritten.constData();
+    EXPECT_FALSE(TSettingsStore().IsDamaged());
+
+    const QByteArray deepest = DeepPath(TSettingsStore::MaxKeyDepth);
+    const QByteArray longest(TSettingsStore::MaxKeyPathLength, 'b');
+    const struct {
+        QByteArray path;
+        bool damaged;
+    } cases[] = {
+        {deepest, false},
+        {deepest + "\\a", true},
+        {longest, false},
+        {longest + "b", true},
+        {"Software\\" + longest.mid(9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        TStoreDirs each;
+        TStoreDirs::WriteText(each.UserFile(), "Tarnuvelle settings 1\n[" + c.path + "]\n");
+        TSettingsStore store;
+        EXPECT_EQ(store.IsDamaged(), c.damaged);
+        EXPECT_EQ(store.KeyExists(QString::fromLatin1(c.path)), !c.damaged);
+        // What cannot be read back cannot be made either.
+        TSettingsStore other(each.Home() + "/other.tnvreg", false);
+        EXPECT_EQ(other.CreateKey(QString::fromLatin1(c.path)), !c.damaged);
+    }
+}
+
+TEST(SettingsStore, StoresOnOneFileShareWhatTheyHold)
+{
+    TStoreDirs dirs;
+    TSettingsStore first;
+    ASSERT_TRUE(TStoreKey(first, kKey).Create());
+    {
+        TSettingsStore second;
+        EXPECT_TRUE(second.KeyExists(kKey));
+        EXPECT_TRUE(TStoreKey(second, kKey).WriteDWord(QStringLiteral("n"), 5));
+    }
+    EXPECT_EQ(TStoreKey(first, kKey).ReadDWord(QStringLiteral("n")), 5u);
+    EXPECT_TRUE(TStoreDirs::ReadText(dirs.UserFile()).contains("\"n\"=dword:00000005\n"));
+}
+
+TEST(SettingsStore, OnlyOwnedKeysAreWrittenBack)
+{
+    TStoreDirs dirs;
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n"
+                                           "[Other]\n\"x\"=dword:00000001\n"
+                                           "[A]\n\"top\"=dword:00000002\n"
+                                           "[A\\Junk]\n"
+                                           "[A\\B\\Deeper]\n\"y\"=\"z\"\n");
+    TSettingsStore::SetOwnedKeys({QStringLiteral("\\A\\B"), QStringLiteral("A\\C")});
+    {
+        TSettingsStore store;
+        EXPECT_TRUE(TStoreKey(store, QStringLiteral("\\a\\b")).WriteDWord(QStringLiteral("v"), 3));
+        TStoreKey c(store, QStringLiteral("\\A\\C"));
+        ASSERT_TRUE(c.Create());
+        EXPECT_TRUE(c.WriteString(QStringLiteral("s"), QStringLiteral("t")));
+        // A store on a file named by the caller writes all it holds.
+        TSettingsStore named(dirs.Home() + "/named.tnvreg", false);
+        TStoreKey(named, QStringLiteral("\\Other")).Create();
+    }
+    TSettingsStore::SetOwnedKeys({});
+    TSettingsStore again(dirs.UserFile(), true);
+    EXPECT_EQ(again.SubKeyNames(QString()), QStringList{"A"});
+    EXPECT_EQ(again.SubKeyNames(QStringLiteral("\\A")), (QStringList{"B", "C"}));
+    EXPECT_EQ(again.Value(QStringLiteral("\\A"), QStringLiteral("top")), TStoreValue::FromDWord(2));
+    EXPECT_EQ(again.Value(QStringLiteral("\\A\\B"), QStringLiteral("v")), TStoreValue::FromDWord(3));
+    EXPECT_EQ(again.Value(QStringLiteral("\\A\\C"), QStringLiteral("s")), TStoreValue::FromString("t"));
+    EXPECT_TRUE(TSettingsStore(dirs.Home() + "/named.tnvreg", true).KeyExists(QStringLiteral("\\Other")));
+}
+
+// Another running copy of the program wrote the file after this store read
+// it: the flush makes this store's changes on that text.
+TEST(SettingsStore, ChangesGoOntoWhatAnotherProcessWroteMeanwhile)
+{
+    TStoreDirs dirs;
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n[A]\n\"kept\"=dword:00000001\n[Gone]\n");
+    TSettingsStore store;
+    TStoreKey a(store, QStringLiteral("\\A"));
+    EXPECT_TRUE(a.WriteDWord(QStringLiteral("mine"), 2));
+    EXPECT_TRUE(store.DeleteKey(QStringLiteral("\\Gone")));
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n[A]\n\"theirs\"=dword:00000003\n[Gone]\n[B]\n");
+    ASSERT_TRUE(store.Flush());
+    const QByteArray text = TStoreDirs::ReadText(dirs.UserFile());
+    EXPECT_TRUE(text.contains("[A]\n\"theirs\"=dword:00000003\n\"mine\"=dword:00000002\n")) << text.constData();
+    EXPECT_FALSE(text.contains("kept")) << "the other copy's text holds no longer";
+    EXPECT_TRUE(text.contains("[B]\n"));
+    EXPECT_FALSE(text.contains("[Gone]"));
+    EXPECT_EQ(a.ReadDWord(QStringLiteral("theirs")), 3u);
 }
 
 } // namespace

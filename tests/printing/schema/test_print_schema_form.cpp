@@ -35,6 +35,12 @@ public:
         ++Setups;
         return SetupAnswer;
     }
+    // The schema sheets choose their paper: never the printer alone.
+    bool ExecutePrinterChoice(TPrinter&) override
+    {
+        ADD_FAILURE() << "the schema print setup asked for the printer alone";
+        return false;
+    }
     int Setups = 0;
     bool SetupAnswer = true;
 };

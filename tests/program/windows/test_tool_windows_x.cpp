@@ -125,7 +125,7 @@ TEST(ToolWindowsOnX, StandOverTheirOwnersOnly)
                 IEditors* editors = pw->Libraries().Editors;
                 editors->ShowBranchProps(*doc, working);
                 read("working window", BranchPropForm(), &f);
-                editors->ShowUzelProps(working->BeginNode());
+                editors->ShowUzelProps(*doc, working->BeginNode());
                 read("node window", UzelPropForm(), &f);
                 f.activateWindow();
                 f.UpdateActions();

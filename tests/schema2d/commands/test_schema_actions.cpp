@@ -67,7 +67,7 @@ struct TRecordingEditors : IEditors {
     {
         Calls << QStringLiteral("ShowDeviceEditor %1").arg(d.Number());
     }
-    void ShowUzelProps(const TUzel* u) override
+    void ShowUzelProps(IDocumentWindow&, const TUzel* u) override
     {
         Calls << QStringLiteral("ShowUzelProps %1").arg(u->Number());
     }

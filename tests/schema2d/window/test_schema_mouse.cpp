@@ -11,6 +11,7 @@
 #include "app/frame/MainUnit.h"
 #include "app/grids/MineGrids.h"
 #include "model/mine/Layers.h"
+#include "model/schema/SchemaWindowTexts.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
 #include "program/DocumentHooks.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -147,6 +149,78 @@ TEST_F(SchemaMouseOnMine, HoverCursorsFollowWhatLiesUnderTheMouse)
     EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::ArrowUzel);
     Move(Empty());
     EXPECT_EQ(Form().BoxCursor(), TSchemaCursor::Default);
+}
+
+TEST_F(SchemaMouseOnMine, HoverOverADeviceLeavesItOutOfTheStatusBar)
+{
+    const QPoint w = OnWorking();
+    Move(w);
+    EXPECT_EQ(Form().StatusText(0), HoverText(QString(), nullptr, At(w).Branch, nullptr));
+    EXPECT_TRUE(Form().StatusText(0).startsWith(QStringLiteral("Ветвь ")));
+    // A device alone under the mouse: no working, no node, so nothing.
+    const QPoint d = Where([](const TSchemaHit& h, bool) { return h.Device != nullptr; });
+    ASSERT_TRUE(At(d).Device);
+    Move(d);
+    EXPECT_EQ(Form().StatusText(0), QString());
+}
+
+// The info panel as the grids and the frame's commands change its object.
+TEST_F(SchemaMouseOnMine, InfoPanelFollowsItsObjectUntilItIsFreed)
+{
+    const auto lines = [this] {
+        QString t = Form().InfoLabel()->text();
+        t.remove(u'\r');
+        return t.split(u'\n');
+    };
+    const QPoint w = OnWorking();
+    TBranch* working = At(w).Branch;
+    ASSERT_TRUE(working);
+    Click(Qt::LeftButton, {}, w);
+    ASSERT_EQ(lines().value(0), QStringLiteral("Ветвь %1").arg(working->Number()));
+    // A grid edit of its end: another end node, another length.
+    TUzel* other = nullptr;
+    for (TMineObject* o : doc->Mine().Uzels())
+        if (o != working->BeginNode() && o != working->EndNode())
+            other = static_cast<TUzel*>(o);
+    ASSERT_TRUE(other);
+    const QString oldEnd = QStringLiteral("Узел %1").arg(working->EndNode()->Number());
+    const QString before = Form().InfoLabel()->text();
+    working->SetEndNumber(other->Number());
+    QApplication::processEvents();
+    EXPECT_NE(Form().InfoLabel()->text(), before);
+    EXPECT_TRUE(lines().contains(QStringLiteral("Узел %1").arg(other->Number())));
+    EXPECT_FALSE(lines().contains(oldEnd));
+
+    // The frame deletes it as the current working.
+    ASSERT_EQ(doc->GetCurrentBranch(), working);
+    messages.Answers = {TMessageAnswer::Yes};
+    frame->UpdateActions();
+    const int workings = doc->Mine().Branches().Count();
+    frame->Action(QStringLiteral("actDelBranch"))->trigger();
+    ASSERT_EQ(doc->Mine().Branches().Count(), workings - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(Form().InfoLabel()->text(), QString());
+    // The mine's counts above it follow too.
+    EXPECT_TRUE(Form().MineLabel()->text().contains(QStringLiteral(".%1\r\n").arg(workings - 1)))
+        << Form().MineLabel()->text().toStdString();
+
+    // A node, deleted from the node grid.
+    const QPoint n = OnNode();
+    TUzel* node = At(n).Node;
+    ASSERT_TRUE(node);
+    Click(Qt::LeftButton, {}, n);
+    ASSERT_EQ(lines().value(0), QStringLiteral("Узел %1").arg(node->Number()));
+    const QString shown = Form().InfoLabel()->text();
+    node->SetZ(node->GetZ() + 12.5);
+    QApplication::processEvents();
+    EXPECT_EQ(lines().value(0), QStringLiteral("Узел %1").arg(node->Number()));
+    EXPECT_NE(Form().InfoLabel()->text(), shown);
+    ASSERT_EQ(doc->GetCurrentUzel(), node);
+    messages.Answers = {TMessageAnswer::Yes, TMessageAnswer::Yes};
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actDelUzel"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Form().InfoLabel()->text(), QString());
 }
 
 } // namespace

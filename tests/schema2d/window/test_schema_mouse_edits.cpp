@@ -53,12 +53,12 @@ public:
     {
         Calls << QStringLiteral("BindPipeEditor %1").arg(working ? working->Number() : 0);
     }
-    void ShowUzelProps(const TUzel* node) override
+    void ShowUzelProps(IDocumentWindow&, const TUzel* node) override
     {
         Calls << QStringLiteral("ShowUzelProps %1").arg(node->Number());
         UzelOpen = true;
     }
-    void UpdateUzelProps(const TUzel* node) override
+    void UpdateUzelProps(IDocumentWindow&, const TUzel* node) override
     {
         Calls << QStringLiteral("UpdateUzelProps %1").arg(node->Number());
     }
@@ -602,7 +602,7 @@ TEST_F(SchemaMouseEdits, ClosingTheWindowClosesThePropertiesWindows)
     TEditorsLibrary real;
     libraries.Editors = &real;
     auto* w = static_cast<TBranch*>(Mine().Branches()[0]);
-    real.ShowUzelProps(w->BeginNode());
+    real.ShowUzelProps(*doc, w->BeginNode());
     real.ShowBranchProps(*doc, w);
     QApplication::processEvents();
     EXPECT_FALSE(real.UzelPropsClosed());

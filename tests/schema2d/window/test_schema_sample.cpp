@@ -2,6 +2,9 @@
 // looked at and closed, it is not modified.
 #include "tests/schema2d/window/Schema2DFixture.h"
 
+#include "model/settings/Colors2D.h"
+#include "schema2d/window/SchemaWindowParams.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -16,8 +19,29 @@ QString SamplePath()
 
 using SchemaSample = TSchema2DFixture;
 
-TEST_F(SchemaSample, ShowingTheSampleMineModifiesNothing)
+// Which labels the schema shows is kept between runs: every label set
+// counts, with each kind of working information.
+struct TLabelSet {
+    std::uint8_t Visible;
+    std::uint8_t BranchInfo;
+};
+
+class SchemaSampleLabels : public SchemaSample, public ::testing::WithParamInterface<TLabelSet> {
+protected:
+    void TearDown() override
+    {
+        SchemaWindowParams() = kept;
+        SchemaSample::TearDown();
+    }
+    TParams2D kept = SchemaWindowParams();
+};
+
+TEST_P(SchemaSampleLabels, ShowingTheSampleMineModifiesNothing)
 {
+    const TLabelSet set = GetParam();
+    TParams2D& params = SchemaWindowParams();
+    params.VisibleObjects = set.Visible;
+    params.BranchInfo = set.BranchInfo;
     ASSERT_TRUE(QFileInfo::exists(SamplePath())) << SamplePath().toStdString();
     // A copy: the committed file is never opened for writing.
     const QString copy = dir.filePath(QStringLiteral("demo.tnv"));
@@ -29,6 +53,8 @@ TEST_F(SchemaSample, ShowingTheSampleMineModifiesNothing)
     ASSERT_FALSE(doc->State().Modified());
     F7();
     ASSERT_TRUE(Shema2DForm);
+    // Labels count in the extents only while they are drawn.
+    ASSERT_TRUE(Form().View().DetailsShown());
     Form().resize(900, 700);
     QApplication::processEvents();
     EXPECT_FALSE(doc->State().Modified());
@@ -36,3 +62,13 @@ TEST_F(SchemaSample, ShowingTheSampleMineModifiesNothing)
     CloseForm();
     EXPECT_FALSE(doc->State().Modified());
 }
+
+constexpr std::uint8_t kNumbers = TParams2D::VisibleUzelNumbers;
+constexpr std::uint8_t kInfo = TParams2D::VisibleBranchInfo;
+constexpr std::uint8_t kComments = TParams2D::VisibleComments;
+
+INSTANTIATE_TEST_SUITE_P(EveryLabelBit, SchemaSampleLabels,
+                         ::testing::Values(TLabelSet{0, 0}, TLabelSet{kNumbers, 0}, TLabelSet{kInfo, 0},
+                                           TLabelSet{kInfo, 1}, TLabelSet{kInfo, 2}, TLabelSet{kComments, 0},
+                                           TLabelSet{kNumbers | kInfo | kComments, 0},
+                                           TLabelSet{kNumbers | kInfo | kComments, 2}));
