@@ -222,6 +222,12 @@ struct TDeflateSink::TImpl {
         : Out(out), BlockSize(std::max<qsizetype>(options.BlockSize, kWindow)),
           Threads(options.Threads > 0 ? options.Threads : UsableCores())
     {
+    }
+    // Only a body of more than one block starts them: a small one is
+    // deflated on the calling thread.
+    void StartWorkers()
+    {
+        Started = true;
         if (Threads < 2)
             return;
         try {
@@ -295,6 +301,8 @@ struct TDeflateSink::TImpl {
     }
     void Submit(bool last)
     {
+        if (!last && !Started)
+            StartWorkers();
         std::shared_ptr<TJob> job = std::move(Current);
         job->Last = last;
         const qsizetype length = qsizetype(job->Input.size()) - job->Dict;
@@ -362,6 +370,7 @@ struct TDeflateSink::TImpl {
     uLong Adler = adler32(0, nullptr, 0);
     bool HeaderWritten = false;
     bool Finished = false;
+    bool Started = false;
     bool Stop = false;
     std::vector<std::jthread> Workers; // last: joined first
 };
