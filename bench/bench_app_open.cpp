@@ -20,7 +20,7 @@
 #include "program/DocumentHooks.h"
 
 #include "tests/support/FakeMessageService.h"
-#include "tests/support/SampleMine.h"
+#include "tools/minegen/GeneratedMines.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,12 +39,21 @@
 
 namespace {
 
+// The generated mine of mkdemo --large N (seed 1), as the user makes it.
+bool WriteGeneratedMine(const QString& path, int workings)
+{
+    TDocumentState doc;
+    GenerateLargeDocument(doc, workings, 1);
+    TFakeMessageService messages;
+    return SaveToFile(doc, path, messages);
+}
+
 QString SampleFile(long workings)
 {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mine-%1.tnv").arg(workings));
     if (!QFileInfo::exists(path))
-        WriteSampleMine(path, int(workings));
+        WriteGeneratedMine(path, int(workings));
     return path;
 }
 
@@ -202,18 +211,27 @@ static void BM_FirstOpenInRunningProgram(benchmark::State& state)
 {
     const QString path = SampleFile(BenchSize(state.range(0)));
     const std::vector<std::string> first = {g_self, "--open-again=1," + path.toStdString()};
-    double faults = 0;
+    const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
+    double faults = 0, open = 0, plainWhole = 0;
     for (auto _ : state) {
         std::string out;
-        if (RunProcess(first, &out) < 0 || out.empty()) {
+        const double p = RunProcess(plain, nullptr);
+        if (RunProcess(first, &out) < 0 || out.empty() || p < 0) {
             state.SkipWithError("the program did not open the file");
             break;
         }
         char* rest = nullptr;
-        state.SetIterationTime(std::strtod(out.c_str(), &rest) / 1000);
+        const double seconds = std::strtod(out.c_str(), &rest) / 1000;
+        state.SetIterationTime(seconds);
         faults += std::strtod(rest, nullptr);
+        open += seconds;
+        plainWhole += p;
     }
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    // The plain process whole, its start included, beside the open alone.
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["plain_ms"] = 1000 * plainWhole / n;
+    state.counters["x_plain"] = plainWhole > 0 ? open / plainWhole : 0;
 }
 BENCHMARK(BM_FirstOpenInRunningProgram)
     ->Arg(10000)
@@ -259,7 +277,7 @@ int main(int argc, char** argv)
     SetProgramAllocatorPolicy();
     g_self = argv[0];
     // Modes of the processes above, and for profiling: --write-sample=N,PATH
-    // writes the sample mine of N workings; --open-again=COUNT,PATH opens a
+    // writes the generated mine of N workings; --open-again=COUNT,PATH opens a
     // file COUNT times in a running program.
     auto split = [](const char* arg, long& n, QString& path) {
         const QString a = QString::fromLocal8Bit(arg);
@@ -274,7 +292,7 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--open-fresh=", 13) == 0)
             return OpenFresh(1, argv, QString::fromLocal8Bit(argv[i] + 13));
         if (std::strncmp(argv[i], "--write-sample=", 15) == 0)
-            return split(argv[i] + 15, n, path) && WriteSampleMine(path, int(n)) ? 0 : 1;
+            return split(argv[i] + 15, n, path) && WriteGeneratedMine(path, int(n)) ? 0 : 1;
         if (std::strncmp(argv[i], "--open-again=", 13) == 0)
             return split(argv[i] + 13, n, path) ? OpenAgain(1, argv, path, int(n)) : 1;
     }

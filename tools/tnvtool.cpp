@@ -15,17 +15,14 @@
 //                                     ("A4" by default), with the passport block and
 //                                     the title block when asked
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
-#include "model/base/FileErrors.h"
+// The commands that draw run in tnvtool-draw beside this program, which
+// starts the GUI side: the others load Qt Core alone.
+#include "tools/TnvToolCommon.h"
+
 #include "model/base/HeapPrefault.h"
-#include "model/base/MessageService.h"
-#include "model/base/NumberText.h"
-#include "model/base/VectorState.h"
-#include "model/base/WholeFile.h"
 #include "model/checks/CheckCommands.h"
-#include "model/document/DocumentState.h"
 #include "model/files/ExchangeCommands.h"
 #include "model/files/ModelDump.h"
-#include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/FormatVersions.h"
@@ -33,61 +30,29 @@
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/TextBlock2D.h"
-#include "model/printing/Legend.h"
-#include "model/printing/Pasport.h"
-#include "model/printing/ReportFile.h"
-#include "model/printing/SchemaPrintJob.h"
-#include "model/printing/TablesReport.h"
-#include "model/schema/SchemaDraw.h"
-#include "model/schema/SchemaImageExport.h"
 
-#include <QBuffer>
-#include <QImage>
-
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <limits.h>
+#include <unistd.h>
 
 namespace {
 
-class TStderrMessages : public IMessageService {
-public:
-    TMessageAnswer Show(const QString&, const QString& text, TMessageIcon, TMessageButtons buttons) override
-    {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return buttons == TMessageButtons::Ok ? TMessageAnswer::Ok : TMessageAnswer::No;
-    }
-};
-
-int Usage()
+// Ends the process with the document still standing: its memory goes back
+// with the process, and taking a big mine apart would cost as much as a good
+// part of reading it. Whatever was written is complete by now.
+[[noreturn]] void ExitKeeping(int code)
 {
-    std::fprintf(stderr, "usage: tnvtool info FILE\n"
-                         "       tnvtool convert IN OUT 1.16|1.17\n"
-                         "       tnvtool dump FILE\n"
-                         "       tnvtool export-mdf IN.tnv OUT.mdf\n"
-                         "       tnvtool import-mdf IN.mdf OUT.tnv\n"
-                         "       tnvtool check FILE\n"
-                         "       tnvtool free FILE\n"
-                         "       tnvtool schema IN.tnv OUT.png [ZOOM]\n"
-                         "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg|OUT.emf [ZOOM]\n"
-                         "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5] [portrait|landscape]"
-                         " [--legend] [--stamp]\n"
-                         "       tnvtool report IN.tnv OUT.pdf\n");
-    return 2;
-}
-
-void Print(const QString& line)
-{
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
-}
-
-bool Load(TDocumentState& doc, const QString& fileName)
-{
-    TStderrMessages messages;
-    return LoadFromFile(doc, fileName, messages, TSchemaScale{}) == TLoadResult::Loaded;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 int Info(const QString& fileName)
@@ -112,7 +77,7 @@ int Info(const QString& fileName)
     Print(QStringLiteral("pipes %1").arg(pipes));
     Print(QStringLiteral("devices %1").arg(devices));
     Print(QStringLiteral("text blocks %1").arg(mine.TextBlocks().Count()));
-    return 0;
+    ExitKeeping(0);
 }
 
 int Convert(const QString& in, const QString& out, const QString& format)
@@ -128,7 +93,7 @@ int Convert(const QString& in, const QString& out, const QString& format)
         return 1;
     doc.SetFormatVersion(version);
     TStderrMessages messages;
-    return SaveToFile(doc, out, messages) ? 0 : 1;
+    ExitKeeping(SaveToFile(doc, out, messages) ? 0 : 1);
 }
 
 int Dump(const QString& fileName)
@@ -137,7 +102,7 @@ int Dump(const QString& fileName)
     if (!Load(doc, fileName))
         return 1;
     std::fputs(DumpDocument(doc).toUtf8().constData(), stdout);
-    return 0;
+    ExitKeeping(0);
 }
 
 // Faults found by a check are not a failure of the tool: exit 0 either way.
@@ -150,142 +115,37 @@ int Check(const QString& fileName, bool freeNumbers)
                                           : RunCheckCommand(doc.Mine(), doc.UseProjectedPipes() != 0);
     for (const QString& line : lines)
         Print(line);
-    return 0;
+    ExitKeeping(0);
 }
 
-int Schema(const QString& in, const QString& out, const QString& zoomText)
+bool IsDrawingCommand(const char* name)
 {
-    bool ok = true;
-    const double zoom = zoomText.isEmpty() ? 1.0 : zoomText.toDouble(&ok);
-    if (!ok || !(zoom > 0))
-        return Usage();
-    TDocumentState doc;
-    if (!Load(doc, in))
-        return 1;
-    QImage image;
-    if (!RenderSchemaImage(doc, zoom, image)) {
-        std::fprintf(stderr, "%s\n", "the schema is empty or too large at this zoom");
-        return 1;
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return 1;
-    try {
-        SaveWholeFile(out, png);
-    } catch (const EFileStreamError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
-        return 1;
-    }
-    return 0;
+    for (const char* c : {"schema", "export-image", "report", "print-schema"})
+        if (std::strcmp(name, c) == 0)
+            return true;
+    return false;
 }
 
-int ExportImage(const QString& in, const QString& out, const QString& zoomText)
+// The drawing program of the same folder as this one (links resolved), with
+// the same arguments; returns only when it cannot be started.
+int RunDrawingProgram(char** argv)
 {
-    bool ok = true;
-    const double zoom = zoomText.isEmpty() ? 1.0 : zoomText.toDouble(&ok);
-    TImageKind kind = ikBitmap;
-    if (!ok || !(zoom > 0) || !ImageKindOfFile(out, kind))
-        return Usage();
-    TDocumentState doc;
-    if (!Load(doc, in))
-        return 1;
-    try {
-        ExportDocumentImage(doc, zoom, out);
-    } catch (const EImageExportError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    std::string self(PATH_MAX, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? std::size_t(n) : 0);
+    if (self.empty())
+        self = argv[0];
+    const std::size_t slash = self.rfind('/');
+    const std::string program = (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) +
+                                "tnvtool-draw";
+    argv[0] = const_cast<char*>(program.c_str());
+    execv(program.c_str(), argv);
+    std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
 }
 
-// A file holds no selection, so the tables print in full.
-int Report(const QString& in, const QString& out)
+int RunCommand(const QStringList& args)
 {
-    TDocumentState doc;
-    if (!Load(doc, in))
-        return 1;
-    TTablesReport report;
-    FillTablesReport(doc, report);
-    report.Now = QDateTime::currentDateTime();
-    try {
-        PrintReportToPdf([&](TPreviewDocument& d) { DrawTablesDocument(d, report); }, doc.FileName(), true,
-                         false, out);
-    } catch (const EPrintError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Text()));
-        return 1;
-    } catch (const EFileStreamError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
-        return 1;
-    }
-    return 0;
-}
-
-// Options after the two files: a format, an orientation and the two
-// switches, each at most once, in any order.
-int PrintSchemaSheets(const QString& in, const QString& out, const QStringList& options)
-{
-    TSchemaSheetsRequest request;
-    for (const QString& o : options) {
-        if (o == QLatin1String("--legend") && !request.Legend)
-            request.Legend = true;
-        else if (o == QLatin1String("--stamp") && !request.Stamp)
-            request.Stamp = true;
-        else if ((o == QLatin1String("portrait") || o == QLatin1String("landscape")) && !request.Landscape)
-            request.Landscape = o == QLatin1String("landscape");
-        else if (!o.startsWith(u'-') && request.Format.isEmpty())
-            request.Format = o;
-        else
-            return Usage();
-    }
-    TDocumentState doc;
-    if (!Load(doc, in))
-        return 1;
-    InitPasport();
-    InitLegendSymbols();
-    TStderrMessages messages;
-    try {
-        return PrintDocumentSchema(doc, out, request, &messages) ? 0 : 1;
-    } catch (const EFileStreamError& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message()));
-        return 1;
-    } catch (const std::invalid_argument&) {
-        return Usage();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-}
-
-QStringList DrawingCommands()
-{
-    return {QStringLiteral("schema"), QStringLiteral("export-image"), QStringLiteral("report"),
-            QStringLiteral("print-schema")};
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    // Process-wide: glibc's heap thresholds are fixed for every model read.
-    SetProgramAllocatorPolicy();
-    // Only the commands that draw start the GUI side (fonts, the platform);
-    // the others read, write and count on Qt Core alone.
-    const bool draws = argc > 1 && DrawingCommands().contains(QLatin1String(argv[1]));
-    std::unique_ptr<QCoreApplication> app;
-    if (draws) {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        ClearUpperVectorState();
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("info"))
         return Info(args[1]);
     if (args.size() == 4 && args[0] == QLatin1String("convert"))
@@ -296,22 +156,25 @@ int main(int argc, char** argv)
         return Check(args[1], false);
     if (args.size() == 2 && args[0] == QLatin1String("free"))
         return Check(args[1], true);
-    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("schema"))
-        return Schema(args[1], args[2], args.value(3));
-    if ((args.size() == 3 || args.size() == 4) && args[0] == QLatin1String("export-image"))
-        return ExportImage(args[1], args[2], args.value(3));
-    // Printed pages show numbers as the program does ("506,0"), whatever
-    // the environment's locale.
-    if (args.size() >= 3 && (args[0] == QLatin1String("report") || args[0] == QLatin1String("print-schema")))
-        QLocale::setDefault(ProgramNumberLocale());
-    if (args.size() == 3 && args[0] == QLatin1String("report"))
-        return Report(args[1], args[2]);
-    if (args.size() >= 3 && args[0] == QLatin1String("print-schema"))
-        return PrintSchemaSheets(args[1], args[2], args.mid(3));
     TStderrMessages messages;
     if (args.size() == 3 && args[0] == QLatin1String("export-mdf"))
         return ExportMdfCommand(args[1], args[2], messages);
     if (args.size() == 3 && args[0] == QLatin1String("import-mdf"))
         return ImportMdfCommand(args[1], args[2], messages);
     return Usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && IsDrawingCommand(argv[1]))
+        return RunDrawingProgram(argv);
+    // Process-wide: glibc's heap thresholds are fixed for every model read.
+    SetProgramAllocatorPolicy();
+    const int code = [&] {
+        QCoreApplication app(argc, argv);
+        return RunCommand(QCoreApplication::arguments().mid(1));
+    }();
+    return code;
 }

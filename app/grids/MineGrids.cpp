@@ -8,6 +8,7 @@
 #include "model/document/ColumnValues.h"
 #include "model/files/ModelFile.h"
 #include "model/mine/Branch.h"
+#include "model/mine/MineChanges.h"
 #include "model/mine/Uzel.h"
 #include "model/schema/SchemaGeometry.h"
 
@@ -404,6 +405,32 @@ void TMineGrid::HoldColumnFit(bool hold)
     }
 }
 
+void TMineGrid::KeepWidestTextsIfUnchanged()
+{
+    // A fingerprint of the shown objects in order: a filter or another
+    // list with the same count is another set of rows.
+    std::uint64_t rows = 1469598103934665603ull;
+    for (const TMineObject* o : List())
+        rows = (rows ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(o))) * 1099511628211ull;
+    rows ^= std::uint64_t(ObjectCount());
+    const std::uint64_t changes = MineChangeCount();
+    if (rows != m_widest.Rows || changes != m_widest.Changes) {
+        m_widest.Rows = rows;
+        m_widest.Changes = changes;
+        m_widest.Columns.clear();
+    }
+}
+
+const QStringList& TMineGrid::CachedWidestTexts(const TColumnInfo& rec)
+{
+    const std::pair<int, int> key{int(rec.Param), int(rec.Decimals)};
+    for (const auto& [k, texts] : m_widest.Columns)
+        if (k == key)
+            return texts;
+    m_widest.Columns.emplace_back(key, WidestCellTexts(rec));
+    return m_widest.Columns.back().second;
+}
+
 void TMineGrid::FitNumberColumns()
 {
     if (m_documentGone)
@@ -418,12 +445,13 @@ void TMineGrid::FitNumberColumns()
     const int widest = width(QString(16, u'9')) + kCellMargins;
     const TColumnArray& cols = Columns();
     const QSignalBlocker block(m_header);
+    KeepWidestTextsIfUnchanged();
     int c = 0;
     for (const TColumnInfo& rec : cols.Records()) {
         if (!rec.Visible)
             continue;
         int need = 0;
-        for (const QString& text : WidestCellTexts(rec))
+        for (const QString& text : CachedWidestTexts(rec))
             need = std::max(need, width(text) + kCellMargins);
         const int now = m_header->sectionSize(c);
         if (need > now && now < widest)

@@ -12,6 +12,8 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QLineEdit>
 class QToolButton;
@@ -235,6 +237,17 @@ protected:
     bool m_documentGone = false;
     int m_fitHolds = 0;
     bool m_fitPending = false;
+    // The widest texts of the number columns, kept while the shown objects
+    // and every mine stay as they were: opening a file fits the columns
+    // three times over the same rows.
+    struct TWidestTexts {
+        std::uint64_t Rows = 0;    // the shown objects, in order
+        std::uint64_t Changes = 0; // MineChangeCount
+        std::vector<std::pair<std::pair<int, int>, QStringList>> Columns; // by param and decimals
+    };
+    TWidestTexts m_widest;
+    void KeepWidestTextsIfUnchanged();
+    const QStringList& CachedWidestTexts(const TColumnInfo& rec);
 };
 
 class TUzelGrid : public TMineGrid {

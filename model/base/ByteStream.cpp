@@ -1,4 +1,5 @@
 #include "model/base/ByteStream.h"
+#include "model/base/WholeFile.h"
 
 #include "model/base/Cp1251.h"
 #include "model/base/Numbers.h"
@@ -186,8 +187,41 @@ QString TByteReader::ReadFixedString(qsizetype size)
     return Cp1251ToString(p, n);
 }
 
+void TByteWriter::SpillTo(TByteSink* Sink, qsizetype Chunk)
+{
+    m_spill = Sink;
+    m_spillChunk = std::max<qsizetype>(Chunk, 256);
+}
+
+void TByteWriter::Spill()
+{
+    if (!m_spill)
+        return;
+    if (m_data.size() < m_size)
+        m_size = m_data.size();
+    if (m_size > 0) {
+        m_spill->Write(m_data.constData(), m_size);
+        m_spilled += m_size;
+        m_size = 0;
+    }
+}
+
+// With a spill sink: the bytes held go on once the next write would take
+// them past a chunk, and the room is used again when it holds the write.
+bool TByteWriter::SpillFor(qsizetype n)
+{
+    if (!m_spill || m_size == 0 || m_size + n <= m_spillChunk)
+        return false;
+    Spill();
+    // The same room again only while it is still this writer's alone.
+    return m_bytes && m_data.isDetached() && m_bytes == m_data.constData() && m_room <= m_data.size() &&
+           n <= m_room;
+}
+
 void TByteWriter::Grow(qsizetype n)
 {
+    if (SpillFor(n))
+        return;
     // A moved-out array takes what was written with it.
     if (m_data.size() < m_size)
         m_size = m_data.size();
@@ -248,6 +282,7 @@ void TByteWriter::WriteFixedString(const QString& s, qsizetype size)
 
 void TByteWriter::PatchI32(qsizetype pos, std::int32_t v)
 {
+    pos -= m_spilled;
     if (pos < 0 || pos > m_size - 4)
         throw std::out_of_range("TByteWriter::PatchI32");
     Sync();

@@ -158,6 +158,8 @@ private:
     QByteArray m_gathered;
 };
 
+class TByteSink;
+
 class TByteWriter {
 public:
     TByteWriter() = default;
@@ -191,8 +193,15 @@ public:
     // out leaves the writer empty.
     const QByteArray& Data() const { Sync(); return m_data; }
     QByteArray& Data() { Sync(); return m_data; }
-    qsizetype Size() const { return m_size; }
+    // Every byte written, those handed on to a spill sink included.
+    qsizetype Size() const { return m_spilled + m_size; }
     void Reserve(qsizetype n);
+    // From now on, whenever about Chunk bytes are held, they go on to Sink
+    // and the writer starts again from none in the same room: a stream of
+    // any length is held a chunk at a time. Data() and PatchI32 then reach
+    // only the bytes not handed on yet; Spill() hands them on.
+    void SpillTo(TByteSink* Sink, qsizetype Chunk);
+    void Spill();
     // Starts again from no bytes, keeping the room (a buffer used again).
     void Clear()
     {
@@ -252,6 +261,7 @@ private:
         }
     }
     void Grow(qsizetype n);
+    bool SpillFor(qsizetype n);
     void TakeSize(qsizetype Size)
     {
         m_bytes = nullptr;
@@ -272,6 +282,9 @@ private:
     char* m_bytes = nullptr;
     qsizetype m_size = 0;
     mutable qsizetype m_room = 0;
+    TByteSink* m_spill = nullptr;
+    qsizetype m_spillChunk = 0;
+    qsizetype m_spilled = 0; // bytes handed on to m_spill
 };
 
 // The pair every versioned record uses for its strings.

@@ -243,17 +243,6 @@ TColor ColorToRGB(TColor Color)
     return Color & 0xFFFFFF;
 }
 
-QColor ColorToQColor(TColor Color)
-{
-    const TColor rgb = ColorToRGB(Color);
-    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
-TColor QColorToColor(const QColor& Color)
-{
-    return RGBColor(Color.red(), Color.green(), Color.blue());
-}
-
 TColor ColorAdjust(TColor Color, int Delta)
 {
     const TColor rgb = ColorToRGB(Color);

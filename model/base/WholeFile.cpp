@@ -8,11 +8,25 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <cstring>
+#include <stdexcept>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include <unistd.h>
+
+void TByteSink::WriteAt(std::int64_t, const char*, std::int64_t)
+{
+    throw std::logic_error("this sink cannot write over its bytes");
+}
+
+void TByteArraySink::WriteAt(std::int64_t Pos, const char* Data, std::int64_t Size)
+{
+    if (Pos < 0 || Size < 0 || Pos > Bytes.size() - Size)
+        throw std::out_of_range("TByteArraySink::WriteAt");
+    std::memcpy(Bytes.data() + Pos, Data, std::size_t(Size));
+}
 
 namespace {
 
@@ -23,6 +37,14 @@ public:
     void Write(const char* Data, std::int64_t Size) override
     {
         if (Size > 0 && m_file.write(Data, Size) != Size)
+            throw EFWriteError(m_fileName, m_file.errorString());
+    }
+    void WriteAt(std::int64_t Pos, const char* Data, std::int64_t Size) override
+    {
+        const qint64 end = m_file.pos();
+        if (Pos < 0 || Size < 0 || Pos > end - Size)
+            throw std::out_of_range("TSaveFileSink::WriteAt");
+        if (!m_file.seek(Pos) || m_file.write(Data, Size) != Size || !m_file.seek(end))
             throw EFWriteError(m_fileName, m_file.errorString());
     }
     ~TSaveFileSink() override

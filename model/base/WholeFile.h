@@ -19,6 +19,10 @@ public:
     // What was written so far may start on its way to the disk now, without
     // waiting: the flush at the end then finds less to do. Only advice.
     virtual void StartWriteback() { }
+    // Writes over bytes already written from Pos on (a header whose lengths
+    // are known only at the end); the next Write goes on at the end. A sink
+    // that cannot go back throws std::logic_error.
+    virtual void WriteAt(std::int64_t Pos, const char* Data, std::int64_t Size);
 };
 
 // The bytes kept in memory, for small files.
@@ -26,6 +30,7 @@ class TByteArraySink : public TByteSink {
 public:
     using TByteSink::Write;
     void Write(const char* Data, std::int64_t Size) override { Bytes.append(Data, qsizetype(Size)); }
+    void WriteAt(std::int64_t Pos, const char* Data, std::int64_t Size) override;
     QByteArray Bytes;
 };
 

@@ -432,10 +432,9 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
         throw EReadError();
 }
 
-// The frame's bar for one save: the share of the body deflated.
+// The frame's bar for one save: the share of the body made; it is deflated
+// and written as it is made.
 constexpr int kSaveProgressSteps = 1000;
-// Of them, for writing the mine into the body.
-constexpr int kSaveBuildSteps = 400;
 
 class TSaveProgress {
 public:
@@ -666,9 +665,10 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
     }
 }
 
-QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built)
+namespace {
+
+void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDeflateProgress& built)
 {
-    TByteWriter w;
     WriteColumnRecords(w, version, doc.UzelCols, doc.BranchCols, doc.HydroBranchCols);
     w.WriteU8(std::uint8_t(doc.BranchColorMode()));
     w.WriteI32(doc.DummyZ());
@@ -715,6 +715,50 @@ QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgre
         w.WriteSingle(doc.SchemaOffsetX());
         w.WriteSingle(doc.SchemaOffsetY());
     }
+}
+
+// The body is not to be written: the reader would refuse it.
+class EBodyTooLarge : public std::runtime_error {
+public:
+    EBodyTooLarge() : std::runtime_error("model body too large") {}
+};
+
+// The bytes of the body made go on to the deflate a chunk at a time.
+constexpr qsizetype kBodyChunk = 1 << 20;
+
+// Signature and lengths first, the lengths written over once they are known;
+// the body is made, deflated and written as it goes, so that a save holds
+// neither the whole body nor its packed form.
+void WritePackedModelFile(TDocumentState& doc, int version, TByteSink& file, const TMine::TWriteProgress& progress)
+{
+    const QByteArray signature = FormatVersions().at(size_t(version)).SignatureBytes();
+    file.Write(signature);
+    const std::int64_t lengthsAt = signature.size();
+    file.Write(QByteArray(kLengthsSize, '\0'));
+    TDeflateSink deflated(file);
+    {
+        TByteWriter w;
+        w.SpillTo(&deflated, kBodyChunk);
+        WriteModelBody(doc, version, w, progress);
+        w.Spill();
+    }
+    if (deflated.BodyBytes() > MaxModelBodySize)
+        throw EBodyTooLarge();
+    const qint64 packed = deflated.Finish();
+    if (packed > std::numeric_limits<std::int32_t>::max())
+        throw EBodyTooLarge();
+    TByteWriter lengths;
+    lengths.WriteI32(std::int32_t(deflated.BodyBytes()));
+    lengths.WriteI32(std::int32_t(packed));
+    file.WriteAt(lengthsAt, lengths.Data().constData(), lengths.Size());
+}
+
+} // namespace
+
+QByteArray BuildModelBody(TDocumentState& doc, int version, const TDeflateProgress& built)
+{
+    TByteWriter w;
+    WriteModelBody(doc, version, w, built);
     return std::move(w.Data());
 }
 
@@ -762,39 +806,27 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
     const int version = doc.FormatVersion();
     if (version != 16 && version != CurrentFormatVersion)
         return false;
-    QByteArray data;
     try {
         TSaveProgress shown(progress, fileName);
-        // The bar: the share of the mine written, then of the body deflated.
-        TDeflateProgress built;
+        TMine::TWriteProgress written;
         if (progress)
-            built = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kSaveBuildSteps / total) : kSaveBuildSteps);
+            written = [progress](qint64 done, qint64 total) {
+                progress->SetProgress(total > 0 ? int(done * kSaveProgressSteps / total) : kSaveProgressSteps);
             };
-        const QByteArray body = BuildModelBody(doc, version, built);
-        if (body.size() > MaxModelBodySize) {
-            // The reader would refuse it: keep the old file.
-            Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
-            return false;
-        }
-        TDeflateProgress deflated;
+        SaveWholeFileStreamed(fileName, [&](TByteSink& file) { WritePackedModelFile(doc, version, file, written); });
         if (progress)
-            deflated = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(kSaveBuildSteps
-                                      + (total > 0 ? int(done * (kSaveProgressSteps - kSaveBuildSteps) / total)
-                                                   : kSaveProgressSteps - kSaveBuildSteps));
-            };
-        data = PackModelFile(version, body, deflated);
-    } catch (const std::exception&) {
+            progress->SetProgress(kSaveProgressSteps);
+    } catch (const EBodyTooLarge&) {
+        // The old file stays.
+        Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
         return false;
-    }
-    try {
-        SaveWholeFile(fileName, data);
     } catch (const EFWriteError&) {
         Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
         return false;
     } catch (const EFCreateError&) {
         Report(messages, QStringLiteral("Ошибка при создании файла %s"), fileName);
+        return false;
+    } catch (const std::exception&) {
         return false;
     }
     doc.SetFileName(fileName);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -224,4 +225,212 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
         static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
     out.append(reinterpret_cast<const char*>(trailer), 4);
     return out;
+}
+
+// ---- the deflate of a body handed over piece by piece ----------------------------
+
+namespace {
+
+struct TJob {
+    std::vector<char> Input; // the dictionary (up to a window), then the block
+    qsizetype Dict = 0;
+    bool Last = false;
+    TBlock Result;
+};
+
+} // namespace
+
+struct TDeflateSink::TImpl {
+    TImpl(TByteSink& out, const TDeflateOptions& options)
+        : Out(out), BlockSize(std::max<qsizetype>(options.BlockSize, kWindow)),
+          Threads(options.Threads > 0 ? options.Threads : UsableCores())
+    {
+    }
+    // Only a body of more than one block starts them: a small one is
+    // deflated on the calling thread.
+    void StartWorkers()
+    {
+        Started = true;
+        if (Threads < 2)
+            return;
+        try {
+            Workers.reserve(size_t(Threads));
+            for (int t = 0; t < Threads; ++t)
+                Workers.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: those running take every block.
+        }
+    }
+    ~TImpl()
+    {
+        {
+            const std::lock_guard lock(Mutex);
+            Stop = true;
+        }
+        Changed.notify_all();
+        Workers.clear();
+    }
+
+    void Work()
+    {
+        for (;;) {
+            std::shared_ptr<TJob> job;
+            {
+                std::unique_lock lock(Mutex);
+                Changed.wait(lock, [this] { return Stop || !Waiting.empty(); });
+                if (Stop)
+                    return;
+                job = std::move(Waiting.front());
+                Waiting.pop_front();
+            }
+            Deflate(*job);
+            {
+                const std::lock_guard lock(Mutex);
+                job->Result.Done = true;
+            }
+            Changed.notify_all();
+        }
+    }
+    static void Deflate(TJob& job)
+    {
+        DeflateBlock(job.Input.data(), qint64(job.Input.size()), job.Dict, qsizetype(job.Input.size()), job.Last,
+                     job.Result);
+    }
+
+    void Fill(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            // A full block goes only once more bytes come: the last block
+            // ends the stream, as DeflateLevel9 ends it.
+            if (Current && Held() == BlockSize)
+                Submit(false);
+            if (!Current)
+                Begin();
+            const qsizetype take = qsizetype(std::min<qint64>(size, BlockSize - Held()));
+            Current->Input.insert(Current->Input.end(), data, data + take);
+            Body += take;
+            data += take;
+            size -= take;
+        }
+    }
+    qsizetype Held() const { return qsizetype(Current->Input.size()) - Current->Dict; }
+    // A new block behind the window before it.
+    void Begin()
+    {
+        Current = std::make_shared<TJob>();
+        Current->Input.reserve(Tail.size() + size_t(BlockSize));
+        Current->Input.assign(Tail.begin(), Tail.end());
+        Current->Dict = qsizetype(Tail.size());
+    }
+    void Submit(bool last)
+    {
+        if (!last && !Started)
+            StartWorkers();
+        std::shared_ptr<TJob> job = std::move(Current);
+        job->Last = last;
+        const qsizetype length = qsizetype(job->Input.size()) - job->Dict;
+        const qsizetype keep = std::min(kWindow, length);
+        Tail.assign(job->Input.end() - keep, job->Input.end());
+        if (Workers.empty()) {
+            Deflate(*job);
+            job->Result.Done = true;
+            InOrder.push_back(std::move(job));
+        } else {
+            {
+                const std::lock_guard lock(Mutex);
+                Waiting.push_back(job);
+                InOrder.push_back(std::move(job));
+            }
+            Changed.notify_all();
+        }
+        // A few blocks ahead of the file at most.
+        WriteDone(qsizetype(Workers.size()) + 1);
+    }
+    // Writes the blocks done in order, waiting while more than `ahead` are
+    // held.
+    void WriteDone(qsizetype ahead)
+    {
+        for (;;) {
+            std::shared_ptr<TJob> job;
+            {
+                std::unique_lock lock(Mutex);
+                if (InOrder.empty())
+                    return;
+                if (qsizetype(InOrder.size()) > ahead)
+                    Changed.wait(lock, [this] { return InOrder.front()->Result.Done; });
+                else if (!InOrder.front()->Result.Done)
+                    return;
+                job = std::move(InOrder.front());
+                InOrder.pop_front();
+            }
+            if (job->Result.Error != Z_OK)
+                ZlibFailed(job->Result.Error);
+            if (!HeaderWritten) {
+                Put(reinterpret_cast<const char*>(kHeader), 2);
+                HeaderWritten = true;
+            }
+            Put(job->Result.Packed.constData(), job->Result.Packed.size());
+            Adler = adler32_combine(Adler, job->Result.Adler, z_off_t(job->Input.size()) - z_off_t(job->Dict));
+        }
+    }
+    void Put(const char* data, qint64 size)
+    {
+        Out.Write(data, size);
+        Packed += size;
+    }
+
+    TByteSink& Out;
+    const qsizetype BlockSize;
+    const int Threads;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<std::shared_ptr<TJob>> Waiting; // for a worker
+    std::deque<std::shared_ptr<TJob>> InOrder; // every block not yet written
+    std::shared_ptr<TJob> Current;             // being filled
+    std::vector<char> Tail;                    // the window before the next block
+    qint64 Body = 0;
+    qint64 Packed = 0;
+    uLong Adler = adler32(0, nullptr, 0);
+    bool HeaderWritten = false;
+    bool Finished = false;
+    bool Started = false;
+    bool Stop = false;
+    std::vector<std::jthread> Workers; // last: joined first
+};
+
+TDeflateSink::TDeflateSink(TByteSink& Out, const TDeflateOptions& Options)
+    : m(std::make_unique<TImpl>(Out, Options))
+{
+}
+
+TDeflateSink::~TDeflateSink() = default;
+
+void TDeflateSink::Write(const char* Data, std::int64_t Size)
+{
+    if (m->Finished)
+        throw std::logic_error("TDeflateSink: written after Finish");
+    m->Fill(Data, Size);
+}
+
+qint64 TDeflateSink::Finish()
+{
+    if (m->Finished)
+        return m->Packed;
+    // The last block ends the stream, even an empty one.
+    if (!m->Current)
+        m->Begin();
+    m->Submit(true);
+    m->WriteDone(0);
+    const uLong adler = m->Adler;
+    const unsigned char trailer[4] = {
+        static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+        static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    m->Put(reinterpret_cast<const char*>(trailer), 4);
+    m->Finished = true;
+    return m->Packed;
+}
+
+qint64 TDeflateSink::BodyBytes() const
+{
+    return m->Body;
 }

@@ -4,9 +4,12 @@
 // thread of its own with the 32 KB before it as its dictionary and ends on a
 // byte boundary, and the blocks are joined behind one header with one
 // Adler-32 of the whole body. Any zlib reader inflates the result.
+#include "model/base/WholeFile.h"
+
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 
 struct TDeflateOptions {
     qsizetype BlockSize = qsizetype(1) << 20;
@@ -24,6 +27,33 @@ using TDeflateProgress = std::function<void(qint64 Done, qint64 Total)>;
 // left running then.
 QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& Options = {},
                          const TDeflateProgress& Progress = {});
+
+// The same deflate of a body handed over piece by piece, its packed stream
+// going to Out as it is made: the blocks of DeflateLevel9 (so the same
+// bytes where that runs on several threads), deflated on the cores as they
+// fill and written in order as they are done. Only a few blocks are held at
+// a time, so neither the body nor its packed form is ever held whole.
+// Write and Finish throw as DeflateLevel9 does, and pass on what Out
+// throws; the threads are stopped and joined on every way out.
+class TDeflateSink final : public TByteSink {
+public:
+    explicit TDeflateSink(TByteSink& Out, const TDeflateOptions& Options = {});
+    ~TDeflateSink() override;
+    TDeflateSink(const TDeflateSink&) = delete;
+    TDeflateSink& operator=(const TDeflateSink&) = delete;
+
+    using TByteSink::Write;
+    void Write(const char* Data, std::int64_t Size) override;
+    // Ends the stream (the last block, the check value); the packed bytes
+    // written to Out in all.
+    qint64 Finish();
+    // The body bytes handed over so far.
+    qint64 BodyBytes() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> m;
+};
 
 // The cores this process may run on (at least 1).
 int UsableCores();

@@ -103,8 +103,9 @@ public:
     // Saved, when given, hears (nodes and workings written, their total)
     // every SaveSlice of them and at the end.
     static constexpr int SaveSlice = 4096;
+    using TWriteProgress = std::function<void(qint64 Done, qint64 Total)>;
     void SaveToStream(TByteWriter& Stream, int Version,
-                      const std::function<void(qint64 Done, qint64 Total)>& Saved = {});
+                      const TWriteProgress& Saved = {});
 
 private:
     friend class TUzel;

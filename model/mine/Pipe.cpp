@@ -449,20 +449,20 @@ void TPipe::SaveToStream(TByteWriter& Stream) const
     if (v >= 15)
         Stream.WriteBool(m_projected);
     const TDeviceList& devices = Devices();
-    const qsizetype countAt = Stream.Size();
-    Stream.WriteI32(devices.Count());
-    int written = 0;
+    // Fire engines came with version 17. Counted before they are written:
+    // the bytes before may have gone on to the file already.
+    auto written = [v](const TDevice* d) { return v >= 17 || d->GetKind() != dkFireMachine; };
+    int count = 0;
+    for (int i = 0; i < devices.Count(); ++i)
+        count += written(devices[i]) ? 1 : 0;
+    Stream.WriteI32(count);
     for (int i = 0; i < devices.Count(); ++i) {
         const TDevice* d = devices[i];
-        // Fire engines came with version 17.
-        if (v < 17 && d->GetKind() == dkFireMachine)
+        if (!written(d))
             continue;
         Stream.WriteU8(std::uint8_t(d->GetKind()));
         d->SaveToStream(Stream);
-        ++written;
     }
-    if (written != devices.Count())
-        Stream.PatchI32(countAt, written);
     SaveOwnFields(Stream);
 }
 

@@ -359,17 +359,6 @@ void TConfig::Save(TSettingsStore& store) const
         ok = files.WriteString(QString::number(i), Files[i]);
 }
 
-QFont TConfig::GridFont(TFontStyles Style) const
-{
-    QFont f(Font);
-    f.setPointSize(std::max(1, Fontsize));
-    f.setBold(Style & FontStyle::Bold);
-    f.setItalic(Style & FontStyle::Italic);
-    f.setUnderline(Style & FontStyle::Underline);
-    f.setStrikeOut(Style & FontStyle::StrikeOut);
-    return f;
-}
-
 void TConfig::Assign(const TConfig& other)
 {
     RememberLastFile = other.RememberLastFile;

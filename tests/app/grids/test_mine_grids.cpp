@@ -473,6 +473,30 @@ TEST_F(MineGrids, NumberColumnsWidenToShowTheirNumbers)
     EXPECT_LT(u->ColumnWidth(x), 300);
 }
 
+// Another list of as many rows, shown with no change to any mine between,
+// has its numbers measured anew.
+TEST_F(MineGrids, AnotherListOfAsManyRowsIsMeasuredAnew)
+{
+    Sample();
+    Mine().FindUzel(3)->SetX(-12345678.9);
+    TInfoUzelList first(&Mine());
+    TInfoUzelList second(&Mine());
+    first.Add(Mine().FindUzel(1));
+    second.Add(Mine().FindUzel(3));
+    D->Uzels = &first;
+    D->Refill();
+    Show();
+    TMineGrid* u = D->UGrid;
+    const int x = u->ColumnOfParam(upX);
+    const int narrow = u->ColumnWidth(x);
+    D->Uzels = &second;
+    D->Refill();
+    EXPECT_TRUE(ShownInFull(u, 1, x));
+    EXPECT_GT(u->ColumnWidth(x), narrow);
+    D->Uzels = &Mine().Uzels();
+    D->Refill();
+}
+
 // Names and rows on a plan position's or a seam's colour are written in
 // black or white, whichever stands out: the inverse of an olive or brown is
 // as grey as the colour.

@@ -5,7 +5,9 @@
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 
+#include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
+#include "model/base/WholeFile.h"
 #include "model/base/Progress.h"
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -156,6 +159,109 @@ TEST(ParallelDeflate, SmallBodiesTakeOneStream)
 
 namespace {
 
+// The packed stream of a TDeflateSink fed `body` in pieces of `piece` bytes.
+QByteArray Streamed(const QByteArray& body, qsizetype piece, int threads)
+{
+    TByteArraySink out;
+    TDeflateSink deflate(out, {kBlock, threads, 2});
+    for (qsizetype at = 0; at < body.size(); at += piece)
+        deflate.Write(body.constData() + at, std::min(piece, body.size() - at));
+    EXPECT_EQ(deflate.BodyBytes(), body.size());
+    const qint64 packed = deflate.Finish();
+    EXPECT_EQ(packed, out.Bytes.size());
+    return out.Bytes;
+}
+
+} // namespace
+
+TEST(ParallelDeflate, TheStreamedDeflateWritesTheBytesOfTheWholeOne)
+{
+    const std::vector<Case> cases = {
+        {"empty", {}, 4},
+        {"one byte", "x", 4},
+        {"exactly one block", RecordText(kBlock, 2), 4},
+        {"one block and a byte", RecordText(kBlock + 1, 3), 4},
+        {"blocks and a half, more threads than blocks", RecordText(kBlock * 7 / 2, 5), 16},
+        {"many blocks on two threads", RecordText(20 * kBlock + 123, 6), 2},
+        {"incompressible", Noise(5 * kBlock + 17, 8), 4},
+        {"long repeats", Repeats(9 * kBlock), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray whole = DeflateLevel9(c.body.constData(), c.body.size(), {kBlock, c.threads, 2});
+        // Pieces smaller than a block, across its ends, and larger.
+        for (qsizetype piece : {qsizetype(1000), kBlock - 1, 3 * kBlock + 7}) {
+            SCOPED_TRACE(piece);
+            EXPECT_EQ(Streamed(c.body, piece, c.threads), whole);
+        }
+    }
+    // On one thread the blocks are deflated in turn: another stream, the
+    // same body.
+    const QByteArray body = RecordText(5 * kBlock + 9, 9);
+    const QByteArray one = Streamed(body, 5000, 1);
+    EXPECT_EQ(InflateModelBody(one.constData(), one.size(), body.size()), body);
+}
+
+TEST(ParallelDeflate, TheStreamedDeflatePassesOnWhatItsFileThrows)
+{
+    class TFullDisk : public TByteSink {
+    public:
+        using TByteSink::Write;
+        void Write(const char*, std::int64_t Size) override
+        {
+            written += Size;
+            if (written > 1000)
+                throw std::runtime_error("disk full");
+        }
+        std::int64_t written = 0;
+    };
+    const QByteArray body = Noise(30 * kBlock, 21);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        TFullDisk disk;
+        EXPECT_THROW(
+            {
+                TDeflateSink deflate(disk, {kBlock, threads, 2});
+                deflate.Write(body.constData(), body.size());
+                deflate.Finish();
+            },
+            std::runtime_error);
+    }
+}
+
+TEST(ParallelDeflate, AWriterThatSpillsHandsOnEveryByteInOrder)
+{
+    // Writes of every size, one larger than the chunk among them.
+    auto writeAll = [](TByteWriter& w) {
+        for (int i = 0; i < 3000; ++i) {
+            w.WriteI32(i);
+            w.WriteStreamString(QString(i % 37, QChar(u'ж')));
+            if (i == 1500)
+                w.WriteBytes(RecordText(9000, 3));
+        }
+    };
+    TByteWriter plain;
+    writeAll(plain);
+
+    TByteArraySink sink;
+    TByteWriter spilling;
+    spilling.SpillTo(&sink, 4096);
+    writeAll(spilling);
+    EXPECT_EQ(spilling.Size(), plain.Size());
+    EXPECT_LE(spilling.Data().size(), 4096 + 9000);
+    EXPECT_GT(sink.Bytes.size(), 0);
+    // The bytes still held can be written over; those handed on cannot.
+    const qsizetype last = spilling.Size() - 4;
+    spilling.PatchI32(last, 77);
+    plain.PatchI32(last, 77);
+    EXPECT_THROW(spilling.PatchI32(0, 1), std::out_of_range);
+    spilling.Spill();
+    EXPECT_EQ(sink.Bytes, plain.Data());
+    EXPECT_EQ(spilling.Size(), plain.Size());
+}
+
+namespace {
+
 // What a save shows on the frame's bar.
 class TRecordedProgress : public IProgress {
 public:
@@ -194,16 +300,18 @@ TEST(ParallelDeflate, ALargeMineSavesWithItsShareOnTheBarAndReadsBack)
     ASSERT_GE(progress.Positions.size(), 3u);
     EXPECT_TRUE(std::is_sorted(progress.Positions.begin(), progress.Positions.end()));
     EXPECT_EQ(progress.Positions.back(), 1000);
-    // The mine written moves the bar before the deflate does.
+    // The body is deflated and written as it is made: the bar moves with it.
     const auto built = std::count_if(progress.Positions.begin(), progress.Positions.end(),
-                                     [](int p) { return p > 0 && p < 400; });
+                                     [](int p) { return p > 0 && p < 1000; });
     EXPECT_GE(built, 3);
-    EXPECT_NE(std::find(progress.Positions.begin(), progress.Positions.end(), 400), progress.Positions.end());
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(OracleExtractBody(bytes, 17), body);
+    // Made, deflated and written as it goes: the bytes of the whole body
+    // deflated at once.
+    EXPECT_EQ(bytes, PackModelFile(17, body));
     // The open shows the share of the body parsed, up to the whole.
     TDocumentState read;
     TRecordedProgress opened;

@@ -1,0 +1,15 @@
+# A command-line tool that only reads and writes files starts on Qt Core
+# alone: none of the libraries of the GUI side is among those it needs.
+execute_process(COMMAND readelf -d "${TOOL}" RESULT_VARIABLE rc OUTPUT_VARIABLE dynamic)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${TOOL} failed: ${rc}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
+if(NOT needed MATCHES "libQt6Core")
+  message(FATAL_ERROR "no Qt Core among the libraries of ${TOOL}: ${needed}")
+endif()
+foreach(library Qt6Gui Qt6Widgets Qt6OpenGL Qt6PrintSupport Qt6Svg libGL libEGL libOpenGL libjpeg)
+  if(needed MATCHES "${library}")
+    message(FATAL_ERROR "${TOOL} needs ${library}: ${needed}")
+  endif()
+endforeach()
