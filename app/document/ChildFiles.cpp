@@ -126,8 +126,11 @@ TOpenResult TChildForm::OpenFile(const QString& given)
         TWaitCursor wait;
         // The screen is drawn before the read (the open dialog's place too;
         // the mine is still empty), then the bar shows the share read while
-        // nothing else runs.
-        ShowScreenNow();
+        // nothing else runs. The files of the start are opened while the
+        // frame is being shown, before it is on the screen: nothing to draw
+        // then, and events let through inside the show would run before it.
+        if (!m_frame || m_frame->testAttribute(Qt::WA_Mapped))
+            ShowScreenNow();
         const QFileInfo info(path);
         // Only a regular file is read: a folder or a pipe of that name is
         // as good as missing (and a pipe would never end).
