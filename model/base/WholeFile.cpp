@@ -120,8 +120,11 @@ QByteArray ReadWholeFile(QFileDevice& File, qint64 MaxSize)
 {
     // Refused at its size, before a byte is read; a pipe or a device that
     // has no size is read no further than one byte past the bound.
-    if (!File.isSequential() && File.size() - File.pos() > MaxSize)
-        throw EReadError();
+    if (!File.isSequential()) {
+        if (File.size() - File.pos() > MaxSize)
+            throw EReadError();
+        return ReadWholeFile(File);
+    }
     QByteArray data = File.read(MaxSize + 1);
     if (File.error() != QFileDevice::NoError || data.size() > MaxSize)
         throw EReadError();
