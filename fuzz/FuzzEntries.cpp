@@ -19,7 +19,10 @@
 #include "model/printing/Pasport.h"
 #include "model/printing/PreviewDocument.h"
 #include "model/printing/TablesReport.h"
+#include "model/geometry/Utils2D.h"
 #include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaView.h"
+#include "model/canvas/PainterCanvas.h"
 #include "model/schema/SchemaWindowState.h"
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
@@ -50,6 +53,31 @@ bool WriteScratch(const QString& path, const std::uint8_t* data, std::size_t siz
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+}
+
+// The top left corner of the schema at a zoom, as a window of 256 pixels
+// shows it.
+void DrawSchemaCorner(TDocumentState& doc, double zoom)
+{
+    constexpr int kSide = 256;
+    TSchemaView view;
+    view.SetDocument(&doc);
+    view.SetZoom(zoom);
+    view.ScrollTo(0, 0);
+    QImage image(kSide, kSide, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TSchemaDrawContext ctx;
+    ctx.FollowView(view);
+    ctx.ResultFill = SchemaResultFill(view.Settings.Colors);
+    ctx.DrawAll = true;
+    TSchemaDrawMarks marks;
+    ctx.Marks = &marks;
+    {
+        TImageCanvas canvas(image);
+        DrawSchema(canvas, ctx, 0, FloatRect(0, 0, kSide, kSide), false, 0);
+        canvas.End();
+    }
+    view.SetDocument(nullptr);
 }
 
 } // namespace
@@ -283,6 +311,12 @@ bool FuzzModelUse(const std::uint8_t* data, std::size_t size)
     // A small picture: the drawing, not the pixels, is what is tried.
     QImage image;
     RenderSchemaImage(doc, 0.05, image, 256);
+    // A window's corner at the ends and the middle of the zoom steps: a
+    // damaged mine far out reaches the ends of the coordinates at the
+    // small ones, whatever the size of its whole picture.
+    for (double zoom : {double(ZoomSteps[ZoomStepCount - 1]), double(ZoomSteps[ZoomStepCount - 2]), 1.0,
+                        double(ZoomSteps[0])})
+        DrawSchemaCorner(doc, zoom);
     TTablesReport report;
     FillTablesReport(doc, report);
     TPreviewDocument preview;

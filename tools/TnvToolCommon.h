@@ -33,7 +33,8 @@ inline int Usage()
                          "       tnvtool export-image IN.tnv OUT.bmp|OUT.jpg|OUT.emf [ZOOM]\n"
                          "       tnvtool print-schema IN.tnv OUT.pdf [A0..A5] [portrait|landscape]"
                          " [--legend] [--stamp]\n"
-                         "       tnvtool report IN.tnv OUT.pdf\n");
+                         "       tnvtool report IN.tnv OUT.pdf\n"
+                         "       tnvtool read model|pump|reducer|profile|pasport|mdf|settings|clipboard FILE\n");
     return 2;
 }
 

@@ -14,9 +14,16 @@
 //                                     the whole schema fitted to one sheet of FORMAT
 //                                     ("A4" by default), with the passport block and
 //                                     the title block when asked
+//   tnvtool read KIND FILE            reads FILE with the program's own reader and prints
+//                                     a short summary of what was read; KIND is one of
+//                                     model, pump, reducer, profile, pasport, mdf,
+//                                     settings, clipboard (a block whose first byte
+//                                     chooses nodes, even, or workings, odd, as the
+//                                     fuzz target takes it)
 // A failure prints the program's message for it and exits 1; wrong use exits 2.
-// The commands that draw run in tnvtool-draw beside this program, which
-// starts the GUI side: the others load Qt Core alone.
+// The commands that draw, and the readers of all but model files, run in
+// tnvtool-draw beside this program, which starts the GUI side: the others
+// load Qt Core alone.
 #include "tools/TnvToolCommon.h"
 
 #include "model/base/HeapPrefault.h"
@@ -146,6 +153,8 @@ int RunDrawingProgram(char** argv)
 
 int RunCommand(const QStringList& args)
 {
+    if (args.size() == 3 && args[0] == QLatin1String("read") && args[1] == QLatin1String("model"))
+        return Info(args[2]);
     if (args.size() == 2 && args[0] == QLatin1String("info"))
         return Info(args[1]);
     if (args.size() == 4 && args[0] == QLatin1String("convert"))
@@ -168,7 +177,9 @@ int RunCommand(const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && IsDrawingCommand(argv[1]))
+    // The other readers take colours and fonts: the GUI side reads them.
+    const bool readsOther = argc == 4 && std::strcmp(argv[1], "read") == 0 && std::strcmp(argv[2], "model") != 0;
+    if (argc > 1 && (IsDrawingCommand(argv[1]) || readsOther))
         return RunDrawingProgram(argv);
     // Process-wide: glibc's heap thresholds are fixed for every model read.
     SetProgramAllocatorPolicy();

@@ -138,6 +138,21 @@ QByteArray ReadWholeFile(QFileDevice& File)
     return data;
 }
 
+QByteArray ReadWholeFile(QFileDevice& File, qint64 MaxSize)
+{
+    // Refused at its size, before a byte is read; a pipe or a device that
+    // has no size is read no further than one byte past the bound.
+    if (!File.isSequential()) {
+        if (File.size() - File.pos() > MaxSize)
+            throw EReadError();
+        return ReadWholeFile(File);
+    }
+    QByteArray data = File.read(MaxSize + 1);
+    if (File.error() != QFileDevice::NoError || data.size() > MaxSize)
+        throw EReadError();
+    return data;
+}
+
 QByteArray TextFileBytes(const QStringList& Lines)
 {
     QString text;

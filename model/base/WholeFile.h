@@ -54,3 +54,6 @@ void SaveTextFile(const QString& FileName, const QStringList& Lines);
 // The rest of an open file; throws EReadError when the device reports an
 // error, so that a failed read is never taken for a short file.
 QByteArray ReadWholeFile(QFileDevice& File);
+// The same for a format that cannot be larger than MaxSize bytes: a larger
+// file throws EReadError before anything of it is read.
+QByteArray ReadWholeFile(QFileDevice& File, qint64 MaxSize);

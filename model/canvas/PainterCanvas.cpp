@@ -90,12 +90,32 @@ QRect ShapeRect(const TRect& R, const TPen& Pen)
     return q;
 }
 
+// Coordinates as far as the arithmetic below (widths, the pixel before a
+// line's end) and the painter's stay inside an int. The partial mine of a
+// damaged file reaches the ends of the int range at a small zoom.
+constexpr int kCoordinateLimit = 1 << 27;
+
+int Clamped(int V)
+{
+    return std::clamp(V, -kCoordinateLimit, kCoordinateLimit);
+}
+
+TPoint Clamped(TPoint P)
+{
+    return TPoint{Clamped(P.X), Clamped(P.Y)};
+}
+
+TRect Clamped(const TRect& R)
+{
+    return TRect{Clamped(R.Left), Clamped(R.Top), Clamped(R.Right), Clamped(R.Bottom)};
+}
+
 QPolygon ToPolygon(std::span<const TPoint> Points)
 {
     QPolygon poly;
     poly.reserve(qsizetype(Points.size()));
     for (const TPoint& p : Points)
-        poly << QPoint(p.X, p.Y);
+        poly << QPoint(Clamped(p.X), Clamped(p.Y));
     return poly;
 }
 
@@ -482,6 +502,8 @@ void TPainterBackend::Flush()
 
 void TPainterBackend::LineTo(const TCanvas& C, TPoint From, TPoint To)
 {
+    From = Clamped(From);
+    To = Clamped(To);
     if (m_batching && (C.Pen.Style == psSolid || C.Pen.Style == psInsideFrame) &&
         OnePixel(C.Pen, *m_painter) && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver) {
         // As Polyline draws it: nothing without length, else up to the
@@ -603,7 +625,7 @@ void TPainterBackend::Polygon(const TCanvas& C, std::span<const TPoint> Points)
         // Bands and arrow heads: no allocation.
         QPoint pts[8];
         for (size_t i = 0; i < Points.size(); ++i)
-            pts[i] = QPoint(Points[i].X, Points[i].Y);
+            pts[i] = QPoint(Clamped(Points[i].X), Clamped(Points[i].Y));
         Stroke(C, true, [&](bool) { m_painter->drawPolygon(pts, int(Points.size()), Qt::OddEvenFill); });
         return;
     }
@@ -613,7 +635,7 @@ void TPainterBackend::Polygon(const TCanvas& C, std::span<const TPoint> Points)
 
 void TPainterBackend::Rectangle(const TCanvas& C, const TRect& R)
 {
-    const TRect r = Normalized(R);
+    const TRect r = Normalized(Clamped(R));
     if (r.Right == r.Left || r.Bottom == r.Top)
         return;
     const QRect q = ShapeRect(r, C.Pen);
@@ -627,7 +649,7 @@ void TPainterBackend::Rectangle(const TCanvas& C, const TRect& R)
 
 void TPainterBackend::Ellipse(const TCanvas& C, const TRect& R)
 {
-    const TRect r = Normalized(R);
+    const TRect r = Normalized(Clamped(R));
     if (r.Right == r.Left || r.Bottom == r.Top)
         return;
     const QRect q = ShapeRect(r, C.Pen);
@@ -636,7 +658,9 @@ void TPainterBackend::Ellipse(const TCanvas& C, const TRect& R)
 
 void TPainterBackend::Chord(const TCanvas& C, const TRect& R, TPoint Start, TPoint End)
 {
-    const TRect r = Normalized(R);
+    const TRect r = Normalized(Clamped(R));
+    Start = Clamped(Start);
+    End = Clamped(End);
     if (r.Right == r.Left || r.Bottom == r.Top)
         return;
     const QRect q = ShapeRect(r, C.Pen);
@@ -648,8 +672,9 @@ void TPainterBackend::Chord(const TCanvas& C, const TRect& R, TPoint Start, TPoi
     Stroke(C, true, [&](bool) { m_painter->drawChord(q, a, span); });
 }
 
-void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
+void TPainterBackend::FillRect(const TCanvas& C, const TRect& Given)
 {
+    const TRect R = Clamped(Given);
     Flush();
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
@@ -658,8 +683,9 @@ void TPainterBackend::FillRect(const TCanvas& C, const TRect& R)
                         MakeBrush(C.Brush));
 }
 
-void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
+void TPainterBackend::FrameRect(const TCanvas& C, const TRect& Given)
 {
+    const TRect R = Clamped(Given);
     Flush();
     if (C.Brush.Style == bsClear || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
@@ -672,8 +698,9 @@ void TPainterBackend::FrameRect(const TCanvas& C, const TRect& R)
     m_painter->fillRect(QRect(R.Right - 1, R.Top, 1, h), b);
 }
 
-void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& R)
+void TPainterBackend::DrawFocusRect(const TCanvas&, const TRect& Given)
 {
+    const TRect R = Clamped(Given);
     Flush();
     QPainter& p = *m_painter;
     if (R.Right <= R.Left || R.Bottom <= R.Top || !p.paintEngine() ||
@@ -804,6 +831,8 @@ void TPainterBackend::DrawTextRun(const TCanvas& C, int X, int Y, const QString&
 {
     if (Text.isEmpty())
         return;
+    X = Clamped(X);
+    Y = Clamped(Y);
     Flush();
     BandClip(true);
     QPainter& p = *m_painter;
@@ -846,6 +875,7 @@ void TPainterBackend::TextOut(const TCanvas& C, int X, int Y, const QString& Tex
 
 int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, unsigned Flags)
 {
+    R = Clamped(R);
     const TTextLayout layout = LayoutDrawText(*this, C.Font, Text, R, Flags);
     const bool tabSize = (Flags & DT_TABSTOP) != 0;
     if (!tabSize && (Flags & DT_CALCRECT)) {
@@ -870,7 +900,8 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
     std::optional<TPainterSave> saved;
     if (clip) {
         saved.emplace(p);
-        p.setClipRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top), Qt::IntersectClip);
+        const TRect c = Clamped(R);
+        p.setClipRect(QRect(c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top), Qt::IntersectClip);
     }
     for (const TTextLine& line : layout.Lines)
         DrawTextRun(C, line.X, line.Y, line.Text);
@@ -897,7 +928,7 @@ void TPainterBackend::SetPixel(const TCanvas&, int X, int Y, TColor Color)
 {
     Flush();
     BandClip(true);
-    m_painter->fillRect(QRect(X, Y, 1, 1), ColorToQColor(Color));
+    m_painter->fillRect(QRect(Clamped(X), Clamped(Y), 1, 1), ColorToQColor(Color));
 }
 
 void TPainterBackend::SetClipRect(const TRect* R)
@@ -908,9 +939,9 @@ void TPainterBackend::SetClipRect(const TRect* R)
     if (!R) {
         m_painter->setClipping(false);
     } else {
-        m_painter->setClipRect(
-            QRect(R->Left, R->Top, std::max(0, R->Right - R->Left), std::max(0, R->Bottom - R->Top)),
-            Qt::ReplaceClip);
+        const TRect c = Clamped(*R);
+        m_painter->setClipRect(QRect(c.Left, c.Top, std::max(0, c.Right - c.Left), std::max(0, c.Bottom - c.Top)),
+                               Qt::ReplaceClip);
     }
     if (m_batching)
         TakeDirectTarget();
@@ -928,8 +959,9 @@ TRect TPainterBackend::ClipBox()
     return TRect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
 }
 
-void TPainterBackend::StretchDraw(const TCanvas&, const TRect& R, const TGraphic& Graphic)
+void TPainterBackend::StretchDraw(const TCanvas&, const TRect& Given, const TGraphic& Graphic)
 {
+    const TRect R = Clamped(Given);
     Flush();
     // A picture may hold wide lines.
     BandClip(false);

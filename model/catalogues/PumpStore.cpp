@@ -204,7 +204,7 @@ void TPumpStore::LoadFromFile(const QString& FileName)
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EReadError();
-        LoadFromBytes(ReadWholeFile(file));
+        LoadFromBytes(ReadWholeFile(file, MaxFileSize));
     } catch (const EReadError&) {
         throw EPumpError(QStringLiteral("Ошибка при чтении файла ") + FileName);
     }

@@ -34,6 +34,9 @@ class TPumpStore {
 public:
     // Points written per block; a file may hold blocks of any size.
     static constexpr int PointsPerBlock = 99;
+    // The largest file read: tens of thousands of points, where a
+    // characteristic has a few dozen; a larger file is refused unread.
+    static constexpr qint64 MaxFileSize = qint64(1) << 20;
 
     explicit TPumpStore(const QString& Name = QString());
 

@@ -2,6 +2,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
+#include "model/base/FilePieces.h"
 #include "model/base/InOutError.h"
 #include "model/base/WholeFile.h"
 #include "model/files/ExchangeDocument.h"
@@ -25,6 +26,7 @@ constexpr qsizetype GroupEntriesSize = 30;
 constexpr qsizetype LengthOffset = 11;
 constexpr int SeamMinRecord = 1 + 4 + 4;
 constexpr int StreamStringMin = 4;
+constexpr qint64 FinalFieldSize = 4;
 
 const QByteArray& Signature()
 {
@@ -139,7 +141,7 @@ void ReadBody(TByteReader& r, const TSiblingHeader& h, IExchangeDocument& Docume
         const float y = r.ReadSingle();
         const float z = r.ReadSingle();
         const bool surface = r.ReadU8() != 0;
-        r.Seek(start + h.UzelRecordSize);
+        r.Skip(start + h.UzelRecordSize - r.Position());
         auto* uzel = new TUzel(&mine, number);
         uzel->SetX(x);
         uzel->SetY(y);
@@ -155,19 +157,34 @@ void ReadBody(TByteReader& r, const TSiblingHeader& h, IExchangeDocument& Docume
         const std::int32_t end = r.ReadI32();
         int layer = -1;
         if (h.BranchRecordSize >= 76) {
-            r.Seek(start + 72);
+            r.Skip(start + 72 - r.Position());
             layer = r.ReadI32();
             // The seams of the file are all there is: an index past them
             // names none.
             if (layer < 0 || layer >= seams)
                 layer = -1;
         }
-        r.Seek(start + h.BranchRecordSize);
+        r.Skip(start + h.BranchRecordSize - r.Position());
         const QString remark = r.ReadStreamString();
         auto* branch = new TBranch(&mine, number, begin, end);
         branch->SetLayerIndex(layer);
         branch->SetRemark(remark);
         Document.SetBranchOnSchema(true, branch, false);
+    }
+    // The final Int32 0 may follow, nothing more: a file longer than what
+    // it holds is not one this program or Kromvital wrote.
+    if (r.Remaining() > FinalFieldSize)
+        RaiseStructureError();
+}
+
+// The header, then the body from the same reader.
+void ImportFromReader(TByteReader& r, qint64 FileLength, IExchangeDocument& Document)
+{
+    const TSiblingHeader h = CheckSiblingHeader(r, FileLength);
+    try {
+        ReadBody(r, h, Document);
+    } catch (const EReadError&) {
+        throw EInOutError(SiblingReadErrorCode, SiblingImportErrorText());
     }
 }
 
@@ -302,12 +319,7 @@ void ExportSiblingFile(const TMine& Mine, const QString& FileName)
 void ImportMdfFromBytes(const QByteArray& Data, IExchangeDocument& Document)
 {
     TByteReader r(Data);
-    const TSiblingHeader h = CheckSiblingHeader(r, Data.size());
-    try {
-        ReadBody(r, h, Document);
-    } catch (const EReadError&) {
-        throw EInOutError(SiblingReadErrorCode, SiblingImportErrorText());
-    }
+    ImportFromReader(r, Data.size(), Document);
 }
 
 QString ImportedDocumentName(const QString& FileName)
@@ -327,19 +339,12 @@ IExchangeDocument* ImportSiblingFile(IExchangeHost& Host, const QString& FileNam
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EFOpenError(FileName, file.errorString());
-        // The header first: its length field bounds what is read next.
-        {
-            TByteReader head(file.read(HeaderSize));
-            CheckSiblingHeader(head, file.size());
-        }
-        QByteArray data;
-        try {
-            file.seek(0);
-            data = ReadWholeFile(file);
-        } catch (const EReadError&) {
-            throw EInOutError(SiblingReadErrorCode, SiblingImportErrorText());
-        }
-        ImportMdfFromBytes(data, *document);
+        // Read as it is parsed: a file far longer than its fields is
+        // refused once they end, without reading the rest.
+        const qint64 length = file.size();
+        TFilePieces pieces(file, length);
+        TByteReader r(qsizetype(length), pieces);
+        ImportFromReader(r, length, *document);
 
         document->SetFileName(ImportedDocumentName(FileName));
         document->SetHasFile(false);

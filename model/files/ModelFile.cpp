@@ -3,6 +3,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
+#include "model/base/FilePieces.h"
 #include "model/base/HeapPrefault.h"
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
@@ -651,7 +652,11 @@ void ReadModelFile(TDocumentState& doc, QIODevice& file, const TSchemaScale& sca
         const qint64 rest = BytesLeft(file);
         if (rest > MaxModelBodySize)
             throw EReadError();
-        ReadModelBody(doc, ReadExactly(file, rest), version, scale);
+        // Read as it is parsed, like a packed body: what follows the last
+        // field is never read.
+        TFilePieces pieces(file, rest);
+        TByteReader r(qsizetype(rest), pieces);
+        ReadBody(doc, r, version, scale);
     } else {
         TByteReader lengths(ReadExactly(file, kLengthsSize));
         const std::int32_t stated = lengths.ReadI32();

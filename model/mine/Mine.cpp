@@ -189,6 +189,12 @@ namespace {
 // How many of Count records of at least RecordSize bytes the rest of the
 // stream can hold: the capacity worth reserving for them. A damaged count
 // still ends in the read error where the bytes run out.
+// The least bytes of a seam record (visible byte, empty name, colour) and of
+// a text block (point, empty text, colours, flags, angle, empty font name,
+// size, style, colour).
+constexpr qint64 kLeastSeamRecord = 1 + 4 + 4;
+constexpr qint64 kLeastTextBlockRecord = 8 + 4 + 8 + 2 + 8 + 4 + 4 + 1 + 4;
+
 std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSize)
 {
     if (Count <= 0 || RecordSize <= 0)
@@ -234,17 +240,21 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
         c = Stream.ReadI32();
 
     // Each object is made by its constructor (which links it in) and then
-    // reads its record; one at a time, so a damaged count ends in the read
-    // error once the bytes run out.
+    // reads its record. A count is first held against what the rest of the
+    // body can hold at the record's least size: zeros that pass as records
+    // must not make millions of objects before the bytes run out.
     std::int32_t n = Stream.ReadI32();
+    Stream.RequireRecords(std::max<qint64>(n, 0), kLeastSeamRecord);
     while (m_layers->Count() < n)
         (new TLayer(this))->LoadFromStream(Stream);
     if (Version >= 14) {
         n = Stream.ReadI32();
+        Stream.RequireRecords(std::max<qint64>(n, 0), kLeastSeamRecord + 4);
         while (m_plfPositions->Count() < n)
             (new TPLFPosition(this))->LoadFromStream(Stream);
     }
     n = Stream.ReadI32();
+    Stream.RequireRecords(std::max<qint64>(n, 0), TUzel::RecordSize(Version));
     if (const std::size_t room = RoomFor(Stream, n, TUzel::RecordSize(Version))) {
         static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(room);
         m_index->uzels.Reserve(room);
@@ -257,6 +267,7 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     }
     n = Stream.ReadI32();
     // A working's record, its remark length and its pipe count at least.
+    Stream.RequireRecords(std::max<qint64>(n, 0), TBranch::RecordSize(Version) + 8);
     if (const std::size_t room = RoomFor(Stream, n, TBranch::RecordSize(Version) + 8)) {
         static_cast<TMineObjectList*>(m_branches)->m_items.reserve(room);
         m_index->branches.Reserve(room);
@@ -273,6 +284,7 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     }
     if (Version >= 16) {
         n = Stream.ReadI32();
+        Stream.RequireRecords(std::max<qint64>(n, 0), kLeastTextBlockRecord);
         for (std::int32_t i = 0; i < n; ++i) {
             auto block = std::make_unique<TTextBlock2D>(m_textBlocks, TPoint{0, 0}, QString());
             block->LoadFromStream(Stream);

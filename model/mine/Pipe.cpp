@@ -417,10 +417,9 @@ void TPipe::LoadFromStream(TByteReader& Stream)
     }
     if (v >= 15)
         m_projected = Stream.ReadBool();
-    // One device at a time: a damaged count runs into the end of the data.
+    // A device is its kind, number, position and model at least.
     const std::int32_t n = Stream.ReadI32();
-    if (n < 0)
-        throw EReadError();
+    Stream.RequireRecords(n, 1 + 4 + 8 + 4);
     for (std::int32_t i = 0; i < n; ++i) {
         const auto kind = KindOfDeviceCode(Stream.ReadU8());
         if (!kind)

@@ -251,7 +251,7 @@ bool LoadPasportFile(const QString& FileName, TPasport& Value, TLegendFlags& Leg
         return false;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(file);
+        bytes = ReadWholeFile(file, MaxPasportFileSize);
     } catch (const std::exception&) {
         return false;
     }

@@ -68,7 +68,11 @@ void SavePasportFile(const QString& FileName, const TPasport& Value, const TLege
 // false at the first line that is missing or is not a number where one is
 // due; what was read before stays.
 bool ReadPasport(const QByteArray& Bytes, TPasport& Value, TLegendFlags& Legend);
-// The same from a file; a file that cannot be read is a failure too.
+// The largest passport file read: a hundred lines of values and comments
+// and the title lines, thousands of times over.
+constexpr qint64 MaxPasportFileSize = qint64(1) << 20;
+// The same from a file; a file that cannot be read, or larger than the
+// bound (refused unread), is a failure too.
 bool LoadPasportFile(const QString& FileName, TPasport& Value, TLegendFlags& Legend);
 
 inline constexpr const char* PasportReadErrorText = "Произошла ошибка при чтении из файла";

@@ -239,7 +239,8 @@ void TSchemaPainter::DrawLabel(const TFloatPoint& Offset, TDevice* Device, TUzel
     }
     Canvas.Brush.Style = bsClear;
     const int x = RoundInt(c.X - w / 2), y = RoundInt(c.Y - h / 2);
-    TRect r{x, y, x + RoundInt(w) + 1, y + RoundInt(h) + 1};
+    // Saturated like its corner: a damaged mine's label lies at the int's end.
+    TRect r{x, y, RoundInt(double(x) + RoundInt(w) + 1), RoundInt(double(y) + RoundInt(h) + 1)};
     Canvas.DrawText(Text, r, DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
 }
 

@@ -396,7 +396,7 @@ void TColors2D::LoadFromFile(const QString& fileName)
         throw EFOpenError(fileName, f.errorString());
     // A short or impossible file is the user's, named in the program's words.
     try {
-        ReadProfile(ReadWholeFile(f));
+        ReadProfile(ReadWholeFile(f, MaxProfileFileSize));
     } catch (const EReadError&) {
         throw EFileStreamError(QStringLiteral("Ошибка при чтении данных из файла %s"), fileName);
     }

@@ -50,6 +50,13 @@ public:
 
 class TColors2D {
 public:
+    // The longest font name a profile file is taken with, in bytes: face
+    // names are a few dozen characters.
+    static constexpr qint64 MaxProfileFontName = 1024;
+    // The largest profile file: the fixed part, five font entries with such
+    // names and the two short tails; a larger file is refused unread.
+    static constexpr qint64 MaxProfileFileSize = 13 * 4 + 5 * (4 + 4 + MaxProfileFontName + 4 + 1) + 2 + 8 + 4 + 4 + 2;
+
     TColors2D();
 
     TProfile Background;

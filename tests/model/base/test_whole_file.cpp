@@ -1,3 +1,4 @@
+#include "model/base/ByteStream.h"
 #include "model/base/FileErrors.h"
 #include "model/base/WholeFile.h"
 
@@ -123,3 +124,31 @@ TEST(WholeFileStreamed, FailureKeepsTheOldFileAndNoTemporary)
 }
 
 } // namespace
+
+// A format's bound: a file of the bound is read whole, one byte more is
+// refused before anything of it is read, a sparse gigabyte as fast.
+TEST(WholeFile, ReadWithABoundRefusesLargerFilesUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    const struct {
+        qint64 Size;
+        bool Read;
+    } cases[] = {{0, true}, {1000, true}, {1001, false}, {qint64(1) << 30, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(c.Size));
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (c.Read) {
+            EXPECT_EQ(ReadWholeFile(f, 1000).size(), c.Size);
+        } else {
+            EXPECT_THROW(ReadWholeFile(f, 1000), EReadError);
+            EXPECT_EQ(f.pos(), 0);
+        }
+    }
+}

@@ -559,3 +559,46 @@ TEST(RecordingCanvas, FixedMeasureSaturatesForHugeFonts)
     canvas.TextOut(13, 5, QStringLiteral("Узел"));
     EXPECT_EQ(canvas.PenPos(), (TPoint{max, 5}));
 }
+
+// The partial mine of a damaged file reaches the ends of the int range at
+// a small zoom: the painter clamps what it is given, so a line towards an
+// end at INT_MIN still draws its part on the device, and shapes that span
+// the whole range fill it.
+TEST(PainterCanvas, CoordinatesAtTheEndsOfTheIntRangeAreClamped)
+{
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    QImage img = WhiteImage();
+    {
+        TImageCanvas c(img);
+        c.Pen.Color = clBlack;
+        c.MoveTo(10, 5);
+        c.LineTo(lo, 5);
+        c.MoveTo(lo, 20);
+        c.LineTo(hi, 20);
+        c.MoveTo(5, hi);
+        c.LineTo(5, lo);
+        const TPoint across[] = {{lo, 12}, {hi, 12}, {hi, lo}};
+        c.Polyline(across);
+        c.Brush.Color = clBlack;
+        c.FillRect(TRect{lo, 25, hi, 27});
+        const TPoint band[] = {{lo, lo}, {hi, lo}, {hi, 3}, {lo, 3}};
+        c.Polygon(band);
+        c.Rectangle(lo, lo, hi, hi);
+        c.Ellipse(lo, lo, hi, hi);
+        c.FrameRect(TRect{lo, lo, hi, hi});
+        c.TextOut(lo, hi, QStringLiteral("Узел"));
+        c.End();
+    }
+    EXPECT_EQ(InkInRow(img, 5).front(), 0);
+    EXPECT_EQ(InkInRow(img, 12), Range(0, 39));
+    EXPECT_EQ(InkInRow(img, 20), Range(0, 39));
+    EXPECT_EQ(InkInColumn(img, 5).size(), 30u);
+    EXPECT_EQ(InkInRow(img, 26), Range(0, 39));
+    EXPECT_EQ(InkInRow(img, 1), Range(0, 39));
+
+    // The recorder logs what it is given.
+    TRecordingCanvas r;
+    r.MoveTo(0, 0);
+    r.LineTo(lo, hi);
+    EXPECT_EQ(r.CallsOf(QStringLiteral("LineTo")).at(0).Args, (std::vector<int>{0, 0, lo, hi}));
+}

@@ -411,3 +411,37 @@ TEST(PumpListInstance, IsOneForTheProcess)
 {
     EXPECT_EQ(&PumpList(), &PumpList());
 }
+
+// A file of the largest size read is read (thousands of points, blanks to
+// the bound); a byte more, or a sparse gigabyte, is the read error before a
+// byte of it is taken.
+TEST_F(PumpFiles, FilesBeyondTheBoundAreRefusedUnread)
+{
+    std::vector<TBasePoint> points;
+    for (int i = 0; i < 5000; ++i)
+        points.push_back({double(i), 1000.0 - i / 10.0});
+    QByteArray bytes = Store(QStringLiteral("Н"), points)->FileBytes();
+    ASSERT_LT(bytes.size(), TPumpStore::MaxFileSize);
+    bytes += QByteArray(qsizetype(TPumpStore::MaxFileSize) - bytes.size(), ' ');
+    const QString path = File(QStringLiteral("big.pmp"));
+    WriteFile(path, bytes);
+    TPumpStore read;
+    read.LoadFromFile(path);
+    EXPECT_EQ(read.Points.Count(), 5000);
+
+    for (qint64 size : {TPumpStore::MaxFileSize + 1, qint64(1) << 30}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(size));
+        }
+        auto s = Store(QStringLiteral("before"), {{1, 2}});
+        try {
+            s->LoadFromFile(path);
+            ADD_FAILURE() << size;
+        } catch (const EPumpError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Ошибка при чтении файла ") + path);
+        }
+        EXPECT_EQ(PointsOf(*s), (std::vector<TBasePoint>{{1, 2}}));
+    }
+}

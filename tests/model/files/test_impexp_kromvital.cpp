@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -503,4 +504,41 @@ TEST(Kromvital, FailedExportWrite)
     EXPECT_EQ(text, QStringLiteral("Ошибка при экспорте файла"));
     EXPECT_EQ(code, SiblingWriteErrorCode);
     EXPECT_EQ(ReadAll(path), old);
+}
+
+// The final Int32 may be there or not; anything longer than the file's
+// fields is refused as of an unknown structure, also when the header's
+// length agrees with the file, and through a file as the frame imports it.
+TEST(ImpExpKromvital, BytesBeyondTheFieldsAreRefused)
+{
+    const QByteArray whole = MakeFile(1, 9, TwoNodes, {});
+    auto withLength = [](QByteArray bytes) {
+        const auto l = std::uint32_t(bytes.size());
+        std::memcpy(bytes.data() + 11, &l, 4);
+        return bytes;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        int Code; // -1: imported
+    } cases[] = {
+        {"as written", whole, -1},
+        {"without the final zero", withLength(whole.left(whole.size() - 4)), -1},
+        {"one byte more", withLength(whole + QByteArray(1, '\0')), 106},
+        {"a megabyte of zeros more", withLength(whole + QByteArray(1 << 20, '\0')), 106},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ImportCode(c.Data), c.Code);
+        const QString path = WriteTemp(dir, QStringLiteral("a.mdf"), c.Data);
+        TFakeExchangeHost host;
+        int code = -1;
+        try {
+            ImportSiblingFile(host, path);
+        } catch (const EInOutError& e) {
+            code = e.ErrorCode();
+        }
+        EXPECT_EQ(code, c.Code);
+    }
 }

@@ -7,8 +7,13 @@
 #include "model/base/ByteStream.h"
 #include "model/files/ModelFile.h"
 #include "model/mine/FormatVersions.h"
+#include "model/mine/Layers.h"
+#include "model/mine/Mine.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/TextBlock2D.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -746,4 +751,75 @@ TEST_F(ModelFile, SparseFileRefusedAtItsHeader)
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла sparse.tnv")});
         QFile::remove(path);
     }
+}
+
+// A count beyond what the rest of the body can hold at the record's least
+// size is refused before one object of it is made, even where the bytes
+// that follow would pass as records (zeros: seams, nodes, text blocks).
+TEST(ModelFileCounts, CountsBeyondTheBodyMakeNoObjects)
+{
+    TMine empty;
+    TByteWriter w;
+    empty.SaveToStream(w, CurrentFormatVersion);
+    const QByteArray stream = w.Data();
+    // The stream's tail: seam, plan-position, node, working and text-block
+    // counts, each 0 in an empty mine.
+    const qsizetype tail = stream.size() - 5 * 4;
+    const struct {
+        const char* Name;
+        int Count; // which of the five
+    } cases[] = {{"seams", 0}, {"plan positions", 1}, {"nodes", 2}, {"workings", 3}, {"text blocks", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray bytes = stream;
+        TByteWriter count;
+        count.WriteI32(0x7FFFFFFF);
+        bytes.replace(tail + 4 * c.Count, 4, count.Data());
+        // Room for thousands of records of any kind, not for two billion.
+        bytes.append(QByteArray(1 << 20, '\0'));
+        TMine mine;
+        TByteReader r(bytes);
+        EXPECT_THROW(mine.LoadFromStream(r, CurrentFormatVersion), EReadError);
+        EXPECT_EQ(mine.Layers().Count() + mine.PLFPositions().Count() + mine.Uzels().Count() +
+                      mine.Branches().Count() + mine.TextBlocks().Count(),
+                  0);
+    }
+    // A negative count reads as none, as before.
+    QByteArray bytes = stream;
+    TByteWriter negative;
+    negative.WriteI32(-5);
+    bytes.replace(tail, 4, negative.Data());
+    TMine mine;
+    TByteReader r(bytes);
+    EXPECT_NO_THROW(mine.LoadFromStream(r, CurrentFormatVersion));
+}
+
+// The body of an old format is read as it is parsed: what follows the last
+// field of a mine is never read, whatever its size.
+TEST(ModelFileCounts, OldFormatLeavesWhatFollowsUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.tnv"));
+    const QByteArray file = OracleWriteTnv(MakeRichOracleMine(), 5);
+    ASSERT_TRUE(WriteWholeFile(path, file));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(file.size() + (qint64(256) << 20))); // sparse
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TDocumentState doc;
+    ReadModelFile(doc, f, kScale);
+    EXPECT_EQ(doc.Mine().Uzels().Count(), 5);
+    EXPECT_EQ(doc.Mine().Branches().Count(), 4);
+    // One piece past the fields at most.
+    EXPECT_LE(f.pos(), file.size() + (qint64(256) << 10));
+
+    // Cut inside the mine it is still the read error.
+    const QString cut = dir.filePath(QStringLiteral("cut.tnv"));
+    ASSERT_TRUE(WriteWholeFile(cut, file.left(file.size() - 40)));
+    const auto o = Open(cut);
+    EXPECT_EQ(o->result, TLoadResult::Failed);
+    EXPECT_EQ(o->messages.Texts(), QStringList{QStringLiteral("Ошибка при чтении данных из файла cut.tnv")});
 }

@@ -303,17 +303,22 @@ TEST(MineStream, AStreamThatEndsInsideAnyRecordThrowsAndKeepsWhatWasRead)
     const QByteArray bytes = Save(source, 17);
     const int nodesEnd = int(Save(source, 17).indexOf(StringToCp1251(QStringLiteral("Откаточный"))));
     ASSERT_GT(nodesEnd, 0);
+    // Behind the working count: the first record and its remark's length.
+    const int workingsFrom = nodesEnd - TBranch::RecordSize(17) - 4;
     for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
         TMine mine;
         TByteReader r(bytes.left(cut));
         EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError) << cut;
         EXPECT_EQ(mine.Version(), 17);
         EXPECT_FALSE(mine.Loading());
-        if (cut > nodesEnd) { // inside the workings: the nodes are in
+        // Inside the workings the nodes are in; the workings are made once
+        // the rest can hold their count at a working's least record.
+        if (cut > nodesEnd) {
             EXPECT_EQ(mine.Uzels().Count(), 3);
-            EXPECT_GE(mine.Branches().Count(), 1);
             EXPECT_EQ(mine.MaxX(), 180);
         }
+        if (cut >= workingsFrom + source.Branches().Count() * (TBranch::RecordSize(17) + 8))
+            EXPECT_GE(mine.Branches().Count(), 1);
     }
 }
 
@@ -359,14 +364,14 @@ TEST(MineStream, HugeCountsEndInTheReadError)
 {
     const std::int32_t huge = std::numeric_limits<std::int32_t>::max();
     {
-        TByteWriter w; // two billion nodes, one present
+        TByteWriter w; // two billion nodes, one present: none is made
         WriteHead(w, 17);
         w.WriteI32(huge);
         w.WriteRaw(QByteArray(88, '\0').constData(), 88);
         TMine mine;
         TByteReader r(w.Data());
         EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError);
-        EXPECT_EQ(mine.Uzels().Count(), 2);
+        EXPECT_EQ(mine.Uzels().Count(), 0);
     }
     {
         TByteWriter w; // one working with two billion pipes, none present

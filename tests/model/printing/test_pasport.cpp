@@ -293,3 +293,39 @@ TEST(Pasport, MissingFileIsAReadFailure)
     TLegendFlags legend{};
     EXPECT_FALSE(LoadPasportFile(QDir::temp().filePath(QStringLiteral("no-such-pasport.txt")), read, legend));
 }
+
+// A passport of the largest size read (a title of thousands of lines, the
+// last one padded to the bound) is read; a byte more, or a sparse 100 MB
+// file, is the read failure before a line is taken.
+TEST(Pasport, FilesBeyondTheBoundAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    TPasport value;
+    for (int i = 0; i < 5000; ++i)
+        value.MineName.Lines << QStringLiteral("Строка заголовка %1").arg(i);
+    TLegendFlags legend{};
+    QByteArray bytes = TextFileBytes(PasportFileLines(value, legend));
+    ASSERT_LT(bytes.size(), MaxPasportFileSize);
+    // The last value's line takes the rest, so the file ends as written.
+    bytes.insert(bytes.size() - 2, QByteArray(qsizetype(MaxPasportFileSize) - bytes.size(), 'x'));
+    ASSERT_TRUE([&] {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }());
+    TPasport read;
+    TLegendFlags readLegend{};
+    ASSERT_TRUE(LoadPasportFile(path, read, readLegend));
+    EXPECT_EQ(read.MineName.Lines.size(), 5000);
+
+    for (qint64 size : {MaxPasportFileSize + 1, qint64(100) * 1000 * 1000}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(size));
+        }
+        TPasport refused;
+        EXPECT_FALSE(LoadPasportFile(path, refused, readLegend)) << size;
+        EXPECT_TRUE(refused.MineName.Lines.isEmpty());
+    }
+}

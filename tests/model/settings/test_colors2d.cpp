@@ -430,4 +430,39 @@ TEST_F(ColorProfileFile, ShortFilesKeepWhatWasNotRead)
     EXPECT_THROW(none.SaveToFile(File("no/such/folder/x.cl")), EFCreateError);
 }
 
+// The largest profile the format holds (five fonts with names of the
+// longest length taken) is read; a byte more is refused unread, as is a
+// sparse gigabyte, in the program's words.
+TEST_F(ColorProfileFile, FilesLargerThanTheFormatAreRefusedUnread)
+{
+    TColors2D largest;
+    const QString name(int(TColors2D::MaxProfileFontName), u'Ш');
+    for (TProfile* p : {&largest.BranchNumber, &largest.UzelNumber, &largest.Comment, &largest.Result,
+                        &largest.TextBlock})
+        p->Font.Name = name;
+    largest.SaveToFile(File("largest.cl"));
+    EXPECT_EQ(QFileInfo(File("largest.cl")).size(), TColors2D::MaxProfileFileSize);
+    TColors2D back;
+    back.LoadFromFile(File("largest.cl"));
+    EXPECT_EQ(back.TextBlock.Font.Name, name);
+
+    for (qint64 size : {TColors2D::MaxProfileFileSize + 1, qint64(1) << 30}) {
+        QFile f(File("larger.cl"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(largest.ProfileBytes());
+        ASSERT_TRUE(f.resize(size));
+        f.close();
+        TColors2D refused;
+        try {
+            refused.LoadFromFile(File("larger.cl"));
+            ADD_FAILURE() << "read " << size;
+        } catch (const EFileStreamError& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Ошибка при чтении данных из файла ") + FullFileName(File("larger.cl")));
+        }
+        // Nothing of it was taken.
+        EXPECT_EQ(refused.TextBlock.Font.Name, TColors2D().TextBlock.Font.Name);
+    }
+}
+
 } // namespace
