@@ -271,8 +271,37 @@ TScene3DRenderer::~TScene3DRenderer()
     EndFrameFeedback();
 }
 
+bool TScene3DRenderer::TFrameKey::operator==(const TFrameKey& o) const
+{
+    return Builds == o.Builds && State == o.State && Selection == o.Selection && Changes == o.Changes &&
+           LineSmooth == o.LineSmooth && GridStep == o.GridStep && Buffers == o.Buffers &&
+           FastLabels == o.FastLabels && std::equal(std::begin(Central), std::end(Central), std::begin(o.Central));
+}
+
+TScene3DRenderer::TFrameKey TScene3DRenderer::FrameKey() const
+{
+    TFrameKey k;
+    k.Builds = m_builds;
+    k.State = State;
+    k.Selection = m_mine.Selection().Changes();
+    k.Changes = m_changeCount ? m_changeCount() : 0;
+    k.LineSmooth = LineSmooth;
+    k.GridStep = GridStep;
+    k.Buffers = Buffers;
+    k.FastLabels = FastLabels;
+    for (int a = 0; a < 3; ++a)
+        k.Central[a] = m_mine.CentralPoint(a + 1);
+    return k;
+}
+
+bool TScene3DRenderer::SameAsLastFrame() const
+{
+    return m_lastFrameValid && !m_building && !m_feedback.Pending && !NeedsRebuild() && FrameKey() == m_lastFrame;
+}
+
 void TScene3DRenderer::Attach()
 {
+    m_ctrl.OnSceneUnchanged = [this] { return SameAsLastFrame(); };
     m_ctrl.OnGLPaint = [this] { DrawScene((LineSmooth ? 1 : 0) | (State.ShowGrid ? 2 : 0)); };
     m_ctrl.OnAfterPaint = [this](QPainter& p) { DrawLabels(p); };
     UpdateBox();
@@ -768,6 +797,7 @@ void TScene3DRenderer::DrawGrid()
 
 void TScene3DRenderer::DrawScene(int flags)
 {
+    m_lastFrameValid = false;
     // A paint let through by a running build draws nothing.
     if (m_building)
         return;
@@ -840,6 +870,10 @@ void TScene3DRenderer::DrawScene(int flags)
     if (m_feedback.Pending && !picking) {
         glFinish();
         EndFrameFeedback();
+    }
+    if (!picking) {
+        m_lastFrame = FrameKey();
+        m_lastFrameValid = true;
     }
 }
 

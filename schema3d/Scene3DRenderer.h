@@ -84,6 +84,9 @@ public:
     void EndFrameFeedback();
     bool FrameFeedbackPending() const { return m_feedback.Pending; }
 
+    // Whether a frame now would draw what the last frame drew.
+    bool SameAsLastFrame() const;
+
     int BuildCount() const { return m_builds; }
     // The numbers of the last frame, as laid over it.
     const QImage& LabelImage() const { return m_labelImage; }
@@ -144,6 +147,22 @@ private:
     void DrawImmediate(const TSceneGroup& group);
     void DrawGrid();
     bool NeedsRebuild() const;
+    // All a frame's picture depends on besides the view.
+    struct TFrameKey {
+        int Builds = 0;
+        TScene3DState State;
+        std::uint64_t Selection = 0;
+        std::uint64_t Changes = 0;
+        bool LineSmooth = false;
+        int GridStep = 0;
+        bool Buffers = true;
+        bool FastLabels = true;
+        int Central[3] = {0, 0, 0};
+        bool operator==(const TFrameKey& o) const;
+    };
+    TFrameKey FrameKey() const;
+    bool m_lastFrameValid = false;
+    TFrameKey m_lastFrame;
 
     TOpenGLCtrl& m_ctrl;
     const TMine& m_mine;
