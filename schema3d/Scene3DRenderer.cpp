@@ -607,8 +607,13 @@ void TScene3DRenderer::FrameStep()
     if (!fb.Drawing)
         return;
     ++fb.Drawn;
-    // GL draws behind the calls: only a finished batch is progress.
+    // GL draws behind the calls: only a finished batch is progress. Waiting
+    // after each one stalls a software renderer's threads: it waits a few
+    // times a second.
+    if (fb.SinceFinish.isValid() && fb.SinceFinish.elapsed() < FrameFinishMs && fb.Drawn < fb.Batches)
+        return;
     glFinish();
+    fb.SinceFinish.start();
     if (!fb.Progress || fb.Batches == 0)
         return;
     const QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -826,6 +831,7 @@ void TScene3DRenderer::DrawScene(int flags)
     if (m_feedback.Pending && !picking && Buffers) {
         m_feedback.Drawing = true;
         m_feedback.Drawn = m_feedback.Batches = 0;
+        m_feedback.SinceFinish.start();
         for (int g = 0; g < (gates ? 2 : 1); ++g)
             for (const std::vector<TBatch>& batches : m_batches[g])
                 m_feedback.Batches += batches.size();

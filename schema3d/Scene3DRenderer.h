@@ -6,6 +6,7 @@
 #include "model/scene3d/LabelOverlay.h"
 #include "model/scene3d/Scene3DRules.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -61,6 +62,9 @@ public:
     int SliceObjects = 4096;
     // Asked at every build of the lists; none, the build runs silently.
     std::function<TScene3DBuildRun()> BuildRun;
+    // How often, in milliseconds, the first frame of a new scene waits for
+    // its batches to be drawn to move the progress on; 0: after each batch.
+    int FrameFinishMs = 100;
     // From this many workings a build lets events through between its steps.
     int EventsFromWorkings = 2000;
     // While set, a frame that needs the scene built anew draws nothing: the
@@ -202,6 +206,8 @@ private:
         // Batches of the frame, and those drawn.
         std::size_t Batches = 0, Drawn = 0;
         bool Drawing = false;
+        // Since the drawing last waited for GL to finish.
+        QElapsedTimer SinceFinish;
     } m_feedback;
     // The scene per group and style; the reservoirs, few, in a display list
     // and kept for picking.

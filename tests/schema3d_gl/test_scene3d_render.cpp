@@ -277,6 +277,8 @@ TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
     TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
     s.Attach();
     s.SliceObjects = 500;
+    // A small mine's frame is quick: every batch moves the bar here.
+    s.FrameFinishMs = 0;
     s.State.Volumetric = true;
     host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
     TRecordingProgress progress;
