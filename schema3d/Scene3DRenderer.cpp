@@ -817,6 +817,10 @@ void TScene3DRenderer::DrawScene(int flags)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const bool picking = m_ctrl.Picking();
+    QElapsedTimer frameTime;
+    frameTime.start();
+    if (!picking && Buffers && !m_feedback.Pending && m_lastFrameMs >= LongFrameMs && m_ctrl.isVisible())
+        StartFrameFeedback();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // Later passes win at equal depth: nodes over workings, devices over
@@ -880,7 +884,23 @@ void TScene3DRenderer::DrawScene(int flags)
     if (!picking) {
         m_lastFrame = FrameKey();
         m_lastFrameValid = true;
+        m_lastFrameMs = frameTime.elapsed();
     }
+}
+
+void TScene3DRenderer::StartFrameFeedback()
+{
+    const TScene3DBuildRun run = BuildRun ? BuildRun() : TScene3DBuildRun();
+    TFrameFeedback& f = m_feedback;
+    f.Pending = true;
+    f.Wait = std::make_unique<TWaitCursor>();
+    // A long step of a document keeps the bar: only the cursor then.
+    if (!run.Progress || (run.AnyBusy && run.AnyBusy()))
+        return;
+    f.Progress = run.Progress;
+    f.From = 0;
+    f.Span = 100;
+    f.Progress->StartProgress(QString(), 0, 1, f.Span);
 }
 
 void TScene3DRenderer::DrawLabels(QPainter& target)

@@ -36,6 +36,8 @@ struct TScene3DBuildRun {
     IProgress* Progress = nullptr;
     int* BusyCounter = nullptr;
     std::function<void()> ProcessEvents;
+    // Whether some document's long step holds the progress now.
+    std::function<bool()> AnyBusy;
 };
 
 class TScene3DRenderer {
@@ -65,6 +67,9 @@ public:
     // How often, in milliseconds, the first frame of a new scene waits for
     // its batches to be drawn to move the progress on; 0: after each batch.
     int FrameFinishMs = 100;
+    // A frame of a scene whose last frame took this many milliseconds carries
+    // the wait cursor, and the progress when no long step holds it.
+    int LongFrameMs = 500;
     // From this many workings a build lets events through between its steps.
     int EventsFromWorkings = 2000;
     // While set, a frame that needs the scene built anew draws nothing: the
@@ -133,6 +138,8 @@ private:
         std::vector<TBatchItem> Items;
     };
     void EnsureContextLists();
+    // The wait cursor and the progress through a long frame.
+    void StartFrameFeedback();
     // Whether events were let through meanwhile. With AskFrame, outside a
     // frame, the frame that ends the build's feedback is asked for.
     bool Rebuild(bool askFrame);
@@ -166,6 +173,8 @@ private:
     };
     TFrameKey FrameKey() const;
     bool m_lastFrameValid = false;
+    // How long the last frame took to draw, in milliseconds.
+    qint64 m_lastFrameMs = 0;
     TFrameKey m_lastFrame;
 
     TOpenGLCtrl& m_ctrl;
