@@ -204,8 +204,8 @@ private:
     std::uint64_t m_highlightSelection = 0;
     int m_highlightBuild = -1;
     std::vector<std::uint32_t> m_pickBuffer;
-    // A build's feedback, held through the first frame of its scene: that
-    // frame of a big mine takes as long as the build.
+    // A build's feedback, held through the first frame of its scene (that
+    // frame of a big mine takes as long as the build), or a long frame's.
     struct TFrameFeedback {
         bool Pending = false;
         std::unique_ptr<TWaitCursor> Wait;
