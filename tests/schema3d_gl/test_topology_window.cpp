@@ -29,6 +29,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -324,6 +325,13 @@ TEST_F(TopologyWindow, ARefreshKeepsThePictureAndEveryChangeDrawsItAgain)
     const QImage kept = c.grabFramebuffer();
     EXPECT_EQ(c.FramesDrawn(), before);
     EXPECT_EQ(kept, drawn);
+    // And the screen, composed from the kept buffer, shows the mine.
+    w->raise();
+    QTest::qWait(100);
+    const QPoint at = c.mapTo(w, QPoint(0, 0));
+    const QImage screen = w->screen()->grabWindow(w->winId(), at.x(), at.y(), c.width(), c.height()).toImage();
+    EXPECT_EQ(c.FramesDrawn(), before);
+    EXPECT_NEAR(LitPixels(screen).Count, LitPixels(drawn).Count, LitPixels(drawn).Count / 50);
 
     TMine& mine = d->Mine();
     const std::pair<const char*, std::function<void()>> changes[] = {
