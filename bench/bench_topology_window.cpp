@@ -3,7 +3,10 @@
 // frames of the bare view; how many frames a batch of 100 right-drag moves
 // draws; and what the user sees while F8 opens the window: the wait until the
 // first frame, the longest stretch with neither a repaint nor a frame, and
-// whether the wait cursor stays up until that frame. The baseline is the bare
+// whether the wait cursor stays up until that frame; then how many frames the
+// half second after it draws or keeps (a frame drawn there has no wait
+// cursor and is what bench_app_feedback, which waits for the loop to settle,
+// counts and this wait does not). The baseline is the bare
 // control with the scene, measured in the same run. TNV_BENCH_3D_WORKINGS
 // sets the size of the mine (100,000 by default).
 #include "bench/BenchGL.h"
@@ -282,6 +285,7 @@ static void BM_TopologyOpenFeedback(benchmark::State& state)
     TBenchDocuments& d = Docs(int(BenchWorkings()));
     double wait = 0, gap = 0, windowShown = 0, cursorLast = 0;
     bool waitThrough = false;
+    int drawnAfter = 0, keptAfter = 0;
     for (auto _ : state) {
         ResetTopologyKept();
         SetLastTopologyWindow(nullptr);
@@ -300,6 +304,14 @@ static void BM_TopologyOpenFeedback(benchmark::State& state)
         while ((rec.Drawn < 0 || TFeedbackRecorder::WaitShown()) && Seconds(rec.Start) < 600)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         qApp->removeEventFilter(&rec);
+        // What the loop draws once the first frame is there (the window's
+        // activation refreshes the view): counted apart, as the wait above
+        // ends with that frame.
+        TOpenGLCtrl& view = TopologyWindows().constFirst()->GLCtrl();
+        const int drawnAtFirst = view.FramesDrawn(), keptAtFirst = view.FramesKept();
+        QTest::qWait(500);
+        drawnAfter = view.FramesDrawn() - drawnAtFirst;
+        keptAfter = view.FramesKept() - keptAtFirst;
         const double drawn = rec.Drawn;
         // The drawn frame begins with its view's paint; what paints after
         // that goes to the screen with it.
@@ -335,6 +347,8 @@ static void BM_TopologyOpenFeedback(benchmark::State& state)
     state.counters["window_first_shown_s"] = windowShown;
     state.counters["longest_without_repaint_s"] = gap;
     state.counters["wait_cursor_throughout"] = waitThrough ? 1 : 0;
+    state.counters["frames_drawn_after_first"] = drawnAfter;
+    state.counters["frames_kept_after_first"] = keptAfter;
     // Against what a bare control needs for the same scene.
     state.counters["wait_x_bare_build_and_frame"] = wait / (b.Build + b.Frame);
     state.counters["baseline_build_s"] = b.Build;

@@ -92,6 +92,9 @@ TOpenGLCtrl::TOpenGLCtrl(QWidget* parent) : QOpenGLWidget(parent)
     format.setVersion(2, 1);
     format.setDepthBufferSize(24);
     setFormat(format);
+    // The buffer keeps its picture between frames: a frame that would draw
+    // the same picture again is left out.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     m_view.OnRepaint = [this] { update(); };
@@ -135,6 +138,7 @@ void TOpenGLCtrl::DestroyContext()
 
 void TOpenGLCtrl::initializeGL()
 {
+    m_frameHeld = false;
     m_contextValid = context() != nullptr;
     GLint vp[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, vp);
@@ -149,6 +153,7 @@ void TOpenGLCtrl::initializeGL()
 
 void TOpenGLCtrl::resizeGL(int w, int h)
 {
+    m_frameHeld = false;
     m_view.Resize(w, h);
 }
 
@@ -190,11 +195,20 @@ void TOpenGLCtrl::Render()
 
 void TOpenGLCtrl::paintGL()
 {
+    const THeldView view = CurrentHeldView();
+    if (m_frameHeld && view == m_heldView && OnSceneUnchanged && OnSceneUnchanged()) {
+        ++m_framesKept;
+        return;
+    }
+    m_frameHeld = false;
     // Exceptions must not leave a paint event.
+    bool drawn = false;
     try {
         Render();
+        drawn = true;
     } catch (...) {
     }
+    ++m_framesDrawn;
     if (OnAfterPaint && !m_picking) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glDisable(GL_LINE_STIPPLE);
@@ -203,14 +217,23 @@ void TOpenGLCtrl::paintGL()
         try {
             OnAfterPaint(painter);
         } catch (...) {
+            drawn = false;
         }
     }
+    m_frameHeld = drawn;
+    m_heldView = view;
+}
+
+TOpenGLCtrl::THeldView TOpenGLCtrl::CurrentHeldView() const
+{
+    return {m_view.ViewMatrix(), m_view.ClientWidth(), m_view.ClientHeight(), BackColor, devicePixelRatioF()};
 }
 
 int TOpenGLCtrl::Pick(std::uint32_t* buffer, int capacity, int x, int y)
 {
     if (!m_contextValid || capacity <= 0)
         return 0;
+    m_frameHeld = false;
     makeCurrent();
     m_pickX = x;
     m_pickY = m_view.ClientHeight() - y;
@@ -239,6 +262,7 @@ void TOpenGLCtrl::RenderFrame(bool Overlay)
 {
     if (!m_contextValid)
         return;
+    m_frameHeld = false;
     makeCurrent();
     Render();
     if (Overlay && OnAfterPaint) {

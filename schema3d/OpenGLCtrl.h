@@ -55,6 +55,16 @@ public:
     // Scene in GL, then overlay text on a painter over the image.
     std::function<void()> OnGLPaint;
     std::function<void(QPainter&)> OnAfterPaint;
+    // Asked before a frame: whether the scene would draw again what it drew
+    // into the last frame. With the view unchanged too, the buffer keeps
+    // that picture and nothing is drawn: a refresh of a million workings
+    // costs seconds on a software renderer.
+    std::function<bool()> OnSceneUnchanged;
+    // Frames drawn by paints, and those whose picture was kept.
+    int FramesDrawn() const { return m_framesDrawn; }
+    int FramesKept() const { return m_framesKept; }
+    // The next paint draws, whatever it would show.
+    void DropHeldFrame() { m_frameHeld = false; }
     // A left click: the owner picks.
     std::function<void(int x, int y, Qt::KeyboardModifiers)> OnLeftClick;
 
@@ -91,6 +101,15 @@ protected:
 private:
     void Render();
     void ApplyDragMode(TGLViewState::TDragMode mode);
+    // What the view puts into a frame besides the scene.
+    struct THeldView {
+        TMatrix4 Matrix{};
+        int Width = 0, Height = 0;
+        std::uint32_t Back = 0;
+        qreal Ratio = 1;
+        bool operator==(const THeldView&) const = default;
+    };
+    THeldView CurrentHeldView() const;
 
     TGLViewState m_view;
     bool m_contextValid = false;
@@ -100,4 +119,8 @@ private:
     int m_maxViewport[2] = {0, 0};
     QString m_glVersion;
     int m_depthBits = 0;
+    bool m_frameHeld = false;
+    THeldView m_heldView;
+    int m_framesDrawn = 0;
+    int m_framesKept = 0;
 };

@@ -271,8 +271,37 @@ TScene3DRenderer::~TScene3DRenderer()
     EndFrameFeedback();
 }
 
+bool TScene3DRenderer::TFrameKey::operator==(const TFrameKey& o) const
+{
+    return Builds == o.Builds && State == o.State && Selection == o.Selection && Changes == o.Changes &&
+           LineSmooth == o.LineSmooth && GridStep == o.GridStep && Buffers == o.Buffers &&
+           FastLabels == o.FastLabels && std::equal(std::begin(Central), std::end(Central), std::begin(o.Central));
+}
+
+TScene3DRenderer::TFrameKey TScene3DRenderer::FrameKey() const
+{
+    TFrameKey k;
+    k.Builds = m_builds;
+    k.State = State;
+    k.Selection = m_mine.Selection().Changes();
+    k.Changes = m_changeCount ? m_changeCount() : 0;
+    k.LineSmooth = LineSmooth;
+    k.GridStep = GridStep;
+    k.Buffers = Buffers;
+    k.FastLabels = FastLabels;
+    for (int a = 0; a < 3; ++a)
+        k.Central[a] = m_mine.CentralPoint(a + 1);
+    return k;
+}
+
+bool TScene3DRenderer::SameAsLastFrame() const
+{
+    return m_lastFrameValid && !m_building && !m_feedback.Pending && !NeedsRebuild() && FrameKey() == m_lastFrame;
+}
+
 void TScene3DRenderer::Attach()
 {
+    m_ctrl.OnSceneUnchanged = [this] { return SameAsLastFrame(); };
     m_ctrl.OnGLPaint = [this] { DrawScene((LineSmooth ? 1 : 0) | (State.ShowGrid ? 2 : 0)); };
     m_ctrl.OnAfterPaint = [this](QPainter& p) { DrawLabels(p); };
     UpdateBox();
@@ -578,8 +607,13 @@ void TScene3DRenderer::FrameStep()
     if (!fb.Drawing)
         return;
     ++fb.Drawn;
-    // GL draws behind the calls: only a finished batch is progress.
+    // GL draws behind the calls: only a finished batch is progress. Waiting
+    // after each one stalls a software renderer's threads: it waits a few
+    // times a second.
+    if (fb.SinceFinish.isValid() && fb.SinceFinish.elapsed() < FrameFinishMs && fb.Drawn < fb.Batches)
+        return;
     glFinish();
+    fb.SinceFinish.start();
     if (!fb.Progress || fb.Batches == 0)
         return;
     const QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -768,6 +802,7 @@ void TScene3DRenderer::DrawGrid()
 
 void TScene3DRenderer::DrawScene(int flags)
 {
+    m_lastFrameValid = false;
     // A paint let through by a running build draws nothing.
     if (m_building)
         return;
@@ -782,6 +817,10 @@ void TScene3DRenderer::DrawScene(int flags)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const bool picking = m_ctrl.Picking();
+    QElapsedTimer frameTime;
+    frameTime.start();
+    if (!picking && Buffers && !m_feedback.Pending && m_lastFrameMs >= LongFrameMs && m_ctrl.isVisible())
+        StartFrameFeedback();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // Later passes win at equal depth: nodes over workings, devices over
@@ -796,6 +835,7 @@ void TScene3DRenderer::DrawScene(int flags)
     if (m_feedback.Pending && !picking && Buffers) {
         m_feedback.Drawing = true;
         m_feedback.Drawn = m_feedback.Batches = 0;
+        m_feedback.SinceFinish.start();
         for (int g = 0; g < (gates ? 2 : 1); ++g)
             for (const std::vector<TBatch>& batches : m_batches[g])
                 m_feedback.Batches += batches.size();
@@ -841,6 +881,26 @@ void TScene3DRenderer::DrawScene(int flags)
         glFinish();
         EndFrameFeedback();
     }
+    if (!picking) {
+        m_lastFrame = FrameKey();
+        m_lastFrameValid = true;
+        m_lastFrameMs = frameTime.elapsed();
+    }
+}
+
+void TScene3DRenderer::StartFrameFeedback()
+{
+    const TScene3DBuildRun run = BuildRun ? BuildRun() : TScene3DBuildRun();
+    TFrameFeedback& f = m_feedback;
+    f.Pending = true;
+    f.Wait = std::make_unique<TWaitCursor>();
+    // A long step of a document keeps the bar: only the cursor then.
+    if (!run.Progress || (run.AnyBusy && run.AnyBusy()))
+        return;
+    f.Progress = run.Progress;
+    f.From = 0;
+    f.Span = 100;
+    f.Progress->StartProgress(QString(), 0, 1, f.Span);
 }
 
 void TScene3DRenderer::DrawLabels(QPainter& target)

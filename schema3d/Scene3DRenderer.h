@@ -6,6 +6,7 @@
 #include "model/scene3d/LabelOverlay.h"
 #include "model/scene3d/Scene3DRules.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -35,6 +36,8 @@ struct TScene3DBuildRun {
     IProgress* Progress = nullptr;
     int* BusyCounter = nullptr;
     std::function<void()> ProcessEvents;
+    // Whether some document's long step holds the progress now.
+    std::function<bool()> AnyBusy;
 };
 
 class TScene3DRenderer {
@@ -61,6 +64,12 @@ public:
     int SliceObjects = 4096;
     // Asked at every build of the lists; none, the build runs silently.
     std::function<TScene3DBuildRun()> BuildRun;
+    // How often, in milliseconds, the first frame of a new scene waits for
+    // its batches to be drawn to move the progress on; 0: after each batch.
+    int FrameFinishMs = 100;
+    // A frame of a scene whose last frame took this many milliseconds carries
+    // the wait cursor, and the progress when no long step holds it.
+    int LongFrameMs = 500;
     // From this many workings a build lets events through between its steps.
     int EventsFromWorkings = 2000;
     // While set, a frame that needs the scene built anew draws nothing: the
@@ -83,6 +92,9 @@ public:
     // frame of its scene is drawn, taken down now (the view hides).
     void EndFrameFeedback();
     bool FrameFeedbackPending() const { return m_feedback.Pending; }
+
+    // Whether a frame now would draw what the last frame drew.
+    bool SameAsLastFrame() const;
 
     int BuildCount() const { return m_builds; }
     // The numbers of the last frame, as laid over it.
@@ -126,6 +138,8 @@ private:
         std::vector<TBatchItem> Items;
     };
     void EnsureContextLists();
+    // The wait cursor and the progress through a long frame.
+    void StartFrameFeedback();
     // Whether events were let through meanwhile. With AskFrame, outside a
     // frame, the frame that ends the build's feedback is asked for.
     bool Rebuild(bool askFrame);
@@ -144,6 +158,24 @@ private:
     void DrawImmediate(const TSceneGroup& group);
     void DrawGrid();
     bool NeedsRebuild() const;
+    // All a frame's picture depends on besides the view.
+    struct TFrameKey {
+        int Builds = 0;
+        TScene3DState State;
+        std::uint64_t Selection = 0;
+        std::uint64_t Changes = 0;
+        bool LineSmooth = false;
+        int GridStep = 0;
+        bool Buffers = true;
+        bool FastLabels = true;
+        int Central[3] = {0, 0, 0};
+        bool operator==(const TFrameKey& o) const;
+    };
+    TFrameKey FrameKey() const;
+    bool m_lastFrameValid = false;
+    // How long the last frame took to draw, in milliseconds.
+    qint64 m_lastFrameMs = 0;
+    TFrameKey m_lastFrame;
 
     TOpenGLCtrl& m_ctrl;
     const TMine& m_mine;
@@ -172,8 +204,8 @@ private:
     std::uint64_t m_highlightSelection = 0;
     int m_highlightBuild = -1;
     std::vector<std::uint32_t> m_pickBuffer;
-    // A build's feedback, held through the first frame of its scene: that
-    // frame of a big mine takes as long as the build.
+    // A build's feedback, held through the first frame of its scene (that
+    // frame of a big mine takes as long as the build), or a long frame's.
     struct TFrameFeedback {
         bool Pending = false;
         std::unique_ptr<TWaitCursor> Wait;
@@ -183,6 +215,8 @@ private:
         // Batches of the frame, and those drawn.
         std::size_t Batches = 0, Drawn = 0;
         bool Drawing = false;
+        // Since the drawing last waited for GL to finish.
+        QElapsedTimer SinceFinish;
     } m_feedback;
     // The scene per group and style; the reservoirs, few, in a display list
     // and kept for picking.

@@ -590,8 +590,10 @@ void TTopolChemaForm::SetDocument(IDocumentWindow* child)
         if (!guard)
             return run;
         run.BusyCounter = &guard->BusyCounter();
-        if (IFrameWindow* frame = guard->FrameWindow())
+        if (IFrameWindow* frame = guard->FrameWindow()) {
             run.Progress = &frame->FrameProgress();
+            run.AnyBusy = [frame] { return frame->AnyDocumentBusy(); };
+        }
         run.ProcessEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         return run;
     };

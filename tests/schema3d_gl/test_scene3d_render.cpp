@@ -277,6 +277,8 @@ TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
     TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
     s.Attach();
     s.SliceObjects = 500;
+    // A small mine's frame is quick: every batch moves the bar here.
+    s.FrameFinishMs = 0;
     s.State.Volumetric = true;
     host.ctrl->View().SetZoom(host.ctrl->View().FitZoom(), false);
     TRecordingProgress progress;
@@ -324,6 +326,67 @@ TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
     progress.Calls.clear();
     host.Grab();
     EXPECT_TRUE(progress.Calls.empty());
+    s.FreeLists();
+    scene->Attach();
+}
+
+// A frame as long as the one before it took long (a million workings on a
+// software renderer) carries the hourglass and moves the progress through
+// its batches, ending both with the frame; a document's long step keeps
+// its bar. A quick frame leaves both alone.
+TEST_F(TRenderFixture, AFrameAfterALongOneCarriesTheWaitAndTheProgress)
+{
+    TDocumentState large;
+    GenerateLargeMine(large.Mine(), 5000, 3);
+    large.Mine().RecalcBounds();
+    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
+    s.Attach();
+    s.SliceObjects = 500;
+    s.FrameFinishMs = 0;
+    s.State.Volumetric = true;
+    TRecordingProgress progress;
+    bool busy = false;
+    s.BuildRun = [&] {
+        TScene3DBuildRun r;
+        r.Progress = &progress;
+        r.AnyBusy = [&] { return busy; };
+        return r;
+    };
+    const QImage first = host.Grab();
+    double rotY = 0;
+    auto turned = [&] {
+        progress.Calls.clear();
+        rotY += 10;
+        host.ctrl->View().SetRotation(20, rotY, false);
+        return host.Grab();
+    };
+    // The default: these frames are quick.
+    turned();
+    EXPECT_TRUE(progress.Calls.empty());
+
+    s.LongFrameMs = 0;
+    turned(); // measured once more
+    const QImage frame = turned();
+    ASSERT_GE(progress.Calls.size(), 3u);
+    EXPECT_EQ(progress.Calls.front().Kind, 's');
+    EXPECT_EQ(progress.Calls.back().Kind, 'e');
+    EXPECT_EQ(progress.Calls.back().Position, progress.Max);
+    int moves = 0;
+    for (std::size_t i = 0; i < progress.Calls.size(); ++i) {
+        EXPECT_TRUE(progress.Calls[i].Wait) << "call " << i;
+        moves += progress.Calls[i].Kind == 'p';
+    }
+    EXPECT_GE(moves, 3);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(progress.Running);
+    EXPECT_NE(frame, first);
+    EXPECT_EQ(s.BuildCount(), 1);
+
+    // A document's long step keeps its bar.
+    busy = true;
+    turned();
+    EXPECT_TRUE(progress.Calls.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     s.FreeLists();
     scene->Attach();
 }

@@ -29,6 +29,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -234,6 +235,133 @@ TEST_F(TopologyWindow, ABigMinesWindowShowsBeforeItsBuildAndWaitsForItsFirstFram
     EXPECT_FALSE(w->Scene()->FrameFeedbackPending());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// F8 on a mine whose build lets events through: the hourglass is up at
+// every frame of the view until the mine's first frame is drawn, and once it
+// is down nothing is drawn again: the refreshes that follow (the window's
+// activation among them) keep the picture instead of drawing it once more
+// without the hourglass.
+TEST_F(TopologyWindow, F8KeepsTheHourglassToTheFirstFrameAndDrawsNothingAfterIt)
+{
+    TChildForm* d = NewDocument([](TDocumentState& doc) { GenerateLargeDocument(doc, 4000, 3); });
+    ASSERT_TRUE(d);
+    auto waitShown = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    struct TPaint {
+        int Builds;
+        bool Wait;
+    };
+    QList<TPaint> paints;
+    int drawnAtFirst = -1;
+    struct TViewWatch : QObject {
+        std::function<void(TOpenGLCtrl*)> Paint;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (auto* view = qobject_cast<TOpenGLCtrl*>(watched); view && event->type() == QEvent::Paint)
+                Paint(view);
+            return false;
+        }
+    } watch;
+    QList<TOpenGLCtrl*> connected;
+    watch.Paint = [&](TOpenGLCtrl* view) {
+        auto* w = qobject_cast<TTopolChemaForm*>(view->window());
+        paints << TPaint{w && w->Scene() ? w->Scene()->BuildCount() : -1, waitShown()};
+        if (connected.contains(view))
+            return;
+        connected << view;
+        QObject::connect(view, &QOpenGLWidget::frameSwapped, &watch, [&, view, w] {
+            if (drawnAtFirst < 0 && w && w->Scene() && w->Scene()->BuildCount() == 1 &&
+                !w->Scene()->FrameFeedbackPending())
+                drawnAtFirst = view->FramesDrawn();
+        });
+    };
+    qApp->installEventFilter(&watch);
+    frame->ActivateDocument(d);
+    frame->UpdateActions();
+    frame->Action(TFrameAction::TopologyChema)->trigger();
+    ASSERT_EQ(TopologyWindowsOf(d).size(), 1);
+    TTopolChemaForm* w = TopologyWindowsOf(d).front();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnAtFirst >= 0; }, HangBoundMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    // Whatever else comes now: the activation, the window system's moves.
+    QTest::qWait(300);
+    w->RefreshView();
+    QTest::qWait(50);
+    qApp->removeEventFilter(&watch);
+
+    ASSERT_FALSE(paints.isEmpty());
+    bool mineDrawn = false;
+    for (const TPaint& p : paints) {
+        if (!mineDrawn)
+            EXPECT_TRUE(p.Wait) << "a frame of build " << p.Builds << " without the hourglass";
+        mineDrawn = mineDrawn || p.Builds == 1;
+    }
+    EXPECT_TRUE(mineDrawn);
+    EXPECT_GT(paints.size(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(frame->StatusPanels()->ProgressRunning());
+    EXPECT_EQ(w->GLCtrl().FramesDrawn(), drawnAtFirst);
+    EXPECT_GT(w->GLCtrl().FramesKept(), 0);
+    EXPECT_EQ(w->Scene()->BuildCount(), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A refresh that would draw the same picture keeps the buffer's, pixel for
+// pixel; anything the picture shows that changes draws it anew.
+TEST_F(TopologyWindow, ARefreshKeepsThePictureAndEveryChangeDrawsItAgain)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    TOpenGLCtrl& c = w->GLCtrl();
+    const QImage drawn = c.grabFramebuffer();
+    ASSERT_GT(LitPixels(drawn).Count, 1000);
+    const int before = c.FramesDrawn();
+    w->RefreshView();
+    const QImage kept = c.grabFramebuffer();
+    EXPECT_EQ(c.FramesDrawn(), before);
+    EXPECT_EQ(kept, drawn);
+    // And the screen, composed from the kept buffer, shows the mine.
+    w->raise();
+    QTest::qWait(100);
+    const QPoint at = c.mapTo(w, QPoint(0, 0));
+    const QImage screen = w->screen()->grabWindow(w->winId(), at.x(), at.y(), c.width(), c.height()).toImage();
+    EXPECT_EQ(c.FramesDrawn(), before);
+    EXPECT_NEAR(LitPixels(screen).Count, LitPixels(drawn).Count, LitPixels(drawn).Count / 50);
+
+    TMine& mine = d->Mine();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a turn", [&] { c.View().SetRotation(c.View().RotX() + 5, c.View().RotY(), true); }},
+        {"the zoom", [&] { c.View().SetZoom(c.View().Zoom() * 1.5, true); }},
+        {"the grid", [&] { w->Action(T::ShowGrid)->trigger(); }},
+        {"the Z0 level", [&] { w->Z0Bar()->setValue(w->Z0Bar()->value() == 0 ? 1 : 0); }},
+        {"a pick", [&] { w->PickName(2, false); }},
+        {"the selection",
+         [&] {
+             mine.Selection().Clear();
+             mine.Selection().Add(mine.Branches().Items(0));
+             w->RefreshView();
+         }},
+        {"the background", [&] { c.BackColor = 0x00402010; c.update(); }},
+        {"a rebuild", [&] { w->RepaintView(); }},
+        {"the window's size", [&] { w->resize(w->width() + 40, w->height() + 30); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const int frames = c.FramesDrawn();
+        change();
+        // grabFramebuffer paints as a frame of the screen does.
+        QTest::qWait(20);
+        c.grabFramebuffer();
+        EXPECT_GT(c.FramesDrawn(), frames) << what;
+        const int after = c.FramesDrawn();
+        w->RefreshView();
+        c.grabFramebuffer();
+        EXPECT_EQ(c.FramesDrawn(), after) << what << ", then a refresh";
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
