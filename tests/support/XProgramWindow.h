@@ -1,7 +1,7 @@
 #pragma once
-// The real program's main window on an X display: found by its title and
-// process, grabbed, and closed as a window manager closes it. Shared by the
-// start test and the benchmark of the program's end.
+// The real program's windows on an X display: found by their title and
+// process, grabbed, and closed as a window manager closes them. Shared by
+// the tests and benchmarks that start the program.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -127,23 +127,25 @@ inline int IgnoreVanishedWindows(Display*, XErrorEvent* error)
     return 0;
 }
 
-// The program's frame of `process`, waited for up to `ms`; 0 when none
-// appeared while the process ran.
-inline Window WaitForFrame(Display* display, const QProcess& process, const QString& title, int ms)
+// The program's frame of `process` (or, with the sizes and `orChild`, another
+// window of it as FindViewable takes them), waited for up to `ms`; 0 when
+// none appeared while the process ran.
+inline Window WaitForFrame(Display* display, const QProcess& process, const QString& title, int ms,
+                           int minWidth = 640, int minHeight = 480, bool orChild = false, int pollMs = 100)
 {
     Window shown = 0;
     QDeadlineTimer deadline(ms);
     while (!shown && !deadline.hasExpired() && process.state() == QProcess::Running) {
-        shown = FindViewable(display, DefaultRootWindow(display), title, process.processId());
+        shown = FindViewable(display, DefaultRootWindow(display), title, process.processId(), minWidth, minHeight,
+                             orChild);
         if (!shown)
-            QThread::msleep(100);
+            QThread::msleep(pollMs);
     }
     return shown;
 }
 
-// Sends the window manager's close to `window` and waits up to `ms` for the
-// process to end: the milliseconds it took, -1 when it still runs.
-inline qint64 CloseAndTimeEnd(Display* display, Window window, QProcess& process, int ms)
+// Sends the window manager's close to `window`.
+inline void SendClose(Display* display, Window window)
 {
     XEvent close{};
     close.xclient.type = ClientMessage;
@@ -154,6 +156,13 @@ inline qint64 CloseAndTimeEnd(Display* display, Window window, QProcess& process
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &close);
     XFlush(display);
+}
+
+// Sends the window manager's close to `window` and waits up to `ms` for the
+// process to end: the milliseconds it took, -1 when it still runs.
+inline qint64 CloseAndTimeEnd(Display* display, Window window, QProcess& process, int ms)
+{
+    SendClose(display, window);
     QElapsedTimer ending;
     ending.start();
     process.waitForFinished(ms);

@@ -33,31 +33,6 @@ QByteArray DeepKeySettings(int depth)
     return text + "]\n\"v\"=dword:00000001\n";
 }
 
-Window WaitFor(Display* display, const QProcess& process, const QString& title, int minWidth, int ms)
-{
-    Window found = 0;
-    QDeadlineTimer deadline(ms);
-    while (!found && !deadline.hasExpired() && process.state() == QProcess::Running) {
-        found = FindViewable(display, DefaultRootWindow(display), title, process.processId(), minWidth, 0, true);
-        if (!found)
-            QThread::msleep(20);
-    }
-    return found;
-}
-
-void Close(Display* display, Window window)
-{
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,15 +73,15 @@ int main(int argc, char** argv)
     }
     const QString title = QStringLiteral("Тарнувель");
     bool ok = true;
-    const Window box = WaitFor(display, program, title, 1, BoxBoundMs);
+    const Window box = WaitForFrame(display, program, title, BoxBoundMs, 1, 0, true, 20);
     if (box) {
         std::printf("defaults box shown %lld ms after the start\n", static_cast<long long>(clock.elapsed()));
-        Close(display, box);
+        SendClose(display, box);
     } else {
         std::fprintf(stderr, "no box titled %s\n", title.toUtf8().constData());
         ok = false;
     }
-    const Window frame = box ? WaitFor(display, program, title, 640, BoxBoundMs) : 0;
+    const Window frame = box ? WaitForFrame(display, program, title, BoxBoundMs, 640, 0, true, 20) : 0;
     if (frame) {
         std::printf("frame shown %lld ms after the start\n", static_cast<long long>(clock.elapsed()));
         const qint64 ms = CloseAndTimeEnd(display, frame, program, EndBoundMs);
