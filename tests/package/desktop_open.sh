@@ -11,36 +11,12 @@ set -euo pipefail
 build=$1
 source=$2
 
-for tool in Xvfb openbox xdotool desktop-file-validate update-mime-database xdg-mime xdg-open gio mimetype; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+source "$source/tests/support/own_display.sh"
+tnv_need_tools Xvfb openbox xdotool xprop desktop-file-validate update-mime-database xdg-mime xdg-open gio mimetype
 
-tmp=$(mktemp -d)
-started=()
-cleanup() {
-  local pid i
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${started[@]}"; do
-    for ((i = 0; i < 50; ++i)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   exit 1
-}
-# Waits up to 60 s for a condition (a command), polling.
-wait_for() {
-  local i
-  for ((i = 0; i < 600; ++i)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
 }
 # The processes running an executable of the prefix, by resolved path.
 pids_of() {
@@ -90,14 +66,7 @@ xdg-mime default tarnuvelle.desktop application/x-tarnuvelle
 [ "$(xdg-mime query default application/x-tarnuvelle)" = tarnuvelle.desktop ] || fail "default opener"
 
 # A display and a window manager of its own.
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-started+=($!)
-exec 3>&-
-wait_for test -s "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$tmp/display")
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-started+=($!)
+tnv_start_display
 
 # Settings as after a first start, so that no message waits before the frame.
 "$prefix/bin/tarnuvelle" -install
