@@ -333,47 +333,6 @@ void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QApplication::sendEvent(target, &e);
 }
 
-// Sheets printed into pictures, white paper each.
-class TSheetImages : public ISheetPrinter {
-public:
-    TSheetImages(int width, int height, int dpi) : m_page(width, height, QImage::Format_RGB32)
-    {
-        // Fonts in points come out at the sheet's resolution.
-        m_page.setDotsPerMeterX(RoundInt(dpi / 0.0254));
-        m_page.setDotsPerMeterY(RoundInt(dpi / 0.0254));
-    }
-    void SetTitle(const QString&) override { }
-    bool BeginDoc() override
-    {
-        m_page.fill(Qt::white);
-        m_canvas = std::make_unique<TImageCanvas>(m_page);
-        return true;
-    }
-    // The job keeps its canvas from sheet to sheet: the page is whitened
-    // through it.
-    void NewPage() override
-    {
-        Pages.push_back(m_page.copy());
-        const TBrush kept = m_canvas->Brush;
-        m_canvas->Brush = TBrush{clWhite, bsSolid};
-        m_canvas->FillRect(TRect{0, 0, m_page.width(), m_page.height()});
-        m_canvas->Brush = kept;
-    }
-    void EndDoc() override
-    {
-        m_canvas->End();
-        Pages.push_back(m_page.copy());
-        m_canvas.reset();
-    }
-    bool Aborted() const override { return false; }
-    TCanvas& Canvas() override { return *m_canvas; }
-    std::vector<QImage> Pages;
-
-private:
-    QImage m_page;
-    std::unique_ptr<TImageCanvas> m_canvas;
-};
-
 // The walk through the program's windows, once the sample mine is open.
 class TWalk {
 public:
@@ -956,7 +915,7 @@ private:
             m_grab.Missing(name, QStringLiteral("the blocks do not fit the sheet"));
             return;
         }
-        TSheetImages sheets(paper.PhysicalWidth, paper.PhysicalHeight, paper.LogPixelsX);
+        TImageSheetPrinter sheets(paper.PhysicalWidth, paper.PhysicalHeight, paper.LogPixelsX);
         PrintSchema(sheets, SchemaPrintSource(schema), layout, LegendInputFor(Mine(), layout));
         int n = 0;
         for (const QImage& page : sheets.Pages)

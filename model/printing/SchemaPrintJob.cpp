@@ -381,6 +381,48 @@ TCanvas& TPdfSheetPrinter::Canvas()
     return *m_job->Canvas;
 }
 
+TImageSheetPrinter::TImageSheetPrinter(int Width, int Height, int Dpi) : m_page(Width, Height, QImage::Format_RGB32)
+{
+    if (Dpi > 0) {
+        m_page.setDotsPerMeterX(RoundInt(Dpi / 0.0254));
+        m_page.setDotsPerMeterY(RoundInt(Dpi / 0.0254));
+    }
+}
+
+TImageSheetPrinter::~TImageSheetPrinter() = default;
+
+bool TImageSheetPrinter::BeginDoc()
+{
+    m_page.fill(Qt::white);
+    m_canvas = std::make_unique<TImageCanvas>(m_page);
+    return true;
+}
+
+// The job keeps its canvas from sheet to sheet: the page is whitened
+// through it.
+void TImageSheetPrinter::NewPage()
+{
+    Pages.push_back(m_page.copy());
+    const TBrush kept = m_canvas->Brush;
+    m_canvas->Brush = TBrush{clWhite, bsSolid};
+    m_canvas->FillRect(TRect{0, 0, m_page.width(), m_page.height()});
+    m_canvas->Brush = kept;
+}
+
+void TImageSheetPrinter::EndDoc()
+{
+    m_canvas->End();
+    Pages.push_back(m_page.copy());
+    m_canvas.reset();
+}
+
+TCanvas& TImageSheetPrinter::Canvas()
+{
+    if (!m_canvas)
+        throw std::logic_error("the picture job is not running");
+    return *m_canvas;
+}
+
 // ---- the whole schema of a file -----------------------------------------------------------------
 
 namespace {

@@ -9,11 +9,13 @@
 #include "model/canvas/Canvas.h"
 #include "model/printing/SheetBlocks.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IMessageService;
 class TDocumentState;
@@ -102,6 +104,28 @@ private:
     bool m_aborted = false;
     int m_pages = 0;
     std::unique_ptr<TJob> m_job;
+};
+
+class TImageCanvas;
+
+// Whole pages painted into pictures, white paper each: one canvas for the
+// job, its page kept at each new page. With a resolution, fonts in points
+// come out at it.
+class TImageSheetPrinter : public ISheetPrinter {
+public:
+    TImageSheetPrinter(int Width, int Height, int Dpi = 0);
+    ~TImageSheetPrinter() override;
+    void SetTitle(const QString&) override { }
+    bool BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    bool Aborted() const override { return false; }
+    TCanvas& Canvas() override;
+    std::vector<QImage> Pages;
+
+private:
+    QImage m_page;
+    std::unique_ptr<TImageCanvas> m_canvas;
 };
 
 // What the sheets of a document's whole schema are printed with.

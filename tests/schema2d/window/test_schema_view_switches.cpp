@@ -25,47 +25,10 @@
 
 #include <cmath>
 #include <functional>
-#include <list>
 
 namespace {
 
 using S = TSchemaAction;
-
-// Pages painted into images at the printer's resolution: one canvas for
-// the job, its page kept at each new page.
-class TImagePrinter : public ISheetPrinter {
-public:
-    TImagePrinter(int Width, int Height) : m_page(Width, Height, QImage::Format_RGB32) { }
-    void SetTitle(const QString&) override { }
-    bool BeginDoc() override
-    {
-        m_page.fill(Qt::white);
-        m_canvas = std::make_unique<TImageCanvas>(m_page);
-        return true;
-    }
-    void NewPage() override
-    {
-        Pages.push_back(m_page.copy());
-        const TBrush saved = m_canvas->Brush;
-        m_canvas->Brush.Style = bsSolid;
-        m_canvas->Brush.Color = 0xFFFFFF;
-        m_canvas->FillRect(TRect{0, 0, m_page.width(), m_page.height()});
-        m_canvas->Brush = saved;
-    }
-    void EndDoc() override
-    {
-        m_canvas->End();
-        Pages.push_back(m_page.copy());
-        m_canvas.reset();
-    }
-    bool Aborted() const override { return false; }
-    TCanvas& Canvas() override { return *m_canvas; }
-    std::list<QImage> Pages;
-
-private:
-    QImage m_page;
-    std::unique_ptr<TImageCanvas> m_canvas;
-};
 
 // One picture of a road: its pixels and where a 2D point lands on it.
 struct TShot {
@@ -159,7 +122,7 @@ protected:
         layout.SetAreaMode(amVisible);
         layout.SetPrintScale(1);
         layout.RecomputeLayout(true);
-        TImagePrinter printer(m.PhysicalWidth, m.PhysicalHeight);
+        TImageSheetPrinter printer(m.PhysicalWidth, m.PhysicalHeight);
         std::vector<TSchemaViewport> ports;
         TSchemaPrintHooks hooks;
         hooks.SheetViewport = [&](const TSchemaViewport& port) { ports.push_back(port); };
@@ -361,8 +324,9 @@ TEST_F(SchemaViewSwitches, GridAndArrowsWithoutRemarks)
     EXPECT_GT(gridPixels, 500);
     EXPECT_GT(blue, 20);
     const QByteArray file = qgetenv("TNV_SWITCHES_PNG");
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         EXPECT_TRUE(Form().grab().save(QString::fromLocal8Bit(file)));
+    }
 }
 
 // With no pipe shown the switch keeps what the settings hold, unreachable.
