@@ -266,6 +266,20 @@ struct TFeedbackScene {
         Frame->UpdateActions();
         Frame->Action(action)->trigger();
     }
+    // One step: `start` under the marks, the loop run until `done` holds.
+    template <class S, class D> TStepFigures Measure(S start, D done)
+    {
+        const auto marks = Watch();
+        start();
+        const double end = RunUntil(*marks, [&] { return done(*marks); });
+        qApp->removeEventFilter(marks.get());
+        return Figures(*marks, end);
+    }
+    void ReportStep(benchmark::State& state, const TStepFigures& f) const
+    {
+        Report(state, f);
+        state.counters["wait_x_plain_read"] = PlainRead > 0 ? f.Wait / PlainRead : 0;
+    }
 };
 
 std::unique_ptr<TFeedbackScene>& SceneSlot()
@@ -288,17 +302,13 @@ static void BM_FeedbackOpen(benchmark::State& state)
     TFeedbackScene& s = Scene();
     TStepFigures f;
     for (auto _ : state) {
-        const auto marks = s.Watch();
-        s.Trigger(TFrameAction::FileOpen);
-        const double end = RunUntil(*marks, [&s] { return s.Document() != nullptr; });
-        qApp->removeEventFilter(marks.get());
-        f = Figures(*marks, end);
+        f = s.Measure([&s] { s.Trigger(TFrameAction::FileOpen); },
+                      [&s](const TScreenMarks&) { return s.Document() != nullptr; });
     }
     if (!s.Document() || s.Document()->Mine().Branches().Count() != Workings())
         state.SkipWithError("the file was not opened");
-    Report(state, f);
+    s.ReportStep(state, f);
     state.counters["plain_read_inflate_s"] = s.PlainRead;
-    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
 }
 BENCHMARK(BM_FeedbackOpen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -309,16 +319,12 @@ static void BM_FeedbackSchema(benchmark::State& state)
     for (auto _ : state) {
         delete Shema2DForm;
         QCoreApplication::processEvents();
-        const auto marks = s.Watch();
-        s.Trigger(TFrameAction::TechnoChema);
-        const double end = RunUntil(*marks, [] { return Shema2DForm && Shema2DForm->RepaintCount() > 0; });
-        qApp->removeEventFilter(marks.get());
-        f = Figures(*marks, end);
+        f = s.Measure([&s] { s.Trigger(TFrameAction::TechnoChema); },
+                      [](const TScreenMarks&) { return Shema2DForm && Shema2DForm->RepaintCount() > 0; });
     }
     if (!Shema2DForm)
         state.SkipWithError("no schema window");
-    Report(state, f);
-    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
+    s.ReportStep(state, f);
 }
 BENCHMARK(BM_FeedbackSchema)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -333,17 +339,16 @@ static void BM_FeedbackFit(benchmark::State& state)
         Shema2DForm->activateWindow();
         QCoreApplication::processEvents();
         const int before = Shema2DForm->RepaintCount();
-        const auto marks = s.Watch();
-        Shema2DForm->Actions().UpdateActions();
-        Shema2DForm->Actions().Action(TSchemaAction::PageScale)->trigger();
-        const double end = RunUntil(*marks, [before] { return Shema2DForm && Shema2DForm->RepaintCount() > before; });
-        qApp->removeEventFilter(marks.get());
-        f = Figures(*marks, end);
+        f = s.Measure(
+            [] {
+                Shema2DForm->Actions().UpdateActions();
+                Shema2DForm->Actions().Action(TSchemaAction::PageScale)->trigger();
+            },
+            [before](const TScreenMarks&) { return Shema2DForm && Shema2DForm->RepaintCount() > before; });
     }
     if (!Shema2DForm)
         state.SkipWithError("no schema window");
-    Report(state, f);
-    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
+    s.ReportStep(state, f);
 }
 BENCHMARK(BM_FeedbackFit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -355,21 +360,17 @@ static void BM_FeedbackTopology(benchmark::State& state)
         if (TChildForm* doc = s.Document())
             s.Frame->ActivateDocument(doc);
         QCoreApplication::processEvents();
-        const auto marks = s.Watch();
-        s.Trigger(TFrameAction::TopologyChema);
-        const double end = RunUntil(*marks, [&marks] {
-            const QList<TTopolChemaForm*> windows = TopologyWindows();
-            return !windows.isEmpty() && windows.constFirst()->Scene()
-                && windows.constFirst()->Scene()->BuildCount() > 0
-                && !windows.constFirst()->Scene()->FrameFeedbackPending() && marks->Frames > 0;
-        });
-        qApp->removeEventFilter(marks.get());
-        f = Figures(*marks, end);
+        f = s.Measure([&s] { s.Trigger(TFrameAction::TopologyChema); },
+                      [](const TScreenMarks& marks) {
+                          const QList<TTopolChemaForm*> windows = TopologyWindows();
+                          return !windows.isEmpty() && windows.constFirst()->Scene()
+                              && windows.constFirst()->Scene()->BuildCount() > 0
+                              && !windows.constFirst()->Scene()->FrameFeedbackPending() && marks.Frames > 0;
+                      });
     }
     if (TopologyWindows().isEmpty())
         state.SkipWithError("no 3D window");
-    Report(state, f);
-    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
+    s.ReportStep(state, f);
 }
 BENCHMARK(BM_FeedbackTopology)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -385,17 +386,13 @@ static void BM_FeedbackSave(benchmark::State& state)
         s.Frame->ActivateDocument(doc);
         doc->SetModified(true);
         QCoreApplication::processEvents();
-        const auto marks = s.Watch();
-        s.Trigger(TFrameAction::FileSave);
-        const double end = RunUntil(*marks, [doc] { return !doc->Modified(); });
-        qApp->removeEventFilter(marks.get());
-        f = Figures(*marks, end);
+        f = s.Measure([&s] { s.Trigger(TFrameAction::FileSave); },
+                      [doc](const TScreenMarks&) { return !doc->Modified(); });
         saved = !doc->Modified();
     }
     if (!saved)
         state.SkipWithError("not saved");
-    Report(state, f);
-    state.counters["wait_x_plain_read"] = s.PlainRead > 0 ? f.Wait / s.PlainRead : 0;
+    s.ReportStep(state, f);
 }
 BENCHMARK(BM_FeedbackSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -10,6 +10,7 @@
 // included, against the whole plain one; x_inflate_inside is the open alone
 // against zlib alone inside the process, as it was measured before.
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchOpen.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
@@ -82,22 +83,11 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double PeakMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 void SizeCounters(benchmark::State& state, const TSample& s)
 {
     state.counters["file_MB"] = double(s.file.size()) / (1 << 20);
     state.counters["body_MB"] = double(s.body.size()) / (1 << 20);
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = PeakMb();
 }
 
 } // namespace
@@ -167,7 +157,7 @@ int OpenOnce(const char* path, bool gui, bool inflate)
     const auto t1 = std::chrono::steady_clock::now();
     const long f1 = MinorFaults();
     if (!inflate) {
-        std::printf("%.6f %.1f %ld\n", Seconds(t1 - t0), PeakMegabytes(), f1 - f0);
+        std::printf("%.6f %.1f %ld\n", Seconds(t1 - t0), PeakMb(), f1 - f0);
         return 0;
     }
     QFile f(QString::fromLocal8Bit(path));
@@ -184,7 +174,7 @@ int OpenOnce(const char* path, bool gui, bool inflate)
         return 1;
     const auto t3 = std::chrono::steady_clock::now();
     const long f3 = MinorFaults();
-    std::printf("%.6f %.1f %ld %.6f %ld\n", Seconds(t1 - t0), PeakMegabytes(), f1 - f0, Seconds(t3 - t2),
+    std::printf("%.6f %.1f %ld %.6f %ld\n", Seconds(t1 - t0), PeakMb(), f1 - f0, Seconds(t3 - t2),
                 f3 - f2);
     return 0;
 }

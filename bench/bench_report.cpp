@@ -4,6 +4,7 @@
 // straight into a PDF; then how time, memory and a page switch grow with
 // ten times the mine. Times are processor time of the thread.
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -54,22 +55,6 @@ double CpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-long StatusKb(const char* Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(Key, 0) == 0)
-            return std::stol(line.substr(std::string(Key).size()));
-    return 0;
-}
-
-// Peak memory from here on.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct TReportRun {
@@ -208,7 +193,7 @@ TReportRun RunReport(int Workings, bool Baseline)
         t0 = CpuMs();
         form.ActPrintExecute();
         run.PrintMs = CpuMs() - t0;
-        run.PeakKb = StatusKb("VmHWM:");
+        run.PeakKb = long(StatusMb("VmHWM:") * 1024);
         // A page switch: the control shows another page and paints it.
         preview.resize(800, 1000);
         for (int k = 0; k < 10 && run.Pages > 0; ++k) {

@@ -4,6 +4,7 @@
 // is that rise, body_MB the uncompressed body the file holds, x_body their
 // ratio (the save may hold the body once more at most: x_body <= 1).
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
 #include "tools/minegen/GeneratedMines.h"
@@ -62,17 +63,6 @@ const QString& SampleFile(int workings)
             throw std::runtime_error("cannot write the sample");
     }
     return path;
-}
-
-double StatusMb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 // In the fresh process: open, note, save, report "resident peak seconds".

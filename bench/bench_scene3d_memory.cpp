@@ -4,6 +4,7 @@
 // took. Beside it, the open mine's own size as the baseline. Sizes:
 // TNV_SCENE3D_SIZES (a comma list), else 100000; 2000 in the tiny run.
 #include "bench/BenchGL.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -24,25 +25,6 @@
 #include <vector>
 
 namespace {
-
-double StatusMb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-// From here on VmHWM counts from the resident size now.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // One mine and view per size; each mode's scene built, measured and freed.
 void Measure(int workings)

@@ -9,6 +9,7 @@
 // "bands_ms" the bitmap export's banded paint with nothing written. Run one
 // format per process (--benchmark_filter=BM_Export/0) for its own peak.
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -70,25 +71,6 @@ TBenchMine& Mine()
         m->Size = ExportImageSize(whole, whole, m->Choice, m->View.LeadMargin(), m->View.TrailMargin());
     }
     return *m;
-}
-
-double PeakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-// From here on VmHWM counts anew: the export's own peak, not the paint's.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 double PaintSeconds(TBenchMine& m)

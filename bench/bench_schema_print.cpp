@@ -6,6 +6,7 @@
 // to the peak are printed beside it. BM_PageGrid lays out the largest legal
 // grid (10000 cm each way on A4).
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
@@ -43,17 +44,6 @@ struct TBenchMine {
     TSchemaPaint Paint;
     TSchemaPrintLayout Layout;
 };
-
-double PeakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
 
 constexpr int Dpi = 1200;
 constexpr int Sheets = 20;
