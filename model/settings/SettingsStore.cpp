@@ -455,7 +455,7 @@ bool ReadStoreFile(TSettingsStore::TData& data)
     if (!file.open(QIODevice::ReadOnly))
         return true;
     try {
-        return ParseStoreInto(ReadWholeFile(file), data);
+        return ParseStoreInto(ReadWholeFile(file, TSettingsStore::MaxFileSize), data);
     } catch (const std::exception&) {
         return false;
     }

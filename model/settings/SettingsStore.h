@@ -53,6 +53,9 @@ public:
     // and is damaged; such a key cannot be created either.
     static constexpr int MaxKeyDepth = 16;
     static constexpr int MaxKeyPathLength = 255;
+    // The program writes a few kilobytes; a file over 16 MiB is damaged and
+    // is not read.
+    static constexpr qint64 MaxFileSize = qint64(16) << 20;
 
     explicit TSettingsStore(TStoreRoot root = TStoreRoot::CurrentUser);
     // A store on any file (tests, tools).

@@ -112,14 +112,14 @@ TEST(HostileFiles, ZeroNodeModelMakesNoNodes)
     EXPECT_EQ(doc.Mine().Uzels().Count(), 0);
 }
 
-// The deep settings key ends in a verdict either way; what the store makes
-// of it is the store's matter.
-TEST(HostileFiles, DeepSettingsKeyEnds)
+// The deep settings key is damage: the defaults' message.
+TEST(HostileFiles, DeepSettingsKeyIsRefused)
 {
     QTemporaryDir dir;
     const std::vector<THostileFile> files = WriteHostileFiles(dir.path(), THostileSizes::Small());
     const TRun r = Read(QStringLiteral("settings"), FileNamed(files, QStringLiteral("deep-key.tnvreg")));
-    EXPECT_TRUE(r.Code == 0 || r.Code == 1) << r.Code;
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err.toStdString(), (TConfig::ReadFailureText() + QLatin1Char('\n')).toStdString());
 }
 
 TEST(HostileFiles, SoundFilesOfEveryKindAreRead)

@@ -4,6 +4,7 @@
 #include "tests/support/StoreDirs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,21 @@ TEST(SettingsStore, DamagedFilesReadAsEmptyAndAreKeptAside)
     TStoreDirs dirs;
     TStoreDirs::WriteText(dirs.UserFile(), "");
     EXPECT_FALSE(TSettingsStore().IsDamaged());
+}
+
+// A file larger than the program ever writes is damage, refused before it
+// is read.
+TEST(SettingsStore, AFileLargerThanTheProgramWritesIsDamage)
+{
+    TStoreDirs dirs;
+    TStoreDirs::WriteText(dirs.UserFile(), "Tarnuvelle settings 1\n[A]\n\"v\"=dword:00000001\n");
+    {
+        QFile grown(dirs.UserFile());
+        ASSERT_TRUE(grown.resize(TSettingsStore::MaxFileSize + 1));
+    }
+    TSettingsStore store;
+    EXPECT_TRUE(store.IsDamaged());
+    EXPECT_TRUE(store.SubKeyNames(QString()).isEmpty());
 }
 
 TEST(SettingsStore, MachineStoreIsReadOnlyAndFoundAlongTheConfigDirs)
