@@ -339,8 +339,9 @@ TEST_F(FindCommands, DrawOrderMovesFollowTheSchema)
         EXPECT_EQ(order(), c.Order) << c.Command;
         EXPECT_EQ(visible(), c.Order) << c.Command;
         QApplication::processEvents();
-        if (c.Command != TZOrderCommand(-1))
+        if (c.Command != TZOrderCommand(-1)) {
             EXPECT_GT(Form().RepaintCount(), repaints) << c.Command;
+        }
     }
     EXPECT_EQ(doc->Mine().Modified(), modified);
 }

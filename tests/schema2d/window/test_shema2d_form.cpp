@@ -410,9 +410,10 @@ TEST_F(Schema2DWindow, BoundsInTheSettings)
     const QPoint work = frame->centralWidget()->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(Form().pos(), work);
     for (QWidget* bar : frame->findChildren<QToolBar*>())
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             EXPECT_FALSE(Form().frameGeometry().intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())))
                 << bar->objectName().toStdString();
+        }
     EXPECT_LE(Form().frameGeometry().top(), work.y());
     EXPECT_GE(Form().frameGeometry().top(), frame->menuBar()->mapToGlobal(QPoint(0, frame->menuBar()->height())).y());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
