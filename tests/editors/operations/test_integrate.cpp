@@ -10,6 +10,7 @@
 #include "app/document/ChildUnit.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
+#include "app/grids/MineGrids.h"
 #include "editors/EditorsLibrary.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
@@ -354,6 +355,34 @@ TEST_F(Integrate, OkMakesTheNewDocument)
     EXPECT_EQ(base->Mine().Name(), QStringLiteral("Северная"));
     EXPECT_EQ(joined->Mine().Description(), QStringLiteral("вторая"));
     EXPECT_DOUBLE_EQ(static_cast<TUzel*>(joined->Mine().Uzels().First())->GetX(), 10);
+}
+
+// The joined mine moved to negative five-digit coordinates: the merged
+// document's node grid writes every X in full, as after a transform.
+TEST_F(Integrate, FarCoordinatesShowInFullInTheMergedNodeGrid)
+{
+    TwoMines();
+    OnModal<TIntegrateForm>([&](TIntegrateForm& form) {
+        form.ShiftXEdit()->setText(QStringLiteral("-54321,5"));
+        form.ShiftYEdit()->setText(QStringLiteral("10"));
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+    });
+    frame->Action(QStringLiteral("actMineIntegrate"))->trigger();
+    auto* merged = dynamic_cast<TChildForm*>(frame->GetActiveChild());
+    ASSERT_TRUE(merged && merged != base && merged != joined);
+    auto* grid = qobject_cast<TMineGrid*>(merged->NodeGrid().Widget());
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    const int x = grid->ColumnOfParam(upX);
+    const TTextWidthFunc width = GridTextWidth();
+    int far = 0;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        const QString text = grid->CellText(r, x);
+        far += text.startsWith(QStringLiteral("-5"));
+        // The cell less its grid line and the text's 2 pixels on either side.
+        EXPECT_LE(width(text), grid->ColumnWidth(x) - 5) << text.toStdString();
+    }
+    EXPECT_EQ(far, 50);
 }
 
 TEST_F(Integrate, CancelMakesNothing)
