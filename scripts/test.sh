@@ -32,11 +32,15 @@ export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 # Each unit-test program runs whole, in one process: under the sanitizers a
 # process start costs one to two seconds, which one process per test paid
-# some 1,300 times. The GL window, the whole program's shutdown and its tool
-# windows need the X display and are left to ctest below.
+# some 1,300 times. The GL window, the whole program's shutdown, its tool
+# windows, its help keys and the tests under a window manager need an X
+# display and are left to ctest below.
 whole=()
 for p in "$asan"/bin/*_tests; do
-  case "${p##*/}" in program_shutdown_tests|program_tool_windows_tests|schema3d_gl_tests) ;; *) whole+=("$p") ;; esac
+  case "${p##*/}" in
+    program_shutdown_tests|program_tool_windows_tests|program_help_keys_tests|program_wm_tests|schema3d_gl_tests) ;;
+    *) whole+=("$p") ;;
+  esac
 done
 printf '%s\n' "${whole[@]}" | QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
   xargs -P "$jobs" -I{} sh -c '"$1" > "$1.log" 2>&1 || { cat "$1.log"; exit 1; }' sh {}
@@ -49,7 +53,7 @@ leaked='^(demo_sample_info|Layout\..*|ApplicationNotify\..*|Program\.InstallLayo
 # The program's own start on the display runs here too: under the
 # sanitizers it takes some ten seconds, most of it the start of a debug
 # build.
-unleaked='^(Schema3D\.GLView|Program\.MainWindowAppears|Program\.ShutdownWithEveryWindow|Program\.ToolWindowsStandOverTheirOwners|Program\.EveryWindowIsGivenTheMessageService|fuzz_replay)$'
+unleaked='^(Schema3D\.GLView|Program\.MainWindowAppears|Program\.ShutdownWithEveryWindow|Program\.ToolWindowsStandOverTheirOwners|Program\.EveryWindowIsGivenTheMessageService|Program\.F1OpensTheWindowsHelpPage|Program\.UnderAWindowManager|fuzz_replay)$'
 ASAN_OPTIONS=detect_leaks=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 900 -R "$leaked"
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
