@@ -171,11 +171,16 @@ void TByteReader::ReadRaw(void* dst, qsizetype count)
 
 QString TByteReader::ReadStreamString()
 {
+    const std::string_view bytes = ReadStreamBytes();
+    return bytes.empty() ? QString() : Cp1251ToString(bytes.data(), qsizetype(bytes.size()));
+}
+
+std::string_view TByteReader::ReadStreamBytes()
+{
     const std::int32_t count = ReadI32();
     if (count <= 0)
-        return QString();
-    const char* p = take(count); // checked before anything is allocated
-    return Cp1251ToString(p, count);
+        return {};
+    return {take(count), std::size_t(count)}; // checked before anything is allocated
 }
 
 QString TByteReader::ReadFixedString(qsizetype size)

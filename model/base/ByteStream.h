@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 // Every short or impossible read of outside bytes ends in this one error.
 // Its text reaches the user where no reader names the file (a clipboard
@@ -105,6 +106,8 @@ public:
     void ReadRaw(void* dst, qsizetype count);
     // Int32 byte count and Windows-1251 bytes; a count of 0 or less is empty.
     QString ReadStreamString();
+    // The same string's bytes as they stand, valid until the next read.
+    std::string_view ReadStreamBytes();
     // A fixed-size field of `size` bytes holding a zero-terminated string.
     QString ReadFixedString(qsizetype size);
 

@@ -327,7 +327,7 @@ void TBranch::LoadFromStream(TByteReader& Stream)
     buf[24] = 1;          // result shown
     PutI32(buf + 51, -1); // no plan position
     Stream.ReadRaw(buf, RecordSize(version));
-    m_remark.Set(Stream.ReadStreamString());
+    m_remark.SetCp1251(Stream.ReadStreamBytes());
     SetNumber(GetI32(buf + 0));
     SetEndNumbers(GetI32(buf + 4), GetI32(buf + 8));
     m_layerIndex = GetI32(buf + 12);

@@ -120,6 +120,19 @@ void TCompactText::Set(const QString& Value)
     m_block = block;
 }
 
+void TCompactText::SetCp1251(std::string_view Bytes)
+{
+    THead* block = nullptr;
+    if (!Bytes.empty()) {
+        block = static_cast<THead*>(::operator new(kNarrowAt + Bytes.size()));
+        block->length = std::uint32_t(Bytes.size());
+        block->wide = false;
+        std::memcpy(reinterpret_cast<char*>(block) + kNarrowAt, Bytes.data(), Bytes.size());
+    }
+    Release();
+    m_block = block;
+}
+
 void TCompactText::Release() noexcept
 {
     ::operator delete(m_block);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 
 class TSharedText {
 public:
@@ -46,6 +47,9 @@ public:
 
     QString Get() const;
     void Set(const QString& Value);
+    // Windows-1251 bytes as a file holds them: kept as they are, without
+    // the round trip through UTF-16 that Set makes.
+    void SetCp1251(std::string_view Bytes);
     bool Equals(const QString& Value) const { return Get() == Value; }
     bool IsEmpty() const { return m_block == nullptr; }
 
