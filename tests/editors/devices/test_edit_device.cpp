@@ -644,8 +644,9 @@ TEST_F(DeviceEditor, WorkingRowsKeepTheCommentClearOfALongNumber)
             if (image.pixelColor(x, 2) == separator && image.pixelColor(x, 14) == separator)
                 line = x;
         ASSERT_GT(line, 0) << w->Number();
-        if (w == W(2))
+        if (w == W(2)) {
             EXPECT_EQ(line, textLeft + 32);
+        }
         int before = 0, after = 0, touching = 0;
         for (int x = textLeft; x < image.width(); ++x)
             for (int y = 0; y < 17; ++y)

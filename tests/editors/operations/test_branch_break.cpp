@@ -529,8 +529,9 @@ TEST_F(BranchBreak, NumbersInUseRepeatedOrZeroAreRefusedAtOk)
         auto form = Form();
         form->UzNumBox()->setCurrentIndex(typed ? 1 : 0);
         form->UzelCountEdit()->setValue(1);
-        if (typed)
+        if (typed) {
             ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), 1, QStringLiteral("60")));
+        }
         QTest::mouseClick(form->OkButton(), Qt::LeftButton);
         EXPECT_EQ(messages.Texts(),
                   QStringList{typed ? QStringLiteral("Номер 60 уже принадлежит устройству")

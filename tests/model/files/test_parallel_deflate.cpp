@@ -144,8 +144,9 @@ TEST(ParallelDeflate, ProgressRisesInOrderToTheWholeBody)
         ASSERT_FALSE(seen.empty());
         EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
         EXPECT_EQ(seen.back(), body.size());
-        if (threads > 1)
+        if (threads > 1) {
             EXPECT_EQ(seen.size(), 11u); // one step per block
+        }
     }
 }
 

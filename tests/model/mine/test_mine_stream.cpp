@@ -317,8 +317,9 @@ TEST(MineStream, AStreamThatEndsInsideAnyRecordThrowsAndKeepsWhatWasRead)
             EXPECT_EQ(mine.Uzels().Count(), 3);
             EXPECT_EQ(mine.MaxX(), 180);
         }
-        if (cut >= workingsFrom + source.Branches().Count() * (TBranch::RecordSize(17) + 8))
+        if (cut >= workingsFrom + source.Branches().Count() * (TBranch::RecordSize(17) + 8)) {
             EXPECT_GE(mine.Branches().Count(), 1);
+        }
     }
 }
 

@@ -144,8 +144,9 @@ TEST(Pipes, PartsAndDeviceListsMadeOnFirstUseBehaveAsTheirOwn)
             EXPECT_EQ(static_cast<TWaterPipe*>(p)->FirstWaterPart(), w);
             EXPECT_EQ(w->CaptionFlip(), 1);
             EXPECT_EQ(w->CaptionAngle(), 90);
-            if (p->Kind() != pkFire) // the fire caption is placed on linking
+            if (p->Kind() != pkFire) { // the fire caption is placed on linking
                 EXPECT_EQ(w->CaptionDistance(), 35);
+            }
         } else {
             EXPECT_NE(dynamic_cast<TGasPipePart*>(part), nullptr);
         }

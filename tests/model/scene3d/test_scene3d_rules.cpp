@@ -226,8 +226,9 @@ TEST(Scene3DRules, ShownPipeKindAndOnlyPipes)
     EXPECT_EQ(TSceneMine::Names(g.Main, TSceneStyle::WorkingOutline),
               (std::multiset<std::uint32_t>{1, 2, 3, 4, 5}));
     for (const auto& i : g.Main.Items)
-        if (i.Style == TSceneStyle::WorkingOutline)
+        if (i.Style == TSceneStyle::WorkingOutline) {
             EXPECT_TRUE(Near(g.Main.Vertices[i.First].Color, {0.7f, 0.7f, 0.7f, 1}));
+        }
     m.state.OnlyPipes = true;
     g = m.Build();
     EXPECT_EQ(g.Main.CountOf(TSceneStyle::WorkingOutline), 0);
@@ -373,8 +374,9 @@ TEST(Scene3DRules, DegassingDrawsEveryGasPipeOfAWorking)
     const TSceneGeometry g = m.Build();
     EXPECT_EQ(TSceneMine::Names(g.Main, TSceneStyle::PipeLines), (std::multiset<std::uint32_t>{1, 3, 3}));
     for (const auto& i : g.Main.Items)
-        if (i.Style == TSceneStyle::PipeLines)
+        if (i.Style == TSceneStyle::PipeLines) {
             EXPECT_TRUE(Near(g.Main.Vertices[i.First].Color, {0, 1, 0, 1}));
+        }
     // The fire view still draws the one fire pipe of each working.
     m.state.PipeKind = 0;
     EXPECT_EQ(TSceneMine::Names(m.Build().Main, TSceneStyle::PipeLines), (std::multiset<std::uint32_t>{1, 2, 4}));

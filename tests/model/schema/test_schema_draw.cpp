@@ -442,8 +442,9 @@ TEST_F(SchemaDraw, SelectionAloneAndMonochrome)
     Draw();
     for (const auto& c : Canvas.Calls()) {
         EXPECT_EQ(c.Pen.Color, clBlack) << c.ToString().toStdString();
-        if (c.Op == QLatin1String("Ellipse"))
+        if (c.Op == QLatin1String("Ellipse")) {
             EXPECT_EQ(c.Brush.Color, clWhite);
+        }
     }
 }
 
