@@ -12,7 +12,9 @@
 // Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one (ends
 // with 77 without). The settings are those of a first start, in a folder of
 // their own, so that neither the user's settings change nor the pictures
-// depend on them. Prints each file written and ends with 1 when a window did
+// depend on them. The mine is a copy in a documents folder of the walk's own,
+// /tmp/Документы, beside a copy of the starter pump and reducer database the
+// build makes. Prints each file written and ends with 1 when a window did
 // not appear or a window met was handed no message service.
 //
 // Every road into a window is a command the user can give; where a window
@@ -44,13 +46,11 @@
 #include "model/base/WholeFile.h"
 #include "model/canvas/FontSubstitutes.h"
 #include "model/canvas/PainterCanvas.h"
-#include "model/catalogues/PumpStore.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
-#include "model/mine/ReducerChar.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 #include "model/printing/Pasport.h"
@@ -105,12 +105,17 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -336,8 +341,10 @@ void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton
 // The walk through the program's windows, once the sample mine is open.
 class TWalk {
 public:
-    TWalk(TProgramWindows& windows, TGrabber& grab, const QString& mine, const QString& scratch)
-        : m_windows(windows), m_grab(grab), m_mine(mine), m_scratch(scratch)
+    // Mine is the open sample's file; the second mine and the exports go beside it.
+    TWalk(TProgramWindows& windows, TGrabber& grab, const QString& mine, const QString& database)
+        : m_windows(windows), m_grab(grab), m_mine(mine), m_folder(QFileInfo(mine).path()),
+          m_database(database)
     {
     }
 
@@ -422,27 +429,9 @@ private:
         return nullptr;
     }
 
-    void Databases()
-    {
-        // A database of two pumps and a reducer beside the sample.
-        const QString folder = QDir(m_scratch).filePath(QStringLiteral("pumps"));
-        QDir().mkpath(folder);
-        const std::pair<const char*, std::vector<TBasePoint>> pumps[] = {
-            {"ЦНС 60-99", {{0, 105}, {20, 104}, {40, 100}, {60, 92}, {80, 78}, {100, 60}}},
-            {"ЦНС 300-120", {{0, 130}, {100, 128}, {200, 120}, {300, 104}, {400, 80}}}};
-        for (const auto& [name, points] : pumps) {
-            TPumpStore pump(QString::fromUtf8(name));
-            pump.MaxQ = points.back().Q;
-            for (const TBasePoint& p : points)
-                pump.Points.Add(p);
-            pump.SaveToFile(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".pmp")));
-        }
-        TReducerCharacter reducer(2, 2);
-        reducer.SetDefaults();
-        reducer.SetModel(QStringLiteral("РД-16"));
-        reducer.SaveToFile(QDir(folder).filePath(QStringLiteral("РД-16.rdc")));
-        Config->DBPath.Value = folder;
-    }
+    // The copy of the starter database the package installs: the pump and
+    // reducer windows show what a user gets.
+    void Databases() { Config->DBPath.SetValue(QDir(m_database).path() + u'/'); }
 
     void Frame()
     {
@@ -584,7 +573,7 @@ private:
         Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
         Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
         // A merge takes a second open mine.
-        const QString second = QDir(m_scratch).filePath(QStringLiteral("Южная.tnv"));
+        const QString second = QDir(m_folder).filePath(QStringLiteral("Южная.tnv"));
         QFile::copy(m_mine, second);
         IFrameDocument* first = Main().GetActiveChild();
         Main().OpenFiles({second});
@@ -753,11 +742,11 @@ private:
                       QStringLiteral("schema_restore"));
         // The export: the file dialog, then the picture's own dialog, whose
         // OK writes the whole schema.
-        const QString exported = QDir(m_scratch).filePath(QStringLiteral("schema.bmp"));
+        const QString exported = QDir(m_folder).filePath(QStringLiteral("schema.bmp"));
         // The dialog differs by the kind the file's name gives; the bitmap is written.
         QAction* exportCommand = ::Command(schema, QStringLiteral("Экспорт схемы в графический файл"));
         for (const char* kind : {"jpg", "emf", "bmp"}) {
-            const QString file = QDir(m_scratch).filePath(QStringLiteral("schema.") + QLatin1String(kind));
+            const QString file = QDir(m_folder).filePath(QStringLiteral("schema.") + QLatin1String(kind));
             const bool write = file == exported;
             m_grab.Grab([exportCommand] { exportCommand->trigger(); },
                         {{QStringLiteral("schema_export_file_") + QLatin1String(kind),
@@ -997,7 +986,8 @@ private:
     TProgramWindows& m_windows;
     TGrabber& m_grab;
     QString m_mine;
-    QString m_scratch;
+    QString m_folder;
+    QString m_database;
 };
 
 // The pictures the help's pages show, by name.
@@ -1081,6 +1071,74 @@ bool WriteHelpPictures(const QString& helpFolder, const QString& pictures, TGrab
     return complete;
 }
 
+// The walk's documents folder, as a user has one: the mines, their exports
+// and the pump database lie there, and the pictures show their paths. It has
+// the same name on every run and machine, not one under the temporary folder
+// (a developer's own, or a random name), so that no picture names a path of
+// the machine that made it and the pictures stay put between runs. One run at
+// a time owns it, through a lock the system drops with a run that dies; a
+// folder the tool did not make is never emptied.
+class TDocumentsFolder {
+public:
+    static QString Fixed() { return QStringLiteral("/tmp/Документы"); }
+
+    TDocumentsFolder() = default;
+    TDocumentsFolder(const TDocumentsFolder&) = delete;
+    TDocumentsFolder& operator=(const TDocumentsFolder&) = delete;
+    ~TDocumentsFolder()
+    {
+        if (m_owned)
+            QDir(Fixed()).removeRecursively();
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+
+    // Waits up to Wait milliseconds for another run to give the folder up.
+    bool Take(int wait)
+    {
+        m_lock = ::open("/tmp/.grabwindows.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_lock < 0)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || waited.elapsed() >= wait)
+                return false;
+            ::usleep(200000);
+        }
+        const QFileInfo folder(Fixed());
+        if (folder.exists() && (folder.isSymLink() || !folder.isDir() || folder.ownerId() != ::getuid() ||
+                                !QFileInfo::exists(Mark())))
+            return false;
+        // What a run that died left there goes first.
+        QDir(Fixed()).removeRecursively();
+        QFile mark(Mark());
+        if (!QDir().mkpath(Fixed()) || !mark.open(QIODevice::WriteOnly))
+            return false;
+        m_owned = true;
+        return true;
+    }
+
+private:
+    static QString Mark() { return Fixed() + QStringLiteral("/.grabwindows"); }
+
+    int m_lock = -1;
+    bool m_owned = false;
+};
+
+// The files of one folder into another (made when missing).
+bool CopyFiles(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    const QStringList files = source.entryList(QDir::Files, QDir::Name);
+    if (!source.exists() || files.isEmpty() || !QDir().mkpath(to))
+        return false;
+    for (const QString& file : files)
+        if (!QFile::copy(source.filePath(file), QDir(to).filePath(file)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1102,6 +1160,17 @@ int main(int argc, char** argv)
     // A first start's settings in a folder of their own, before anything reads them.
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    // The help's pictures wait for another run's walk; any other run takes
+    // a documents folder of its own when the shared one is busy.
+    TDocumentsFolder shared;
+    QString documents = TDocumentsFolder::Fixed();
+    if (!shared.Take(helpPictures ? 600000 : 0)) {
+        if (helpPictures) {
+            std::fprintf(stderr, "grabwindows: %s is busy or not the tool's own\n", qPrintable(documents));
+            return 2;
+        }
+        documents = QDir(scratch.path()).filePath(QStringLiteral("Документы"));
+    }
     // As the program does: the allocator policy for the whole process first.
     SetProgramAllocatorPolicy();
     const std::function<void()> restoreEnvironment = UseRussianLocale();
@@ -1112,22 +1181,35 @@ int main(int argc, char** argv)
     InstallRussianQtTranslations(app);
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString folder = helpPictures ? QDir(scratch.path()).filePath(QStringLiteral("pictures")) : target;
-    const QString mine =
+    const QString source =
         QFileInfo(argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TNV_SAMPLE_MINE))
             .absoluteFilePath();
-    if (!QDir().mkpath(folder) || !QFileInfo::exists(mine)) {
+    if (!QDir().mkpath(folder) || !QFileInfo::exists(source)) {
         std::fprintf(stderr, "grabwindows: no folder %s or no mine %s\n", qPrintable(folder),
-                     qPrintable(mine));
+                     qPrintable(source));
         return 2;
     }
+    // The walk's drags change the mine, and the pump and reducer windows may
+    // write their database: copies take both.
+    const QString mines = QDir(documents).filePath(QStringLiteral("Шахты"));
+    const QString mine = QDir(mines).filePath(QFileInfo(source).fileName());
+    const QString database = QDir(documents).filePath(QStringLiteral("DBWaterPumps"));
+    if (!QDir().mkpath(mines) || !QFile::copy(source, mine) ||
+        !CopyFiles(QStringLiteral(TNV_STARTER_DATABASE), database)) {
+        std::fprintf(stderr, "grabwindows: the mine or the starter database %s could not be copied into %s\n",
+                     TNV_STARTER_DATABASE, qPrintable(documents));
+        return 2;
+    }
+    TConfigEnvironment environment = TConfigEnvironment::System();
+    environment.DocumentsFolder = documents;
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
     // What "tarnuvelle -install" does: every default written, so that the
     // run starts without the first start's message.
-    TProgramRun(QStringList{QStringLiteral("-install")}, messages).Run({});
+    TProgramRun(QStringList{QStringLiteral("-install")}, messages, environment).Run({});
     TGrabber grab(folder);
     grab.WatchForUnexpected();
-    TProgramRun run({mine}, messages);
+    TProgramRun run({mine}, messages, environment);
     AddLibraryUnitSteps(run);
     // Whatever happens, the walk does not hang a script.
     QTimer::singleShot(300000, [] {
@@ -1146,7 +1228,7 @@ int main(int argc, char** argv)
                 grab.Missing(QStringLiteral("frame"), QStringLiteral("the sample mine did not open"));
             } else {
                 Settle(300);
-                TWalk(*w, grab, mine, scratch.path()).Run();
+                TWalk(*w, grab, mine, database).Run();
             }
             QCoreApplication::exit(0);
         });
