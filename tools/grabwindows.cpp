@@ -32,6 +32,7 @@
 #include "app/frame/MainUnit.h"
 #include "editors/catalogues/PumpUnit.h"
 #include "editors/devices/EditDeviceUnit.h"
+#include "editors/devices/pages/CranePage.h"
 #include "editors/devices/pages/ReducerPage.h"
 #include "editors/equipment/AllDevUnit.h"
 #include "editors/lists/EditLayersUnit.h"
@@ -505,6 +506,14 @@ private:
                 if (auto* reducer = w->findChild<TReducerPage*>(); reducer && kind == dkReducer) {
                     Click(static_cast<TEditDeviceForm*>(w)->ChooseButton(), QStringLiteral("reducer_choice"));
                     Click(reducer->EditButton(), QStringLiteral("reducer_change"));
+                }
+                // The crane's page with its flow and its washer in use, as
+                // the user ticks them; the editor is cancelled after.
+                if (auto* crane = w->findChild<TCranePage*>(); crane && kind == dkCrane) {
+                    for (QCheckBox* box : {crane->ConsumptionBox(), crane->WasherBox()})
+                        if (!box->isChecked())
+                            box->click();
+                    Settle(80);
                 }
             });
         }
