@@ -25,6 +25,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/Translations.h"
+#include "app/dialogs/SysInfoEngine.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
@@ -91,6 +92,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -337,6 +339,31 @@ void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QMouseEvent e(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                   keys);
     QApplication::sendEvent(target, &e);
+}
+
+// What the about box tells of a mine engineer's computer.
+TSysFacts WorkstationFacts()
+{
+    TSysFacts facts;
+    facts.OS = OSFactsFrom(QStringLiteral("Debian GNU/Linux 12 (bookworm)"), QStringLiteral("debian"),
+                           QStringLiteral("6.1.0-28-amd64"));
+    TComputerFacts& pc = facts.Computer;
+    pc.ProcessorArchitecture = ArchAmd64;
+    pc.ProcessorCount = 8;
+    pc.TotalPhys = 16'657'285'120;
+    pc.AvailPhys = 11'240'431'616;
+    pc.TotalVirtual = pc.TotalPhys + 2'147'479'552;
+    pc.AvailVirtual = pc.AvailPhys + 2'147'479'552;
+    pc.ComputerName = QStringLiteral("pto-01");
+    pc.UserName = QStringLiteral("ivanov");
+    TDiskFacts disk;
+    disk.Root = QStringLiteral("/");
+    disk.DriveType = DriveFixed;
+    disk.TotalBytes = 502'468'108'288;
+    disk.FreeBytes = 318'221'312'000;
+    disk.AvailableBytes = 292'613'181'440;
+    facts.Disks << disk;
+    return facts;
 }
 
 // The walk through the program's windows, once the sample mine is open.
@@ -614,7 +641,12 @@ private:
             if (pages)
                 pages->setCurrentIndex(0);
         });
-        Command(TFrameAction::HelpAbout, QStringLiteral("about"));
+        Command(TFrameAction::HelpAbout, QStringLiteral("about"), [](QWidget* w) {
+            // The facts of an engineer's computer in the box's own text, not
+            // the name, user and changing figures of the machine at hand.
+            if (auto* text = w->findChild<QPlainTextEdit*>())
+                text->setPlainText(BuildSysInfoText(WorkstationFacts()).join(u'\n'));
+        });
         Trigger(TFrameAction::CheckWaterPipes);
         Settle(500);
         // A check that finds nothing leaves the message list as it was: shown
@@ -1186,6 +1218,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     restoreEnvironment();
     ClearUpperVectorState();
+    // A steady text cursor: a picture does not depend on the moment of its blink.
+    QApplication::setCursorFlashTime(0);
     InstallFontSubstitutes();
     InstallRussianQtTranslations(app);
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
