@@ -191,10 +191,12 @@ public:
         Settle(60);
         Save(window->grab().toImage(), name);
     }
-    // The whole screen: what a menu bar's open menu looks like in place.
-    void SaveScreen(const QString& name)
+    // A part of the screen: what a menu bar's open menu looks like in place.
+    void SaveScreen(const QString& name, const QRect& area)
     {
-        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect part = area & screen->geometry();
+        Save(screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage(), name);
     }
 
     // A dialog's title bar offers neither minimise nor maximise, in the
@@ -481,7 +483,10 @@ private:
         QMenu* view = Main().Menu(QStringLiteral("mnuView"));
         Main().menuBar()->setActiveAction(view->menuAction());
         Settle(400);
-        m_grab.SaveScreen(QStringLiteral("frame_view_menu"));
+        // The window's corner down to the menu and a little beyond, not the
+        // empty screen around it nor the window's far edges.
+        const QRect corner(Main().geometry().topLeft(), view->geometry().bottomRight() + QPoint(60, 40));
+        m_grab.SaveScreen(QStringLiteral("frame_view_menu"), corner);
         view->hide();
         Settle();
     }
