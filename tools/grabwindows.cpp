@@ -390,6 +390,8 @@ public:
         Printing();
         Schema();
         Scene3D();
+        // Last, so that every picture before shows the sample's own figures.
+        SplitForReal();
         Cascade();
         // The drags on the schema changed the sample: nothing asks to save it.
         sample->SetModified(false);
@@ -602,15 +604,6 @@ private:
                 m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid_transformed"));
         }
         Command(TFrameAction::BranchBreak, QStringLiteral("split_working"));
-        // Split for real while selected: the frame's sum forgets the old working.
-        ChooseWorking(Document()->GetCurrentBranch());
-        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_before_split"));
-        m_grab.Grab(
-            QStringLiteral("split_working_one_node"), [this] { Trigger(TFrameAction::BranchBreak); },
-            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->UzelCountEdit()->setValue(1); },
-            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->OkButton()->click(); });
-        Settle(200);
-        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_after_split"));
         Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
         Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
         // A merge takes a second open mine.
@@ -1017,6 +1010,19 @@ private:
         m_grab.Save(scene->GLCtrl().grabFramebuffer(), QStringLiteral("scene3d_numbers"));
         scene->close();
         Settle();
+    }
+
+    // A split for real while the working is selected: the frame's sum forgets the old working.
+    void SplitForReal()
+    {
+        ChooseWorking(DeviceOfKind(dkGate)->Branch());
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_before_split"));
+        m_grab.Grab(
+            QStringLiteral("split_working_one_node"), [this] { Trigger(TFrameAction::BranchBreak); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->UzelCountEdit()->setValue(1); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->OkButton()->click(); });
+        Settle(200);
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_after_split"));
     }
 
     // Two more documents cascade below the first.
