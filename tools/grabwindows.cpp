@@ -12,7 +12,9 @@
 // Needs a display; xvfb-run -a -s "-screen 0 1280x1024x24" gives one (ends
 // with 77 without). The settings are those of a first start, in a folder of
 // their own, so that neither the user's settings change nor the pictures
-// depend on them. Prints each file written and ends with 1 when a window did
+// depend on them. The mine is a copy in a documents folder of the walk's own,
+// /tmp/Документы, beside a copy of the starter pump and reducer database the
+// build makes. Prints each file written and ends with 1 when a window did
 // not appear or a window met was handed no message service.
 //
 // Every road into a window is a command the user can give; where a window
@@ -23,6 +25,7 @@
 #include "app/common/Help.h"
 #include "app/common/QtMessageService.h"
 #include "app/common/Translations.h"
+#include "app/dialogs/SysInfoEngine.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
@@ -30,6 +33,7 @@
 #include "app/frame/MainUnit.h"
 #include "editors/catalogues/PumpUnit.h"
 #include "editors/devices/EditDeviceUnit.h"
+#include "editors/devices/pages/CranePage.h"
 #include "editors/devices/pages/ReducerPage.h"
 #include "editors/equipment/AllDevUnit.h"
 #include "editors/lists/EditLayersUnit.h"
@@ -44,13 +48,11 @@
 #include "model/base/WholeFile.h"
 #include "model/canvas/FontSubstitutes.h"
 #include "model/canvas/PainterCanvas.h"
-#include "model/catalogues/PumpStore.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
-#include "model/mine/ReducerChar.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 #include "model/printing/Pasport.h"
@@ -90,6 +92,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,12 +108,17 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -183,10 +191,12 @@ public:
         Settle(60);
         Save(window->grab().toImage(), name);
     }
-    // The whole screen: what a menu bar's open menu looks like in place.
-    void SaveScreen(const QString& name)
+    // A part of the screen: what a menu bar's open menu looks like in place.
+    void SaveScreen(const QString& name, const QRect& area)
     {
-        Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), name);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect part = area & screen->geometry();
+        Save(screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage(), name);
     }
 
     // A dialog's title bar offers neither minimise nor maximise, in the
@@ -333,11 +343,38 @@ void Mouse(QWidget* target, QEvent::Type type, const QPoint& at, Qt::MouseButton
     QApplication::sendEvent(target, &e);
 }
 
+// What the about box tells of a mine engineer's computer.
+TSysFacts WorkstationFacts()
+{
+    TSysFacts facts;
+    facts.OS = OSFactsFrom(QStringLiteral("Debian GNU/Linux 12 (bookworm)"), QStringLiteral("debian"),
+                           QStringLiteral("6.1.0-28-amd64"));
+    TComputerFacts& pc = facts.Computer;
+    pc.ProcessorArchitecture = ArchAmd64;
+    pc.ProcessorCount = 8;
+    pc.TotalPhys = 16'657'285'120;
+    pc.AvailPhys = 11'240'431'616;
+    pc.TotalVirtual = pc.TotalPhys + 2'147'479'552;
+    pc.AvailVirtual = pc.AvailPhys + 2'147'479'552;
+    pc.ComputerName = QStringLiteral("pto-01");
+    pc.UserName = QStringLiteral("ivanov");
+    TDiskFacts disk;
+    disk.Root = QStringLiteral("/");
+    disk.DriveType = DriveFixed;
+    disk.TotalBytes = 502'468'108'288;
+    disk.FreeBytes = 318'221'312'000;
+    disk.AvailableBytes = 292'613'181'440;
+    facts.Disks << disk;
+    return facts;
+}
+
 // The walk through the program's windows, once the sample mine is open.
 class TWalk {
 public:
-    TWalk(TProgramWindows& windows, TGrabber& grab, const QString& mine, const QString& scratch)
-        : m_windows(windows), m_grab(grab), m_mine(mine), m_scratch(scratch)
+    // Mine is the open sample's file; the second mine and the exports go beside it.
+    TWalk(TProgramWindows& windows, TGrabber& grab, const QString& mine, const QString& database)
+        : m_windows(windows), m_grab(grab), m_mine(mine), m_folder(QFileInfo(mine).path()),
+          m_database(database)
     {
     }
 
@@ -353,6 +390,8 @@ public:
         Printing();
         Schema();
         Scene3D();
+        // Last, so that every picture before shows the sample's own figures.
+        SplitForReal();
         Cascade();
         // The drags on the schema changed the sample: nothing asks to save it.
         sample->SetModified(false);
@@ -422,27 +461,9 @@ private:
         return nullptr;
     }
 
-    void Databases()
-    {
-        // A database of two pumps and a reducer beside the sample.
-        const QString folder = QDir(m_scratch).filePath(QStringLiteral("pumps"));
-        QDir().mkpath(folder);
-        const std::pair<const char*, std::vector<TBasePoint>> pumps[] = {
-            {"ЦНС 60-99", {{0, 105}, {20, 104}, {40, 100}, {60, 92}, {80, 78}, {100, 60}}},
-            {"ЦНС 300-120", {{0, 130}, {100, 128}, {200, 120}, {300, 104}, {400, 80}}}};
-        for (const auto& [name, points] : pumps) {
-            TPumpStore pump(QString::fromUtf8(name));
-            pump.MaxQ = points.back().Q;
-            for (const TBasePoint& p : points)
-                pump.Points.Add(p);
-            pump.SaveToFile(QDir(folder).filePath(QString::fromUtf8(name) + QStringLiteral(".pmp")));
-        }
-        TReducerCharacter reducer(2, 2);
-        reducer.SetDefaults();
-        reducer.SetModel(QStringLiteral("РД-16"));
-        reducer.SaveToFile(QDir(folder).filePath(QStringLiteral("РД-16.rdc")));
-        Config->DBPath.Value = folder;
-    }
+    // The copy of the starter database the package installs: the pump and
+    // reducer windows show what a user gets.
+    void Databases() { Config->DBPath.SetValue(QDir(m_database).path() + u'/'); }
 
     void Frame()
     {
@@ -464,7 +485,10 @@ private:
         QMenu* view = Main().Menu(QStringLiteral("mnuView"));
         Main().menuBar()->setActiveAction(view->menuAction());
         Settle(400);
-        m_grab.SaveScreen(QStringLiteral("frame_view_menu"));
+        // The window's corner down to the menu and a little beyond, not the
+        // empty screen around it nor the window's far edges.
+        const QRect corner(Main().geometry().topLeft(), view->geometry().bottomRight() + QPoint(60, 40));
+        m_grab.SaveScreen(QStringLiteral("frame_view_menu"), corner);
         view->hide();
         Settle();
     }
@@ -516,6 +540,14 @@ private:
                 if (auto* reducer = w->findChild<TReducerPage*>(); reducer && kind == dkReducer) {
                     Click(static_cast<TEditDeviceForm*>(w)->ChooseButton(), QStringLiteral("reducer_choice"));
                     Click(reducer->EditButton(), QStringLiteral("reducer_change"));
+                }
+                // The crane's page with its flow and its washer in use, as
+                // the user ticks them; the editor is cancelled after.
+                if (auto* crane = w->findChild<TCranePage*>(); crane && kind == dkCrane) {
+                    for (QCheckBox* box : {crane->ConsumptionBox(), crane->WasherBox()})
+                        if (!box->isChecked())
+                            box->click();
+                    Settle(80);
                 }
             });
         }
@@ -572,19 +604,10 @@ private:
                 m_grab.Save(Document()->NodeGrid().Widget(), QStringLiteral("node_grid_transformed"));
         }
         Command(TFrameAction::BranchBreak, QStringLiteral("split_working"));
-        // Split for real while selected: the frame's sum forgets the old working.
-        ChooseWorking(Document()->GetCurrentBranch());
-        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_before_split"));
-        m_grab.Grab(
-            QStringLiteral("split_working_one_node"), [this] { Trigger(TFrameAction::BranchBreak); },
-            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->UzelCountEdit()->setValue(1); },
-            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->OkButton()->click(); });
-        Settle(200);
-        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_after_split"));
         Command(TFrameAction::AutoSetWallWidth, QStringLiteral("wall_thickness"));
         Command(TFrameAction::RenumDevices, QStringLiteral("renumber_devices"));
         // A merge takes a second open mine.
-        const QString second = QDir(m_scratch).filePath(QStringLiteral("Южная.tnv"));
+        const QString second = QDir(m_folder).filePath(QStringLiteral("Южная.tnv"));
         QFile::copy(m_mine, second);
         IFrameDocument* first = Main().GetActiveChild();
         Main().OpenFiles({second});
@@ -616,7 +639,12 @@ private:
             if (pages)
                 pages->setCurrentIndex(0);
         });
-        Command(TFrameAction::HelpAbout, QStringLiteral("about"));
+        Command(TFrameAction::HelpAbout, QStringLiteral("about"), [](QWidget* w) {
+            // The facts of an engineer's computer in the box's own text, not
+            // the name, user and changing figures of the machine at hand.
+            if (auto* text = w->findChild<QPlainTextEdit*>())
+                text->setPlainText(BuildSysInfoText(WorkstationFacts()).join(u'\n'));
+        });
         Trigger(TFrameAction::CheckWaterPipes);
         Settle(500);
         // A check that finds nothing leaves the message list as it was: shown
@@ -753,11 +781,11 @@ private:
                       QStringLiteral("schema_restore"));
         // The export: the file dialog, then the picture's own dialog, whose
         // OK writes the whole schema.
-        const QString exported = QDir(m_scratch).filePath(QStringLiteral("schema.bmp"));
+        const QString exported = QDir(m_folder).filePath(QStringLiteral("schema.bmp"));
         // The dialog differs by the kind the file's name gives; the bitmap is written.
         QAction* exportCommand = ::Command(schema, QStringLiteral("Экспорт схемы в графический файл"));
         for (const char* kind : {"jpg", "emf", "bmp"}) {
-            const QString file = QDir(m_scratch).filePath(QStringLiteral("schema.") + QLatin1String(kind));
+            const QString file = QDir(m_folder).filePath(QStringLiteral("schema.") + QLatin1String(kind));
             const bool write = file == exported;
             m_grab.Grab([exportCommand] { exportCommand->trigger(); },
                         {{QStringLiteral("schema_export_file_") + QLatin1String(kind),
@@ -984,6 +1012,19 @@ private:
         Settle();
     }
 
+    // A split for real while the working is selected: the frame's sum forgets the old working.
+    void SplitForReal()
+    {
+        ChooseWorking(DeviceOfKind(dkGate)->Branch());
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_before_split"));
+        m_grab.Grab(
+            QStringLiteral("split_working_one_node"), [this] { Trigger(TFrameAction::BranchBreak); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->UzelCountEdit()->setValue(1); },
+            [](QWidget* w) { static_cast<TBranchBreakForm*>(w)->OkButton()->click(); });
+        Settle(200);
+        m_grab.Save(Main().StatusPanels(), QStringLiteral("frame_status_after_split"));
+    }
+
     // Two more documents cascade below the first.
     void Cascade()
     {
@@ -997,7 +1038,8 @@ private:
     TProgramWindows& m_windows;
     TGrabber& m_grab;
     QString m_mine;
-    QString m_scratch;
+    QString m_folder;
+    QString m_database;
 };
 
 // The pictures the help's pages show, by name.
@@ -1081,6 +1123,74 @@ bool WriteHelpPictures(const QString& helpFolder, const QString& pictures, TGrab
     return complete;
 }
 
+// The walk's documents folder, as a user has one: the mines, their exports
+// and the pump database lie there, and the pictures show their paths. It has
+// the same name on every run and machine, not one under the temporary folder
+// (a developer's own, or a random name), so that no picture names a path of
+// the machine that made it and the pictures stay put between runs. One run at
+// a time owns it, through a lock the system drops with a run that dies; a
+// folder the tool did not make is never emptied.
+class TDocumentsFolder {
+public:
+    static QString Fixed() { return QStringLiteral("/tmp/Документы"); }
+
+    TDocumentsFolder() = default;
+    TDocumentsFolder(const TDocumentsFolder&) = delete;
+    TDocumentsFolder& operator=(const TDocumentsFolder&) = delete;
+    ~TDocumentsFolder()
+    {
+        if (m_owned)
+            QDir(Fixed()).removeRecursively();
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+
+    // Waits up to Wait milliseconds for another run to give the folder up.
+    bool Take(int wait)
+    {
+        m_lock = ::open("/tmp/.grabwindows.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (m_lock < 0)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || waited.elapsed() >= wait)
+                return false;
+            ::usleep(200000);
+        }
+        const QFileInfo folder(Fixed());
+        if (folder.exists() && (folder.isSymLink() || !folder.isDir() || folder.ownerId() != ::getuid() ||
+                                !QFileInfo::exists(Mark())))
+            return false;
+        // What a run that died left there goes first.
+        QDir(Fixed()).removeRecursively();
+        QFile mark(Mark());
+        if (!QDir().mkpath(Fixed()) || !mark.open(QIODevice::WriteOnly))
+            return false;
+        m_owned = true;
+        return true;
+    }
+
+private:
+    static QString Mark() { return Fixed() + QStringLiteral("/.grabwindows"); }
+
+    int m_lock = -1;
+    bool m_owned = false;
+};
+
+// The files of one folder into another (made when missing).
+bool CopyFiles(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    const QStringList files = source.entryList(QDir::Files, QDir::Name);
+    if (!source.exists() || files.isEmpty() || !QDir().mkpath(to))
+        return false;
+    for (const QString& file : files)
+        if (!QFile::copy(source.filePath(file), QDir(to).filePath(file)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1102,32 +1212,58 @@ int main(int argc, char** argv)
     // A first start's settings in a folder of their own, before anything reads them.
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    // The help's pictures wait for another run's walk; any other run takes
+    // a documents folder of its own when the shared one is busy.
+    TDocumentsFolder shared;
+    QString documents = TDocumentsFolder::Fixed();
+    if (!shared.Take(helpPictures ? 600000 : 0)) {
+        if (helpPictures) {
+            std::fprintf(stderr, "grabwindows: %s is busy or not the tool's own\n", qPrintable(documents));
+            return 2;
+        }
+        documents = QDir(scratch.path()).filePath(QStringLiteral("Документы"));
+    }
     // As the program does: the allocator policy for the whole process first.
     SetProgramAllocatorPolicy();
     const std::function<void()> restoreEnvironment = UseRussianLocale();
     TApplication app(argc, argv);
     restoreEnvironment();
     ClearUpperVectorState();
+    // A steady text cursor: a picture does not depend on the moment of its blink.
+    QApplication::setCursorFlashTime(0);
     InstallFontSubstitutes();
     InstallRussianQtTranslations(app);
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString folder = helpPictures ? QDir(scratch.path()).filePath(QStringLiteral("pictures")) : target;
-    const QString mine =
+    const QString source =
         QFileInfo(argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(TNV_SAMPLE_MINE))
             .absoluteFilePath();
-    if (!QDir().mkpath(folder) || !QFileInfo::exists(mine)) {
+    if (!QDir().mkpath(folder) || !QFileInfo::exists(source)) {
         std::fprintf(stderr, "grabwindows: no folder %s or no mine %s\n", qPrintable(folder),
-                     qPrintable(mine));
+                     qPrintable(source));
         return 2;
     }
+    // The walk's drags change the mine, and the pump and reducer windows may
+    // write their database: copies take both.
+    const QString mines = QDir(documents).filePath(QStringLiteral("Шахты"));
+    const QString mine = QDir(mines).filePath(QFileInfo(source).fileName());
+    const QString database = QDir(documents).filePath(QStringLiteral("DBWaterPumps"));
+    if (!QDir().mkpath(mines) || !QFile::copy(source, mine) ||
+        !CopyFiles(QStringLiteral(TNV_STARTER_DATABASE), database)) {
+        std::fprintf(stderr, "grabwindows: the mine or the starter database %s could not be copied into %s\n",
+                     TNV_STARTER_DATABASE, qPrintable(documents));
+        return 2;
+    }
+    TConfigEnvironment environment = TConfigEnvironment::System();
+    environment.DocumentsFolder = documents;
     TQtMessageService messages;
     SetExceptionReporter([&messages](const QString& text) { messages.Error(ProgramCaption(), text); });
     // What "tarnuvelle -install" does: every default written, so that the
     // run starts without the first start's message.
-    TProgramRun(QStringList{QStringLiteral("-install")}, messages).Run({});
+    TProgramRun(QStringList{QStringLiteral("-install")}, messages, environment).Run({});
     TGrabber grab(folder);
     grab.WatchForUnexpected();
-    TProgramRun run({mine}, messages);
+    TProgramRun run({mine}, messages, environment);
     AddLibraryUnitSteps(run);
     // Whatever happens, the walk does not hang a script.
     QTimer::singleShot(300000, [] {
@@ -1146,7 +1282,7 @@ int main(int argc, char** argv)
                 grab.Missing(QStringLiteral("frame"), QStringLiteral("the sample mine did not open"));
             } else {
                 Settle(300);
-                TWalk(*w, grab, mine, scratch.path()).Run();
+                TWalk(*w, grab, mine, database).Run();
             }
             QCoreApplication::exit(0);
         });
