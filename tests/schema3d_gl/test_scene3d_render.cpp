@@ -31,6 +31,18 @@ struct TRenderFixture : ::testing::Test {
     TBranch* w[5] = {};
     TLayer* seam = nullptr;
 
+    // A renderer of 5,000 workings built in slices of 500, its mine in `large`.
+    std::unique_ptr<TScene3DRenderer> LargeRenderer(TDocumentState& large)
+    {
+        GenerateLargeMine(large.Mine(), 5000, 3);
+        large.Mine().RecalcBounds();
+        auto s = std::make_unique<TScene3DRenderer>(*host.ctrl, large.Mine(),
+                                                    [&large] { return large.MineChangeCount(); });
+        s->Attach();
+        s->SliceObjects = 500;
+        return s;
+    }
+
     void SetUp() override
     {
         const double xyz[6][3] = {{0, 0, 0},     {200, 0, 0},   {200, 0, -200},
@@ -203,11 +215,8 @@ TEST_F(TRenderFixture, BuffersDrawTheSamePictureAsTheGeometry)
 TEST_F(TRenderFixture, ABuildLetsEventsThroughSliceBySlice)
 {
     TDocumentState large;
-    GenerateLargeMine(large.Mine(), 5000, 3);
-    large.Mine().RecalcBounds();
-    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
-    s.Attach();
-    s.SliceObjects = 500;
+    const auto renderer = LargeRenderer(large);
+    TScene3DRenderer& s = *renderer;
     s.State.Volumetric = true;
     const QImage silent = host.Grab();
     int events = 0;
@@ -272,11 +281,8 @@ public:
 TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
 {
     TDocumentState large;
-    GenerateLargeMine(large.Mine(), 5000, 3);
-    large.Mine().RecalcBounds();
-    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
-    s.Attach();
-    s.SliceObjects = 500;
+    const auto renderer = LargeRenderer(large);
+    TScene3DRenderer& s = *renderer;
     // A small mine's frame is quick: every batch moves the bar here.
     s.FrameFinishMs = 0;
     s.State.Volumetric = true;
@@ -337,11 +343,8 @@ TEST_F(TRenderFixture, TheFirstFrameOfANewSceneCarriesTheWaitAndTheProgressOn)
 TEST_F(TRenderFixture, AFrameAfterALongOneCarriesTheWaitAndTheProgress)
 {
     TDocumentState large;
-    GenerateLargeMine(large.Mine(), 5000, 3);
-    large.Mine().RecalcBounds();
-    TScene3DRenderer s(*host.ctrl, large.Mine(), [&] { return large.MineChangeCount(); });
-    s.Attach();
-    s.SliceObjects = 500;
+    const auto renderer = LargeRenderer(large);
+    TScene3DRenderer& s = *renderer;
     s.FrameFinishMs = 0;
     s.State.Volumetric = true;
     TRecordingProgress progress;
