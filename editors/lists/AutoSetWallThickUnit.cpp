@@ -349,8 +349,10 @@ void TWallGroupTable::PaintCell(QPainter& painter, const QRect& rect, int row, i
     TColor background = editable ? clWindow : Darker(clWindow, 20);
     TColor text = clWindowText;
     if (selected) {
+        // Grey text cannot be read on the highlight; the read-only columns
+        // keep their darker ground in the other rows.
         background = clHighlight;
-        text = editable ? clHighlightText : clGrayText;
+        text = clHighlightText;
     }
     PaintTextCell(painter, rect, CellText(row, col), false, 0, f, 0, text, background);
 }

@@ -3,6 +3,8 @@
 // command.
 #include "editors/lists/AutoSetWallThickUnit.h"
 
+#include "model/base/Utils.h"
+#include "model/canvas/Canvas.h"
 #include "model/mine/DiamColors.h"
 
 #include "tests/app/support/ModalSupport.h"
@@ -200,6 +202,53 @@ TEST_F(WallDialog, WallOfHalfTheDiameterIsRefusedOnItsGroup)
     EXPECT_FALSE(Mine().Modified());
     EXPECT_EQ(Mine().FindBranch(1)->Pipes().Water(pkFire)->Wall(), 5);
     EXPECT_TRUE(ViewCalls().empty());
+}
+
+// The current cell reads as highlighted text on the highlight in every
+// column; the other cells keep the window text on their own ground.
+TEST_F(WallDialog, CurrentCellTextStandsOutOnTheHighlight)
+{
+    AddWorkings({{150, 5, true}, {100, 4, true}});
+    auto form = Form();
+    TWallGroupTable* t = form->Table();
+    const QColor highlight = ColorToQColor(clHighlight);
+    const QColor highlightText = ColorToQColor(clHighlightText);
+    const QColor window = ColorToQColor(clWindow);
+    const QColor readOnly = ColorToQColor(ColorAdjust(clWindow, -20));
+    const QColor windowText = ColorToQColor(clWindowText);
+    // The pixel farthest from the ground: the full ink of the text.
+    auto ink = [](const QImage& image, const QRect& r, const QColor& ground) {
+        QColor best = ground;
+        int far = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                              std::abs(c.blue() - ground.blue());
+                if (d > far) {
+                    far = d;
+                    best = c;
+                }
+            }
+        return best;
+    };
+    for (int current = 1; current <= 5; ++current) {
+        t->FocusCell(1, current);
+        t->viewport()->repaint();
+        const QImage image = t->viewport()->grab().toImage();
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 1; col <= 5; ++col) {
+                SCOPED_TRACE(
+                    QStringLiteral("current %1, cell %2:%3").arg(current).arg(row).arg(col).toStdString());
+                const bool isCurrent = row == 1 && col == current;
+                const QColor ground = isCurrent ? highlight : col >= 4 ? window : readOnly;
+                const QColor text = isCurrent ? highlightText : windowText;
+                // Inside the grid lines.
+                const QRect r = t->visualRect(t->model()->index(row, col)).adjusted(1, 1, -2, -2);
+                EXPECT_EQ(image.pixelColor(r.right(), r.center().y()).name(), ground.name());
+                EXPECT_EQ(ink(image, r, ground).name(), text.name());
+            }
+    }
 }
 
 // The frame's command on a real document window.
