@@ -2,6 +2,7 @@
 
 #include "model/base/FontStyle.h"
 #include "model/base/Numbers.h"
+#include "model/canvas/BoundsCanvas.h"
 #include "model/canvas/HaloCanvas.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/Branch.h"
@@ -14,6 +15,42 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int NumberGap = 3; // between a node number's ring and a symbol
+
+bool Overlap(const TRect& a, const TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The left edge of a text Width wide in the row [Top, Bottom) that wants to
+// start at Want and moves on in Direction (+1 right, -1 left, its right edge
+// then at Want) past every symbol it would touch.
+int ClearOf(const std::vector<TRect>& symbols, int Want, int Width, int Top, int Bottom, int Direction)
+{
+    std::vector<TRect> row;
+    for (const TRect& r : symbols)
+        if (r.Top < Bottom && Top < r.Bottom)
+            row.push_back(r);
+    // Nearest first from the end the text starts at.
+    if (Direction > 0)
+        std::sort(row.begin(), row.end(), [](const TRect& a, const TRect& b) { return a.Left < b.Left; });
+    else
+        std::sort(row.begin(), row.end(), [](const TRect& a, const TRect& b) { return a.Right > b.Right; });
+    int left = Direction > 0 ? Want : Want - Width;
+    for (const TRect& r : row) {
+        const TRect text{left - NumberGap, Top, left + Width + NumberGap, Bottom};
+        if (!Overlap(text, r))
+            continue;
+        left = Direction > 0 ? r.Right + NumberGap : r.Left - NumberGap - Width;
+    }
+    return left;
+}
+
+} // namespace
 
 int StripX(double P, int w)
 {
@@ -43,6 +80,16 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
         canvas.Rectangle(bar);
     }
     const int middle = (inner.Top + inner.Bottom) / 2;
+    // What the symbols and the marker cover, so that the node numbers can
+    // stand clear of them.
+    std::vector<TRect> covered;
+    auto symbol = [&](const TDevice& d, TPoint at, TColor pen, int penWidth) {
+        DrawDeviceGlyphOnPipe(d, canvas, at, 1.7, pen, penWidth);
+        TBoundsCanvas bounds(canvas);
+        DrawDeviceGlyphOnPipe(d, bounds, at, 1.7, pen, penWidth);
+        if (bounds.Any())
+            covered.push_back(bounds.Bounds());
+    };
     if (pipe) {
         bool any = false;
         for (const TMineObject* o : pipe->Devices()) {
@@ -50,7 +97,7 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
             if (d == scene.Edited)
                 continue;
             any = true;
-            DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clBlack, 1);
+            symbol(*d, TPoint{StripX(d->Position(), innerW), middle}, clBlack, 1);
         }
         if (!any && pipe->Devices().Count() == 0) {
             canvas.Brush.Style = bsClear;
@@ -66,6 +113,7 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = background;
     canvas.FillRect(marker);
+    covered.push_back(marker);
     auto frame = [&](const TRect& r, TColor topLeft, TColor bottomRight) {
         canvas.Pen.Width = 1;
         canvas.Pen.Color = topLeft;
@@ -80,11 +128,12 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
     frame(TRect{marker.Left + 1, marker.Top + 1, marker.Right - 1, marker.Bottom - 1}, 0xFF000016,
           clBtnShadow);
     if (const TDevice* d = scene.Edited) {
-        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{x, middle}, 1.7, clGray, 1);
-        DrawDeviceGlyphOnPipe(*d, canvas, TPoint{StripX(d->Position(), innerW), middle}, 1.7, clYellow, 2);
+        symbol(*d, TPoint{x, middle}, clGray, 1);
+        symbol(*d, TPoint{StripX(d->Position(), innerW), middle}, clYellow, 2);
     }
-    // The node numbers last: the devices and the marker's symbols would hide
-    // them at the ends. Ringed so that they read on a dark pipe as well as
+    // The node numbers last, in their row at the ends, but moved in beside
+    // the symbols and the marker standing at a node: drawn over them they
+    // could not be read. Ringed so that they read on a dark pipe as well as
     // on a light one.
     if (pipe && branch && PipeExists(pipe)) {
         canvas.Brush.Style = bsClear;
@@ -93,15 +142,16 @@ void PaintDeviceStrip(TCanvas& canvas, int width, int height, TColor background,
         const QString begin =
             branch->BeginNode() ? QString::number(branch->BeginNumber()) : QStringLiteral("???");
         const QString end = branch->EndNode() ? QString::number(branch->EndNumber()) : QStringLiteral("???");
-        TRect line{inner.Left + 3, inner.Top, inner.Right - 3, inner.Bottom};
         const int shift = canvas.TextHeight(QStringLiteral("0")) + 2;
-        line.Top += shift;
-        line.Bottom += shift;
+        const int top = inner.Top + shift;
+        // The ring reaches one pixel past the text all round.
+        const int ringTop = top - 1, ringBottom = top + canvas.TextHeight(QStringLiteral("0")) + 1;
+        const int beginW = canvas.TextWidth(begin), endW = canvas.TextWidth(end);
+        const int beginX = ClearOf(covered, inner.Left + 3 - 1, beginW + 2, ringTop, ringBottom, +1) + 1;
+        const int endX = ClearOf(covered, inner.Right - 3 + 1, endW + 2, ringTop, ringBottom, -1) + 1;
         DrawWithHalo(canvas, ContrastColor(clBlack), [&](TCanvas& c) {
-            TRect left = line;
-            c.DrawText(begin, left, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-            TRect right = line;
-            c.DrawText(end, right, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            c.TextOut(beginX, top, begin);
+            c.TextOut(endX, top, end);
         });
         canvas.Font.Style = 0;
     }

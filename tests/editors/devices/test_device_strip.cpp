@@ -1,11 +1,15 @@
 // The strip's picture, probed pixel by pixel on a rendered image.
 #include "tests/editors/devices/DeviceEditorFixture.h"
 
+#include "model/base/FontStyle.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/mine/DiamColors.h"
 #include "model/symbols/DeviceGlyphs.h"
 
 #include <QImage>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,61 @@ int ColumnsWith(const QImage& image, const QRect& region, TColor color)
                 break;
             }
     return columns;
+}
+
+// The black pixels of a text in the strip's number font, from its top-left.
+std::vector<QPoint> NumberInk(const QString& text)
+{
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TImageCanvas canvas(image);
+    canvas.Font.Style = FontStyle::Bold;
+    canvas.Font.Color = clBlack;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(10, 10, text);
+    canvas.End();
+    std::vector<QPoint> ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (At(image, x, y) == clBlack)
+                ink.push_back(QPoint(x, y));
+    return ink;
+}
+
+// Where the text's ink stands whole in the zone with a clear margin round
+// it: within 2 pixels left and right and 1 above and below only its ring
+// (white) and the pipe. The left edge of its ink, or -1.
+int ReadableAt(const QImage& image, const QString& text, const QRect& zone, TColor pipe)
+{
+    const std::vector<QPoint> ink = NumberInk(text);
+    if (ink.empty())
+        return -1;
+    QRect box;
+    for (const QPoint& p : ink)
+        box |= QRect(p, QSize(1, 1));
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+        for (int x = zone.left(); x <= zone.right(); ++x) {
+            const QPoint shift(x - box.left(), y - box.top());
+            const bool whole = std::all_of(ink.begin(), ink.end(), [&](const QPoint& p) {
+                const QPoint q = p + shift;
+                return image.rect().contains(q) && At(image, q.x(), q.y()) == clBlack;
+            });
+            if (!whole)
+                continue;
+            const QRect around = box.translated(shift).adjusted(-2, -1, 2, 1);
+            if (!image.rect().contains(around))
+                continue;
+            bool clear = true;
+            for (int py = around.top(); py <= around.bottom() && clear; ++py)
+                for (int px = around.left(); px <= around.right() && clear; ++px) {
+                    const TColor c = At(image, px, py);
+                    const bool own = std::find(ink.begin(), ink.end(), QPoint(px, py) - shift) != ink.end();
+                    clear = own || c == clWhite || c == pipe;
+                }
+            if (clear)
+                return x;
+        }
+    return -1;
 }
 
 } // namespace
@@ -132,8 +191,10 @@ TEST_F(DeviceEditor, NodeNumbersReadOnADarkPipe)
     EXPECT_EQ(ColumnsWith(image, QRect(Width / 2 - 80, 16, 60, Height - 32), clWhite), 0);
 
     // A device at the begin node, and the edited one with the marker at the
-    // end node, leave their numbers whole: gates, and hydrants, whose
-    // filled circle is the widest symbol at a node.
+    // end node, leave their numbers whole and clear of them: gates, and
+    // hydrants, whose filled circle is the widest symbol at a node.
+    const QRect beginZone(11, 16, 60, Height - 32);
+    const QRect endZone(Width - 71, 16, 60, Height - 32);
     for (const TDeviceKind kind : {dkGate, dkCrane}) {
         SCOPED_TRACE(kind);
         TDevice* there = CreateDevice(W(1), pipe, kind);
@@ -143,18 +204,68 @@ TEST_F(DeviceEditor, NodeNumbersReadOnADarkPipe)
         edited->SetNumber(41);
         edited->SetPosition(1.0);
         const QImage covered = Render({W(1), pipe, edited, 1.0});
-        for (const QRect& numbers : {begin, end}) {
-            int ink = 0, kept = 0;
-            for (int x = numbers.left(); x <= numbers.right(); ++x)
-                for (int y = numbers.top(); y <= numbers.bottom(); ++y)
-                    if (At(image, x, y) == clBlack) {
-                        ++ink;
-                        kept += At(covered, x, y) == clBlack;
-                    }
-            EXPECT_GT(ink, 10);
-            EXPECT_EQ(kept, ink);
-        }
+        EXPECT_GE(ReadableAt(covered, QStringLiteral("1"), beginZone, clBlue), beginZone.left());
+        EXPECT_GE(ReadableAt(covered, QStringLiteral("2"), endZone, clBlue), endZone.left());
         delete there;
         delete edited;
     }
+}
+
+TEST_F(DeviceEditor, NodeNumbersStandClearOfTheSymbolsAtTheNodes)
+{
+    // Every symbol a water pipe can carry at either node, with the edited
+    // device and its marker at a node or away from both: the numbers stand
+    // whole with nothing else in their margin, near their ends.
+    TPipe* pipe = W(1)->Pipes()[0];
+    constexpr TColor Pipe = 0x40A040;
+    pipe->SetDiameter(150);
+    Mine().DiamColors().SetDiameterColor(150, Pipe);
+    ASSERT_EQ(pipe->Color(), Pipe);
+    struct Case {
+        TDeviceKind Kind;
+        int Method; // of a crane
+    };
+    const Case cases[] = {{dkPump, 0},  {dkReducer, 0}, {dkGate, 0},          {dkCrane, 0}, {dkCrane, 1},
+                          {dkCrane, 2}, {dkCrane, 3},   {dkJetBreakTank, 0}, {dkFireMachine, 0}};
+    const int inner = Width - 19;
+    const QRect beginZone(11, 16, 60, Height - 32);
+    const QRect endZone(Width - 71, 16, 60, Height - 32);
+    for (const Case& c : cases) {
+        auto make = [&](int number, double position) {
+            TDevice* d = CreateDevice(W(1), pipe, c.Kind);
+            d->SetNumber(number);
+            d->SetPosition(position);
+            if (auto* crane = dynamic_cast<TCrane*>(d))
+                crane->SetMethod(std::uint8_t(c.Method));
+            return d;
+        };
+        TDevice* atBegin = make(40, 0.0);
+        TDevice* atEnd = make(41, 1.0);
+        TDevice* away = make(42, 0.5);
+        const struct {
+            const TDevice* Edited;
+            double Marker;
+        } scenes[] = {{nullptr, 0.5}, {atBegin, 0.0}, {atEnd, 1.0}, {away, 0.0}, {away, 1.0}};
+        for (const auto& s : scenes) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << " method " << c.Method << " edited "
+                                            << (s.Edited ? s.Edited->Number() : 0) << " at " << s.Marker);
+            const QImage image = Render({W(1), pipe, s.Edited, s.Marker});
+            const int begin = ReadableAt(image, QStringLiteral("1"), beginZone, Pipe);
+            EXPECT_GE(begin, beginZone.left());
+            const int end = ReadableAt(image, QStringLiteral("2"), endZone, Pipe);
+            EXPECT_GE(end, endZone.left());
+            // Beside the symbol at the node, not far into the working.
+            EXPECT_LT(begin, StripX(0, inner) + 40);
+            EXPECT_GT(end, StripX(1, inner) - 45);
+        }
+        delete atBegin;
+        delete atEnd;
+        delete away;
+    }
+
+    // With nothing at the nodes they keep their places at the ends.
+    const QImage plain = Render({W(1), pipe, nullptr, 0.5});
+    const int begin = ReadableAt(plain, QStringLiteral("1"), beginZone, Pipe);
+    EXPECT_GE(begin, 13);
+    EXPECT_LE(begin, 15);
 }
