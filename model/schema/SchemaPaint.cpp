@@ -527,6 +527,14 @@ template<class Measure> double LargestRulerLabel(double Origin, double Spacing, 
     return std::max(Size(TruncInt(first)), Size(TruncInt(last)));
 }
 
+// A ruler number is written only where it stands whole inside the ruler's
+// border: one cut by an end of the ruler reads as another number ("-60" as
+// "60"), and moved off its tick it would name the wrong place.
+bool WholeInsideRuler(int From, int Extent, int Low, int High)
+{
+    return From >= Low + 1 && From + Extent <= High - 1;
+}
+
 void RulerFont(TCanvas& Canvas, TColor Colour)
 {
     Canvas.Font.Name = QStringLiteral("Arial");
@@ -609,7 +617,9 @@ void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, 
         if (TruncInt(K) % every == 0) {
             const QString text = label(TruncInt(K));
             const TSize size = RulerTextExtent(Canvas, text);
-            FloatTextOut(Canvas, X - size.cx / 2.0 + 1, (h - size.cy - 5) / 2, text);
+            const double x = X - size.cx / 2.0 + 1;
+            if (WholeInsideRuler(TruncInt(x), size.cx, Rect.Left, Rect.Right))
+                FloatTextOut(Canvas, x, (h - size.cy - 5) / 2, text);
         }
         tick(X + s * u / 2, 6);
     };
@@ -657,7 +667,9 @@ void TSchemaPaint::DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor 
             const QString number = label(TruncInt(K));
             const TSize size = RulerTextExtent(Canvas, number);
             const double x = (w - size.cx - 5) / 2 + (Centimetres ? 0 : 2);
-            FloatTextOut(Canvas, x, Y - size.cy / 2.0, number + QLatin1Char(' '));
+            const double y = Y - size.cy / 2.0;
+            if (WholeInsideRuler(TruncInt(y), size.cy, Rect.Top, Rect.Bottom))
+                FloatTextOut(Canvas, x, y, number + QLatin1Char(' '));
         }
         tick(Y + s * u / 2, 6);
     };

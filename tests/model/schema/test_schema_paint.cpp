@@ -619,6 +619,124 @@ TEST_F(SchemaPaint, RulerLabelsThatWouldOverlapAreLeftOut)
     }
 }
 
+// A number cut by an end of its ruler reads as another one ("-60" as "60"):
+// it is left out, its tick stays, and every number that fits whole inside
+// the ruler's border is still written at its tick.
+TEST_F(SchemaPaint, RulerNumbersCutByTheRulersEndsAreLeftOut)
+{
+    Working(1, 0, 100, 0);
+    struct TCase {
+        double zoom;
+        bool cm;
+    } cases[] = {{1, true}, {0.13, true}, {0.3, false}, {1, false}};
+    for (const TCase& c : cases) {
+        Bind(400, 300, c.zoom);
+        const int s = c.zoom < 0.05 ? 40 : c.zoom < 0.2 ? 20 : c.zoom < 0.4 ? 2 : 1;
+        const int step = c.cm ? s : s * 50;
+        for (bool vertical : {false, true}) {
+            const double u = s * c.zoom * (c.cm ? (vertical ? PixelsPerCmY : PixelsPerCmX) : 50);
+            const int length = vertical ? 400 : 600;
+            const TRect r{0, 0, vertical ? 30 : length, vertical ? length : 20};
+            int cutAtLow = 0, cutAtHigh = 0, closeToLow = 0, closeToHigh = 0;
+            // The origin slides over one step, so that numbers cross both ends.
+            for (int shift = 0; shift <= int(u) + 1; ++shift) {
+                SCOPED_TRACE(testing::Message() << c.zoom << (c.cm ? " cm " : " px ")
+                                                << (vertical ? "vertical " : "horizontal ") << shift);
+                const double at = 200.5 + shift;
+                doc.SetSchemaOffset(
+                    vertical ? TSchemaAxis::Y : TSchemaAxis::X,
+                    float((at - (vertical ? view.ScreenOffsetY() : view.ScreenOffsetX())) / view.Zoom()));
+                const double o = vertical ? view.Zoom() * doc.SchemaOffsetY() + view.ScreenOffsetY()
+                                          : view.Zoom() * doc.SchemaOffsetX() + view.ScreenOffsetX();
+                TRecordingCanvas rec;
+                if (vertical)
+                    paint.DrawVerticalRuler(r, rec, clBlack, c.zoom, c.cm);
+                else
+                    paint.DrawRuler(r, rec, clBlack, c.zoom, c.cm);
+                const RulerTicks t = ReadRuler(rec, vertical);
+                // Every number stands whole inside the border.
+                for (const TRecordedCall& call : rec.CallsOf(QStringLiteral("TextOut"))) {
+                    const TSize size = rec.TextExtent(call.Text.trimmed());
+                    const int from = vertical ? call.Args[1] : call.Args[0];
+                    const int extent = vertical ? size.cy : size.cx;
+                    EXPECT_GE(from, 1) << call.Text.toStdString();
+                    EXPECT_LE(from + extent, length - 1) << call.Text.toStdString();
+                }
+                // The numbered ticks all stay, up to both ends.
+                const std::set<int>& numbered = t.byLength.at(8);
+                EXPECT_LE(*numbered.begin(), int(u / 2));
+                EXPECT_GE(*numbered.rbegin(), length - int(u / 2));
+                // Exactly the numbers whose text, centred on its tick, fits.
+                std::vector<int> expected;
+                for (int k = -int(o / u) - 2; k <= int((length - o) / u) + 2; ++k) {
+                    const QString text = QString::number(k * step);
+                    const TSize size = rec.TextExtent(text);
+                    const double tick = o + k * u;
+                    const int from = vertical ? int(tick - size.cy / 2.0) : int(tick - size.cx / 2.0 + 1);
+                    const int extent = vertical ? size.cy : size.cx;
+                    if (from >= 1 && from + extent <= length - 1)
+                        expected.push_back(k * step);
+                    else if (tick >= 0 && tick < length / 2)
+                        ++cutAtLow;
+                    else if (tick >= length / 2 && tick <= length)
+                        ++cutAtHigh;
+                    if (from >= 1 && from <= 3)
+                        ++closeToLow;
+                    if (from + extent <= length - 1 && from + extent >= length - 3)
+                        ++closeToHigh;
+                }
+                EXPECT_EQ(t.numbers, expected);
+            }
+            // The sweep did meet numbers cut by each end, and whole ones beside them.
+            EXPECT_GT(cutAtLow, 0) << c.zoom << " " << vertical;
+            EXPECT_GT(cutAtHigh, 0) << c.zoom << " " << vertical;
+            EXPECT_GT(closeToLow, 0) << c.zoom << " " << vertical;
+            EXPECT_GT(closeToHigh, 0) << c.zoom << " " << vertical;
+        }
+    }
+}
+
+// The ruler bitmaps as the window shows them, on the sample mine's zoom: no
+// ink of a half number at either end of either ruler, a whole number beside.
+TEST_F(SchemaPaint, RulerBitmapsShowNoHalfNumbersAtTheirEnds)
+{
+    Working(1, 0, 100, 0);
+    const double zoom = 0.13;
+    Bind(400, 300, zoom);
+    paint.SetBufferSizes(400, 300, 600, 20, 30, 400);
+    const double u = 20 * zoom * PixelsPerCmX, v = 20 * zoom * PixelsPerCmY;
+    // The tick of -40 two pixels inside the low end of each ruler; the
+    // rulers' lengths are whole steps further, so the high ends get one there
+    // too.
+    doc.SetSchemaOffset(TSchemaAxis::X, float((2.5 + 2 * u - view.ScreenOffsetX()) / zoom));
+    doc.SetSchemaOffset(TSchemaAxis::Y, float((2.5 + 2 * v - view.ScreenOffsetY()) / zoom));
+    const int top = int(2.5 + 5 * u) + 3, left = int(2.5 + 3 * v) + 3;
+    paint.SetBufferSizes(400, 300, top, 20, 30, left);
+    paint.PaintTopRuler(-10);
+    paint.PaintLeftRuler(-10);
+    const QColor face = ColorToQColor(clBtnFace);
+    // Pixels other than the button face in the rectangle [X1, X2) x [Y1, Y2).
+    auto ink = [&](const QImage& Image, int X1, int Y1, int X2, int Y2) {
+        int n = 0;
+        for (int y = Y1; y < Y2; ++y)
+            for (int x = X1; x < X2; ++x)
+                n += Image.pixelColor(x, y) != face;
+        return n;
+    };
+    const QImage& h = paint.TopRulerBuffer.Image();
+    ASSERT_EQ(h.width(), top);
+    // Above the ticks (8 pixels up from the bottom), beside the end ticks.
+    EXPECT_EQ(ink(h, 4, 1, int(u / 2) - 1, 20 - 8), 0);
+    EXPECT_EQ(ink(h, top - int(u / 2) + 2, 1, top - 3, 20 - 8), 0);
+    EXPECT_GT(ink(h, int(u / 2) + 2, 1, int(3 * u / 2), 20 - 8), 0);
+    const QImage& w = paint.LeftRulerBuffer.Image();
+    ASSERT_EQ(w.height(), left);
+    // Left of the ticks.
+    EXPECT_EQ(ink(w, 1, 4, 30 - 9, int(v / 2) - 1), 0);
+    EXPECT_EQ(ink(w, 1, left - int(v / 2) + 2, 30 - 9, left - 3), 0);
+    EXPECT_GT(ink(w, 1, int(v / 2) + 2, 30 - 9, int(3 * v / 2)), 0);
+}
+
 TEST_F(SchemaPaint, RulerMouseLineOnlyWithTheLineSetting)
 {
     Working(1, 0, 100, 0);
