@@ -12,9 +12,11 @@
 #include "model/mine/MineLists.h"
 #include "model/mine/TextBlock2D.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -456,16 +458,21 @@ TEST_F(ModelFile, EarlyParseErrorStopsTheInflate)
     packed.truncate(qsizetype(size));
     const QString path = Write(QStringLiteral("kind.tnv"), Frame(body.size(), packed));
 
-    // Counted after the first open: a sanitizer starts a thread of its own.
-    int threads = 0;
+    // Counted after a first open: a sanitizer starts a thread of its own.
+    // A joined worker may still be counted for a moment after its join, so
+    // each count waits for the threads that have ended to be gone.
+    (void)Open(path);
+    QThread::msleep(100);
+    const int threads = ThreadCount();
     for (int i = 0; i < 3; ++i) {
         const auto o = Open(path);
         EXPECT_EQ(o->result, TLoadResult::Failed);
         EXPECT_EQ(o->messages.Texts(),
                   QStringList{QStringLiteral("Ошибка при чтении данных из файла kind.tnv")});
         EXPECT_EQ(o->doc->Mine().Uzels().Count(), 5);
-        if (i == 0)
-            threads = ThreadCount();
+        QDeadlineTimer settle(5000);
+        while (ThreadCount() > threads && !settle.hasExpired())
+            QThread::msleep(1);
         EXPECT_EQ(ThreadCount(), threads);
     }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
