@@ -78,6 +78,16 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     }
 }
 
+// The text of a device's row: its number, then "  -  " and its model name
+// when it has one.
+QString DeviceLine(const TDevice& device)
+{
+    QString text = QString::number(device.Number());
+    if (!device.Model().isEmpty())
+        text += QStringLiteral("  -  ") + device.Model();
+    return text;
+}
+
 class TGroupRowDelegate : public QStyledItemDelegate {
 public:
     TGroupRowDelegate(TEquipmentPanel& panel, QComboBox* box) : QStyledItemDelegate(box), m_panel(panel), m_box(box) {}
@@ -124,12 +134,12 @@ public:
         DrawDeviceGlyph(*device, canvas, TPoint{row.Left + TEquipmentPanel::DeviceGlyphCentre, mid}, 1.0,
                         clBlack, 1);
         x = row.Left + TEquipmentPanel::DeviceTextLeft;
-        QString text = QString::number(device->Number());
-        if (!device->Model().isEmpty())
-            text += QStringLiteral("  -  ") + device->Model();
         SetCanvasFont(canvas, m_list->font(), 0,
                       !m_list->isEnabled() ? clGrayText : selected ? clHighlightText : clWindowText);
         canvas.Brush.Style = bsClear;
+        // A line longer than the row ends in an ellipsis, not cut mid-letter
+        // at the list's edge.
+        const QString text = ElideText(canvas, DeviceLine(*device), TextRoom(option.rect));
         canvas.TextOut(x, row.Top + (row.Bottom - row.Top - canvas.TextHeight(text)) / 2, text);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
@@ -138,6 +148,14 @@ public:
     }
 
 private:
+    // Up to the edge the user sees, even before the rows are laid out again
+    // for a new width.
+    int TextRoom(const QRect& row) const
+    {
+        const int right = std::min(row.left() + row.width(), m_list->viewport()->width());
+        return right - row.left() - TEquipmentPanel::DeviceTextLeft - TEquipmentPanel::DeviceTextRightGap;
+    }
+
     TEquipmentPanel& m_panel;
     QListWidget* m_list;
 };
@@ -192,6 +210,9 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
     }
     m_devBox->setItemDelegate(new TDeviceRowDelegate(*this, m_devBox));
     m_devBox->setUniformItemSizes(true);
+    // The rows take the list's width again when the panel is resized, so
+    // that a line ends in its ellipsis at the edge the user sees.
+    m_devBox->setResizeMode(QListView::Adjust);
 
     connect(m_layerBox, &QComboBox::activated, this, &TEquipmentPanel::LayerChosen);
     connect(m_plfBox, &QComboBox::activated, this, &TEquipmentPanel::PLFChosen);

@@ -29,6 +29,8 @@ public:
     // DeviceTextLeft with a clear gap after the glyph.
     static constexpr int DeviceGlyphCentre = 17;
     static constexpr int DeviceTextLeft = DeviceGlyphCentre + 10 + 4;
+    // A line longer than the row ends in an ellipsis this far from its edge.
+    static constexpr int DeviceTextRightGap = 2;
     static constexpr int HelpContext = 25;
 
     explicit TEquipmentPanel(TMainForm& frame, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "tests/app/support/GridTestSupport.h"
 
+#include "app/common/ListBoxHints.h"
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/MainUnit.h"
 #include "model/mine/Device.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -54,6 +56,45 @@ protected:
     }
     TEquipmentPanel& Panel() { return *Frame->EquipmentPanel(); }
     TMine& Mine() { return Doc->Doc.Mine(); }
+    QSplitter* Splitter() { return qobject_cast<QSplitter*>(Panel().parentWidget()); }
+    // The frame as the help's pictures show it, on a working with the devices given.
+    void ShowWorkingWith(const QList<std::pair<int, QString>>& devices)
+    {
+        TBranch* w = Mine().FindBranch(2);
+        double at = 0.1;
+        for (const auto& [number, model] : devices) {
+            TDevice* d = CreateDevice(w, w->Pipes().Water(pkFire), dkGate);
+            d->SetNumber(number);
+            d->SetModel(model);
+            d->SetPosition(at += 0.1);
+        }
+        Frame->resize(1260, 900);
+        Frame->show();
+        Doc->BGrid->FocusCell(2, 1);
+        QCoreApplication::processEvents();
+    }
+    static QImage Picture(QWidget* w)
+    {
+        QImage image(w->size(), QImage::Format_RGB32);
+        w->render(&image);
+        return image;
+    }
+    // The columns of dark ink in a stretch of a picture, as {first, last};
+    // {-1, -1} without ink.
+    static std::pair<int, int> InkColumns(const QImage& image, const QRect& stretch)
+    {
+        std::pair<int, int> ink{-1, -1};
+        const QRect r = stretch & image.rect();
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (ink.first < 0)
+                        ink.first = x;
+                    ink.second = x;
+                    break;
+                }
+        return ink;
+    }
     static QStringList Names(const QMenu* menu)
     {
         QStringList n;
@@ -274,4 +315,47 @@ TEST_F(EquipmentPanel, ComboTextStaysClearOfTheArrow)
     const QImage plain = arrowPixels(QStringLiteral("k"));
     const QImage longName = arrowPixels(QStringLiteral("Пласт k5 Мощный верхний слой западного крыла шахты"));
     EXPECT_EQ(plain, longName);
+}
+
+// Narrowed by the user as far as it goes, the panel ends a line longer than
+// the list in an ellipsis short of the edge, only the dots' few pixel rows
+// at its end, and the list's hint shows the device's model whole.
+TEST_F(EquipmentPanel, LongLineEndsInAnEllipsis)
+{
+    const QString longModel = QStringLiteral("Установка автоматического пожаротушения УАП-1");
+    ShowWorkingWith({{1001, QStringLiteral("РД-200")}, {1259, longModel}});
+    Splitter()->setSizes({Splitter()->width(), 1});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Panel().width(), TMainForm::RightPanelWidth);
+
+    QListWidget* list = Frame->DevBox();
+    list->setCurrentRow(-1);
+    const QImage rows = Picture(list->viewport());
+    const QRect row = list->visualItemRect(list->item(1));
+    const int right = list->viewport()->width() - 1;
+    const QRect stretch(row.left() + TEquipmentPanel::DeviceTextLeft, row.top(),
+                        right - row.left() - TEquipmentPanel::DeviceTextLeft + 1, row.height());
+    const auto [first, last] = InkColumns(rows, stretch);
+    ASSERT_GE(first, 0);
+    EXPECT_LE(last, right - TEquipmentPanel::DeviceTextRightGap);
+    const int dots = QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("\u2026"));
+    EXPECT_GT(last, right - dots - 8); // the line runs on to near the edge
+    int top = row.bottom(), bottom = row.top();
+    for (int x = last - dots / 2; x <= last; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (qGray(rows.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_LE(bottom - top + 1, 3) << "the line's end is not the dots of an ellipsis";
+    EXPECT_GT(top, row.top() + row.height() / 2);
+    // A short line is drawn whole.
+    const auto [shortFirst, shortLast] =
+        InkColumns(rows, stretch.translated(0, list->visualItemRect(list->item(0)).top() - row.top()));
+    EXPECT_GE(shortLast - shortFirst + 1,
+              QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("1001  -  РД-200")) - 3);
+
+    const std::optional<TListItemHint> hint = ListItemHint(list, row.center());
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->Text.contains(longModel));
 }
