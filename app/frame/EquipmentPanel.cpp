@@ -15,10 +15,12 @@
 #include "model/mine/Pipe.h"
 #include "model/symbols/DeviceGlyphs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -62,7 +64,8 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     canvas.Brush.Style = bsClear;
     // Clipped to the row: in the edit part the text must stop short of the
     // drop-down arrow. A long name ends in an ellipsis there.
-    TRect textRect{row.Left + 32, row.Top, row.Right - 2, row.Bottom};
+    TRect textRect{row.Left + TEquipmentPanel::GroupTextLeft, row.Top,
+                   row.Right - TEquipmentPanel::GroupTextRightGap, row.Bottom};
     if (textRect.Right > textRect.Left)
         canvas.DrawText(ElideText(canvas, text, textRect.Right - textRect.Left), textRect,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -87,6 +90,40 @@ QString DeviceLine(const TDevice& device)
         text += QStringLiteral("  -  ") + device.Model();
     return text;
 }
+
+// The widest of the texts as the panel's rows draw them: the canvas measures
+// in whole pixels a glyph, a little wider than the widget's font metrics.
+int WidestDrawn(const QFont& font, const QStringList& texts)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    TPainterCanvas canvas(painter);
+    SetCanvasFont(canvas, font, 0, clWindowText);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, canvas.TextWidth(text));
+    return widest;
+}
+
+// A seam or plan-position box whose drop-down is wide enough for the names
+// behind their swatches, however narrow the panel.
+class TGroupBox : public QComboBox {
+public:
+    void showPopup() override
+    {
+        QStringList names;
+        for (int i = 0; i < count(); ++i)
+            names << itemText(i);
+        const int text = WidestDrawn(font(), names);
+        QAbstractItemView* list = view();
+        int width = 2 * list->frameWidth() + TEquipmentPanel::GroupTextLeft + text +
+                    TEquipmentPanel::GroupTextRightGap;
+        if (count() > maxVisibleItems())
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
+    }
+};
 
 class TGroupRowDelegate : public QStyledItemDelegate {
 public:
@@ -174,7 +211,7 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
         m_labels << l;
         layout->addWidget(l);
         auto* row = new QHBoxLayout;
-        box = new QComboBox;
+        box = lock ? new TGroupBox : new QComboBox;
         box->setObjectName(QString::fromLatin1(name));
         l->setBuddy(box);
         row->addWidget(box, 1);

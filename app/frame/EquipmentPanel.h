@@ -31,6 +31,10 @@ public:
     static constexpr int DeviceTextLeft = DeviceGlyphCentre + 10 + 4;
     // A line longer than the row ends in an ellipsis this far from its edge.
     static constexpr int DeviceTextRightGap = 2;
+    // A seam or plan-position row: the swatch up to GroupTextLeft - 2, then
+    // the name, which stops GroupTextRightGap short of the row's end.
+    static constexpr int GroupTextLeft = 32;
+    static constexpr int GroupTextRightGap = 2;
     static constexpr int HelpContext = 25;
 
     explicit TEquipmentPanel(TMainForm& frame, QWidget* parent = nullptr);

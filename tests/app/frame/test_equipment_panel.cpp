@@ -6,6 +6,7 @@
 #include "model/mine/Device.h"
 #include "tests/support/FakeMessageService.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -358,4 +359,38 @@ TEST_F(EquipmentPanel, LongLineEndsInAnEllipsis)
     const std::optional<TListItemHint> hint = ListItemHint(list, row.center());
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->Text.contains(longModel));
+}
+
+// The drop-down of a plan-position box shows every name whole behind its
+// swatch, with the panel as narrow as it goes: as wide as with a wide panel.
+TEST_F(EquipmentPanel, DropDownShowsTheNamesWhole)
+{
+    Mine().PLFPositions()[0]->SetName(QStringLiteral("Позиция 2. Ствол вентиляционный"));
+    (new TPLFPosition(&Mine()))->SetName(QStringLiteral("Позиция 1. Ствол главный"));
+    Panel().FillLayerAndPLFCombos(Mine());
+    ShowWorkingWith({});
+    QComboBox* plf = Frame->PLFBox();
+    auto inkWidths = [&](int panelWidth) {
+        Splitter()->setSizes({Splitter()->width() - panelWidth, panelWidth});
+        QCoreApplication::processEvents();
+        plf->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* list = plf->view();
+        const QImage rows = Picture(list->viewport());
+        std::vector<int> widths;
+        for (int row = 1; row < plf->count(); ++row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0)) & list->viewport()->rect();
+            const auto [first, last] = InkColumns(rows, r.adjusted(TEquipmentPanel::GroupTextLeft, 0, 0, 0));
+            widths.push_back(first < 0 ? 0 : last - first + 1);
+        }
+        plf->hidePopup();
+        QCoreApplication::processEvents();
+        return widths;
+    };
+    const std::vector<int> whole = inkWidths(700);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_GT(whole[0], 100);
+    const std::vector<int> narrowest = inkWidths(1);
+    ASSERT_EQ(Panel().width(), TMainForm::RightPanelWidth);
+    EXPECT_EQ(narrowest, whole);
 }
