@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -35,6 +36,12 @@
 #include <vector>
 
 namespace {
+
+// Item 0 of the seam and plan-position boxes.
+QString NoGroupText()
+{
+    return QStringLiteral("Не определен");
+}
 
 QStringList DevTypeItems()
 {
@@ -211,6 +218,8 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
         m_labels << l;
         layout->addWidget(l);
         auto* row = new QHBoxLayout;
+        if (!m_layerRow)
+            m_layerRow = row;
         box = lock ? new TGroupBox : new QComboBox;
         box->setObjectName(QString::fromLatin1(name));
         l->setBuddy(box);
@@ -271,6 +280,32 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
 
 TEquipmentPanel::~TEquipmentPanel() = default;
 
+int TEquipmentPanel::DefaultWidth() const
+{
+    QStringList own{NoGroupText()};
+    for (int i = 0; i < m_devTypeBox->count(); ++i)
+        own << m_devTypeBox->itemText(i);
+    const int text = WidestDrawn(font(), own);
+    // A box's frame and arrow: all of it but its edit field.
+    QStyleOptionComboBox opt;
+    opt.initFrom(m_layerBox);
+    opt.rect = QRect(0, 0, 4 * text, m_layerBox->sizeHint().height());
+    const QRect field = m_layerBox->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                            QStyle::SC_ComboBoxEditField, m_layerBox);
+    const int box = opt.rect.width() - field.width() + GroupTextLeft + text + GroupTextRightGap;
+    const int groupRow = box + std::max(0, m_layerRow->spacing()) + m_lockLayer->sizeHint().width();
+    const int filterRow = std::max(box, m_devTypeBox->sizeHint().width());
+    // A device line: a number as wide as the grids allow for one, then a
+    // model name as long as the text above. Room for the scroll bar too: a
+    // working with many devices keeps its lines whole.
+    const int line = WidestDrawn(font(), {QStringLiteral("99999  -  ")}) + text;
+    const int listRow = 2 * m_devBox->frameWidth() +
+                        m_devBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_devBox) +
+                        DeviceTextLeft + line + DeviceTextRightGap;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + margins.right() + std::max({groupRow, filterRow, listRow});
+}
+
 TGridDocument* TEquipmentPanel::Document() const
 {
     IFrameDocument* doc = m_frame.GetActiveChild();
@@ -288,7 +323,7 @@ void TEquipmentPanel::FillLayerAndPLFCombos(const TMine& mine)
         const QSignalBlocker block(box);
         box->setUpdatesEnabled(false);
         box->clear();
-        box->addItem(QStringLiteral("Не определен"), 0u);
+        box->addItem(NoGroupText(), 0u);
         for (const TMineObject* o : groups) {
             const auto* g = static_cast<const TCustomLayer*>(o);
             box->addItem(g->Name(), uint(g->Color()));

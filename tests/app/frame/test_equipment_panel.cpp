@@ -96,6 +96,12 @@ protected:
                 }
         return ink;
     }
+    static QRect FieldOf(const QComboBox* box)
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        return box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    }
     static QStringList Names(const QMenu* menu)
     {
         QStringList n;
@@ -318,6 +324,54 @@ TEST_F(EquipmentPanel, ComboTextStaysClearOfTheArrow)
     EXPECT_EQ(plain, longName);
 }
 
+// At its default width the panel shows the sample mine's names and device
+// lines whole, and its own longest filter item: each text's ink is as wide
+// as in a panel wide enough for anything, not cut short by an ellipsis or
+// by the edge.
+TEST_F(EquipmentPanel, DefaultWidthShowsTheTextsWhole)
+{
+    Mine().PLFPositions()[0]->SetName(QStringLiteral("Позиция 2. Ствол вентиляционный"));
+    Panel().FillLayerAndPLFCombos(Mine());
+    Mine().FindBranch(2)->SetPLFIndex(0);
+    ShowWorkingWith(
+        {{1001, QStringLiteral("ЦНС 300-120")}, {1003, QStringLiteral("Задвижка 30с41нж Ду200")}});
+    EXPECT_GT(Panel().width(), TMainForm::RightPanelWidth);
+    EXPECT_EQ(Panel().width(), std::max(TMainForm::RightPanelWidth, Panel().DefaultWidth()));
+
+    const char* const what[] = {"seam", "plan position", "filter", "pump line", "gate line"};
+    auto inkWidths = [&] {
+        QComboBox* filter = Frame->DevTypeBox();
+        filter->setCurrentIndex(filter->findText(DeviceFilterText(dkSlit)));
+        const QImage filterFace = Picture(filter);
+        filter->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QListWidget* list = Frame->DevBox();
+        EXPECT_EQ(list->count(), 2);
+        const QImage rows = Picture(list->viewport());
+        auto line = [&](int row) {
+            const QRect r = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+            return InkColumns(rows, r.adjusted(TEquipmentPanel::DeviceTextLeft, 0, 0, 0));
+        };
+        auto group = [&](QComboBox* box) {
+            return InkColumns(Picture(box), FieldOf(box).adjusted(TEquipmentPanel::GroupTextLeft, 0, 0, 0));
+        };
+        std::vector<int> widths;
+        for (const auto& [first, last] : {group(Frame->LayerBox()), group(Frame->PLFBox()),
+                                          InkColumns(filterFace, FieldOf(filter)), line(0), line(1)})
+            widths.push_back(first < 0 ? 0 : last - first + 1);
+        return widths;
+    };
+    const std::vector<int> atDefault = inkWidths();
+    Splitter()->setSizes({300, Splitter()->width() - 300});
+    QCoreApplication::processEvents();
+    ASSERT_GT(Panel().width(), 2 * Panel().DefaultWidth());
+    const std::vector<int> whole = inkWidths();
+    for (std::size_t i = 0; i < std::size(what); ++i) {
+        EXPECT_GT(whole[i], 40) << what[i];
+        EXPECT_EQ(atDefault[i], whole[i]) << what[i];
+    }
+}
+
 // Narrowed by the user as far as it goes, the panel ends a line longer than
 // the list in an ellipsis short of the edge, only the dots' few pixel rows
 // at its end, and the list's hint shows the device's model whole.
@@ -393,4 +447,29 @@ TEST_F(EquipmentPanel, DropDownShowsTheNamesWhole)
     const std::vector<int> narrowest = inkWidths(1);
     ASSERT_EQ(Panel().width(), TMainForm::RightPanelWidth);
     EXPECT_EQ(narrowest, whole);
+}
+
+// The width the user gives the panel stays through hiding and showing it and
+// through resizing the frame; it never goes below the narrowest.
+TEST_F(EquipmentPanel, UsersWidthIsKept)
+{
+    ShowWorkingWith({});
+    const int wide = Panel().width();
+    const int chosen = TMainForm::RightPanelWidth + 30;
+    ASSERT_NE(wide, chosen);
+    // Where a drag of the splitter ends.
+    Splitter()->setSizes({Splitter()->width() - chosen, chosen});
+    QAction* view = Frame->Action(TFrameAction::DeviceView);
+    for (int i = 0; i < 2; ++i) {
+        view->trigger();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Panel().isVisible());
+    Frame->resize(1000, 800);
+    QCoreApplication::processEvents();
+    Frame->resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Panel().width(), chosen);
+    Splitter()->setSizes({Splitter()->width(), 40});
+    EXPECT_EQ(Panel().width(), TMainForm::RightPanelWidth);
 }
