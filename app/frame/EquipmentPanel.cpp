@@ -15,14 +15,17 @@
 #include "model/mine/Pipe.h"
 #include "model/symbols/DeviceGlyphs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -33,6 +36,12 @@
 #include <vector>
 
 namespace {
+
+// Item 0 of the seam and plan-position boxes.
+QString NoGroupText()
+{
+    return QStringLiteral("Не определен");
+}
 
 QStringList DevTypeItems()
 {
@@ -62,7 +71,8 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     canvas.Brush.Style = bsClear;
     // Clipped to the row: in the edit part the text must stop short of the
     // drop-down arrow. A long name ends in an ellipsis there.
-    TRect textRect{row.Left + 32, row.Top, row.Right - 2, row.Bottom};
+    TRect textRect{row.Left + TEquipmentPanel::GroupTextLeft, row.Top,
+                   row.Right - TEquipmentPanel::GroupTextRightGap, row.Bottom};
     if (textRect.Right > textRect.Left)
         canvas.DrawText(ElideText(canvas, text, textRect.Right - textRect.Left), textRect,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -77,6 +87,50 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
         painter.drawPixmap(swatch.Left + 2, swatch.Top + 2, bird);
     }
 }
+
+// The text of a device's row: its number, then "  -  " and its model name
+// when it has one.
+QString DeviceLine(const TDevice& device)
+{
+    QString text = QString::number(device.Number());
+    if (!device.Model().isEmpty())
+        text += QStringLiteral("  -  ") + device.Model();
+    return text;
+}
+
+// The widest of the texts as the panel's rows draw them: the canvas measures
+// in whole pixels a glyph, a little wider than the widget's font metrics.
+int WidestDrawn(const QFont& font, const QStringList& texts)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    TPainterCanvas canvas(painter);
+    SetCanvasFont(canvas, font, 0, clWindowText);
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, canvas.TextWidth(text));
+    return widest;
+}
+
+// A seam or plan-position box whose drop-down is wide enough for the names
+// behind their swatches, however narrow the panel.
+class TGroupBox : public QComboBox {
+public:
+    void showPopup() override
+    {
+        QStringList names;
+        for (int i = 0; i < count(); ++i)
+            names << itemText(i);
+        const int text = WidestDrawn(font(), names);
+        QAbstractItemView* list = view();
+        int width = 2 * list->frameWidth() + TEquipmentPanel::GroupTextLeft + text +
+                    TEquipmentPanel::GroupTextRightGap;
+        if (count() > maxVisibleItems())
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setMinimumWidth(width);
+        QComboBox::showPopup();
+    }
+};
 
 class TGroupRowDelegate : public QStyledItemDelegate {
 public:
@@ -124,12 +178,12 @@ public:
         DrawDeviceGlyph(*device, canvas, TPoint{row.Left + TEquipmentPanel::DeviceGlyphCentre, mid}, 1.0,
                         clBlack, 1);
         x = row.Left + TEquipmentPanel::DeviceTextLeft;
-        QString text = QString::number(device->Number());
-        if (!device->Model().isEmpty())
-            text += QStringLiteral("  -  ") + device->Model();
         SetCanvasFont(canvas, m_list->font(), 0,
                       !m_list->isEnabled() ? clGrayText : selected ? clHighlightText : clWindowText);
         canvas.Brush.Style = bsClear;
+        // A line longer than the row ends in an ellipsis, not cut mid-letter
+        // at the list's edge.
+        const QString text = ElideText(canvas, DeviceLine(*device), TextRoom(option.rect));
         canvas.TextOut(x, row.Top + (row.Bottom - row.Top - canvas.TextHeight(text)) / 2, text);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
@@ -138,6 +192,14 @@ public:
     }
 
 private:
+    // Up to the edge the user sees, even before the rows are laid out again
+    // for a new width.
+    int TextRoom(const QRect& row) const
+    {
+        const int right = std::min(row.left() + row.width(), m_list->viewport()->width());
+        return right - row.left() - TEquipmentPanel::DeviceTextLeft - TEquipmentPanel::DeviceTextRightGap;
+    }
+
     TEquipmentPanel& m_panel;
     QListWidget* m_list;
 };
@@ -156,7 +218,9 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
         m_labels << l;
         layout->addWidget(l);
         auto* row = new QHBoxLayout;
-        box = new QComboBox;
+        if (!m_layerRow)
+            m_layerRow = row;
+        box = lock ? new TGroupBox : new QComboBox;
         box->setObjectName(QString::fromLatin1(name));
         l->setBuddy(box);
         row->addWidget(box, 1);
@@ -192,6 +256,9 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
     }
     m_devBox->setItemDelegate(new TDeviceRowDelegate(*this, m_devBox));
     m_devBox->setUniformItemSizes(true);
+    // The rows take the list's width again when the panel is resized, so
+    // that a line ends in its ellipsis at the edge the user sees.
+    m_devBox->setResizeMode(QListView::Adjust);
 
     connect(m_layerBox, &QComboBox::activated, this, &TEquipmentPanel::LayerChosen);
     connect(m_plfBox, &QComboBox::activated, this, &TEquipmentPanel::PLFChosen);
@@ -213,6 +280,32 @@ TEquipmentPanel::TEquipmentPanel(TMainForm& frame, QWidget* parent) : QWidget(pa
 
 TEquipmentPanel::~TEquipmentPanel() = default;
 
+int TEquipmentPanel::DefaultWidth() const
+{
+    QStringList own{NoGroupText()};
+    for (int i = 0; i < m_devTypeBox->count(); ++i)
+        own << m_devTypeBox->itemText(i);
+    const int text = WidestDrawn(font(), own);
+    // A box's frame and arrow: all of it but its edit field.
+    QStyleOptionComboBox opt;
+    opt.initFrom(m_layerBox);
+    opt.rect = QRect(0, 0, 4 * text, m_layerBox->sizeHint().height());
+    const QRect field = m_layerBox->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                            QStyle::SC_ComboBoxEditField, m_layerBox);
+    const int box = opt.rect.width() - field.width() + GroupTextLeft + text + GroupTextRightGap;
+    const int groupRow = box + std::max(0, m_layerRow->spacing()) + m_lockLayer->sizeHint().width();
+    const int filterRow = std::max(box, m_devTypeBox->sizeHint().width());
+    // A device line: a number as wide as the grids allow for one, then a
+    // model name as long as the text above. Room for the scroll bar too: a
+    // working with many devices keeps its lines whole.
+    const int line = WidestDrawn(font(), {QStringLiteral("99999  -  ")}) + text;
+    const int listRow = 2 * m_devBox->frameWidth() +
+                        m_devBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_devBox) +
+                        DeviceTextLeft + line + DeviceTextRightGap;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + margins.right() + std::max({groupRow, filterRow, listRow});
+}
+
 TGridDocument* TEquipmentPanel::Document() const
 {
     IFrameDocument* doc = m_frame.GetActiveChild();
@@ -230,7 +323,7 @@ void TEquipmentPanel::FillLayerAndPLFCombos(const TMine& mine)
         const QSignalBlocker block(box);
         box->setUpdatesEnabled(false);
         box->clear();
-        box->addItem(QStringLiteral("Не определен"), 0u);
+        box->addItem(NoGroupText(), 0u);
         for (const TMineObject* o : groups) {
             const auto* g = static_cast<const TCustomLayer*>(o);
             box->addItem(g->Name(), uint(g->Color()));

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QHBoxLayout;
 class QListWidget;
 class QMenu;
 class QPoint;
@@ -29,10 +30,23 @@ public:
     // DeviceTextLeft with a clear gap after the glyph.
     static constexpr int DeviceGlyphCentre = 17;
     static constexpr int DeviceTextLeft = DeviceGlyphCentre + 10 + 4;
+    // A line longer than the row ends in an ellipsis this far from its edge.
+    static constexpr int DeviceTextRightGap = 2;
+    // A seam or plan-position row: the swatch up to GroupTextLeft - 2, then
+    // the name, which stops GroupTextRightGap short of the row's end.
+    static constexpr int GroupTextLeft = 32;
+    static constexpr int GroupTextRightGap = 2;
     static constexpr int HelpContext = 25;
 
     explicit TEquipmentPanel(TMainForm& frame, QWidget* parent = nullptr);
     ~TEquipmentPanel() override;
+
+    // The width at which every row of the panel gives its text the room of
+    // the longest text the panel holds of its own (a device filter's item,
+    // "Не определен"), in the panel's font and style: seam and position
+    // names of that length, and device lines of a five-digit number and a
+    // model name of that length, read whole.
+    int DefaultWidth() const;
 
     QComboBox* LayerBox() const { return m_layerBox; }
     QComboBox* PLFBox() const { return m_plfBox; }
@@ -95,6 +109,8 @@ private:
     QComboBox* m_plfBox = nullptr;
     QToolButton* m_lockLayer = nullptr;
     QToolButton* m_lockPLF = nullptr;
+    // The seam box's row, whose spacing the default width takes.
+    QHBoxLayout* m_layerRow = nullptr;
     QComboBox* m_devTypeBox = nullptr;
     QListWidget* m_devBox = nullptr;
     // The labels, which grey out with their boxes.

@@ -76,6 +76,8 @@ class TMainForm : public QMainWindow, public IFrameWindow {
 public:
     static constexpr int HelpContext = 14;
     static constexpr int ActionCount = 112;
+    // The equipment panel's narrowest width; it starts at its own default
+    // width when that is more.
     static constexpr int RightPanelWidth = 170;
 
     explicit TMainForm(TFrameHooks hooks = {}, QWidget* parent = nullptr);

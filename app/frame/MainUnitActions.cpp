@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -221,7 +222,9 @@ void TMainForm::CreateRightPanel()
     m_splitter->addWidget(m_equipment);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    m_splitter->setSizes({630, RightPanelWidth});
+    // Wide enough for its texts in the font at hand; the splitter then keeps
+    // whatever width the user drags it to, down to the narrowest.
+    m_splitter->setSizes({630, std::max(RightPanelWidth, m_equipment->DefaultWidth())});
 }
 
 QWidget* TMainForm::RightPanel() const

@@ -1,15 +1,18 @@
 #include "tests/app/support/GridTestSupport.h"
 
+#include "app/common/ListBoxHints.h"
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/MainUnit.h"
 #include "model/mine/Device.h"
 #include "tests/support/FakeMessageService.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -54,6 +57,51 @@ protected:
     }
     TEquipmentPanel& Panel() { return *Frame->EquipmentPanel(); }
     TMine& Mine() { return Doc->Doc.Mine(); }
+    QSplitter* Splitter() { return qobject_cast<QSplitter*>(Panel().parentWidget()); }
+    // The frame as the help's pictures show it, on a working with the devices given.
+    void ShowWorkingWith(const QList<std::pair<int, QString>>& devices)
+    {
+        TBranch* w = Mine().FindBranch(2);
+        double at = 0.1;
+        for (const auto& [number, model] : devices) {
+            TDevice* d = CreateDevice(w, w->Pipes().Water(pkFire), dkGate);
+            d->SetNumber(number);
+            d->SetModel(model);
+            d->SetPosition(at += 0.1);
+        }
+        Frame->resize(1260, 900);
+        Frame->show();
+        Doc->BGrid->FocusCell(2, 1);
+        QCoreApplication::processEvents();
+    }
+    static QImage Picture(QWidget* w)
+    {
+        QImage image(w->size(), QImage::Format_RGB32);
+        w->render(&image);
+        return image;
+    }
+    // The columns of dark ink in a stretch of a picture, as {first, last};
+    // {-1, -1} without ink.
+    static std::pair<int, int> InkColumns(const QImage& image, const QRect& stretch)
+    {
+        std::pair<int, int> ink{-1, -1};
+        const QRect r = stretch & image.rect();
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (ink.first < 0)
+                        ink.first = x;
+                    ink.second = x;
+                    break;
+                }
+        return ink;
+    }
+    static QRect FieldOf(const QComboBox* box)
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        return box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    }
     static QStringList Names(const QMenu* menu)
     {
         QStringList n;
@@ -274,4 +322,154 @@ TEST_F(EquipmentPanel, ComboTextStaysClearOfTheArrow)
     const QImage plain = arrowPixels(QStringLiteral("k"));
     const QImage longName = arrowPixels(QStringLiteral("Пласт k5 Мощный верхний слой западного крыла шахты"));
     EXPECT_EQ(plain, longName);
+}
+
+// At its default width the panel shows the sample mine's names and device
+// lines whole, and its own longest filter item: each text's ink is as wide
+// as in a panel wide enough for anything, not cut short by an ellipsis or
+// by the edge.
+TEST_F(EquipmentPanel, DefaultWidthShowsTheTextsWhole)
+{
+    Mine().PLFPositions()[0]->SetName(QStringLiteral("Позиция 2. Ствол вентиляционный"));
+    Panel().FillLayerAndPLFCombos(Mine());
+    Mine().FindBranch(2)->SetPLFIndex(0);
+    ShowWorkingWith(
+        {{1001, QStringLiteral("ЦНС 300-120")}, {1003, QStringLiteral("Задвижка 30с41нж Ду200")}});
+    EXPECT_GT(Panel().width(), TMainForm::RightPanelWidth);
+    EXPECT_EQ(Panel().width(), std::max(TMainForm::RightPanelWidth, Panel().DefaultWidth()));
+
+    const char* const what[] = {"seam", "plan position", "filter", "pump line", "gate line"};
+    auto inkWidths = [&] {
+        QComboBox* filter = Frame->DevTypeBox();
+        filter->setCurrentIndex(filter->findText(DeviceFilterText(dkSlit)));
+        const QImage filterFace = Picture(filter);
+        filter->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QListWidget* list = Frame->DevBox();
+        EXPECT_EQ(list->count(), 2);
+        const QImage rows = Picture(list->viewport());
+        auto line = [&](int row) {
+            const QRect r = list->visualItemRect(list->item(row)) & list->viewport()->rect();
+            return InkColumns(rows, r.adjusted(TEquipmentPanel::DeviceTextLeft, 0, 0, 0));
+        };
+        auto group = [&](QComboBox* box) {
+            return InkColumns(Picture(box), FieldOf(box).adjusted(TEquipmentPanel::GroupTextLeft, 0, 0, 0));
+        };
+        std::vector<int> widths;
+        for (const auto& [first, last] : {group(Frame->LayerBox()), group(Frame->PLFBox()),
+                                          InkColumns(filterFace, FieldOf(filter)), line(0), line(1)})
+            widths.push_back(first < 0 ? 0 : last - first + 1);
+        return widths;
+    };
+    const std::vector<int> atDefault = inkWidths();
+    Splitter()->setSizes({300, Splitter()->width() - 300});
+    QCoreApplication::processEvents();
+    ASSERT_GT(Panel().width(), 2 * Panel().DefaultWidth());
+    const std::vector<int> whole = inkWidths();
+    for (std::size_t i = 0; i < std::size(what); ++i) {
+        EXPECT_GT(whole[i], 40) << what[i];
+        EXPECT_EQ(atDefault[i], whole[i]) << what[i];
+    }
+}
+
+// Narrowed by the user as far as it goes, the panel ends a line longer than
+// the list in an ellipsis short of the edge, only the dots' few pixel rows
+// at its end, and the list's hint shows the device's model whole.
+TEST_F(EquipmentPanel, LongLineEndsInAnEllipsis)
+{
+    const QString longModel = QStringLiteral("Установка автоматического пожаротушения УАП-1");
+    ShowWorkingWith({{1001, QStringLiteral("РД-200")}, {1259, longModel}});
+    Splitter()->setSizes({Splitter()->width(), 1});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Panel().width(), TMainForm::RightPanelWidth);
+
+    QListWidget* list = Frame->DevBox();
+    list->setCurrentRow(-1);
+    const QImage rows = Picture(list->viewport());
+    const QRect row = list->visualItemRect(list->item(1));
+    const int right = list->viewport()->width() - 1;
+    const QRect stretch(row.left() + TEquipmentPanel::DeviceTextLeft, row.top(),
+                        right - row.left() - TEquipmentPanel::DeviceTextLeft + 1, row.height());
+    const auto [first, last] = InkColumns(rows, stretch);
+    ASSERT_GE(first, 0);
+    EXPECT_LE(last, right - TEquipmentPanel::DeviceTextRightGap);
+    const int dots = QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("\u2026"));
+    EXPECT_GT(last, right - dots - 8); // the line runs on to near the edge
+    int top = row.bottom(), bottom = row.top();
+    for (int x = last - dots / 2; x <= last; ++x)
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            if (qGray(rows.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_LE(bottom - top + 1, 3) << "the line's end is not the dots of an ellipsis";
+    EXPECT_GT(top, row.top() + row.height() / 2);
+    // A short line is drawn whole.
+    const auto [shortFirst, shortLast] =
+        InkColumns(rows, stretch.translated(0, list->visualItemRect(list->item(0)).top() - row.top()));
+    EXPECT_GE(shortLast - shortFirst + 1,
+              QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("1001  -  РД-200")) - 3);
+
+    const std::optional<TListItemHint> hint = ListItemHint(list, row.center());
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->Text.contains(longModel));
+}
+
+// The drop-down of a plan-position box shows every name whole behind its
+// swatch, with the panel as narrow as it goes: as wide as with a wide panel.
+TEST_F(EquipmentPanel, DropDownShowsTheNamesWhole)
+{
+    Mine().PLFPositions()[0]->SetName(QStringLiteral("Позиция 2. Ствол вентиляционный"));
+    (new TPLFPosition(&Mine()))->SetName(QStringLiteral("Позиция 1. Ствол главный"));
+    Panel().FillLayerAndPLFCombos(Mine());
+    ShowWorkingWith({});
+    QComboBox* plf = Frame->PLFBox();
+    auto inkWidths = [&](int panelWidth) {
+        Splitter()->setSizes({Splitter()->width() - panelWidth, panelWidth});
+        QCoreApplication::processEvents();
+        plf->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* list = plf->view();
+        const QImage rows = Picture(list->viewport());
+        std::vector<int> widths;
+        for (int row = 1; row < plf->count(); ++row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0)) & list->viewport()->rect();
+            const auto [first, last] = InkColumns(rows, r.adjusted(TEquipmentPanel::GroupTextLeft, 0, 0, 0));
+            widths.push_back(first < 0 ? 0 : last - first + 1);
+        }
+        plf->hidePopup();
+        QCoreApplication::processEvents();
+        return widths;
+    };
+    const std::vector<int> whole = inkWidths(700);
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_GT(whole[0], 100);
+    const std::vector<int> narrowest = inkWidths(1);
+    ASSERT_EQ(Panel().width(), TMainForm::RightPanelWidth);
+    EXPECT_EQ(narrowest, whole);
+}
+
+// The width the user gives the panel stays through hiding and showing it and
+// through resizing the frame; it never goes below the narrowest.
+TEST_F(EquipmentPanel, UsersWidthIsKept)
+{
+    ShowWorkingWith({});
+    const int wide = Panel().width();
+    const int chosen = TMainForm::RightPanelWidth + 30;
+    ASSERT_NE(wide, chosen);
+    // Where a drag of the splitter ends.
+    Splitter()->setSizes({Splitter()->width() - chosen, chosen});
+    QAction* view = Frame->Action(TFrameAction::DeviceView);
+    for (int i = 0; i < 2; ++i) {
+        view->trigger();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Panel().isVisible());
+    Frame->resize(1000, 800);
+    QCoreApplication::processEvents();
+    Frame->resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Panel().width(), chosen);
+    Splitter()->setSizes({Splitter()->width(), 40});
+    EXPECT_EQ(Panel().width(), TMainForm::RightPanelWidth);
 }
