@@ -22,7 +22,6 @@
 #include "model/geometry/Utils2D.h"
 #include "model/schema/SchemaDraw.h"
 #include "model/schema/SchemaView.h"
-#include "model/canvas/PainterCanvas.h"
 #include "model/schema/SchemaWindowState.h"
 #include "model/settings/Colors2D.h"
 #include "model/settings/Config.h"
@@ -66,17 +65,7 @@ void DrawSchemaCorner(TDocumentState& doc, double zoom)
     view.ScrollTo(0, 0);
     QImage image(kSide, kSide, QImage::Format_RGB32);
     image.fill(Qt::white);
-    TSchemaDrawContext ctx;
-    ctx.FollowView(view);
-    ctx.ResultFill = SchemaResultFill(view.Settings.Colors);
-    ctx.DrawAll = true;
-    TSchemaDrawMarks marks;
-    ctx.Marks = &marks;
-    {
-        TImageCanvas canvas(image);
-        DrawSchema(canvas, ctx, 0, FloatRect(0, 0, kSide, kSide), false, 0);
-        canvas.End();
-    }
+    DrawSchemaView(view, image);
     view.SetDocument(nullptr);
 }
 

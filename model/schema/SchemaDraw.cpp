@@ -715,18 +715,22 @@ bool RenderSchemaImage(TDocumentState& Doc, double Zoom, QImage& Image, int MaxS
     if (!(w >= 1 && h >= 1) || w > MaxSide || h > MaxSide)
         return false;
     Image = QImage(int(w), int(h), QImage::Format_RGB32);
-    const TColors2D& colours = view.Settings.Colors;
-    const TColor back = ColorToRGB(colours.Background.Color);
+    const TColor back = ColorToRGB(view.Settings.Colors.Background.Color);
     Image.fill(QColor(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF)));
+    DrawSchemaView(view, Image);
+    view.SetDocument(nullptr);
+    return true;
+}
+
+void DrawSchemaView(TSchemaView& View, QImage& Image)
+{
     TSchemaDrawContext ctx;
-    ctx.FollowView(view);
-    ctx.ResultFill = SchemaResultFill(colours);
+    ctx.FollowView(View);
+    ctx.ResultFill = SchemaResultFill(View.Settings.Colors);
     ctx.DrawAll = true;
     TSchemaDrawMarks marks;
     ctx.Marks = &marks;
     TImageCanvas canvas(Image);
-    DrawSchema(canvas, ctx, 0, FloatRect(0, 0, w, h), false, 0);
+    DrawSchema(canvas, ctx, 0, FloatRect(0, 0, Image.width(), Image.height()), false, 0);
     canvas.End();
-    view.SetDocument(nullptr);
-    return true;
 }

@@ -29,3 +29,6 @@ void SetCanvasFont(TCanvas& Canvas, const QString& Name, TColor Colour, TFontSty
 // most MaxSide pixels a side); null on failure.
 
 bool RenderSchemaImage(TDocumentState& Doc, double Zoom, QImage& Image, int MaxSide = 16000);
+// Every object of View's document, as View shows it from its scroll
+// position, onto Image (its whole size; its background left as it is).
+void DrawSchemaView(TSchemaView& View, QImage& Image);
