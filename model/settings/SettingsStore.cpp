@@ -84,6 +84,20 @@ bool PathWithinBounds(const QString& normalPath)
            normalPath.count(u'\\') < TSettingsStore::MaxKeyDepth;
 }
 
+// The path of every key from the top down to the key itself.
+QStringList KeyChain(const QString& path)
+{
+    QStringList chain;
+    QString prefix;
+    for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        if (!prefix.isEmpty())
+            prefix += u'\\';
+        prefix += part;
+        chain << prefix;
+    }
+    return chain;
+}
+
 } // namespace
 
 struct TSettingsStore::TData {
@@ -115,12 +129,8 @@ struct TSettingsStore::TData {
         if (TStoreSection* s = Find(normalPath))
             return *s;
         QString parentFold;
-        QString prefix;
         TStoreSection* section = &Sections[QString()];
-        for (const QString& part : normalPath.split(u'\\')) {
-            if (!prefix.isEmpty())
-                prefix += u'\\';
-            prefix += part;
+        for (const QString& prefix : KeyChain(normalPath)) {
             const QString fold = Fold(prefix);
             auto it = Sections.find(fold);
             if (it == Sections.end()) {
@@ -525,15 +535,9 @@ TSettingsStore::TSettingsStore(TStoreRoot root)
 {
     if (root != TStoreRoot::CurrentUser)
         return;
-    for (const QString& path : OwnedKeyList()) {
-        QString prefix;
-        for (const QString& part : path.split(u'\\', Qt::SkipEmptyParts)) {
-            if (!prefix.isEmpty())
-                prefix += u'\\';
-            prefix += part;
+    for (const QString& path : OwnedKeyList())
+        for (const QString& prefix : KeyChain(path))
             m_owned.insert(Fold(prefix));
-        }
-    }
 }
 
 TSettingsStore::TSettingsStore(const QString& fileName, bool readOnly) : m_readOnly(readOnly)
