@@ -271,13 +271,6 @@ TScene3DRenderer::~TScene3DRenderer()
     EndFrameFeedback();
 }
 
-bool TScene3DRenderer::TFrameKey::operator==(const TFrameKey& o) const
-{
-    return Builds == o.Builds && State == o.State && Selection == o.Selection && Changes == o.Changes &&
-           LineSmooth == o.LineSmooth && GridStep == o.GridStep && Buffers == o.Buffers &&
-           FastLabels == o.FastLabels && std::equal(std::begin(Central), std::end(Central), std::begin(o.Central));
-}
-
 TScene3DRenderer::TFrameKey TScene3DRenderer::FrameKey() const
 {
     TFrameKey k;

@@ -169,7 +169,7 @@ private:
         bool Buffers = true;
         bool FastLabels = true;
         int Central[3] = {0, 0, 0};
-        bool operator==(const TFrameKey& o) const;
+        bool operator==(const TFrameKey&) const = default;
     };
     TFrameKey FrameKey() const;
     bool m_lastFrameValid = false;

@@ -900,8 +900,7 @@ int TPainterBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, u
     std::optional<TPainterSave> saved;
     if (clip) {
         saved.emplace(p);
-        const TRect c = Clamped(R);
-        p.setClipRect(QRect(c.Left, c.Top, c.Right - c.Left, c.Bottom - c.Top), Qt::IntersectClip);
+        p.setClipRect(QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top), Qt::IntersectClip);
     }
     for (const TTextLine& line : layout.Lines)
         DrawTextRun(C, line.X, line.Y, line.Text);
