@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cstring>
@@ -23,8 +22,6 @@
 namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
-// How often the waiting thread tells the share done.
-constexpr int kProgressWaitMs = 100;
 // A zlib header for level 9 without a preset dictionary.
 constexpr unsigned char kHeader[2] = {0x78, 0xDA};
 
@@ -184,29 +181,12 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
     out.reserve(qsizetype(Size / 4 + 64));
     out.append(reinterpret_cast<const char*>(kHeader), 2);
     uLong adler = adler32(0, nullptr, 0);
-    // Blocks finish in any order: while the next one in line is not done,
-    // the share is told by all those done, now and then.
     qint64 told = 0;
     for (qint64 i = 0; i < blocks; ++i) {
         TBlock block;
         {
             std::unique_lock lock(mutex);
-            while (!ready.wait_for(lock, std::chrono::milliseconds(kProgressWaitMs),
-                                   [&] { return parts[size_t(i)].Done; })) {
-                if (!Progress)
-                    continue;
-                qint64 done = 0;
-                for (qint64 j = i; j < blocks; ++j)
-                    if (parts[size_t(j)].Done)
-                        done += std::min<qint64>(Size, (j + 1) * blockSize) - j * blockSize;
-                done += std::min<qint64>(Size, i * blockSize);
-                if (done > told) {
-                    told = done;
-                    lock.unlock();
-                    Progress(done, Size);
-                    lock.lock();
-                }
-            }
+            ready.wait(lock, [&] { return parts[size_t(i)].Done; });
             block = std::move(parts[size_t(i)]);
         }
         if (block.Error != Z_OK)
