@@ -186,21 +186,11 @@ void TMine::FinishLoading(bool Complete)
 
 namespace {
 
-// How many of Count records of at least RecordSize bytes the rest of the
-// stream can hold: the capacity worth reserving for them. A damaged count
-// still ends in the read error where the bytes run out.
 // The least bytes of a seam record (visible byte, empty name, colour) and of
 // a text block (point, empty text, colours, flags, angle, empty font name,
 // size, style, colour).
 constexpr qint64 kLeastSeamRecord = 1 + 4 + 4;
 constexpr qint64 kLeastTextBlockRecord = 8 + 4 + 8 + 2 + 8 + 4 + 4 + 1 + 4;
-
-std::size_t RoomFor(const TByteReader& Stream, std::int32_t Count, int RecordSize)
-{
-    if (Count <= 0 || RecordSize <= 0)
-        return 0;
-    return std::size_t(std::min<qint64>(Count, Stream.Remaining() / RecordSize));
-}
 
 // The heap is made ready a step ahead of the nodes and workings being read:
 // a step of the stream makes fewer bytes of heap objects and strings than it
@@ -255,10 +245,11 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     }
     n = Stream.ReadI32();
     Stream.RequireRecords(std::max<qint64>(n, 0), TUzel::RecordSize(Version));
-    if (const std::size_t room = RoomFor(Stream, n, TUzel::RecordSize(Version))) {
-        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(room);
-        m_index->uzels.Reserve(room);
-        m_index->bounds.Reserve(room);
+    // The count is checked against the bytes left: worth reserving for.
+    if (n > 0) {
+        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(std::size_t(n));
+        m_index->uzels.Reserve(std::size_t(n));
+        m_index->bounds.Reserve(std::size_t(n));
     }
     THeapAhead heap(Stream);
     while (m_uzels->Count() < n) {
@@ -268,9 +259,9 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     n = Stream.ReadI32();
     // A working's record, its remark length and its pipe count at least.
     Stream.RequireRecords(std::max<qint64>(n, 0), TBranch::RecordSize(Version) + 8);
-    if (const std::size_t room = RoomFor(Stream, n, TBranch::RecordSize(Version) + 8)) {
-        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(room);
-        m_index->branches.Reserve(room);
+    if (n > 0) {
+        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(std::size_t(n));
+        m_index->branches.Reserve(std::size_t(n));
     }
     while (m_branches->Count() < n) {
         heap.Step();
