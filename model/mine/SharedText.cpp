@@ -103,19 +103,17 @@ QString TCompactText::Get() const
 
 void TCompactText::Set(const QString& Value)
 {
-    THead* block = nullptr;
-    if (!Value.isEmpty()) {
-        const QByteArray bytes = StringToCp1251(Value);
-        const bool wide = Cp1251ToString(bytes) != Value;
-        const std::size_t at = wide ? kWideAt : kNarrowAt;
-        const std::size_t size = wide ? std::size_t(Value.size()) * sizeof(char16_t) : std::size_t(bytes.size());
-        block = static_cast<THead*>(::operator new(at + size));
-        block->length = std::uint32_t(wide ? Value.size() : bytes.size());
-        block->wide = wide;
-        std::memcpy(reinterpret_cast<char*>(block) + at, wide ? static_cast<const void*>(Value.utf16())
-                                                              : static_cast<const void*>(bytes.constData()),
-                    size);
+    const QByteArray bytes = StringToCp1251(Value);
+    if (Cp1251ToString(bytes) == Value) {
+        SetCp1251(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        return;
     }
+    // Some character has no byte: the UTF-16 is kept.
+    const std::size_t size = std::size_t(Value.size()) * sizeof(char16_t);
+    auto* block = static_cast<THead*>(::operator new(kWideAt + size));
+    block->length = std::uint32_t(Value.size());
+    block->wide = true;
+    std::memcpy(reinterpret_cast<char*>(block) + kWideAt, Value.utf16(), size);
     Release();
     m_block = block;
 }
