@@ -222,11 +222,17 @@ TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnIn
     return t;
 }
 
+// A report table's fonts: its columns are measured in them and printed in
+// them.
+constexpr int kTableHeaderSize = 9; // bold
+constexpr int kTableCellSize = 8;   // bold in the table's bold column
+QString TableFontName() { return QStringLiteral("Arial"); }
+
 TFont ReportFont(const TPreviewDocument& Doc, int Size, TFontStyles Style)
 {
     TFont f;
     f.PixelsPerInch = Doc.PixelsPerInch();
-    f.Name = QStringLiteral("Arial");
+    f.Name = TableFontName();
     f.Style = Style;
     f.SetSize(Size);
     f.Color = clBlack;
@@ -242,9 +248,9 @@ TPrinterOrientation FitToPaper(const TPreviewDocument& Doc, TReportTable& Shape)
 {
     const int n = int(Shape.Headers.size());
     std::vector<double> least(std::size_t(n), 0.0);
-    const TFont header = ReportFont(Doc, 9, FontStyle::Bold);
-    const TFont regular = ReportFont(Doc, 8, 0);
-    const TFont bold = ReportFont(Doc, 8, FontStyle::Bold);
+    const TFont header = ReportFont(Doc, kTableHeaderSize, FontStyle::Bold);
+    const TFont regular = ReportFont(Doc, kTableCellSize, 0);
+    const TFont bold = ReportFont(Doc, kTableCellSize, FontStyle::Bold);
     for (int c = 0; c < n; ++c)
         least[std::size_t(c)] = CellWordRoom(Doc, header, Shape.Headers[c], true);
     for (int r = 0; r < Shape.RowCount; ++r)
@@ -267,17 +273,17 @@ double PrintReportTable(TPreviewCanvas& Canvas, const TTablesReport& R, const TR
     const int n = int(Shape.Headers.size());
     TTable t(&Canvas, Orientation, n, n, R.PageNumbers ? 0.7 : 0);
     t.Header.Format = DT_CENTER | DT_VCENTER;
-    t.Header.Font.Name = QStringLiteral("Arial");
+    t.Header.Font.Name = TableFontName();
     t.Header.Font.Style = FontStyle::Bold;
-    t.Header.Font.SetSize(9);
+    t.Header.Font.SetSize(kTableHeaderSize);
     for (int i = 0; i < n; ++i) {
         t.Header.Cells[std::size_t(i)] = THeaderCell{i, 0, i, 0, Shape.Headers[i]};
         TColumn& col = t.Columns[std::size_t(i)];
         col.Width = Shape.Widths[std::size_t(i)];
         col.Format = Shape.Formats[std::size_t(i)];
-        col.Font.Name = QStringLiteral("Arial");
+        col.Font.Name = TableFontName();
         col.Font.Style = i == Shape.BoldColumn ? FontStyle::Bold : 0;
-        col.Font.SetSize(8);
+        col.Font.SetSize(kTableCellSize);
     }
     // Columns wider together than the page would be cut at its edge: they
     // narrow in proportion, and their texts wrap as before.
