@@ -433,44 +433,25 @@ void ReadPackedBody(TDocumentState& doc, QIODevice& file, qint64 packedSize, qin
         throw EReadError();
 }
 
-// The frame's bar for one save: the share of the body made; it is deflated
-// and written as it is made.
-constexpr int kSaveProgressSteps = 1000;
+// The frame's bar for one open (the share of the body parsed) or one save
+// (the share of the body made; it is deflated and written as it is made),
+// titled by the step and the file's name.
+constexpr int kFileProgressSteps = 1000;
 
-class TSaveProgress {
+class TFileProgress {
 public:
-    TSaveProgress(IProgress* progress, const QString& fileName) : m_progress(progress)
+    TFileProgress(IProgress* progress, const QString& step, const QString& fileName) : m_progress(progress)
     {
         if (m_progress)
-            m_progress->StartProgress(
-                QStringLiteral("Сохранение файла %1").arg(QFileInfo(fileName).fileName()), 0, 1,
-                kSaveProgressSteps);
+            m_progress->StartProgress(step.arg(QFileInfo(fileName).fileName()), 0, 1, kFileProgressSteps);
     }
-    ~TSaveProgress()
+    ~TFileProgress()
     {
         if (m_progress)
             m_progress->EndProgress();
     }
-    TSaveProgress(const TSaveProgress&) = delete;
-    TSaveProgress& operator=(const TSaveProgress&) = delete;
-
-private:
-    IProgress* m_progress;
-};
-
-// The frame's bar for one open: the share of the body parsed.
-constexpr int kOpenProgressSteps = 1000;
-
-class TOpenProgress {
-public:
-    TOpenProgress(IProgress* progress, const QString& fileName) : m_progress(progress)
-    {
-        m_progress->StartProgress(QStringLiteral("Открытие файла %1").arg(QFileInfo(fileName).fileName()), 0, 1,
-                                  kOpenProgressSteps);
-    }
-    ~TOpenProgress() { m_progress->EndProgress(); }
-    TOpenProgress(const TOpenProgress&) = delete;
-    TOpenProgress& operator=(const TOpenProgress&) = delete;
+    TFileProgress(const TFileProgress&) = delete;
+    TFileProgress& operator=(const TFileProgress&) = delete;
 
 private:
     IProgress* m_progress;
@@ -776,18 +757,18 @@ TLoadResult LoadFromFile(TDocumentState& doc, const QString& fileName, IMessageS
         return TLoadResult::Failed;
     }
     // Gone before a message box is shown.
-    std::optional<TOpenProgress> shown;
+    std::optional<TFileProgress> shown;
     if (progress)
-        shown.emplace(progress, fileName);
+        shown.emplace(progress, QStringLiteral("Открытие файла %1"), fileName);
     TDeflateProgress parsed;
     if (progress)
         parsed = [progress](qint64 done, qint64 total) {
-            progress->SetProgress(total > 0 ? int(done * kOpenProgressSteps / total) : 0);
+            progress->SetProgress(total > 0 ? int(done * kFileProgressSteps / total) : 0);
         };
     try {
         ReadModelFile(doc, file, scale, parsed);
         if (progress)
-            progress->SetProgress(kOpenProgressSteps);
+            progress->SetProgress(kFileProgressSteps);
         shown.reset();
     } catch (const EUnknownFormat&) {
         shown.reset();
@@ -812,15 +793,15 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
     if (version != 16 && version != CurrentFormatVersion)
         return false;
     try {
-        TSaveProgress shown(progress, fileName);
+        TFileProgress shown(progress, QStringLiteral("Сохранение файла %1"), fileName);
         TMine::TWriteProgress written;
         if (progress)
             written = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kSaveProgressSteps / total) : kSaveProgressSteps);
+                progress->SetProgress(total > 0 ? int(done * kFileProgressSteps / total) : kFileProgressSteps);
             };
         SaveWholeFileStreamed(fileName, [&](TByteSink& file) { WritePackedModelFile(doc, version, file, written); });
         if (progress)
-            progress->SetProgress(kSaveProgressSteps);
+            progress->SetProgress(kFileProgressSteps);
     } catch (const EBodyTooLarge&) {
         // The old file stays.
         Report(messages, QStringLiteral("Ошибка при записи данных в файл %s"), fileName);
