@@ -8,6 +8,7 @@
 #include "model/base/MessageService.h"
 #include "model/base/Numbers.h"
 #include "model/base/Progress.h"
+#include "model/base/SliceTicker.h"
 #include "model/base/Utils.h"
 #include "model/base/WholeFile.h"
 #include "model/document/ColumnModel.h"
@@ -679,7 +680,7 @@ void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDef
     if (version >= 1) {
         qint64 done = minePart;
         const auto tick = [&] {
-            if (built && ++done % TMine::SaveSlice == 0)
+            if (built && ++done % TSliceTicker::Every == 0)
                 built(done, minePart + listed);
         };
         // Index of each working's first place in the draw list.

@@ -2,6 +2,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/base/HeapPrefault.h"
+#include "model/base/SliceTicker.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Device.h"
 #include "model/mine/DiamColors.h"
@@ -290,7 +291,7 @@ void TMine::SaveToStream(TByteWriter& Stream, int Version,
     const qint64 total = qint64(m_uzels->Count()) + m_branches->Count();
     qint64 done = 0;
     const auto written = [&] {
-        if (Saved && ++done % SaveSlice == 0)
+        if (Saved && ++done % TSliceTicker::Every == 0)
             Saved(done, total);
     };
     struct TRestore {

@@ -101,8 +101,7 @@ public:
     // what was read so far kept.
     void LoadFromStream(TByteReader& Stream, int Version);
     // Saved, when given, hears (nodes and workings written, their total)
-    // every SaveSlice of them and at the end.
-    static constexpr int SaveSlice = 4096;
+    // every TSliceTicker::Every of them and at the end.
     using TWriteProgress = std::function<void(qint64 Done, qint64 Total)>;
     void SaveToStream(TByteWriter& Stream, int Version,
                       const TWriteProgress& Saved = {});
