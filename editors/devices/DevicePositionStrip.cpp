@@ -21,11 +21,6 @@ namespace {
 
 constexpr int NumberGap = 3; // between a node number's ring and a symbol
 
-bool Overlap(const TRect& a, const TRect& b)
-{
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // The left edge of a text Width wide in the row [Top, Bottom) that wants to
 // start at Want and moves on in Direction (+1 right, -1 left, its right edge
 // then at Want) past every symbol it would touch.
@@ -43,7 +38,7 @@ int ClearOf(const std::vector<TRect>& symbols, int Want, int Width, int Top, int
     int left = Direction > 0 ? Want : Want - Width;
     for (const TRect& r : row) {
         const TRect text{left - NumberGap, Top, left + Width + NumberGap, Bottom};
-        if (!Overlap(text, r))
+        if (!RectsOverlap(text, r))
             continue;
         left = Direction > 0 ? r.Right + NumberGap : r.Left - NumberGap - Width;
     }

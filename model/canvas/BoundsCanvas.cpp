@@ -11,18 +11,12 @@ int Reach(const TPen& Pen)
     return Pen.Style == psClear || Pen.Width <= 1 ? 0 : Pen.Width / 2;
 }
 
-TRect Intersect(const TRect& A, const TRect& B)
-{
-    return TRect{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-                 std::min(A.Bottom, B.Bottom)};
-}
-
 } // namespace
 
 void TBoundsBackend::Add(const TRect& R)
 {
-    const TRect r = m_clipped ? Intersect(R, m_clip) : R;
-    if (r.Right <= r.Left || r.Bottom <= r.Top)
+    const TRect r = m_clipped ? IntersectRect(R, m_clip) : R;
+    if (IsEmptyRect(r))
         return;
     if (!m_any) {
         m_bounds = r;
@@ -122,7 +116,7 @@ int TBoundsBackend::DrawText(const TCanvas& C, const QString& Text, TRect& R, un
     const bool clipped = m_clipped;
     const TRect clip = m_clip;
     if (!(Flags & DT_NOCLIP)) {
-        m_clip = clipped ? Intersect(clip, R) : R;
+        m_clip = clipped ? IntersectRect(clip, R) : R;
         m_clipped = true;
     }
     for (const TTextLine& line : layout.Lines) {

@@ -34,12 +34,6 @@ std::uint32_t Resolved(TColor c)
     return ColorToRGB(c) & 0xFFFFFFu;
 }
 
-TRect Intersect(const TRect& a, const TRect& b)
-{
-    return TRect{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                 std::min(a.Bottom, b.Bottom)};
-}
-
 bool Fits16(std::span<const TPoint> pts)
 {
     constexpr int lo = std::numeric_limits<std::int16_t>::min(),
@@ -923,7 +917,7 @@ void TMetafile::Play(TCanvas& Canvas, const TRect& Target, const std::optional<T
         }
         case Emr::IntersectClipRect: {
             const TRect clip = R(a + 8);
-            s.Clip = s.Clip ? Intersect(*s.Clip, clip) : clip;
+            s.Clip = s.Clip ? IntersectRect(*s.Clip, clip) : clip;
             applyClip();
             break;
         }
@@ -1041,7 +1035,7 @@ void TMetafile::Play(TCanvas& Canvas, const TRect& Target, const std::optional<T
             if (options & EtoOpaque)
                 Canvas.FillRect(box);
             if (options & EtoClipped) {
-                Canvas.SetClipRect(s.Clip ? Intersect(*s.Clip, box) : box);
+                Canvas.SetClipRect(s.Clip ? IntersectRect(*s.Clip, box) : box);
                 Canvas.TextOut(at.X, at.Y, text);
                 applyClip();
             } else {

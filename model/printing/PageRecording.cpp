@@ -163,8 +163,7 @@ namespace {
 
 TRect Intersect(const TRect& A, const TRect& B)
 {
-    TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-            std::min(A.Bottom, B.Bottom)};
+    TRect r = IntersectRect(A, B);
     if (r.Right < r.Left)
         r.Right = r.Left;
     if (r.Bottom < r.Top)

@@ -62,17 +62,6 @@ bool Usable(double Value)
     return std::isfinite(Value) && Value > 0;
 }
 
-TRect Intersect(const TRect& A, const TRect& B)
-{
-    return {std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-            std::min(A.Bottom, B.Bottom)};
-}
-
-bool IsEmpty(const TRect& R)
-{
-    return R.Right <= R.Left || R.Bottom <= R.Top;
-}
-
 // One walk of lines or ticks at Start + i × Step (i = 0, Dir, 2 Dir, ...),
 // Dir = -1 towards 0 and +1 towards Limit, ending after the first place
 // whose probe (place + ProbeShift) lies beyond 0 or Limit. Places that lie
@@ -203,8 +192,8 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
     DrawAll = false;
     if (BackBuffer.Empty())
         return;
-    const TRect clip = Intersect(FloatRectToRect(Clip), TRect{0, 0, BackBuffer.Width(), BackBuffer.Height()});
-    if (IsEmpty(clip))
+    const TRect clip = IntersectRect(FloatRectToRect(Clip), TRect{0, 0, BackBuffer.Width(), BackBuffer.Height()});
+    if (IsEmptyRect(clip))
         return;
 
     TCanvas& canvas = BackBuffer.Canvas();
