@@ -13,3 +13,29 @@ public:
     virtual void StepProgress(int Delta) = 0;
     virtual void EndProgress() = 0;
 };
+
+// Ends a progress that was started, when an exception leaves the scope
+// before the normal end.
+class TProgressEnd {
+public:
+    explicit TProgressEnd(IProgress* Progress) : m_progress(Progress) {}
+    ~TProgressEnd()
+    {
+        if (m_armed && m_progress)
+            m_progress->EndProgress();
+    }
+    TProgressEnd(const TProgressEnd&) = delete;
+    TProgressEnd& operator=(const TProgressEnd&) = delete;
+    void Arm() { m_armed = true; }
+    // The normal end.
+    void End()
+    {
+        m_armed = false;
+        if (m_progress)
+            m_progress->EndProgress();
+    }
+
+private:
+    IProgress* m_progress;
+    bool m_armed = false;
+};

@@ -27,32 +27,6 @@ private:
     int& m_counter;
 };
 
-// Ends a progress that was started, when an exception leaves the scope
-// before the normal end.
-class TProgressEnd {
-public:
-    explicit TProgressEnd(IProgress* Progress) : m_progress(Progress) {}
-    ~TProgressEnd()
-    {
-        if (m_armed && m_progress)
-            m_progress->EndProgress();
-    }
-    TProgressEnd(const TProgressEnd&) = delete;
-    TProgressEnd& operator=(const TProgressEnd&) = delete;
-    void Arm() { m_armed = true; }
-    // The normal end.
-    void End()
-    {
-        m_armed = false;
-        if (m_progress)
-            m_progress->EndProgress();
-    }
-
-private:
-    IProgress* m_progress;
-    bool m_armed = false;
-};
-
 // Integer keys to integer values in one flat table: the checks index a
 // whole mine at once and look up each number once or twice. Numbers are
 // mostly dense and met in about their order, so keys in a range not much

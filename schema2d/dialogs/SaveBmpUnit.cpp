@@ -2,6 +2,7 @@
 
 #include "app/common/Help.h"
 #include "app/common/ScreenFeedback.h"
+#include "app/common/WaitCursor.h"
 #include "model/base/MessageService.h"
 #include "model/base/Progress.h"
 #include "model/schema/SchemaPaint.h"
@@ -236,41 +237,25 @@ bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName,
     form.Setup(fileName, visibleRect, wholeRect, kind, source.Viewport.LeadMargin, source.Viewport.TrailMargin);
     if (form.exec() != mrOk)
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     TImageExportChoice choice = form.Choice();
-    struct TBar {
-        IProgress* Progress;
-        void End()
-        {
-            if (Progress)
-                Progress->EndProgress();
-            Progress = nullptr;
-        }
-        ~TBar() { End(); }
-    } bar{progress};
-    if (progress) {
-        form.hide();
-        ShowScreenNow();
-        // No window of the program takes a paint meanwhile: the bands are
-        // painted from the same document.
-        progress->StartProgress(QString(), 0, 1, 1000);
-        choice.BandPainted = [progress](int done, int total) {
-            progress->SetProgress(total > 0 ? int(qint64(done) * 1000 / total) : 1000);
-        };
-    }
     try {
+        // Both gone before a message is shown.
+        TWaitCursor wait;
+        TProgressEnd bar(progress);
+        if (progress) {
+            form.hide();
+            ShowScreenNow();
+            // No window of the program takes a paint meanwhile: the bands are
+            // painted from the same document.
+            progress->StartProgress(QString(), 0, 1, 1000);
+            bar.Arm();
+            choice.BandPainted = [progress](int done, int total) {
+                progress->SetProgress(total > 0 ? int(qint64(done) * 1000 / total) : 1000);
+            };
+        }
         ExportSchemaImage(source, choice, form.ImageSize(), fileName);
     } catch (const EImageExportError& e) {
-        bar.End();
-        QApplication::restoreOverrideCursor();
         messages.Information(QStringLiteral("Сообщение"), e.Message());
-        return true;
-    } catch (...) {
-        bar.End();
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    bar.End();
-    QApplication::restoreOverrideCursor();
     return true;
 }
