@@ -88,13 +88,16 @@ void PaintGroupRow(QPainter& painter, const QRect& rect, const QFont& font, cons
     }
 }
 
-// The text of a device's row: its number, then "  -  " and its model name
-// when it has one.
+// Between a device's number and its model name in its row.
+const QString DeviceLineSeparator = QStringLiteral("  -  ");
+
+// The text of a device's row: its number, then the separator and its model
+// name when it has one.
 QString DeviceLine(const TDevice& device)
 {
     QString text = QString::number(device.Number());
     if (!device.Model().isEmpty())
-        text += QStringLiteral("  -  ") + device.Model();
+        text += DeviceLineSeparator + device.Model();
     return text;
 }
 
@@ -103,8 +106,7 @@ QString DeviceLine(const TDevice& device)
 int WidestDrawn(const QFont& font, const QStringList& texts)
 {
     QImage scratch(1, 1, QImage::Format_RGB32);
-    QPainter painter(&scratch);
-    TPainterCanvas canvas(painter);
+    TImageCanvas canvas(scratch);
     SetCanvasFont(canvas, font, 0, clWindowText);
     int widest = 0;
     for (const QString& text : texts)
@@ -298,7 +300,7 @@ int TEquipmentPanel::DefaultWidth() const
     // A device line: a number as wide as the grids allow for one, then a
     // model name as long as the text above. Room for the scroll bar too: a
     // working with many devices keeps its lines whole.
-    const int line = WidestDrawn(font(), {QStringLiteral("99999  -  ")}) + text;
+    const int line = WidestDrawn(font(), {QStringLiteral("99999") + DeviceLineSeparator}) + text;
     const int listRow = 2 * m_devBox->frameWidth() +
                         m_devBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_devBox) +
                         DeviceTextLeft + line + DeviceTextRightGap;
