@@ -1,5 +1,6 @@
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/Options2DForm.h"
+#include "model/settings/Config.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeMessageService.h"
 
@@ -533,7 +534,8 @@ TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     EXPECT_EQ(Editable(form->Session().EditColors()), Editable(expected));
     ASSERT_EQ(askedFiles.size(), 2);
-    const QString folder = ProgramRoot() + QStringLiteral("Schemes");
+    const QString folder = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "made for the dialog";
     EXPECT_TRUE(askedFiles[0].Save);
     EXPECT_EQ(askedFiles[0].Filter, QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)|*.cl"));
     EXPECT_FALSE(askedFiles[1].Save);
@@ -556,16 +558,28 @@ TEST_F(OptionsForm, QtFileDialogsGetTheFiltersAndTheSuffix)
         QStringList Filters;
         QFileDialog::AcceptMode Mode;
         QString Suffix;
+        QString Folder;
+        QList<QUrl> Places;
     };
     QList<TSeen> seen;
     for (QPushButton* button : {form->LoadButton(), form->SaveButton()}) {
         OnModal<QFileDialog>([&](QFileDialog& d) {
-            seen.push_back({d.nameFilters(), d.acceptMode(), d.defaultSuffix()});
+            seen.push_back({d.nameFilters(), d.acceptMode(), d.defaultSuffix(), d.directory().path(),
+                            d.sidebarUrls()});
             d.reject();
         });
         QTest::mouseClick(button, Qt::LeftButton);
     }
     ASSERT_EQ(seen.size(), 2);
+    // Both start in the user's own profiles, with the installed ones beside.
+    const QString own = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
+    const QString installed = InstalledSchemesFolder(EnvironmentInForce().ProgramFolder);
+    ASSERT_TRUE(QFileInfo(installed).isDir()) << "the build's tree has it";
+    for (const TSeen& s : seen) {
+        EXPECT_EQ(QDir(s.Folder), QDir(own));
+        EXPECT_TRUE(s.Places.contains(QUrl::fromLocalFile(QDir::cleanPath(own))));
+        EXPECT_TRUE(s.Places.contains(QUrl::fromLocalFile(QDir::cleanPath(installed))));
+    }
     EXPECT_EQ(seen[0].Filters, (QStringList{QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)"),
                                             QStringLiteral("Все файлы (*.*)")}));
     EXPECT_EQ(seen[0].Mode, QFileDialog::AcceptOpen);
