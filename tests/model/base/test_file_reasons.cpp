@@ -67,65 +67,59 @@ TEST(FileReasons, TheCauseComesFromTheCallOrFromTheDevicesText)
 
 namespace {
 
-// Each writer's message for a file in the folder, empty when it wrote.
-QString PumpSave(const QString& folder)
+// The message of the writer's failure E, empty when it wrote.
+template<class E, class TWrite> QString FailureOf(TWrite write)
 {
     try {
-        TPumpStore store(QStringLiteral("ЦНС 300-120"));
-        store.SaveToFile(folder + QStringLiteral("/ЦНС 300-120.pmp"));
-    } catch (const EPumpError& e) {
-        return e.Message();
+        write();
+    } catch (const E& e) {
+        if constexpr (requires { e.Text(); })
+            return e.Text();
+        else
+            return e.Message();
     }
     return {};
+}
+
+// Each writer on a file in the folder.
+QString PumpSave(const QString& folder)
+{
+    return FailureOf<EPumpError>(
+        [&] { TPumpStore(QStringLiteral("ЦНС 300-120")).SaveToFile(folder + QStringLiteral("/ЦНС 300-120.pmp")); });
 }
 
 QString ReducerSave(const QString& folder)
 {
-    try {
+    return FailureOf<EFileStreamError>([&] {
         TReducerCharacter character;
         character.SetModel(QStringLiteral("КР-9"));
         character.SaveToFile(folder + QStringLiteral("/КР-9.rdc"));
-    } catch (const EFileStreamError& e) {
-        return e.Message();
-    }
-    return {};
+    });
 }
 
 QString ProfileSave(const QString& folder)
 {
-    try {
-        TColors2D().SaveToFile(folder + QStringLiteral("/профиль.cl"));
-    } catch (const EFileStreamError& e) {
-        return e.Message();
-    }
-    return {};
+    return FailureOf<EFileStreamError>([&] { TColors2D().SaveToFile(folder + QStringLiteral("/профиль.cl")); });
 }
 
 QString ImageExport(const QString& folder)
 {
-    try {
+    return FailureOf<EImageExportError>([&] {
         TDocumentState doc;
         FillSampleMine(doc, 3);
         ExportDocumentImage(doc, 1.0, folder + QStringLiteral("/схема.bmp"));
-    } catch (const EImageExportError& e) {
-        return e.Message();
-    }
-    return {};
+    });
 }
 
 QString PdfSave(const QString& folder)
 {
-    try {
+    return FailureOf<EPrintError>([&] {
         TPdfFile file(folder + QStringLiteral("/отчёт.pdf"), 300);
         QPainter painter;
-        if (!painter.begin(&file.Writer()))
-            return QStringLiteral("<no painter>");
-        painter.fillRect(0, 0, 100, 100, Qt::black);
+        if (painter.begin(&file.Writer()))
+            painter.fillRect(0, 0, 100, 100, Qt::black);
         file.Commit(painter.end());
-    } catch (const EPrintError& e) {
-        return e.Text();
-    }
-    return {};
+    });
 }
 
 } // namespace
