@@ -552,6 +552,18 @@ TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
 
 TEST_F(OptionsForm, QtFileDialogsGetTheFiltersAndTheSuffix)
 {
+    // A user of an installation that ships profiles.
+    QTemporaryDir root;
+    TConfigEnvironment env;
+    env.DocumentsFolder = root.filePath(QStringLiteral("docs"));
+    env.ProgramFolder = root.filePath(QStringLiteral("prog/bin"));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("prog/Schemes"))));
+    TConfig settings(env);
+    struct TRestore {
+        TConfig* Saved;
+        ~TRestore() { Config = Saved; }
+    } restore{Config};
+    Config = &settings;
     services.ChooseFile = {};
     auto form = Open();
     struct TSeen {
@@ -574,7 +586,8 @@ TEST_F(OptionsForm, QtFileDialogsGetTheFiltersAndTheSuffix)
     // Both start in the user's own profiles, with the installed ones beside.
     const QString own = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
     const QString installed = InstalledSchemesFolder(EnvironmentInForce().ProgramFolder);
-    ASSERT_TRUE(QFileInfo(installed).isDir()) << "the build's tree has it";
+    EXPECT_EQ(QDir(installed), QDir(root.filePath(QStringLiteral("prog/Schemes"))));
+    EXPECT_EQ(QDir(own), QDir(root.filePath(QStringLiteral("docs/Brundlex/Цветовые схемы"))));
     for (const TSeen& s : seen) {
         EXPECT_EQ(QDir(s.Folder), QDir(own));
         EXPECT_TRUE(s.Places.contains(QUrl::fromLocalFile(QDir::cleanPath(own))));
