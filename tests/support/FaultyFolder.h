@@ -21,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-enum class TFolderFault { Missing, NoPermission, ReadOnlyFileSystem, Full };
+// Full: not a byte left; PartFull: 16 KiB left, so that a larger write is
+// cut short part way.
+enum class TFolderFault { Missing, NoPermission, ReadOnlyFileSystem, Full, PartFull };
 
 struct TFaultResult {
     QString Text;     // what the body returned
@@ -83,21 +85,24 @@ inline QString MakeFault(TFolderFault fault, const QByteArray& folder)
             return QStringLiteral("mount read-only: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
-    case TFolderFault::Full: {
+    case TFolderFault::Full:
+    case TFolderFault::PartFull: {
         if (QString why = OwnMounts(); !why.isEmpty())
             return why;
-        if (::mount("tnvfull", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+        if (::mount("tnvfull", folder.constData(), "tmpfs", 0, "size=256k") != 0)
             return QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        // Filled to the last block.
-        const int fd = ::open(QByteArray(folder + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+        // Filled to the last block, then given back what is to be left.
+        const QByteArray filler = folder + "/filler";
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
         const QByteArray block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.constData(), block.size()) > 0) {
-        }
-        while (fd >= 0 && ::write(fd, block.constData(), 1) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-        return fd >= 0 ? QString() : QStringLiteral("filler");
+        off_t size = 0;
+        for (ssize_t n; fd >= 0 && (n = ::write(fd, block.constData(), block.size())) > 0;)
+            size += n;
+        if (fd < 0)
+            return QStringLiteral("filler");
+        const bool left = fault == TFolderFault::Full || ::ftruncate(fd, size - 16384) == 0;
+        ::close(fd);
+        return left ? QString() : QStringLiteral("ftruncate");
     }
     }
     return QStringLiteral("unknown fault");

@@ -13,6 +13,7 @@
 #include "tests/support/SampleMine.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -122,6 +123,38 @@ QString PdfSave(const QString& folder)
     });
 }
 
+// More than 16 KiB that do not compress, in one piece or as a PDF's image.
+QByteArray Noise(int size)
+{
+    QByteArray b(size, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return b;
+}
+
+QString LargeSave(const QString& folder)
+{
+    return FailureOf<EFileStreamError>([&] { SaveWholeFile(folder + QStringLiteral("/большой.bin"), Noise(1 << 18)); });
+}
+
+QString LargePdfSave(const QString& folder)
+{
+    return FailureOf<EPrintError>([&] {
+        TPdfFile file(folder + QStringLiteral("/отчёт.pdf"), 300);
+        const QByteArray pixels = Noise(256 * 256 * 4);
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 256, 256, QImage::Format_RGB32);
+        QPainter painter;
+        if (painter.begin(&file.Writer()))
+            painter.drawImage(0, 0, image);
+        file.Commit(painter.end());
+    });
+}
+
 } // namespace
 
 // Every writer reports the true cause where its message carries one: a
@@ -168,6 +201,11 @@ TEST(FileReasons, TheWritersNameTheTrueCause)
         {"PDF, read-only", TFolderFault::ReadOnlyFileSystem, PdfSave, "отчёт.pdf",
          "Ошибка при записи данных в файл %1\r\n" + readOnly},
         {"PDF, full", TFolderFault::Full, PdfSave, "отчёт.pdf", "Ошибка при записи данных в файл %1\r\n" + full},
+        // A write cut short part way sets no error of the device's own.
+        {"whole file, full part way", TFolderFault::PartFull, LargeSave, "большой.bin",
+         "Не удается записать файл \"%1\". " + full},
+        {"PDF, full part way", TFolderFault::PartFull, LargePdfSave, "отчёт.pdf",
+         "Ошибка при записи данных в файл %1\r\n" + full},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -176,7 +214,7 @@ TEST(FileReasons, TheWritersNameTheTrueCause)
         const QString folder = dir.filePath(QStringLiteral("база"));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + u'/' + c.file;
-        if (c.fault != TFolderFault::Full)
+        if (c.fault != TFolderFault::Full && c.fault != TFolderFault::PartFull)
             SaveWholeFile(file, "old");
         const TFaultResult r = WithFaultyFolder(c.fault, folder, [&] { return c.writer(folder); });
         if (!r.Skipped.isEmpty()) {
@@ -184,8 +222,9 @@ TEST(FileReasons, TheWritersNameTheTrueCause)
             continue;
         }
         ++run;
-        EXPECT_EQ(r.Text, c.expected.contains(QStringLiteral("%1")) ? c.expected.arg(FullFileName(file))
-                                                                    : c.expected);
+        const QString expected =
+            c.expected.contains(QStringLiteral("%1")) ? c.expected.arg(FullFileName(file)) : c.expected;
+        EXPECT_EQ(r.Text.toStdString(), expected.toStdString());
         if (c.fault == TFolderFault::NoPermission || c.fault == TFolderFault::ReadOnlyFileSystem) {
             QFile old(file);
             ASSERT_TRUE(old.open(QIODevice::ReadOnly));
