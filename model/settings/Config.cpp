@@ -201,7 +201,10 @@ void TConfig::SetDefaults()
         TSettingsStore machine(TStoreRoot::LocalMachine);
         const TStoreValue v = machine.Value(QStringLiteral("\\SOFTWARE\\Brundlex\\CommonPath"),
                                             QStringLiteral("DBWaterPumps"));
-        if (v.Type == TStoreType::String && !v.Text.isEmpty() && QFileInfo(v.Text).isDir())
+        // A shared folder inside the installation is not one the user can
+        // write to.
+        if (v.Type == TStoreType::String && !v.Text.isEmpty() && QFileInfo(v.Text).isDir()
+            && !IsInstallationFolder(v.Text, m_environment.ProgramFolder))
             db = v.Text;
     }
     // Without a shared folder named on the machine, the user's own; the

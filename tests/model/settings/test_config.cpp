@@ -173,6 +173,12 @@ TEST_F(ConfigTest, DatabaseFolderFromTheMachineElseTheUsersOwn)
         EXPECT_EQ(loaded.DBPath.AfterReboot, c.loaded) << "written back as read";
     }
     EXPECT_TRUE(Messages.Asked.isEmpty());
+
+    // A shared folder the machine names inside the installation is none.
+    TStoreDirs::WriteText(Dirs.MachineFile(),
+                          "Tarnuvelle settings 1\n[SOFTWARE\\Brundlex\\CommonPath]\n\"DBWaterPumps\"=\"" +
+                              installed.toUtf8() + "\"\n");
+    EXPECT_EQ(TConfig(Env).DBPath.Value, documents);
 }
 
 TEST_F(ConfigTest, SaveThenLoadKeepsEverySetting)
