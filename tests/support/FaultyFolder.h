@@ -26,8 +26,8 @@
 enum class TFolderFault { Missing, NoPermission, ReadOnlyFileSystem, Full, PartFull };
 
 struct TFaultResult {
-    QString Text;     // what the body returned
-    QString Skipped;  // why the fault could not be made here (then Text is empty)
+    QString Text; // what the body returned
+    QString Skipped; // why the fault could not be made here (then Text is empty)
 };
 
 namespace FaultyFolderDetail {
@@ -55,8 +55,8 @@ inline QString OwnMounts()
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return QStringLiteral("unshare: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         WriteText("/proc/self/setgroups", "deny");
-        if (!WriteText("/proc/self/uid_map", QByteArray("0 " + QByteArray::number(uid) + " 1").constData())
-            || !WriteText("/proc/self/gid_map", QByteArray("0 " + QByteArray::number(gid) + " 1").constData()))
+        if (!WriteText("/proc/self/uid_map", QByteArray("0 " + QByteArray::number(uid) + " 1").constData()) ||
+            !WriteText("/proc/self/gid_map", QByteArray("0 " + QByteArray::number(gid) + " 1").constData()))
             return QStringLiteral("no user namespace");
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
@@ -80,8 +80,8 @@ inline QString MakeFault(TFolderFault fault, const QByteArray& folder)
     case TFolderFault::ReadOnlyFileSystem: {
         if (QString why = OwnMounts(); !why.isEmpty())
             return why;
-        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0
-            || ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             return QStringLiteral("mount read-only: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return {};
     }
@@ -113,7 +113,8 @@ inline QString MakeFault(TFolderFault fault, const QByteArray& folder)
 // Runs Body in a child process in which Folder has the fault; the child's
 // answer comes back through a pipe. A child that does not answer within a
 // minute is killed (the answer is then empty).
-inline TFaultResult WithFaultyFolder(TFolderFault fault, const QString& folder, const std::function<QString()>& body)
+inline TFaultResult WithFaultyFolder(TFolderFault fault, const QString& folder,
+                                     const std::function<QString()>& body)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)

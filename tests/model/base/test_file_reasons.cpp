@@ -85,8 +85,9 @@ template<class E, class TWrite> QString FailureOf(TWrite write)
 // Each writer on a file in the folder.
 QString PumpSave(const QString& folder)
 {
-    return FailureOf<EPumpError>(
-        [&] { TPumpStore(QStringLiteral("ЦНС 300-120")).SaveToFile(folder + QStringLiteral("/ЦНС 300-120.pmp")); });
+    return FailureOf<EPumpError>([&] {
+        TPumpStore(QStringLiteral("ЦНС 300-120")).SaveToFile(folder + QStringLiteral("/ЦНС 300-120.pmp"));
+    });
 }
 
 QString ReducerSave(const QString& folder)
@@ -100,7 +101,8 @@ QString ReducerSave(const QString& folder)
 
 QString ProfileSave(const QString& folder)
 {
-    return FailureOf<EFileStreamError>([&] { TColors2D().SaveToFile(folder + QStringLiteral("/профиль.cl")); });
+    return FailureOf<EFileStreamError>(
+        [&] { TColors2D().SaveToFile(folder + QStringLiteral("/профиль.cl")); });
 }
 
 QString ImageExport(const QString& folder)
@@ -139,7 +141,8 @@ QByteArray Noise(int size)
 
 QString LargeSave(const QString& folder)
 {
-    return FailureOf<EFileStreamError>([&] { SaveWholeFile(folder + QStringLiteral("/большой.bin"), Noise(1 << 18)); });
+    return FailureOf<EFileStreamError>(
+        [&] { SaveWholeFile(folder + QStringLiteral("/большой.bin"), Noise(1 << 18)); });
 }
 
 QString LargePdfSave(const QString& folder)
@@ -147,7 +150,8 @@ QString LargePdfSave(const QString& folder)
     return FailureOf<EPrintError>([&] {
         TPdfFile file(folder + QStringLiteral("/отчёт.pdf"), 300);
         const QByteArray pixels = Noise(256 * 256 * 4);
-        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 256, 256, QImage::Format_RGB32);
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), 256, 256,
+                           QImage::Format_RGB32);
         QPainter painter;
         if (painter.begin(&file.Writer()))
             painter.drawImage(0, 0, image);
@@ -200,7 +204,8 @@ TEST(FileReasons, TheWritersNameTheTrueCause)
          "Ошибка при записи данных в файл %1\r\n" + denied},
         {"PDF, read-only", TFolderFault::ReadOnlyFileSystem, PdfSave, "отчёт.pdf",
          "Ошибка при записи данных в файл %1\r\n" + readOnly},
-        {"PDF, full", TFolderFault::Full, PdfSave, "отчёт.pdf", "Ошибка при записи данных в файл %1\r\n" + full},
+        {"PDF, full", TFolderFault::Full, PdfSave, "отчёт.pdf",
+         "Ошибка при записи данных в файл %1\r\n" + full},
         // A write cut short part way sets no error of the device's own.
         {"whole file, full part way", TFolderFault::PartFull, LargeSave, "большой.bin",
          "Не удается записать файл \"%1\". " + full},
