@@ -66,7 +66,7 @@ TfrmEditReducer::TfrmEditReducer(int mode, const TReducerCharacter& character, d
     m_inputs = m_services.Inputs ? m_services.Inputs : &ProgramInputs();
     m_folder = m_services.Folder;
     if (m_folder.isEmpty() && Config)
-        m_folder = Config->DBPath.Value;
+        m_folder = Config->DatabaseFolder();
     setObjectName(QStringLiteral("frmEditReducer"));
     setWindowTitle(ModeCaption(m_mode));
     SetHelpContext(this, HelpContexts::ReducerDatabase);

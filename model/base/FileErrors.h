@@ -3,7 +3,28 @@
 // their reader expects. The text names the file by its full path.
 #include <QString>
 
+#include <cerrno>
 #include <stdexcept>
+
+class QFileDevice;
+
+// The system's reason for a failed file operation: the common causes in
+// Russian, any other as the system words it.
+QString SystemErrorText(int Errno);
+// The cause of a failure that File reported, as an errno: SavedErrno (taken
+// right after the failing call) when the device agrees with it or names no
+// cause of its own, else the cause whose system text the device gives; 0
+// when nothing is known.
+int FileErrorCause(const QFileDevice& File, int SavedErrno);
+// What keeps a file from being created or opened for writing at Path, found
+// by looking at its folder and at the file itself (a missing or read-only
+// folder, a folder in place of the file...); Fallback when nothing is.
+int CreateFailureCause(const QString& Path, int Fallback);
+// The reason text of a failure of File: SystemErrorText of its cause, or
+// the device's own text when the cause is not known.
+QString FileErrorReason(const QFileDevice& File, int SavedErrno);
+// The same for a file that could not be created or opened at Path.
+QString CreateFailureReason(const QString& Path, const QFileDevice& File, int SavedErrno);
 
 class EFileStreamError : public std::runtime_error {
 public:
@@ -26,12 +47,16 @@ private:
 class EFOpenError : public EFileStreamError {
 public:
     EFOpenError(const QString& fileName, const QString& systemText);
+    // The reason from the device that failed to open; errno as the call
+    // left it.
+    EFOpenError(const QString& fileName, const QFileDevice& file, int savedErrno = errno);
 };
 
 // The file could not be created, written or put in place of the old one.
 class EFCreateError : public EFileStreamError {
 public:
     EFCreateError(const QString& fileName, const QString& systemText);
+    EFCreateError(const QString& fileName, const QFileDevice& file, int savedErrno = errno);
 
 protected:
     EFCreateError(const QString& text, const QString& fileName, const QString& systemText, int);
@@ -49,6 +74,7 @@ public:
 class EFWriteError : public EFCreateError {
 public:
     EFWriteError(const QString& fileName, const QString& systemText);
+    EFWriteError(const QString& fileName, const QFileDevice& file, int savedErrno = errno);
 };
 
 // Absolute path with "." and ".." resolved; symbolic links are kept.

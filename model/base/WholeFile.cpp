@@ -37,7 +37,7 @@ public:
     void Write(const char* Data, std::int64_t Size) override
     {
         if (Size > 0 && m_file.write(Data, Size) != Size)
-            throw EFWriteError(m_fileName, m_file.errorString());
+            throw EFWriteError(m_fileName, m_file);
     }
     void WriteAt(std::int64_t Pos, const char* Data, std::int64_t Size) override
     {
@@ -45,7 +45,7 @@ public:
         if (Pos < 0 || Size < 0 || Pos > end - Size)
             throw std::out_of_range("TSaveFileSink::WriteAt");
         if (!m_file.seek(Pos) || m_file.write(Data, Size) != Size || !m_file.seek(end))
-            throw EFWriteError(m_fileName, m_file.errorString());
+            throw EFWriteError(m_fileName, m_file);
     }
     ~TSaveFileSink() override
     {
@@ -113,7 +113,7 @@ void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TBy
     // Unbuffered with every count checked: a buffered QSaveFile loses the
     // error of its last flush and commits a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(fileName, file.errorString());
+        throw EFCreateError(fileName, file);
     try {
         TSaveFileSink sink(file, fileName);
         Produce(sink);
@@ -122,7 +122,7 @@ void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TBy
         throw;
     }
     if (!file.commit())
-        throw EFWriteError(fileName, file.errorString());
+        throw EFWriteError(fileName, file);
 }
 
 void SaveWholeFile(const QString& fileName, const QByteArray& data)

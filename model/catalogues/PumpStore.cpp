@@ -110,7 +110,7 @@ EPumpError::EPumpError(const QString& message) : std::runtime_error(message.toSt
 
 QString PumpDatabaseFolder()
 {
-    return Config ? Config->DBPath.Value : QString();
+    return Config ? Config->DatabaseFolder() : QString();
 }
 
 QString JoinPumpPath(const QString& Folder, const QString& FileName)

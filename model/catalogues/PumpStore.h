@@ -24,7 +24,8 @@ inline QString PumpFileExtension()
     return QStringLiteral(".pmp");
 }
 
-// The database folder in force (the settings' DBPath); empty without settings.
+// The database folder in force (the settings' DBPath; the user's own made at
+// its first use); empty without settings.
 QString PumpDatabaseFolder();
 // Folder and file name joined with exactly one separator; the folder may or
 // may not end with one. An empty folder leaves the name as it is.

@@ -338,7 +338,7 @@ IExchangeDocument* ImportSiblingFile(IExchangeHost& Host, const QString& FileNam
     try {
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw EFOpenError(FileName, file.errorString());
+            throw EFOpenError(FileName, file);
         // Read as it is parsed: a file far longer than its fields is
         // refused once they end, without reading the rest.
         const qint64 length = file.size();

@@ -176,7 +176,7 @@ void TReducerCharacter::LoadFromFile(const QString& FileName)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FileName, file.errorString());
+        throw EFOpenError(FileName, file);
     if (file.read(16) != ReducerFileSignature())
         throw EFileStreamError(QStringLiteral("Файл %s не содержит характеристик редуктора"),
                                FileName);

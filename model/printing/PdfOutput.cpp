@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cerrno>
+
 QString PdfWriteErrorText(const QString& FileName, const QString& Reason)
 {
     QString text = QStringLiteral("Ошибка при записи данных в файл ") + FullFileName(FileName);
@@ -27,10 +29,14 @@ public:
     {
         if (!m_error.isEmpty())
             return false;
-        if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
-            m_error = m_file.errorString();
-            if (m_error.isEmpty())
-                m_error = QStringLiteral("write error");
+        if (!m_buffer.isEmpty()) {
+            const qint64 written = m_file.write(m_buffer);
+            const int cause = errno;
+            if (written != m_buffer.size()) {
+                m_error = FileErrorReason(m_file, cause);
+                if (m_error.isEmpty())
+                    m_error = SystemErrorText(EIO);
+            }
         }
         m_buffer.clear();
         return m_error.isEmpty();
@@ -79,7 +85,7 @@ TPdfFile::TPdfFile(const QString& Target, int Dpi) : m_target(Target), m_file(st
 {
     RemoveOldTemporaries(Target);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EPrintError(PdfWriteErrorText(Target, m_file->errorString()));
+        throw EPrintError(PdfWriteErrorText(Target, CreateFailureReason(Target, *m_file, errno)));
     m_sink = std::make_unique<TSink>(*m_file);
     m_writer = std::make_unique<QPdfWriter>(m_sink.get());
     m_writer->setResolution(Dpi);
@@ -112,7 +118,7 @@ void TPdfFile::Commit(bool Ended)
             m_done = true;
             return;
         }
-        reason = m_file->errorString();
+        reason = FileErrorReason(*m_file, errno);
     }
     if (reason.isEmpty())
         reason = QStringLiteral("документ PDF не дописан");

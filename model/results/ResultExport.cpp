@@ -12,8 +12,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 EResultExportError::EResultExportError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -73,27 +71,6 @@ int WindowsErrorCode(int Errno, bool FolderMissing)
     }
 }
 
-int ProbeCreateErrno(const QString& Path, int Fallback)
-{
-    const QFileInfo info(Path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray file = QFile::encodeName(info.absoluteFilePath());
-    struct stat st {};
-    if (::stat(folder.constData(), &st) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ENOTDIR;
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return errno;
-    if (::stat(file.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
-        if (::access(file.constData(), W_OK) != 0)
-            return errno;
-    }
-    return Fallback;
-}
-
 void ExportResultsText(const TColumnArray& Columns, const THydroBranchList* Rows,
                        const QString& Path)
 {
@@ -104,7 +81,7 @@ void ExportResultsText(const TColumnArray& Columns, const THydroBranchList* Rows
         SaveWholeFile(Path, bytes);
     } catch (const EFileStreamError&) {
         const int saved = errno;
-        const int err = ProbeCreateErrno(Path, saved);
+        const int err = CreateFailureCause(Path, saved);
         const bool folderMissing = !QFileInfo(QFileInfo(Path).absolutePath()).exists();
         throw EResultExportError(
             FormatModelText(QStringLiteral("Ошибка при экспорте результатов в файл %s:\r\n%s"),

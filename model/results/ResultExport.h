@@ -35,6 +35,3 @@ QString IOErrorText(int Code);
 // The Windows code for an errno value of a failed file creation: a missing
 // file is a missing path when its folder is missing.
 int WindowsErrorCode(int Errno, bool FolderMissing);
-// Why writing a new file at Path fails, as an errno value, found by looking
-// at the folder and the file; `fallback` when nothing there explains it.
-int ProbeCreateErrno(const QString& Path, int Fallback);

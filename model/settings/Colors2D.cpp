@@ -393,7 +393,7 @@ void TColors2D::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName, f.errorString());
+        throw EFOpenError(fileName, f);
     // A short or impossible file is the user's, named in the program's words.
     try {
         ReadProfile(ReadWholeFile(f, MaxProfileFileSize));

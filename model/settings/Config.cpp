@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -79,6 +80,11 @@ TConfigEnvironment TConfigEnvironment::System()
     return e;
 }
 
+TConfigEnvironment EnvironmentInForce()
+{
+    return Config ? Config->Environment() : TConfigEnvironment::System();
+}
+
 QString ProgramRootOf(const QString& programFolder)
 {
     // The folder with its trailing separator, less the last four characters:
@@ -93,6 +99,68 @@ QString ProgramRootOf(const QString& programFolder)
 QString InstalledDatabaseFolder(const QString& programFolder)
 {
     return ProgramRootOf(programFolder) + QStringLiteral("DBWaterPumps/");
+}
+
+QString InstalledSchemesFolder(const QString& programFolder)
+{
+    return ProgramRootOf(programFolder) + QStringLiteral("Schemes/");
+}
+
+bool IsInstallationFolder(const QString& folder, const QString& programFolder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = FileIdentity(folder);
+    const QString root = ProgramRootOf(programFolder);
+    for (const char* shipped : {"bin", "Help", "Images", "Schemes", "DBWaterPumps"}) {
+        const QString own = FileIdentity(root + QLatin1String(shipped));
+        if (path == own || path.startsWith(own + u'/'))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+QString UserFolder(const QString& documents, const QString& name)
+{
+    return documents.isEmpty() ? QString() : WithSeparator(documents) + QStringLiteral("Brundlex/") + name + u'/';
+}
+
+} // namespace
+
+QString UserDataFolder(const QString& documents)
+{
+    return UserFolder(documents, QStringLiteral("Тарнувель"));
+}
+
+QString UserDatabaseFolder(const QString& documents)
+{
+    return UserFolder(documents, QStringLiteral("Характеристики насосов"));
+}
+
+QString UserImagesFolder(const QString& documents)
+{
+    return UserFolder(documents, QStringLiteral("Изображения схем"));
+}
+
+QString UserSchemesFolder(const QString& documents)
+{
+    return UserFolder(documents, QStringLiteral("Цветовые схемы"));
+}
+
+void MakeSeededFolder(const QString& folder, const QString& starters, const QStringList& masks)
+{
+    if (folder.isEmpty() || QFileInfo::exists(folder) || !QDir().mkpath(folder))
+        return;
+    const QDir from(starters);
+    for (const QString& name : from.entryList(masks, QDir::Files)) {
+        const QString target = QDir(folder).filePath(name);
+        if (QFileInfo::exists(target) || !QFile::copy(from.filePath(name), target))
+            continue;
+        // The installed files are read-only; the user's copies are theirs.
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 QString FileIdentity(const QString& path)
@@ -127,23 +195,22 @@ void TConfig::SetDefaults()
     MaxDeltaP = 1.0;
 
     const QString docs = m_environment.DocumentsFolder;
-    SourcePath.SetValue(docs.isEmpty() ? QString()
-                                       : WithSeparator(docs) + QStringLiteral("Brundlex/Тарнувель/"));
+    SourcePath.SetValue(UserDataFolder(docs));
     QString db;
     {
         TSettingsStore machine(TStoreRoot::LocalMachine);
         const TStoreValue v = machine.Value(QStringLiteral("\\SOFTWARE\\Brundlex\\CommonPath"),
                                             QStringLiteral("DBWaterPumps"));
-        if (v.Type == TStoreType::String && !v.Text.isEmpty() && QFileInfo(v.Text).isDir())
+        // A shared folder inside the installation is not one the user can
+        // write to.
+        if (v.Type == TStoreType::String && !v.Text.isEmpty() && QFileInfo(v.Text).isDir()
+            && !IsInstallationFolder(v.Text, m_environment.ProgramFolder))
             db = v.Text;
     }
-    // Without a shared folder named on the machine, the installation's own
-    // starter database, where the shared installer's folder would have been.
-    if (const QString installed = InstalledDatabaseFolder(m_environment.ProgramFolder);
-        db.isEmpty() && QFileInfo(installed).isDir())
-        db = installed;
-    if (db.isEmpty() && !docs.isEmpty())
-        db = WithSeparator(docs) + QStringLiteral("Brundlex/Характеристики насосов/");
+    // Without a shared folder named on the machine, the user's own; the
+    // installation's starters are copied there at its first use.
+    if (db.isEmpty())
+        db = UserDatabaseFolder(docs);
     DBPath.SetValue(db);
     HelpPath.SetValue(ProgramRootOf(m_environment.ProgramFolder) + QStringLiteral("Help/"));
 
@@ -169,14 +236,37 @@ void TConfig::ApplyPaths() const
     for (const TAfterRebootStr* f : {&SourcePath, &DBPath, &HelpPath}) {
         if (f->Value.isEmpty())
             throw EConfigError(QStringLiteral("A folder of the settings is empty"));
+        if (f == &DBPath)
+            DatabaseFolder();
         QDir().mkpath(f->Value);
     }
     if (!QDir::setCurrent(SourcePath.Value))
         throw EConfigError(QStringLiteral("Cannot enter the folder %1").arg(SourcePath.Value));
 }
 
+QString TConfig::DatabaseFolder() const
+{
+    const QString own = UserDatabaseFolder(m_environment.DocumentsFolder);
+    if (!own.isEmpty() && FileIdentity(DBPath.Value) == FileIdentity(own))
+        MakeSeededFolder(DBPath.Value, InstalledDatabaseFolder(m_environment.ProgramFolder),
+                         {QStringLiteral("*.pmp"), QStringLiteral("*.rdc")});
+    return DBPath.Value;
+}
+
 bool TConfig::Load(TSettingsStore& store, IMessageService& messages)
 {
+    // Settings never written (no file, or nothing of the program's in it)
+    // are a first start, as after "INSTALL": the defaults, without a word.
+    if (!store.IsDamaged() && !store.KeyExists(RegistryKey())) {
+        SetDefaults();
+        SetDefaultColors();
+        try {
+            ApplyPaths();
+        } catch (const std::exception&) {
+        }
+        ReadFiles(store);
+        return true;
+    }
     bool ok = ReadValues(store);
     if (ok) {
         try {
@@ -236,9 +326,20 @@ bool TConfig::ReadValues(TSettingsStore& store)
                 const QString n = QLatin1String(name);
                 if (!paths.ValueExists(n))
                     continue;
-                const QString v = paths.ReadString(n);
-                if (!v.isEmpty())
-                    folder->SetValue(WithSeparator(v));
+                QString v = paths.ReadString(n);
+                if (v.isEmpty())
+                    continue;
+                v = WithSeparator(v);
+                // What an installation ships is read-only to its user: a data
+                // or database folder inside it (earlier versions wrote the
+                // starter database there) means the user's own.
+                if (folder != &HelpPath && IsInstallationFolder(v, m_environment.ProgramFolder)) {
+                    const QString& docs = m_environment.DocumentsFolder;
+                    v = folder == &DBPath ? UserDatabaseFolder(docs) : UserDataFolder(docs);
+                    if (v.isEmpty())
+                        continue;
+                }
+                folder->SetValue(v);
             }
         }
 

@@ -55,9 +55,25 @@ struct TConfigEnvironment {
 // The parent of a program folder with a three-letter name: the folder path
 // with its trailing separator less the four characters in front of it.
 QString ProgramRootOf(const QString& programFolder);
-// The database folder an installation carries under its program root; the
-// default database folder when the machine names no shared one.
+// The starter database an installation carries under its program root.
 QString InstalledDatabaseFolder(const QString& programFolder);
+// The colour profiles an installation carries under its program root.
+QString InstalledSchemesFolder(const QString& programFolder);
+// Whether a folder is one of those an installation ships under its program
+// root (bin, Help, Images, Schemes, DBWaterPumps) or lies inside one: read
+// only to the user it is installed for.
+bool IsInstallationFolder(const QString& folder, const QString& programFolder);
+
+// The user's own folders, inside the documents folder beside the data
+// folder; each with a trailing separator, empty without a documents folder.
+QString UserDataFolder(const QString& documents);
+QString UserDatabaseFolder(const QString& documents);
+QString UserImagesFolder(const QString& documents);
+QString UserSchemesFolder(const QString& documents);
+// Makes a missing folder and gives it a copy of each starter file (by the
+// masks) that it does not have; a file of the same name is never replaced.
+// Nothing is done to a folder that exists.
+void MakeSeededFolder(const QString& folder, const QString& starters, const QStringList& masks);
 // One spelling for every path naming the same file: the canonical path when
 // the file exists, else the cleaned absolute path.
 QString FileIdentity(const QString& path);
@@ -136,6 +152,9 @@ public:
     static void DeleteRegistryKeys(TSettingsStore& store);
 
     const TConfigEnvironment& Environment() const { return m_environment; }
+    // The database folder in force. The user's own one is made at its first
+    // use and given a copy of the installation's starter files.
+    QString DatabaseFolder() const;
 
 private:
     // Every value but the recent files; false on the first failure.
@@ -146,3 +165,7 @@ private:
 
 // The one settings object of the process (owned by the start-up sequence).
 extern TConfig* Config;
+
+// The folders of the settings in force; this user's and this program's
+// while there are none.
+TConfigEnvironment EnvironmentInForce();

@@ -18,6 +18,7 @@
 #include "model/schema/SchemaGeometry.h"
 #include "model/schema/SchemaSelection.h"
 #include "model/settings/Colors2D.h"
+#include "model/settings/Config.h"
 #include "schema2d/commands/FindCommands.h"
 #include "schema2d/commands/OptionsCommand.h"
 #include "schema2d/commands/SchemaPrinting.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFileInfo>
@@ -55,10 +57,15 @@ const TSchemaEntry Sep;
 
 TSchemaActions::TSchemaActions(TShema2DForm& form) : QObject(&form), m_form(form)
 {
-    ExportFolder = ProgramRoot() + QStringLiteral("Images");
     SaveFileName = [this](QWidget* parent, const QString& title, const QString& filter, const QString& ext) {
         int index = 1;
-        return ChooseSaveFileNameIn(parent, title, filter, ext, index, ExportFolder);
+        QString folder = ExportFolder;
+        if (folder.isEmpty()) {
+            // The user's own, made at its first use.
+            folder = UserImagesFolder(EnvironmentInForce().DocumentsFolder);
+            QDir().mkpath(folder);
+        }
+        return ChooseSaveFileNameIn(parent, title, filter, ext, index, folder);
     };
     ExportDialog = [this](const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                           const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent) {

@@ -159,8 +159,8 @@ public:
     // The export's save dialog and its dialog; the program's by default.
     std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& ext)>
         SaveFileName;
-    // Where the export's save dialog opens: the installation's "Images" at
-    // first, then the folder of the file chosen last.
+    // Where the export's save dialog opens: the folder of the file chosen
+    // last; before any (empty), the user's own picture folder.
     QString ExportFolder;
     std::function<bool(const TSchemaPrintSource& source, const QString& fileName, const TRect& visibleRect,
                        const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent)>

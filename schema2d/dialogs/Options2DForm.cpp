@@ -12,11 +12,14 @@
 #include "model/canvas/FontSubstitutes.h"
 #include "model/canvas/PainterCanvas.h"
 #include "model/document/ColumnValues.h"
+#include "model/settings/Config.h"
 #include "schema2d/dialogs/ModalResult.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -68,6 +72,14 @@ QString QtChooseFile(QWidget* parent, bool save, const QString& filter, const QS
     dialog.setDefaultSuffix(QStringLiteral("cl"));
     dialog.setNameFilters(FilterDescriptions(filter));
     dialog.setDirectory(folder);
+    // The user's profiles and those the installation ships, side by side.
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QString& f : {folder, TOptionsForm::InstalledSchemesFolder()}) {
+        const QUrl place = QUrl::fromLocalFile(QDir::cleanPath(f));
+        if (!places.contains(place) && QFileInfo(f).isDir())
+            places << place;
+    }
+    dialog.setSidebarUrls(places);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -154,7 +166,14 @@ QString TOptionsForm::SaveFilter()
 
 QString TOptionsForm::SchemesFolder()
 {
-    return ProgramRoot() + QStringLiteral("Schemes");
+    const QString folder = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TOptionsForm::InstalledSchemesFolder()
+{
+    return ::InstalledSchemesFolder(EnvironmentInForce().ProgramFolder);
 }
 
 TOptionsForm::TOptionsForm(TOptionsServices services, QWidget* parent)

@@ -62,8 +62,11 @@ public:
 
     static QString LoadFilter();
     static QString SaveFilter();
-    // "Schemes" under the program root, where both file dialogs start.
+    // The user's own colour-profile folder (made when missing), where both
+    // file dialogs start and profiles are saved.
     static QString SchemesFolder();
+    // The profiles the installation ships, offered beside the user's.
+    static QString InstalledSchemesFolder();
     // The page the next opening shows (the one shown last).
     static int& LastPage();
 

@@ -7,6 +7,8 @@
 #include "tests/support/StoreDirs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -161,15 +163,41 @@ TEST_F(ProgramRunTest, UninstallRemovesTheKeyAndWritesNothing)
     EXPECT_FALSE(TSettingsStore().KeyExists(Key()));
 }
 
-TEST_F(ProgramRunTest, FirstStartWarnsOnceAndTheNextIsSilent)
+// A user's settings of an earlier version, which named the installed starter
+// database as the user's: the start reads it as the user's own folder, gives
+// that the starters, says nothing, and writes the user's folder back.
+TEST_F(ProgramRunTest, AnOldSettingsFileNamingTheInstallationStartsInTheUsersOwnFolders)
 {
+    const QString installed = InstalledDatabaseFolder(Env.ProgramFolder);
+    ASSERT_TRUE(QDir().mkpath(installed));
+    for (const char* name : {"ЦНС 300-120.pmp", "КР-9.rdc"}) {
+        QFile f(installed + QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("starter");
+    }
+    {
+        TSettingsStore store;
+        TConfig old(Env);
+        old.DBPath.AfterReboot = installed;
+        old.Save(store);
+    }
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_TRUE(Messages.Asked.isEmpty());
+    const QString own = UserDatabaseFolder(Env.DocumentsFolder);
+    QStringList copied = QDir(own).entryList(QDir::Files);
+    copied.sort();
+    EXPECT_EQ(copied, (QStringList{"КР-9.rdc", "ЦНС 300-120.pmp"}));
+    EXPECT_EQ(TSettingsStore().Value(Key("\\Paths"), "DBPath").Text, own);
+}
+
+// Settings never written: the first start is that of an installation
+// ("INSTALL"), without a word, and works in the default folders already.
+TEST_F(ProgramRunTest, FirstStartIsSilentAsAfterInstallAndSoIsTheNext)
+{
+    ASSERT_FALSE(QFileInfo::exists(TSettingsStore::FileFor(TStoreRoot::CurrentUser)));
     EXPECT_EQ(Run({}), 0);
     EXPECT_TRUE(WindowsMade);
-    ASSERT_EQ(Messages.Asked.size(), 1);
-    EXPECT_EQ(Messages.Asked[0].Caption, "Тарнувель");
-    EXPECT_EQ(Messages.Asked[0].Text, TConfig::ReadFailureText());
-    // The first start already works in the default folders, as the next one
-    // does.
+    EXPECT_TRUE(Messages.Asked.isEmpty());
     const TConfig d(Env);
     for (const auto& f : {d.SourcePath, d.DBPath, d.HelpPath})
         EXPECT_TRUE(QFileInfo(f.Value).isDir()) << f.Value.toStdString();

@@ -13,6 +13,10 @@ public:
     TStoreDirs()
         : m_oldHome(qgetenv("XDG_CONFIG_HOME")), m_oldDirs(qgetenv("XDG_CONFIG_DIRS"))
     {
+        // The documents folder stays the one the test run was given.
+        if (!m_oldHome.isEmpty())
+            QFile::copy(QString::fromLocal8Bit(m_oldHome) + QStringLiteral("/user-dirs.dirs"),
+                        Home() + QStringLiteral("/user-dirs.dirs"));
         qputenv("XDG_CONFIG_HOME", Home().toLocal8Bit());
         qputenv("XDG_CONFIG_DIRS", Machine().toLocal8Bit());
     }

@@ -1,8 +1,12 @@
-// A fresh installation: no settings of the user's yet, and the database folder
-// the program carries beside its bin/ folder. A pump and a reducer go onto a
-// working through the frame's add command and the device dialog, chosen from
-// that database without making a model first.
+// A fresh installation: no settings of the user's yet, and the starter
+// database the program carries beside its bin/ folder, copied into the
+// user's own database folder at the first start. A pump and a reducer go onto
+// a working through the frame's add command and the device dialog, chosen
+// from that database without making a model first; new ones added through
+// the database dialogs land in the user's folder, the installation's stays
+// as it was.
 #include "tests/editors/devices/DeviceEditorFixture.h"
+#include "tests/support/FakeInputService.h"
 #include "tests/support/StoreDirs.h"
 
 #include "editors/catalogues/EditReducerUnit.h"
@@ -86,11 +90,23 @@ protected:
     }
 };
 
+namespace {
+
+QStringList DatabaseFiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.pmp"), QStringLiteral("*.rdc")}, QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
 TEST_F(StarterDatabaseRoad, APumpAndAReducerFromTheInstalledDatabase)
 {
     const QString installed = InstalledDatabaseFolder(QCoreApplication::applicationDirPath());
-    ASSERT_EQ(Config->DBPath.Value, installed);
     ASSERT_TRUE(QFileInfo(installed).isDir()) << "the build writes the starter database there";
+    ASSERT_EQ(Config->DBPath.Value, UserDatabaseFolder(Documents.path()));
+    EXPECT_EQ(DatabaseFiles(Config->DBPath.Value), DatabaseFiles(installed)) << "the starters, copied";
 
     QStringList offeredPumps;
     TPumpOperatingPoints chosen;
@@ -137,4 +153,70 @@ TEST_F(StarterDatabaseRoad, APumpAndAReducerFromTheInstalledDatabase)
     EXPECT_EQ(reducer->LockPressure(), 16);
     EXPECT_EQ(reducer->Character().Model(), "РД-200");
     EXPECT_GE(reducer->Character().NP(), 2);
+}
+
+TEST_F(StarterDatabaseRoad, NewPumpsAndReducersLandInTheUsersOwnFolder)
+{
+    const QString installed = InstalledDatabaseFolder(QCoreApplication::applicationDirPath());
+    const QStringList shipped = DatabaseFiles(installed);
+    const QString own = Config->DBPath.Value;
+    ASSERT_EQ(own, UserDatabaseFolder(Documents.path()));
+
+    TFakeInputService inputs;
+    TFakeMessageService messages;
+    QStringList errors;
+    inputs.Answers = {QStringLiteral("ЦНС 850-240")};
+    TPumpDialogServices pumps;
+    pumps.Inputs = &inputs;
+    pumps.Messages = &messages;
+    pumps.ReportError = [&](const QString& e) { errors << e; };
+    OnModal<TEditPumpForm>([&](TEditPumpForm& d) {
+        d.AddPumpBtn()->click();
+        d.CloseBtn()->click();
+    });
+    QString model;
+    EXPECT_FALSE(ShowPumpDialog(model, nullptr, pumps));
+
+    inputs.Answers = {QStringLiteral("КР-9")};
+    TReducerDialogServices reducers;
+    reducers.Inputs = &inputs;
+    reducers.Messages = &messages;
+    reducers.ReportError = [&](const QString& e) { errors << e; };
+    OnModal<TfrmEditReducer>([&](TfrmEditReducer& d) {
+        d.AddButton()->click();
+        d.OkButton()->click();
+    });
+    TReducerCharacter character;
+    double lock = -1;
+    EXPECT_TRUE(ShowReducerDialog(0, character, lock, reducers));
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    QStringList expected = shipped + QStringList{QStringLiteral("ЦНС 850-240.pmp"), QStringLiteral("КР-9.rdc")};
+    expected.sort();
+    EXPECT_EQ(DatabaseFiles(own), expected);
+    EXPECT_EQ(DatabaseFiles(installed), shipped) << "the installation is not written";
+
+    // After a restart the new models are offered again.
+    OnModal<TEditPumpForm>([&](TEditPumpForm& d) {
+        QStringList names;
+        for (int i = 0; i < d.PumpBox()->count(); ++i)
+            names << d.PumpBox()->item(i)->text();
+        EXPECT_TRUE(names.contains(QStringLiteral("ЦНС 850-240")));
+        d.CloseBtn()->click();
+    });
+    TConfig restarted(Config->Environment());
+    {
+        TSettingsStore store;
+        Config->Save(store);
+    }
+    {
+        TSettingsStore store;
+        TFakeMessageService start;
+        restarted.Load(store, start);
+        EXPECT_TRUE(start.Asked.isEmpty());
+    }
+    Config = &restarted;
+    ShowPumpDialog(model, nullptr, pumps);
+    Config = Settings.get();
+    EXPECT_EQ(restarted.DBPath.Value, own);
 }

@@ -126,9 +126,10 @@ TEST_F(ConfigTest, DefaultsFollowTheTableAndTheEnvironment)
 }
 
 // The database folder: the machine's shared folder when it exists, else the
-// installation's starter database, else the documents folder; a folder of the
-// user's own settings wins over all of them.
-TEST_F(ConfigTest, DatabaseFolderFromTheMachineThenTheInstallationThenTheDocuments)
+// user's own in the documents folder, never the installation's starters; a
+// folder of the user's own settings wins over both, and one inside the
+// installation (as earlier versions wrote) reads as the user's own.
+TEST_F(ConfigTest, DatabaseFolderFromTheMachineElseTheUsersOwn)
 {
     const QString shared = Root() + "/shared db";
     const QString installed = Root() + "/prog/DBWaterPumps/";
@@ -139,16 +140,18 @@ TEST_F(ConfigTest, DatabaseFolderFromTheMachineThenTheInstallationThenTheDocumen
                               shared.toUtf8() + "\"\n");
     EXPECT_EQ(InstalledDatabaseFolder(Env.ProgramFolder), installed);
     struct TCase {
-        bool sharedExists, installedExists, ownSet;
-        QString byDefault, loaded;
+        bool sharedExists, installedExists;
+        QString stored, byDefault, loaded;
     };
     const TCase cases[] = {
-        {false, false, false, documents, documents}, {false, true, false, installed, installed},
-        {true, true, false, shared, shared},         {true, false, false, shared, shared},
-        {false, true, true, installed, own},         {true, true, true, shared, own},
+        {false, false, {}, documents, documents},   {false, true, {}, documents, documents},
+        {true, true, {}, shared, shared},           {true, false, {}, shared, shared},
+        {false, true, own, documents, own},         {true, true, own, shared, own},
+        {false, true, installed, documents, documents}, {true, true, installed, shared, documents},
+        {false, true, Root() + "/prog/DBWaterPumps", documents, documents},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.loaded.toStdString());
+        SCOPED_TRACE((c.stored + " " + c.loaded).toStdString());
         for (const auto& [folder, exists] :
              {std::pair{shared, c.sharedExists}, {installed, c.installedExists}}) {
             if (exists)
@@ -161,14 +164,21 @@ TEST_F(ConfigTest, DatabaseFolderFromTheMachineThenTheInstallationThenTheDocumen
         const TConfig loaded = LoadWith(
             [&](TSettingsStore& store) {
                 TConfig saved(Env);
-                saved.DBPath.AfterReboot = c.ownSet ? own : QString();
+                saved.DBPath.AfterReboot = c.stored;
                 saved.Save(store);
             },
             &ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(loaded.DBPath.Value, c.loaded);
+        EXPECT_EQ(loaded.DBPath.AfterReboot, c.loaded) << "written back as read";
     }
     EXPECT_TRUE(Messages.Asked.isEmpty());
+
+    // A shared folder the machine names inside the installation is none.
+    TStoreDirs::WriteText(Dirs.MachineFile(),
+                          "Tarnuvelle settings 1\n[SOFTWARE\\Brundlex\\CommonPath]\n\"DBWaterPumps\"=\"" +
+                              installed.toUtf8() + "\"\n");
+    EXPECT_EQ(TConfig(Env).DBPath.Value, documents);
 }
 
 TEST_F(ConfigTest, SaveThenLoadKeepsEverySetting)
@@ -275,24 +285,41 @@ TEST_F(ConfigTest, UnreadableSettingsRestoreEveryDefaultWithOneMessage)
     }
 }
 
-TEST_F(ConfigTest, DamagedFileAndFirstStartCreateAndEnterTheDefaultFolders)
+// Settings never written (no file, or a file without the program's key, as
+// "UNINSTALL" leaves it) are a first start: the defaults without a word. A
+// damaged file still says so. Both work in the default folders at once.
+TEST_F(ConfigTest, FirstStartIsSilentADamagedFileIsNotBothEnterTheDefaultFolders)
 {
     const struct {
         const char* what;
-        bool damaged;
-    } cases[] = {{"first start", false}, {"damaged file", true}};
+        std::function<void()> make;
+        bool said;
+    } cases[] = {{"no settings file", [] {}, false},
+                 {"what UNINSTALL leaves",
+                  [this] {
+                      SaveDefaults();
+                      TSettingsStore store;
+                      TConfig::DeleteRegistryKeys(store);
+                      ASSERT_TRUE(store.Flush());
+                      ASSERT_TRUE(QFileInfo::exists(Dirs.UserFile()));
+                  },
+                  false},
+                 {"damaged file", [this] { TStoreDirs::WriteText(Dirs.UserFile(), "not a settings file\n"); },
+                  true}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.what);
         QDir(Root() + "/docs").removeRecursively();
         QDir::setCurrent(Root());
-        TSettingsStore().DeleteKey("\\Software");
-        if (tc.damaged)
-            TStoreDirs::WriteText(Dirs.UserFile(), "not a settings file\n");
+        QFile::remove(Dirs.UserFile());
+        tc.make();
         Messages.Asked.clear();
-        bool ok = true;
+        bool ok = !tc.said;
         const TConfig c = LoadWith(nullptr, &ok);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(Messages.Asked.size(), 1);
+        EXPECT_EQ(ok, !tc.said);
+        ASSERT_EQ(Messages.Asked.size(), tc.said ? 1 : 0);
+        if (tc.said)
+            EXPECT_EQ(Messages.Asked[0].Text, TConfig::ReadFailureText());
+        ExpectDefaults(c, TConfig(Env));
         for (const auto& f : {c.SourcePath, c.DBPath, c.HelpPath})
             EXPECT_TRUE(QFileInfo(f.Value).isDir()) << f.Value.toStdString();
         EXPECT_EQ(QDir(QDir::currentPath()), QDir(c.SourcePath.Value));

@@ -13,12 +13,15 @@
 #include "model/mine/Device.h"
 #include "model/mine/MineLists.h"
 #include "model/mine/TextBlock2D.h"
+#include "model/settings/Config.h"
 #include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/commands/SchemaActions.h"
 #include "schema2d/dialogs/SelectUnit.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <map>
@@ -416,14 +420,35 @@ TEST_F(SchemaActions, CtrlShiftSRunsTheExport)
     }
 }
 
-// The save dialog opens in the installation's images folder, then where the
-// last file went.
-TEST_F(SchemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
+// The save dialog opens in the user's own picture folder (made then), not in
+// the installation's, then where the last file went.
+TEST_F(SchemaActions, ExportStartsInTheUsersImagesFolderThenInTheLastOnes)
 {
-    const QString images = ProgramRoot() + QStringLiteral("Images");
-    EXPECT_TRUE(QFileInfo(images).isDir()) << images.toStdString();
-    EXPECT_TRUE(QFileInfo(ProgramRoot() + QStringLiteral("Schemes")).isDir());
-    EXPECT_EQ(Actions().ExportFolder, images);
+    QTemporaryDir documents;
+    TConfigEnvironment env;
+    env.DocumentsFolder = documents.path();
+    env.ProgramFolder = QCoreApplication::applicationDirPath();
+    TConfig settings(env);
+    TConfig* const saved = Config;
+    Config = &settings;
+    const QString images = UserImagesFolder(documents.path());
+    EXPECT_FALSE(images.startsWith(ProgramRoot()));
+    EXPECT_TRUE(Actions().ExportFolder.isEmpty()) << "none chosen yet";
+    {
+        // The program's own save dialog is given the folder, made for it.
+        QString given;
+        OnModal<QFileDialog>([&](QFileDialog& d) {
+            given = d.directory().path();
+            d.reject();
+        });
+        EXPECT_TRUE(Actions()
+                        .SaveFileName(&Form(), QStringLiteral("x"), QStringLiteral("Рисунки (*.bmp)|*.bmp"),
+                                      QStringLiteral("bmp"))
+                        .isEmpty());
+        EXPECT_TRUE(QFileInfo(images).isDir());
+        EXPECT_EQ(QDir(given), QDir(images));
+    }
+    Config = saved;
     // The folder the save dialog is given when it opens.
     QStringList opened;
     QString next;
@@ -445,7 +470,7 @@ TEST_F(SchemaActions, ExportStartsInTheImagesFolderThenInTheLastOnes)
     choose(dir.filePath(QStringLiteral("again.bmp")));
     Fire(S::SavePicture);
     ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0], QFileInfo(images).canonicalFilePath());
+    EXPECT_EQ(opened[0], QString());
     EXPECT_EQ(opened[1], QFileInfo(dir.filePath(QStringLiteral("pictures"))).canonicalFilePath());
     EXPECT_EQ(exports, 2);
     EXPECT_EQ(QFileInfo(Actions().ExportFolder).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());

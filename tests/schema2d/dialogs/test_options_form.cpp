@@ -1,5 +1,6 @@
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/Options2DForm.h"
+#include "model/settings/Config.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/support/FakeMessageService.h"
 
@@ -533,7 +534,8 @@ TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     EXPECT_EQ(Editable(form->Session().EditColors()), Editable(expected));
     ASSERT_EQ(askedFiles.size(), 2);
-    const QString folder = ProgramRoot() + QStringLiteral("Schemes");
+    const QString folder = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "made for the dialog";
     EXPECT_TRUE(askedFiles[0].Save);
     EXPECT_EQ(askedFiles[0].Filter, QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)|*.cl"));
     EXPECT_FALSE(askedFiles[1].Save);
@@ -550,22 +552,47 @@ TEST_F(OptionsForm, ProfileSavedAndLoadedReproducesEveryEditableValue)
 
 TEST_F(OptionsForm, QtFileDialogsGetTheFiltersAndTheSuffix)
 {
+    // A user of an installation that ships profiles.
+    QTemporaryDir root;
+    TConfigEnvironment env;
+    env.DocumentsFolder = root.filePath(QStringLiteral("docs"));
+    env.ProgramFolder = root.filePath(QStringLiteral("prog/bin"));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("prog/Schemes"))));
+    TConfig settings(env);
+    struct TRestore {
+        TConfig* Saved;
+        ~TRestore() { Config = Saved; }
+    } restore{Config};
+    Config = &settings;
     services.ChooseFile = {};
     auto form = Open();
     struct TSeen {
         QStringList Filters;
         QFileDialog::AcceptMode Mode;
         QString Suffix;
+        QString Folder;
+        QList<QUrl> Places;
     };
     QList<TSeen> seen;
     for (QPushButton* button : {form->LoadButton(), form->SaveButton()}) {
         OnModal<QFileDialog>([&](QFileDialog& d) {
-            seen.push_back({d.nameFilters(), d.acceptMode(), d.defaultSuffix()});
+            seen.push_back({d.nameFilters(), d.acceptMode(), d.defaultSuffix(), d.directory().path(),
+                            d.sidebarUrls()});
             d.reject();
         });
         QTest::mouseClick(button, Qt::LeftButton);
     }
     ASSERT_EQ(seen.size(), 2);
+    // Both start in the user's own profiles, with the installed ones beside.
+    const QString own = UserSchemesFolder(EnvironmentInForce().DocumentsFolder);
+    const QString installed = InstalledSchemesFolder(EnvironmentInForce().ProgramFolder);
+    EXPECT_EQ(QDir(installed), QDir(root.filePath(QStringLiteral("prog/Schemes"))));
+    EXPECT_EQ(QDir(own), QDir(root.filePath(QStringLiteral("docs/Brundlex/Цветовые схемы"))));
+    for (const TSeen& s : seen) {
+        EXPECT_EQ(QDir(s.Folder), QDir(own));
+        EXPECT_TRUE(s.Places.contains(QUrl::fromLocalFile(QDir::cleanPath(own))));
+        EXPECT_TRUE(s.Places.contains(QUrl::fromLocalFile(QDir::cleanPath(installed))));
+    }
     EXPECT_EQ(seen[0].Filters, (QStringList{QStringLiteral("Цветовые схемы \"Тарнувеля\" (*.cl)"),
                                             QStringLiteral("Все файлы (*.*)")}));
     EXPECT_EQ(seen[0].Mode, QFileDialog::AcceptOpen);
