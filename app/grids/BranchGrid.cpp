@@ -75,7 +75,7 @@ bool TBranchGrid::CanEditCell(int col, int row, bool hideButton)
     const TColumnInfo* rec = ColumnRecord(col);
     if (!rec || !rec->Editable)
         return false;
-    if (rec->Param <= bpFirePDiam)
+    if (const TBranchColumn* column = FindBranchColumn(rec->Param); column && !column->EditedWhileLaid)
         return true;
     return PipeExists(FireOf(static_cast<TBranch*>(ObjectAt(row))));
 }
@@ -170,22 +170,6 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
 int TBranchGrid::FreeNumberKinds() const
 {
     return nkBranches;
-}
-
-QString TBranchGrid::SortActionOf(int param) const
-{
-    switch (param) {
-    case bpNum: return QStringLiteral("actBranchesByNums");
-    case bpNumS: return QStringLiteral("actBranchesBySUzels");
-    case bpNumE: return QStringLiteral("actBranchesByEUzels");
-    case bpL: return QStringLiteral("actBranchesByLength");
-    case bpAngle: return QStringLiteral("actBranchesByAngle");
-    case bpRemark: return QStringLiteral("actBranchesByRemarks");
-    case bpFirePDiam: return QStringLiteral("actBranchesByDiam");
-    case bpFirePWall: return QStringLiteral("actBranchesByWall");
-    case bpFirePK: return QStringLiteral("actBranchesByKoef");
-    }
-    return QString();
 }
 
 QChar TBranchGrid::FilterEditorChar(int param, QChar key) const

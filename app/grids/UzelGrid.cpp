@@ -50,17 +50,6 @@ int TUzelGrid::FreeNumberKinds() const
     return nkUzelsAndDevices;
 }
 
-QString TUzelGrid::SortActionOf(int param) const
-{
-    switch (param) {
-    case upNum: return QStringLiteral("actUzelsByNums");
-    case upX: return QStringLiteral("actUzelsByX");
-    case upY: return QStringLiteral("actUzelsByY");
-    case upZ: return QStringLiteral("actUzelsByZ");
-    }
-    return QString();
-}
-
 QChar TUzelGrid::FilterEditorChar(int param, QChar key) const
 {
     if (param == upX || param == upY || param == upZ)
