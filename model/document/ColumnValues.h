@@ -11,14 +11,39 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 class TUzel;
 class TBranch;
 class TMineObjectList;
+
+// The keys the in-place editor of a column admits besides Backspace, the
+// digits and Enter.
+enum class TColumnKeys : std::uint8_t {
+    Integer,       // none
+    Decimal,       // the decimal separator ("," and "." become it)
+    SignedDecimal, // the separator and "-"
+    Any,           // every key
+};
+
+// A value typed into a column that the model refuses; what() is the
+// message.
+class EColumnValueError : public std::runtime_error {
+public:
+    explicit EColumnValueError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
 
 struct TUzelColumn {
     TUzelParam Kind = upCount;
     TColumnTexts Texts;
     double (*Value)(const TUzel& Node) = nullptr;
+    TColumnKeys Keys = TColumnKeys::Integer;
+    // The text typed into the column's editor onto the node; throws
+    // EConvertError for a text that is no number.
+    void (*Apply)(TUzel& Node, const QString& Text) = nullptr;
+    // The plan coordinate the edit moves, which the 2D schema follows.
+    bool PlanX = false;
+    bool PlanY = false;
     // The key of TCustomUzelList::SortBy.
     int SortKey = -1;
     // Width in the printed node table, cm.
@@ -47,6 +72,13 @@ struct TBranchColumn {
     TBranchCell Cell = TBranchCell::Number;
     QString (*Text)(const TBranch& Working) = nullptr;
     TBranchEdit Edit = TBranchEdit::Value;
+    TColumnKeys Keys = TColumnKeys::Decimal;
+    // The text typed into the column's editor onto the working; throws
+    // EConvertError for a text that is no number and EColumnValueError for
+    // a refused value. Null for a column that is not edited.
+    void (*Apply)(TBranch& Working, const QString& Text) = nullptr;
+    // The edit moves the working's ends: the views hear of it.
+    bool Relinks = false;
     // An editable column that may be edited only while the fire-fighting
     // pipe is laid.
     bool EditedWhileLaid = false;
@@ -65,6 +97,10 @@ const TBranchColumn* FindBranchColumn(int Param);
 // whose header does not sort, for another stored code and for the result
 // columns (the results page sorts by its own keys).
 int ColumnSortKey(TColumnGroup Group, int Param);
+
+// What a printable key becomes in the editor of a column; a null character
+// when it is swallowed.
+QChar FilterColumnKey(TColumnKeys Keys, QChar Key);
 
 // The value of a node column (TUzelParam); 0 for an unknown parameter.
 double GetUzelParam(const TUzel& Node, int Param);

@@ -234,3 +234,60 @@ TEST(ColumnTable, CodesBeyondTheKinds)
     EXPECT_EQ(ColumnCount(TColumnGroup::Branch), 14);
     EXPECT_EQ(ColumnCount(TColumnGroup::HydroBranch), 17);
 }
+
+// Every edited column takes what is typed into it: a number one step
+// away from the value, a new text; seam and plan position keep theirs.
+TEST(ColumnTable, EveryEditedColumnTakesWhatIsTyped)
+{
+    TCLocale c;
+    for (int k = 0; k < upCount; ++k) {
+        SCOPED_TRACE(k);
+        TTableMine f;
+        const TUzelColumn& row = UzelColumn(TUzelParam(k));
+        ASSERT_TRUE(row.Apply);
+        TUzel* u = f.mine.FindUzel(3);
+        const double want = row.Value(*u) + (row.Keys == TColumnKeys::Integer ? 1 : 1.5);
+        row.Apply(*u, FloatToStr(want));
+        EXPECT_EQ(row.Value(*u), want);
+    }
+    for (int k = 0; k < bpCount; ++k) {
+        SCOPED_TRACE(k);
+        TTableMine f;
+        const TBranchColumn& row = BranchColumn(TBranchParam(k));
+        const TColumnInfo rec = Record(TColumnGroup::Branch, k);
+        EXPECT_EQ(rec.Editable != 0, row.Apply != nullptr);
+        if (!row.Apply)
+            continue;
+        TBranch& w = *f.workings[0]; // its fire pipe is laid
+        if (row.Edit == TBranchEdit::Text) {
+            row.Apply(w, QStringLiteral("новый"));
+            EXPECT_EQ(row.Text(w), QStringLiteral("новый"));
+            continue;
+        }
+        if (row.Cell == TBranchCell::Text) {
+            const QString before = row.Text(w);
+            row.Apply(w, BranchEditText(w, k));
+            EXPECT_EQ(row.Text(w), before);
+            continue;
+        }
+        const double want = row.Value(w) + (row.Keys == TColumnKeys::Integer ? 1 : 1.5);
+        row.Apply(w, FloatToStr(want));
+        // Distances go through single precision.
+        EXPECT_NEAR(row.Value(w), want, 1e-4 * std::max(1.0, want));
+    }
+}
+
+// A diameter not above twice the wall, or a wall not below half the
+// diameter, is refused and leaves the pipe as it was.
+TEST(ColumnTable, RefusedPipeSizes)
+{
+    TTableMine f;
+    TBranch& w = *f.workings[0];
+    const TWaterPipe* fire = w.Pipes().Water(pkFire);
+    EXPECT_THROW(BranchColumn(bpFirePDiam).Apply(w, QStringLiteral("12")), EColumnValueError);
+    EXPECT_THROW(BranchColumn(bpFirePWall).Apply(w, QStringLiteral("80")), EColumnValueError);
+    EXPECT_EQ(fire->Diameter(), 159);
+    EXPECT_EQ(fire->Wall(), 6);
+    BranchColumn(bpFirePDiam).Apply(w, QString());
+    EXPECT_FALSE(fire->Present());
+}
