@@ -2,6 +2,7 @@
 
 #include "model/base/ByteStream.h"
 #include "model/document/ColumnValues.h"
+#include "model/mine/FormatVersions.h"
 
 #include <algorithm>
 #include <array>
@@ -41,11 +42,17 @@ const TColumnTexts& TextsOf(TColumnGroup group, std::uint8_t param)
 }
 
 // The one table of how each format version keeps its column records. Versions
-// 6 and 7 hold fourteen working records in array order, like 17.
-const std::array<TColumnFileLayout, 18> kColumnLayouts = [] {
-    std::array<TColumnFileLayout, 18> t{};
-    for (int v = 0; v < 18; ++v) {
+// 6 and 7 hold fourteen working records in array order, like 17; a version
+// after 17 holds a record of every kind there is.
+const std::array<TColumnFileLayout, FormatVersionCount> kColumnLayouts = [] {
+    std::array<TColumnFileLayout, FormatVersionCount> t{};
+    for (int v = 0; v < FormatVersionCount; ++v) {
         TColumnFileLayout& l = t[size_t(v)];
+        if (v <= 17) {
+            l.UzelCount = 4;
+            l.BranchCount = 14;
+            l.HydroCount = 17;
+        }
         if (v <= 5) {
             l.RecordSize = TColumnInfo::OldStoredSize;
             l.BranchCount = v == 5 ? 7 : 6;
@@ -252,7 +259,7 @@ bool TColumnArray::ReplaceByKind(std::uint8_t param, std::int32_t width, std::ui
 
 const TColumnFileLayout& ColumnFileLayout(int version)
 {
-    return kColumnLayouts.at(size_t(std::clamp(version, 0, 17)));
+    return kColumnLayouts.at(size_t(std::clamp(version, 0, CurrentFormatVersion)));
 }
 
 void ReadColumnRecords(TByteReader& stream, int version, TColumnArray& uzels,

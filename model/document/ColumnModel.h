@@ -136,14 +136,14 @@ private:
 // How the column records of one format version are stored.
 struct TColumnFileLayout {
     int RecordSize = TColumnInfo::StoredSize;
-    int UzelCount = 4;
-    int BranchCount = 14;
+    int UzelCount = upCount;
+    int BranchCount = bpCount;
     // Records replace the default record of their kind instead of being
     // taken in array order.
     bool BranchByKind = false;
     // Then the comment column goes to the last shown place.
     bool MoveRemarkLast = false;
-    int HydroCount = 17;
+    int HydroCount = hbpCount;
     // The head-loss column (absent from the file) goes right after P к.
     bool MoveDeltaPAfterP2 = false;
 };
