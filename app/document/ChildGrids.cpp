@@ -29,15 +29,26 @@ public:
 
     void RunFrameAction(const QString& name) override
     {
-        // The grids' keys, header clicks and mouse buttons are the frame's
-        // commands: they run through its actions, with the enabling rules
-        // (nothing to delete, nothing to paste, the results page) and the
-        // busy lock of a running check.
         if (TMainForm* frame = m_form.Frame())
-            if (QAction* action = frame->Action(name)) {
-                frame->UpdateActions();
-                action->trigger();
-            }
+            Trigger(*frame, frame->Action(name));
+    }
+
+    void RunColumnSort(TColumnGroup group, int kind) override
+    {
+        if (TMainForm* frame = m_form.Frame())
+            Trigger(*frame, frame->ColumnSortAction(group, kind));
+    }
+
+    // The grids' keys, header clicks and mouse buttons are the frame's
+    // commands: they run through its actions, with the enabling rules
+    // (nothing to delete, nothing to paste, the results page) and the busy
+    // lock of a running check.
+    static void Trigger(TMainForm& frame, QAction* action)
+    {
+        if (!action)
+            return;
+        frame.UpdateActions();
+        action->trigger();
     }
 
     void ShowAllUzels() override { m_form.SetNodeFilter(TNodeFilter::All); }

@@ -3,12 +3,14 @@
 #include "app/common/Help.h"
 #include "app/dialogs/AboutUnit.h"
 #include "app/frame/MainUnit.h"
+#include "model/document/ColumnValues.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QToolBar>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 // Help contexts of the action groups.
@@ -250,6 +252,27 @@ void TMainForm::RunLibraryCommand(Library* library, void (Library::*command)(IFr
     ScheduleActionUpdate();
 }
 
+QAction* TMainForm::ColumnSortAction(TColumnGroup group, int kind) const
+{
+    // The grids' header sorts, whose rows are in the table below; each
+    // carries its column kind as its tag.
+    static constexpr TFrameAction nodeSorts[] = {TFrameAction::UzelsByNums, TFrameAction::UzelsByX,
+                                                 TFrameAction::UzelsByY, TFrameAction::UzelsByZ};
+    static constexpr TFrameAction branchSorts[] = {
+        TFrameAction::BranchesByNums,   TFrameAction::BranchesBySUzels, TFrameAction::BranchesByEUzels,
+        TFrameAction::BranchesByLength, TFrameAction::BranchesByAngle,  TFrameAction::BranchesByRemarks,
+        TFrameAction::BranchesByDiam,   TFrameAction::BranchesByWall,   TFrameAction::BranchesByKoef};
+    std::span<const TFrameAction> sorts;
+    if (group == TColumnGroup::Uzel)
+        sorts = nodeSorts;
+    else if (group == TColumnGroup::Branch)
+        sorts = branchSorts;
+    for (TFrameAction id : sorts)
+        if (m_actions.Row(id).Tag == kind)
+            return Action(id);
+    return nullptr;
+}
+
 std::vector<TFrameActionRow> TMainForm::ActionTable()
 {
     auto doc = [this](void (IFrameDocument::*method)()) {
@@ -261,9 +284,15 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
     auto library = [this](auto member, auto command) {
         return [this, member, command] { RunLibraryCommand(m_hooks.Libraries.*member, command); };
     };
-    // The tagged ones: the tag is the sort key, the colour mode or the toolbar.
-    auto sortNodes = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortNodes(key); }); };
-    auto sortBranches = [this](int key) { RunDocument([key](IFrameDocument& d) { d.SortBranches(key); }); };
+    // The tagged ones: the tag is the column kind of a sort, the colour mode
+    // or the toolbar.
+    auto sortNodes = [this](int kind) {
+        RunDocument([key = ColumnSortKey(TColumnGroup::Uzel, kind)](IFrameDocument& d) { d.SortNodes(key); });
+    };
+    auto sortBranches = [this](int kind) {
+        RunDocument(
+            [key = ColumnSortKey(TColumnGroup::Branch, kind)](IFrameDocument& d) { d.SortBranches(key); });
+    };
     auto colourMode = [this](int mode) {
         RunDocument([mode](IFrameDocument& d) { d.SetBranchColorMode(TBranchColorMode(mode)); });
     };
@@ -450,6 +479,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Keys = "Ctrl+0",
          .Hint = "Узлы по номерам",
          .HelpContext = HView,
+         .Tag = upNum,
          .Rule = OnTopology,
          .Run = sortNodes},
         {.Id = A::UzelsByX,
@@ -457,7 +487,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По координате X",
          .Hint = "Узлы по координате X",
          .HelpContext = HView,
-         .Tag = 1,
+         .Tag = upX,
          .Rule = OnTopology,
          .Run = sortNodes},
         {.Id = A::UzelsByY,
@@ -465,7 +495,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По координате Y",
          .Hint = "Узлы по координате Y",
          .HelpContext = HView,
-         .Tag = 2,
+         .Tag = upY,
          .Rule = OnTopology,
          .Run = sortNodes},
         {.Id = A::UzelsByZ,
@@ -473,7 +503,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По координате Z",
          .Hint = "Узлы по координате Z",
          .HelpContext = HView,
-         .Tag = 3,
+         .Tag = upZ,
          .Rule = OnTopology,
          .Run = sortNodes},
         // Working sorts
@@ -483,6 +513,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Keys = "Ctrl+1",
          .Hint = "Ветви по номерам",
          .HelpContext = HView,
+         .Tag = bpNum,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesBySUzels,
@@ -491,7 +522,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Keys = "Ctrl+2",
          .Hint = "Ветви по начальным узлам",
          .HelpContext = HView,
-         .Tag = 1,
+         .Tag = bpNumS,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByEUzels,
@@ -500,7 +531,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Keys = "Ctrl+3",
          .Hint = "Ветви по конечным узлам",
          .HelpContext = HView,
-         .Tag = 2,
+         .Tag = bpNumE,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByLength,
@@ -508,7 +539,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По длине",
          .Hint = "Ветви по длине",
          .HelpContext = HView,
-         .Tag = 3,
+         .Tag = bpL,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByAngle,
@@ -516,7 +547,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По углу",
          .Hint = "Ветви по углу",
          .HelpContext = HView,
-         .Tag = 4,
+         .Tag = bpAngle,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByRemarks,
@@ -524,7 +555,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По заметкам",
          .Hint = "Ветви по заметкам",
          .HelpContext = HView,
-         .Tag = 5,
+         .Tag = bpRemark,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByDiam,
@@ -532,7 +563,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По диаметрам труб",
          .Hint = "Ветви по диаметрам труб",
          .HelpContext = HView,
-         .Tag = 6,
+         .Tag = bpFirePDiam,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByWall,
@@ -540,7 +571,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По толщине стенки труб",
          .Hint = "Ветви по толщине стенки труб",
          .HelpContext = HView,
-         .Tag = 7,
+         .Tag = bpFirePWall,
          .Rule = OnTopology,
          .Run = sortBranches},
         {.Id = A::BranchesByKoef,
@@ -548,7 +579,7 @@ std::vector<TFrameActionRow> TMainForm::ActionTable()
          .Caption = "По коэффициентам местн. сопротивлений",
          .Hint = "Ветви по коэффициентам местн. сопротивлений",
          .HelpContext = HView,
-         .Tag = 8,
+         .Tag = bpFirePK,
          .Rule = OnTopology,
          .Run = sortBranches},
         // Result-row sorts

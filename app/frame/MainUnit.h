@@ -88,6 +88,9 @@ public:
     QAction* Action(TFrameAction id) const { return m_actions.Action(id); }
     // Actions by their object names ("actFileNew"); null for an unknown name.
     QAction* Action(const QString& name) const;
+    // The sort action of a node or working column kind; null when the kind
+    // has none.
+    QAction* ColumnSortAction(TColumnGroup group, int kind) const;
     const QList<QAction*>& Actions() const { return m_actions.Actions(); }
     QAction* CalculatorAction() const { return m_calculator; }
     QString CalculatorPath() const;

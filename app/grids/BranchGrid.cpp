@@ -13,20 +13,8 @@
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
 
-#include <stdexcept>
 
 namespace {
-
-// A value the grid refuses (the pipe's diameter against its wall).
-class EGridValueError : public std::runtime_error {
-public:
-    explicit EGridValueError(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
-
-QString PipeSizeErrorText()
-{
-    return QStringLiteral("Неверно указан диаметр трубы или толщина стенки");
-}
 
 // Read-only cells are drawn darker.
 TColor Darker20(TColor c)
@@ -75,7 +63,7 @@ bool TBranchGrid::CanEditCell(int col, int row, bool hideButton)
     const TColumnInfo* rec = ColumnRecord(col);
     if (!rec || !rec->Editable)
         return false;
-    if (rec->Param <= bpFirePDiam)
+    if (const TBranchColumn* column = FindBranchColumn(rec->Param); column && !column->EditedWhileLaid)
         return true;
     return PipeExists(FireOf(static_cast<TBranch*>(ObjectAt(row))));
 }
@@ -91,78 +79,12 @@ void TBranchGrid::ApplyEditText(int row, int col, const QString& text)
     auto* w = static_cast<TBranch*>(ObjectAt(row));
     if (!w)
         return;
-    TWaterPipe* fire = FireOf(w);
-    switch (ColumnParam(col)) {
-    case bpNum:
-        w->SetNumber(ReadInteger(text));
-        HideFreeNumButton();
-        break;
-    case bpNumS:
-        w->SetBeginNumber(ReadInteger(text));
-        m_doc.BranchChanged(w);
-        break;
-    case bpNumE:
-        w->SetEndNumber(ReadInteger(text));
-        m_doc.BranchChanged(w);
-        break;
-    case bpRemark:
-        w->SetRemark(text);
-        break;
-    case bpAirQ:
-        w->SetAirFlow(ReadNumber(text));
-        break;
-    case bpFirePDiam:
-        if (!fire)
-            break;
-        if (text.trimmed().isEmpty()) {
-            fire->SetPresent(false);
-        } else {
-            // Read and checked before anything is written: a refused
-            // diameter leaves the pipe as it was.
-            const int d = ReadInteger(text);
-            if (qint64(d) - 2 * qint64(fire->Wall()) <= 0)
-                throw EGridValueError(PipeSizeErrorText());
-            fire->SetDiameter(d);
-            fire->SetPresent(true);
-        }
-        break;
-    case bpFirePWall: {
-        if (!fire)
-            break;
-        const int wall = ReadInteger(text);
-        if (wall < 0 || qint64(fire->Diameter()) - 2 * qint64(wall) <= 0)
-            throw EGridValueError(PipeSizeErrorText());
-        fire->SetWall(wall);
-        break;
-    }
-    case bpFirePFromS:
-    case bpFirePFromE: {
-        if (!fire)
-            break;
-        const bool fromStart = ColumnParam(col) == bpFirePFromS;
-        const double length = w->Length();
-        double d = double(float(ReadNumber(text)));
-        d = std::min(d, length);
-        if (d > 0) {
-            if (fromStart) {
-                fire->SetExtent(1, d / length);
-                fire->SetExtent(2, 1);
-            } else {
-                fire->SetExtent(2, 1 - d / length);
-                fire->SetExtent(1, 0);
-            }
-        } else {
-            fire->SetExtent(fromStart ? 1 : 2, fromStart ? 0 : 1);
-        }
-        break;
-    }
-    case bpFirePK:
-        if (fire)
-            fire->SetKoefR(ReadNumber(text));
-        break;
-    default:
-        // Seam and plan position come from the equipment panel.
-        break;
+    if (const TBranchColumn* column = FindBranchColumn(ColumnParam(col)); column && column->Apply) {
+        column->Apply(*w, text);
+        if (column->Kind == NumberParam())
+            HideFreeNumButton();
+        if (column->Relinks)
+            m_doc.BranchChanged(w);
     }
     Refresh();
 }
@@ -172,38 +94,10 @@ int TBranchGrid::FreeNumberKinds() const
     return nkBranches;
 }
 
-QString TBranchGrid::SortActionOf(int param) const
-{
-    switch (param) {
-    case bpNum: return QStringLiteral("actBranchesByNums");
-    case bpNumS: return QStringLiteral("actBranchesBySUzels");
-    case bpNumE: return QStringLiteral("actBranchesByEUzels");
-    case bpL: return QStringLiteral("actBranchesByLength");
-    case bpAngle: return QStringLiteral("actBranchesByAngle");
-    case bpRemark: return QStringLiteral("actBranchesByRemarks");
-    case bpFirePDiam: return QStringLiteral("actBranchesByDiam");
-    case bpFirePWall: return QStringLiteral("actBranchesByWall");
-    case bpFirePK: return QStringLiteral("actBranchesByKoef");
-    }
-    return QString();
-}
-
 QChar TBranchGrid::FilterEditorChar(int param, QChar key) const
 {
-    switch (param) {
-    case bpRemark:
-        return key;
-    case bpAirQ:
-        return FilterNumberKey(key, true, QStringLiteral("-"));
-    case bpNum:
-    case bpNumS:
-    case bpNumE:
-    case bpFirePDiam:
-    case bpFirePWall:
-        return FilterNumberKey(key, false);
-    default:
-        return FilterNumberKey(key, true);
-    }
+    const TBranchColumn* column = FindBranchColumn(param);
+    return FilterColumnKey(column ? column->Keys : TColumnKeys::Decimal, key);
 }
 
 QRect TBranchGrid::CheckBoxRect(const QRect& cell) const

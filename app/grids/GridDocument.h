@@ -37,6 +37,10 @@ public:
     // Runs one of the frame window's actions by name ("actAddUzel"), with
     // its enabling rule and the busy lock.
     virtual void RunFrameAction(const QString& name) = 0;
+    // Runs the frame's sort action of a node or working column kind (its
+    // tag is the kind), with its rule and the busy lock; nothing for a kind
+    // without one.
+    virtual void RunColumnSort(TColumnGroup group, int kind) = 0;
 
     // ---- lists and pages ------------------------------------------------------------
     // The document's list of the current node's workings; the working grid

@@ -957,9 +957,9 @@ void TMineGrid::HeaderReleased(Qt::MouseButton button, int logical)
     // Dragging a column border is no click either.
     if (m_resizedInPress || logical < 0)
         return;
-    const QString action = SortActionOf(ColumnParam(logical + 1));
-    if (!action.isEmpty())
-        m_doc.RunFrameAction(action);
+    const int kind = ColumnParam(logical + 1);
+    if (ColumnSortKey(Columns().Group(), kind) >= 0)
+        m_doc.RunColumnSort(Columns().Group(), kind);
 }
 
 void TMineGrid::ColumnMovedByUser(int, int oldVisual, int newVisual)

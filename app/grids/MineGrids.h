@@ -157,8 +157,6 @@ public:
     virtual void PaintRowHeader(QPainter& painter, const QRect& rect, int row) const;
     void PaintColumnHeader(QPainter& painter, const QRect& rect, int col) const;
     QString HeaderText(int col) const;
-    // The frame action that sorts by a column parameter; empty when none.
-    virtual QString SortActionOf(int param) const = 0;
     virtual QString AddActionName() const = 0;
     virtual QString DeleteActionName() const = 0;
 
@@ -260,7 +258,6 @@ public:
     int FreeNumberKinds() const override;
     void PaintCell(QPainter& painter, const QRect& rect, int row, int col) const override;
     QStringList WidestCellTexts(const TColumnInfo& column) const override;
-    QString SortActionOf(int param) const override;
     QString AddActionName() const override { return QStringLiteral("actAddUzel"); }
     QString DeleteActionName() const override { return QStringLiteral("actDelUzel"); }
 
@@ -282,7 +279,6 @@ public:
     void PaintCell(QPainter& painter, const QRect& rect, int row, int col) const override;
     void PaintRowHeader(QPainter& painter, const QRect& rect, int row) const override;
     QStringList WidestCellTexts(const TColumnInfo& column) const override;
-    QString SortActionOf(int param) const override;
     QString AddActionName() const override { return QStringLiteral("actAddBranch"); }
     QString DeleteActionName() const override { return QStringLiteral("actDelBranch"); }
 

@@ -21,24 +21,12 @@ void TUzelGrid::ApplyEditText(int row, int col, const QString& text)
     auto* u = static_cast<TUzel*>(ObjectAt(row));
     if (!u)
         return;
-    switch (ColumnParam(col)) {
-    case upNum:
-        u->SetNumber(ReadInteger(text));
-        HideFreeNumButton();
-        break;
-    case upX:
-        u->SetX(ReadCoordinate(text));
-        m_doc.UzelCoordsChanged(u, true, false);
-        break;
-    case upY:
-        u->SetY(ReadCoordinate(text));
-        m_doc.UzelCoordsChanged(u, false, true);
-        break;
-    case upZ:
-        u->SetZ(ReadCoordinate(text));
-        break;
-    default:
-        break;
+    if (const TUzelColumn* column = FindUzelColumn(ColumnParam(col)); column && column->Apply) {
+        column->Apply(*u, text);
+        if (column->Kind == NumberParam())
+            HideFreeNumButton();
+        if (column->PlanX || column->PlanY)
+            m_doc.UzelCoordsChanged(u, column->PlanX, column->PlanY);
     }
     // Lengths and links of the workings follow the node.
     if (m_doc.BranchGrid)
@@ -50,22 +38,10 @@ int TUzelGrid::FreeNumberKinds() const
     return nkUzelsAndDevices;
 }
 
-QString TUzelGrid::SortActionOf(int param) const
-{
-    switch (param) {
-    case upNum: return QStringLiteral("actUzelsByNums");
-    case upX: return QStringLiteral("actUzelsByX");
-    case upY: return QStringLiteral("actUzelsByY");
-    case upZ: return QStringLiteral("actUzelsByZ");
-    }
-    return QString();
-}
-
 QChar TUzelGrid::FilterEditorChar(int param, QChar key) const
 {
-    if (param == upX || param == upY || param == upZ)
-        return FilterNumberKey(key, true, QStringLiteral("-"));
-    return FilterNumberKey(key, false);
+    const TUzelColumn* column = FindUzelColumn(param);
+    return FilterColumnKey(column ? column->Keys : TColumnKeys::Integer, key);
 }
 
 void TUzelGrid::ClickSelection(bool shift, bool ctrl, bool, const QPoint&)

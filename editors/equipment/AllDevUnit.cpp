@@ -741,7 +741,7 @@ void TAllDevForm::SortBranches(int col)
 {
     if (col < 1 || col >= BranchColCount)
         return;
-    m_shownBranches->SortBy(BranchParams[col - 1], false);
+    m_shownBranches->SortBy(ColumnSortKey(TColumnGroup::Branch, BranchParams[col - 1]), false);
     m_branchGrid->CellsChanged();
 }
 

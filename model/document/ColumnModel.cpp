@@ -1,86 +1,58 @@
 #include "model/document/ColumnModel.h"
 
 #include "model/base/ByteStream.h"
+#include "model/document/ColumnValues.h"
+#include "model/mine/FormatVersions.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-struct TColumnText {
-    const char16_t* LongName;
-    const char16_t* Caption;
-    const char16_t* Units; // after CR LF; empty: no units line
-    std::uint8_t Decimals;
-    std::uint8_t Sortable;
-    std::uint8_t Editable;
-    std::int32_t Alignment;
-    float WidthFactor;
-};
+const auto kHydroTexts = std::to_array<TColumnTexts>({
+    {u"Номер выработки", u"Ветвь", u"", 0, 1, 0, ColumnLeft, 0.0f},
+    {u"Номер начального узла", u"Начал.", u"узел", 0, 1, 0, ColumnLeft, 0.0f},
+    {u"Номер конечного узла", u"Конеч.", u"узел", 0, 1, 0, ColumnLeft, 0.0f},
+    {u"Длина участка трубопровода", u"Длина", u"[м]", 1, 1, 0, ColumnRight, 0.0f},
+    {u"Коэф. местн. сопротивления (K)", u"K", u"", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Длина участка * K", u"Длина*K", u"[м]", 1, 1, 0, ColumnRight, 0.0f},
+    {u"Угол наклона", u"Угол", u"[град]", 1, 1, 0, ColumnRight, 0.0f},
+    {u"Расход воды на участке (Q)", u"Q", u"[м3/ч]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Скорость движения воды", u"V", u"[м/с]", 1, 1, 0, ColumnRight, 0.0f},
+    {u"Диаметр трубы", u"D", u"[мм]", 1, 1, 0, ColumnRight, 0.0f},
+    {u"Гидравлический уклон (100i)", u"100i", u"[м]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Потери на участке (R)", u"R", u"[c2/м5]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Разность высотных отметок", u"dZ", u"[м]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Давление в начальном узле", u"P н.", u"[м]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Давление в конечном узле", u"P к.", u"[м]", 2, 1, 0, ColumnRight, 0.0f},
+    {u"Комментарий", u"Комментарий", u"", 0, 1, 0, ColumnLeft, 0.0f},
+    {u"Потери напора", u"Потери P", u"[м]", 2, 1, 0, ColumnRight, 0.0f},
+});
+static_assert(kHydroTexts.size() == hbpCount, "one row of texts per result column kind");
 
-constexpr std::int32_t kLeft = 0;
-constexpr std::int32_t kRight = 2;
-
-const TColumnText kUzelTexts[4] = {
-    {u"Номер сопряжения", u"Узел", u"", 0, 1, 1, kLeft, 1.5f},
-    {u"Координата X", u"Х", u"[м]", 1, 1, 1, kRight, 1.5f},
-    {u"Координата Y", u"Y", u"[м]", 1, 1, 1, kRight, 1.5f},
-    {u"Координата Z", u"Z", u"[м]", 1, 1, 1, kRight, 1.5f},
-};
-
-const TColumnText kBranchTexts[14] = {
-    {u"Номер выработки", u"Ветвь", u"", 0, 1, 1, kLeft, 1.1f},
-    {u"Номер начального сопряжения", u"Начал.", u"узел", 0, 1, 1, kLeft, 1.2f},
-    {u"Номер конечного сопряжения", u"Конеч.", u"узел", 0, 1, 1, kLeft, 1.2f},
-    {u"Длина выработки", u"Длина", u"[м]", 1, 1, 0, kLeft, 1.2f},
-    {u"Угол наклона", u"Угол", u"[град]", 1, 1, 0, kLeft, 1.0f},
-    {u"Комментарий", u"Комментарий", u"", 0, 1, 1, kLeft, 3.0f},
-    {u"Расход воздуха", u"Q", u"[м3/с]", 1, 1, 1, kRight, 1.0f},
-    {u"Диаметр п/о трубопровода", u"D трубы", u"[мм]", 0, 1, 1, kRight, 1.2f},
-    {u"Толщина стенок п/о труб.", u"Стенки", u"[мм]", 0, 1, 1, kRight, 1.2f},
-    {u"Расстояние от начального узла", u"От нач.у.", u"[м]", 1, 0, 1, kRight, 1.4f},
-    {u"Расстояние от конечного узла", u"От кон.у.", u"[м]", 1, 0, 1, kRight, 1.4f},
-    {u"Коэф. местных сопротивлений", u"Коэф. R", u"", 2, 1, 1, kRight, 1.4f},
-    {u"Позиция ПЛА", u"Позиция", u"ПЛА", 0, 1, 1, kLeft, 1.0f},
-    {u"Пласт", u"Пласт", u"", 0, 1, 1, kLeft, 1.0f},
-};
-
-const TColumnText kHydroTexts[17] = {
-    {u"Номер выработки", u"Ветвь", u"", 0, 1, 0, kLeft, 0.0f},
-    {u"Номер начального узла", u"Начал.", u"узел", 0, 1, 0, kLeft, 0.0f},
-    {u"Номер конечного узла", u"Конеч.", u"узел", 0, 1, 0, kLeft, 0.0f},
-    {u"Длина участка трубопровода", u"Длина", u"[м]", 1, 1, 0, kRight, 0.0f},
-    {u"Коэф. местн. сопротивления (K)", u"K", u"", 2, 1, 0, kRight, 0.0f},
-    {u"Длина участка * K", u"Длина*K", u"[м]", 1, 1, 0, kRight, 0.0f},
-    {u"Угол наклона", u"Угол", u"[град]", 1, 1, 0, kRight, 0.0f},
-    {u"Расход воды на участке (Q)", u"Q", u"[м3/ч]", 2, 1, 0, kRight, 0.0f},
-    {u"Скорость движения воды", u"V", u"[м/с]", 1, 1, 0, kRight, 0.0f},
-    {u"Диаметр трубы", u"D", u"[мм]", 1, 1, 0, kRight, 0.0f},
-    {u"Гидравлический уклон (100i)", u"100i", u"[м]", 2, 1, 0, kRight, 0.0f},
-    {u"Потери на участке (R)", u"R", u"[c2/м5]", 2, 1, 0, kRight, 0.0f},
-    {u"Разность высотных отметок", u"dZ", u"[м]", 2, 1, 0, kRight, 0.0f},
-    {u"Давление в начальном узле", u"P н.", u"[м]", 2, 1, 0, kRight, 0.0f},
-    {u"Давление в конечном узле", u"P к.", u"[м]", 2, 1, 0, kRight, 0.0f},
-    {u"Комментарий", u"Комментарий", u"", 0, 1, 0, kLeft, 0.0f},
-    {u"Потери напора", u"Потери P", u"[м]", 2, 1, 0, kRight, 0.0f},
-};
-
-const TColumnText* TextsOf(TColumnGroup group)
+// The texts of a kind below the group's count.
+const TColumnTexts& TextsOf(TColumnGroup group, std::uint8_t param)
 {
     switch (group) {
-    case TColumnGroup::Uzel: return kUzelTexts;
-    case TColumnGroup::Branch: return kBranchTexts;
-    case TColumnGroup::HydroBranch: return kHydroTexts;
+    case TColumnGroup::Uzel: return UzelColumn(TUzelParam(param)).Texts;
+    case TColumnGroup::Branch: return BranchColumn(TBranchParam(param)).Texts;
+    case TColumnGroup::HydroBranch: return kHydroTexts[param];
     }
-    return kUzelTexts;
+    return kHydroTexts[param];
 }
 
 // The one table of how each format version keeps its column records. Versions
-// 6 and 7 hold fourteen working records in array order, like 17.
-const std::array<TColumnFileLayout, 18> kColumnLayouts = [] {
-    std::array<TColumnFileLayout, 18> t{};
-    for (int v = 0; v < 18; ++v) {
+// 6 and 7 hold fourteen working records in array order, like 17; a version
+// after 17 holds a record of every kind there is.
+const std::array<TColumnFileLayout, FormatVersionCount> kColumnLayouts = [] {
+    std::array<TColumnFileLayout, FormatVersionCount> t{};
+    for (int v = 0; v < FormatVersionCount; ++v) {
         TColumnFileLayout& l = t[size_t(v)];
+        if (v <= 17) {
+            l.UzelCount = 4;
+            l.BranchCount = 14;
+            l.HydroCount = 17;
+        }
         if (v <= 5) {
             l.RecordSize = TColumnInfo::OldStoredSize;
             l.BranchCount = v == 5 ? 7 : 6;
@@ -157,9 +129,9 @@ void Commit(TColumnArray& target, TColumnArray& candidate)
 int ColumnCount(TColumnGroup group)
 {
     switch (group) {
-    case TColumnGroup::Uzel: return 4;
-    case TColumnGroup::Branch: return 14;
-    case TColumnGroup::HydroBranch: return 17;
+    case TColumnGroup::Uzel: return upCount;
+    case TColumnGroup::Branch: return bpCount;
+    case TColumnGroup::HydroBranch: return hbpCount;
     }
     return 0;
 }
@@ -192,11 +164,10 @@ void TColumnArray::InitColumns()
 
 void TColumnArray::InitColumnCaptions()
 {
-    const TColumnText* texts = TextsOf(m_group);
     for (TColumnInfo& c : m_records) {
         if (c.Param >= Count())
             continue; // left for IsSane to refuse
-        const TColumnText& t = texts[c.Param];
+        const TColumnTexts& t = TextsOf(m_group, c.Param);
         c.LongName = QString::fromUtf16(t.LongName);
         c.Caption = QString::fromUtf16(t.Caption);
         const QString units = QString::fromUtf16(t.Units);
@@ -288,7 +259,7 @@ bool TColumnArray::ReplaceByKind(std::uint8_t param, std::int32_t width, std::ui
 
 const TColumnFileLayout& ColumnFileLayout(int version)
 {
-    return kColumnLayouts.at(size_t(std::clamp(version, 0, 17)));
+    return kColumnLayouts.at(size_t(std::clamp(version, 0, CurrentFormatVersion)));
 }
 
 void ReadColumnRecords(TByteReader& stream, int version, TColumnArray& uzels,

@@ -12,22 +12,39 @@
 class TByteReader;
 class TByteWriter;
 
-enum TUzelParam : std::uint8_t { upNum = 0, upX, upY, upZ };
+// The column kinds. A kind's code is stored in the file; the last
+// enumerator of each is no column but the number of kinds, and every kind
+// has one row in the column table (ColumnValues.h) or in the result texts.
+enum TUzelParam : std::uint8_t { upNum = 0, upX, upY, upZ, upCount };
 
 enum TBranchParam : std::uint8_t {
     bpNum = 0, bpNumS, bpNumE, bpL, bpAngle, bpRemark, bpAirQ, bpFirePDiam, bpFirePWall,
-    bpFirePFromS, bpFirePFromE, bpFirePK, bpPLF, bpLayer
+    bpFirePFromS, bpFirePFromE, bpFirePK, bpPLF, bpLayer, bpCount
 };
 
 enum THydroBranchParam : std::uint8_t {
     hbpNum = 0, hbpNumS, hbpNumE, hbpL, hbpK, hbpLk, hbpAngle, hbpQ, hbpV, hbpD, hbp100i, hbpR,
-    hbpdZ, hbpP1, hbpP2, hbpRemark, hbpDeltaP
+    hbpdZ, hbpP1, hbpP2, hbpRemark, hbpDeltaP, hbpCount
 };
 
 enum class TColumnGroup { Uzel = 0, Branch = 1, HydroBranch = 2 };
 
 // 4, 14 and 17.
 int ColumnCount(TColumnGroup group);
+
+// What every record of a kind takes from its kind.
+struct TColumnTexts {
+    const char16_t* LongName = nullptr;
+    const char16_t* Caption = nullptr;
+    const char16_t* Units = nullptr; // after CR LF; empty: no units line
+    std::uint8_t Decimals = 0;
+    std::uint8_t Sortable = 0;
+    std::uint8_t Editable = 0;
+    std::int32_t Alignment = 0; // 0 left, 2 right
+    float WidthFactor = 0;
+};
+inline constexpr std::int32_t ColumnLeft = 0;
+inline constexpr std::int32_t ColumnRight = 2;
 
 // One column. In memory all fields; a file keeps the first three (or, in
 // the oldest formats, the first 76 bytes of the 80-byte packed record).
@@ -119,14 +136,14 @@ private:
 // How the column records of one format version are stored.
 struct TColumnFileLayout {
     int RecordSize = TColumnInfo::StoredSize;
-    int UzelCount = 4;
-    int BranchCount = 14;
+    int UzelCount = upCount;
+    int BranchCount = bpCount;
     // Records replace the default record of their kind instead of being
     // taken in array order.
     bool BranchByKind = false;
     // Then the comment column goes to the last shown place.
     bool MoveRemarkLast = false;
-    int HydroCount = 17;
+    int HydroCount = hbpCount;
     // The head-loss column (absent from the file) goes right after P к.
     bool MoveDeltaPAfterP2 = false;
 };

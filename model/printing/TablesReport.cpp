@@ -46,8 +46,8 @@ void FillTablesReport(const TDocumentState& Document, TTablesReport& Report, TRe
 
 double UzelPrintWidth(int Param)
 {
-    static const double widths[] = {1.2, 1.5, 1.5, 1.5};
-    return Param >= 0 && Param < 4 ? widths[Param] : 1.5;
+    const TUzelColumn* column = FindUzelColumn(Param);
+    return column ? column->PrintWidth : 1.5;
 }
 
 double HydroPrintWidth(int Param)

@@ -9,6 +9,7 @@
 #include "app/frame/MainUnit.h"
 #include "app/grids/GridDocument.h"
 #include "app/grids/MineGrids.h"
+#include "model/document/ColumnValues.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -21,6 +22,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TGridTestDocument : public QWidget, public TGridDocument, public IFrameDocument {
 public:
@@ -32,6 +35,7 @@ public:
     TUzelGrid* UGrid = nullptr;
     TBranchGrid* BGrid = nullptr;
     QStringList Actions;   // frame actions the grids and commands ran
+    std::vector<std::pair<TColumnGroup, int>> Sorts; // header sorts by column kind
     QStringList Events;    // notifications of the document
     int SchemaUpdates = 0; // notifications redrawing the 2D schema as it is
     int SchemaRemeasures = 0; // notifications measuring its extents again
@@ -104,10 +108,6 @@ public:
         Actions << name;
         if (OnAction)
             OnAction(name);
-        static const QStringList nodeSorts{"actUzelsByNums", "actUzelsByX", "actUzelsByY", "actUzelsByZ"};
-        static const QStringList branchSorts{"actBranchesByNums",    "actBranchesBySUzels", "actBranchesByEUzels",
-                                             "actBranchesByLength",  "actBranchesByAngle",  "actBranchesByRemarks",
-                                             "actBranchesByDiam",    "actBranchesByWall",   "actBranchesByKoef"};
         if (name == "actAddUzel")
             ::AddUzel(*this);
         else if (name == "actDelUzel")
@@ -126,10 +126,17 @@ public:
             SetNodeFilter(TNodeFilter::All);
         else if (name == "actFilterAllBranches")
             SetBranchFilter(TBranchFilter::All);
-        else if (nodeSorts.contains(name))
-            ::SortUzels(*this, int(nodeSorts.indexOf(name)));
-        else if (branchSorts.contains(name))
-            ::SortBranches(*this, int(branchSorts.indexOf(name)));
+    }
+    // The frame's sort actions carry their column kind; here the kind goes
+    // to the sort by the table's key.
+    void RunColumnSort(TColumnGroup group, int kind) override
+    {
+        Sorts.emplace_back(group, kind);
+        const int key = ColumnSortKey(group, kind);
+        if (group == TColumnGroup::Uzel)
+            ::SortUzels(*this, key);
+        else
+            ::SortBranches(*this, key);
     }
     void ShowRowPosition(TGridKind kind) override
     {

@@ -11,7 +11,10 @@
 #include "app/grids/GridDocument.h"
 #include "app/grids/MineGrids.h"
 #include "model/base/ByteStream.h"
+#include "model/document/ColumnValues.h"
 #include "model/files/Clipboard.h"
+#include "model/mine/MineLists.h"
+#include "model/mine/Pipe.h"
 #include "model/settings/Config.h"
 #include "program/DocumentHooks.h"
 
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +232,101 @@ TEST_F(ChildGrids, FrameSortsReachTheWindowsGrids)
         const int first = c.Nodes ? mine.Uzels().First()->Number() : mine.Branches().First()->Number();
         EXPECT_EQ(first, c.First) << c.Action;
     }
+}
+
+// A click on a header runs the frame's sort action that carries the
+// column's kind, for every kind of both grids; a header without one sorts
+// nothing.
+TEST_F(ChildGrids, EveryHeaderSortsByItsColumn)
+{
+    frame->show();
+    TChildForm* doc = New();
+    doc->showMaximized();
+    TMine& mine = doc->Mine();
+    const double coords[][3] = {{30, 5, -2}, {10, 40, 7}, {20, 15, 1}, {-5, 25, 3}};
+    for (int i = 0; i < 4; ++i) {
+        auto* node = new TUzel(&mine, 4 - i);
+        node->SetX(coords[i][0]);
+        node->SetY(coords[i][1]);
+        node->SetZ(coords[i][2]);
+    }
+    struct TSpec {
+        int number, begin, end;
+        const char* remark;
+        int diameter, wall;
+        double koef;
+    };
+    const TSpec specs[] = {{5, 2, 3, "b", 108, 5, 2.5}, {9, 4, 1, "c", 159, 4, 1.5}, {7, 3, 2, "a", 0, 0, 0},
+                           {6, 1, 4, "d", 219, 6, 0.5}};
+    for (const TSpec& s : specs) {
+        auto* w = new TBranch(&mine, s.number, s.begin, s.end);
+        w->SetRemark(QString::fromLatin1(s.remark));
+        TWaterPipe* fire = w->Pipes().Water(pkFire);
+        if (s.diameter) {
+            fire->SetWall(s.wall);
+            fire->SetDiameter(s.diameter);
+            fire->SetKoefR(s.koef);
+            fire->SetPresent(true);
+        }
+    }
+    doc->RefreshAfterLoad();
+    QApplication::processEvents();
+
+    auto clickHeader = [](TMineGrid* grid, int kind) {
+        const int col = grid->ColumnOfParam(kind);
+        grid->scrollTo(grid->model()->index(0, col - 1));
+        QHeaderView* h = grid->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(col - 1) + 4, h->height() / 2));
+    };
+    auto order = [](const TMineObjectList& list) {
+        std::vector<TMineObject*> out(list.begin(), list.end());
+        return out;
+    };
+
+    TMineGrid* uzels = Grid(doc->NodeGrid());
+    for (int k = 0; k < upCount; ++k) {
+        SCOPED_TRACE(k);
+        const TUzelColumn& c = UzelColumn(TUzelParam(k));
+        ASSERT_TRUE(frame->ColumnSortAction(TColumnGroup::Uzel, k));
+        // From another column's order: ascending.
+        Run(k == upX ? "actUzelsByY" : "actUzelsByX");
+        clickHeader(uzels, k);
+        for (int i = 1; i < mine.Uzels().Count(); ++i)
+            EXPECT_LE(c.Value(*mine.Uzels()[i - 1]), c.Value(*mine.Uzels()[i])) << i;
+    }
+
+    TMineGrid* branches = Grid(doc->BranchGridPart());
+    int sorts = 0;
+    for (int k = 0; k < bpCount; ++k) {
+        SCOPED_TRACE(k);
+        const TBranchColumn& c = BranchColumn(TBranchParam(k));
+        QAction* action = frame->ColumnSortAction(TColumnGroup::Branch, k);
+        EXPECT_EQ(action != nullptr, c.SortKey >= 0);
+        Run(k == bpL ? "actBranchesByAngle" : "actBranchesByLength");
+        const auto before = order(mine.Branches());
+        clickHeader(branches, k);
+        if (!action) {
+            EXPECT_EQ(order(mine.Branches()), before);
+            continue;
+        }
+        ++sorts;
+        EXPECT_EQ(action->data().toInt(), k);
+        for (int i = 1; i < mine.Branches().Count(); ++i) {
+            const TBranch& a = *mine.Branches()[i - 1];
+            const TBranch& b = *mine.Branches()[i];
+            if (c.Cell == TBranchCell::Text) {
+                EXPECT_LE(QString::compare(c.Text(a), c.Text(b)), 0) << i;
+                continue;
+            }
+            const bool la = PipeExists(a.Pipes()[0]), lb = PipeExists(b.Pipes()[0]);
+            if (c.Cell == TBranchCell::FirePipe && la != lb)
+                EXPECT_FALSE(la) << i; // the workings without the pipe first
+            else
+                EXPECT_LE(c.Value(a), c.Value(b)) << i;
+        }
+    }
+    EXPECT_EQ(sorts, 9);
 }
 
 TEST_F(ChildGrids, CopyAndPasteBetweenDocuments)

@@ -92,6 +92,7 @@ TEST_F(MineGrids, MovedColumnIsStoredAndReadBackWithoutSorting)
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, to);
     EXPECT_EQ(Params(D->Doc.UzelCols), (std::vector<int>{upX, upNum, upY, upZ}));
     EXPECT_TRUE(D->Actions.isEmpty()) << D->Actions.join(",").toStdString();
+    EXPECT_TRUE(D->Sorts.empty());
     EXPECT_TRUE(D->Doc.Modified());
     EXPECT_EQ(header->visualIndex(0), 0); // the header shows the records in order
     EXPECT_EQ(D->UGrid->HeaderText(1), QStringLiteral("Х\r\n[м]"));
@@ -100,7 +101,8 @@ TEST_F(MineGrids, MovedColumnIsStoredAndReadBackWithoutSorting)
 
     // A plain click on a header sorts.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, y));
-    EXPECT_EQ(D->Actions, QStringList{"actUzelsByY"});
+    EXPECT_TRUE(D->Actions.isEmpty()) << D->Actions.join(",").toStdString();
+    EXPECT_EQ(D->Sorts, (std::vector<std::pair<TColumnGroup, int>>{{TColumnGroup::Uzel, upY}}));
 
     TDocumentState copy;
     const QByteArray body = BuildModelBody(D->Doc, 17);
