@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct KindRow {
@@ -10,19 +12,20 @@ struct KindRow {
     const char* filter;
     bool water;
     bool redrawnAtNode;
+    bool waterSource;
 };
 
 const KindRow kRows[] = {
-    {1, "Насос", "только насосы", true, true},
-    {2, "Гидроредуктор", "только гидроредукторы", true, true},
-    {3, "Задвижка", "только задвижки", true, true},
-    {4, "Кран", "только краны", true, true},
-    {5, "Резервуар (БРС)", "только резервуары (БРС)", true, true},
-    {6, "Вакуум-насос", "только вакуум-насосы", false, false},
-    {7, "Дегаз. скважина", "только дегазационные скважины", false, false},
-    {8, "Соединение труб", "только соединения труб", false, false},
-    {9, "Нумерованный узел", "только нумерован. узлы", false, false},
-    {10, "Пожарная машина", "только пожарные машины", true, false},
+    {1, "Насос", "только насосы", true, true, true},
+    {2, "Гидроредуктор", "только гидроредукторы", true, true, false},
+    {3, "Задвижка", "только задвижки", true, true, false},
+    {4, "Кран", "только краны", true, true, false},
+    {5, "Резервуар (БРС)", "только резервуары (БРС)", true, true, true},
+    {6, "Вакуум-насос", "только вакуум-насосы", false, false, false},
+    {7, "Дегаз. скважина", "только дегазационные скважины", false, false, false},
+    {8, "Соединение труб", "только соединения труб", false, false, false},
+    {9, "Нумерованный узел", "только нумерован. узлы", false, false, false},
+    {10, "Пожарная машина", "только пожарные машины", true, false, true},
 };
 
 } // namespace
@@ -45,6 +48,7 @@ TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
         EXPECT_EQ(IsWaterKind(*kind), r.water);
         EXPECT_EQ(IsGasKind(*kind), !r.water);
         EXPECT_EQ(IsRedrawnAtNode(*kind), r.redrawnAtNode);
+        EXPECT_EQ(IsWaterSourceKind(*kind), r.waterSource);
         EXPECT_EQ(m.Fire()->AcceptsDevice(*kind), r.water);
         EXPECT_EQ(gas->AcceptsDevice(*kind), !r.water);
         // The stored code's top bit is not read.
@@ -56,6 +60,12 @@ TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
         EXPECT_EQ(d->GetKind(), *kind);
         EXPECT_EQ(d->KindName(), QString::fromUtf8(r.name));
     }
+    // The kinds the editors offer: the water rows, in code order.
+    std::vector<int> water;
+    for (const KindRow& r : kRows)
+        if (r.water)
+            water.push_back(r.code);
+    EXPECT_EQ(std::vector<int>(WaterDeviceKinds.begin(), WaterDeviceKinds.end()), water);
     for (int code : {-1, 0, 11, 0x7F, 0x80, 0xFF}) {
         EXPECT_FALSE(DeviceKindFromCode(code)) << code;
         EXPECT_FALSE(KindOfDeviceCode(code)) << code;
