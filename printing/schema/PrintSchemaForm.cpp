@@ -538,7 +538,7 @@ void TPrintForm::LegendButtonClick()
 void TPrintForm::ShapkaParamsClick()
 {
     const QPoint corner = m_btnShapka->mapToGlobal(QPoint(m_btnShapka->width(), 0));
-    ShowShapkaParams(*this, corner);
+    ShowShapkaParams(m_layout, [this] { StampMoved(); }, this, corner);
 }
 
 void TPrintForm::StampMoved()
