@@ -330,17 +330,6 @@ void TChildForm::FillIncidentBranches()
         node->GetBranches(*m_incidentBranches, false);
 }
 
-void TChildForm::UzelGridClick()
-{
-    if (m_branchList == m_incidentBranches.get()) {
-        FillIncidentBranches();
-        m_branchGrid->ListChanged();
-        m_branchGrid->Repaint();
-        BranchGridClick();
-    }
-    ShowRowPosition(TDocumentGrid::Nodes);
-}
-
 void TChildForm::BranchGridClick()
 {
     ShowRowPosition(TDocumentGrid::Branches);

@@ -100,10 +100,8 @@ public:
     void SetBranchList(TCustomBranchList& list);
     // The current node's workings into IncidentBranches().
     void FillIncidentBranches();
-    // What a click on a grid's current row does beyond the grid itself: the
-    // incident workings follow the node; the status bar and the equipment
-    // panel follow the working.
-    void UzelGridClick();
+    // What a click on the working grid's current row does beyond the grid
+    // itself: the status bar and the equipment panel follow the working.
     void BranchGridClick();
 
     // ---- current objects -----------------------------------------------------------

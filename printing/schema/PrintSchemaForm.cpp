@@ -328,11 +328,6 @@ bool TPrintForm::ReadPrinter()
                                                               : PrinterMetrics(printer));
 }
 
-TColor TPrintForm::FillColor() const
-{
-    return PrintFillColor();
-}
-
 // ---- what the handlers do -------------------------------------------------------------------
 
 void TPrintForm::Relayout(bool selectAll)
