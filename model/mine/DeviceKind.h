@@ -35,20 +35,23 @@ struct TDeviceKindTraits {
     bool RedrawnAtNode;
     // It may feed the network (where it stands the pipeline check decides).
     bool WaterSource;
+    // The first format version that can hold it; older files leave it out.
+    int FirstVersion;
 };
 
-// Kind, name, filter text, pipes, redrawn at a node, water source.
+// Kind, name, filter text, pipes, redrawn at a node, water source, first
+// format version.
 inline constexpr std::array<TDeviceKindTraits, DeviceKindCount> DeviceKindTable{{
-    {dkPump, u"Насос", u"только насосы", TDevicePipeSide::Water, true, true},
-    {dkReducer, u"Гидроредуктор", u"только гидроредукторы", TDevicePipeSide::Water, true, false},
-    {dkGate, u"Задвижка", u"только задвижки", TDevicePipeSide::Water, true, false},
-    {dkCrane, u"Кран", u"только краны", TDevicePipeSide::Water, true, false},
-    {dkJetBreakTank, u"Резервуар (БРС)", u"только резервуары (БРС)", TDevicePipeSide::Water, true, true},
-    {dkVacuumPump, u"Вакуум-насос", u"только вакуум-насосы", TDevicePipeSide::Gas, false, false},
-    {dkSlit, u"Дегаз. скважина", u"только дегазационные скважины", TDevicePipeSide::Gas, false, false},
-    {dkConnection, u"Соединение труб", u"только соединения труб", TDevicePipeSide::Gas, false, false},
-    {dkNumberDev, u"Нумерованный узел", u"только нумерован. узлы", TDevicePipeSide::Gas, false, false},
-    {dkFireMachine, u"Пожарная машина", u"только пожарные машины", TDevicePipeSide::Water, false, true},
+    {dkPump, u"Насос", u"только насосы", TDevicePipeSide::Water, true, true, 0},
+    {dkReducer, u"Гидроредуктор", u"только гидроредукторы", TDevicePipeSide::Water, true, false, 0},
+    {dkGate, u"Задвижка", u"только задвижки", TDevicePipeSide::Water, true, false, 0},
+    {dkCrane, u"Кран", u"только краны", TDevicePipeSide::Water, true, false, 0},
+    {dkJetBreakTank, u"Резервуар (БРС)", u"только резервуары (БРС)", TDevicePipeSide::Water, true, true, 0},
+    {dkVacuumPump, u"Вакуум-насос", u"только вакуум-насосы", TDevicePipeSide::Gas, false, false, 0},
+    {dkSlit, u"Дегаз. скважина", u"только дегазационные скважины", TDevicePipeSide::Gas, false, false, 0},
+    {dkConnection, u"Соединение труб", u"только соединения труб", TDevicePipeSide::Gas, false, false, 0},
+    {dkNumberDev, u"Нумерованный узел", u"только нумерован. узлы", TDevicePipeSide::Gas, false, false, 0},
+    {dkFireMachine, u"Пожарная машина", u"только пожарные машины", TDevicePipeSide::Water, false, true, 17},
 }};
 
 constexpr const TDeviceKindTraits& DeviceKindTraits(TDeviceKind Kind)

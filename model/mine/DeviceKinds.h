@@ -315,3 +315,12 @@ private:
     double m_manometer = 0;
     double m_volume = 0;
 };
+
+// The manometer readings a device carries: none, one, or two (before and
+// after it).
+struct TManometerReadings {
+    int Count = 0;
+    double First = 0;
+    double Second = 0;
+};
+TManometerReadings ManometerReadings(const TDevice& Device);

@@ -13,22 +13,56 @@ struct KindRow {
     bool water;
     bool redrawnAtNode;
     bool waterSource;
+    int firstVersion;
 };
 
 const KindRow kRows[] = {
-    {1, "Насос", "только насосы", true, true, true},
-    {2, "Гидроредуктор", "только гидроредукторы", true, true, false},
-    {3, "Задвижка", "только задвижки", true, true, false},
-    {4, "Кран", "только краны", true, true, false},
-    {5, "Резервуар (БРС)", "только резервуары (БРС)", true, true, true},
-    {6, "Вакуум-насос", "только вакуум-насосы", false, false, false},
-    {7, "Дегаз. скважина", "только дегазационные скважины", false, false, false},
-    {8, "Соединение труб", "только соединения труб", false, false, false},
-    {9, "Нумерованный узел", "только нумерован. узлы", false, false, false},
-    {10, "Пожарная машина", "только пожарные машины", true, false, true},
+    {1, "Насос", "только насосы", true, true, true, 0},
+    {2, "Гидроредуктор", "только гидроредукторы", true, true, false, 0},
+    {3, "Задвижка", "только задвижки", true, true, false, 0},
+    {4, "Кран", "только краны", true, true, false, 0},
+    {5, "Резервуар (БРС)", "только резервуары (БРС)", true, true, true, 0},
+    {6, "Вакуум-насос", "только вакуум-насосы", false, false, false, 0},
+    {7, "Дегаз. скважина", "только дегазационные скважины", false, false, false, 0},
+    {8, "Соединение труб", "только соединения труб", false, false, false, 0},
+    {9, "Нумерованный узел", "только нумерован. узлы", false, false, false, 0},
+    {10, "Пожарная машина", "только пожарные машины", true, false, true, 17},
 };
 
 } // namespace
+
+TEST(DeviceKinds, ManometerReadingsOfEveryKind)
+{
+    TPipeMine m;
+    TPipe* gas = new TGasPipe(m.w);
+    for (const KindRow& r : kRows) {
+        SCOPED_TRACE(r.code);
+        TDevice* d = CreateDevice(m.w, r.water ? m.Fire() : gas, *DeviceKindFromCode(r.code));
+        int count = 0;
+        if (auto* p = dynamic_cast<TPump*>(d)) {
+            p->SetManometer(1, 3.5);
+            p->SetManometer(2, 7.25);
+            count = 2;
+        } else if (auto* e = dynamic_cast<TReducer*>(d)) {
+            e->SetManometer(1, 3.5);
+            e->SetManometer(2, 7.25);
+            count = 2;
+        } else if (auto* c = dynamic_cast<TCrane*>(d)) {
+            c->SetManometer(3.5);
+            count = 1;
+        } else if (auto* t = dynamic_cast<TJetBreakTank*>(d)) {
+            t->SetManometer(3.5);
+            count = 1;
+        } else if (auto* f = dynamic_cast<TFireMachine*>(d)) {
+            f->SetManometer(3.5);
+            count = 1;
+        }
+        const TManometerReadings readings = ManometerReadings(*d);
+        EXPECT_EQ(readings.Count, count);
+        EXPECT_EQ(readings.First, count > 0 ? 3.5 : 0);
+        EXPECT_EQ(readings.Second, count > 1 ? 7.25 : 0);
+    }
+}
 
 TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
 {
@@ -49,6 +83,7 @@ TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
         EXPECT_EQ(IsGasKind(*kind), !r.water);
         EXPECT_EQ(IsRedrawnAtNode(*kind), r.redrawnAtNode);
         EXPECT_EQ(IsWaterSourceKind(*kind), r.waterSource);
+        EXPECT_EQ(t.FirstVersion, r.firstVersion);
         EXPECT_EQ(m.Fire()->AcceptsDevice(*kind), r.water);
         EXPECT_EQ(gas->AcceptsDevice(*kind), !r.water);
         // The stored code's top bit is not read.
