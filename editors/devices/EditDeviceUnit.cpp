@@ -267,13 +267,7 @@ void TEditDeviceForm::BuildControls()
     m_book->setObjectName(QStringLiteral("DeviceBook"));
     m_book->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_book->setMinimumHeight(150);
-    // A page per kind in code order, then the one for a kind the pipe does
-    // not take.
-    std::vector<int> pageKinds;
-    for (const TDeviceKindTraits& t : DeviceKindTable)
-        pageKinds.push_back(t.Kind);
-    pageKinds.push_back(0);
-    for (int kind : pageKinds) {
+    auto addPage = [this](int kind) {
         TDeviceKindPage* page = CreateDeviceKindPage(kind, m_book).release();
         page->Messages = m_document ? &m_document->Messages() : nullptr;
         m_pages.push_back(page);
@@ -282,7 +276,12 @@ void TEditDeviceForm::BuildControls()
             if (page == CurrentPage())
                 m_modelEdit->setText(page->PageModel());
         });
-    }
+    };
+    // A page per kind in code order, then the one for a kind the pipe does
+    // not take.
+    for (const TDeviceKindTraits& t : DeviceKindTable)
+        addPage(t.Kind);
+    addPage(0);
     root->addWidget(m_book);
 
     m_prev = new QPushButton(QStringLiteral("&<--- пред. устройство"), this);
