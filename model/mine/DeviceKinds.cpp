@@ -482,3 +482,20 @@ TManometerReadings ManometerReadings(const TDevice& Device)
     }
     return {};
 }
+
+bool SeparatesPressure(const TDevice& Device)
+{
+    switch (Device.GetKind()) {
+    case dkGate: return static_cast<const TGate&>(Device).IsClosed();
+    case dkReducer: return !static_cast<const TReducer&>(Device).Off();
+    case dkPump: return !static_cast<const TPump&>(Device).Off();
+    case dkJetBreakTank: return true;
+    case dkCrane:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
+    case dkFireMachine: return false;
+    }
+    return false;
+}

@@ -324,3 +324,7 @@ struct TManometerReadings {
     double Second = 0;
 };
 TManometerReadings ManometerReadings(const TDevice& Device);
+
+// The water pressure may differ on the device's two sides: a closed gate,
+// a pump or reducer that is not switched off, a reservoir.
+bool SeparatesPressure(const TDevice& Device);

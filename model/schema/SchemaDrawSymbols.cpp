@@ -636,10 +636,7 @@ void TSchemaPainter::DrawDeviceResultLabel(const TFloatPoint& B, const TDevice* 
     auto* after = static_cast<const TWaterPipePart*>(D->PipePart());
     auto* before = static_cast<const TWaterPipePart*>(D->GetPartBefore());
     if (Ctx.ResultBits & (1u << 7)) {
-        const bool two = (kind == dkGate && static_cast<const TGate*>(D)->IsClosed()) ||
-                         (kind == dkReducer && !static_cast<const TReducer*>(D)->Off()) ||
-                         (kind == dkPump && !static_cast<const TPump*>(D)->Off()) || kind == dkJetBreakTank;
-        if (two) {
+        if (SeparatesPressure(*D)) {
             lines << pair("P: ", before ? before->PEnd() : 0, after ? after->PStart() : 0);
             fill = kind == dkJetBreakTank ? Ctx.ResultFill : clRed;
         } else {

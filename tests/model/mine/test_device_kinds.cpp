@@ -64,6 +64,28 @@ TEST(DeviceKinds, ManometerReadingsOfEveryKind)
     }
 }
 
+TEST(DeviceKinds, WhichDevicesSeparateThePressure)
+{
+    TPipeMine m;
+    TPipe* gas = new TGasPipe(m.w);
+    for (const KindRow& r : kRows) {
+        SCOPED_TRACE(r.code);
+        TDevice* d = CreateDevice(m.w, r.water ? m.Fire() : gas, *DeviceKindFromCode(r.code));
+        // Open, switched on: the pump, the reducer and the reservoir.
+        EXPECT_EQ(SeparatesPressure(*d), r.code == dkPump || r.code == dkReducer || r.code == dkJetBreakTank);
+        if (auto* g = dynamic_cast<TGate*>(d)) {
+            g->SetClosedAutomatically(true);
+            EXPECT_TRUE(SeparatesPressure(*d));
+        } else if (auto* p = dynamic_cast<TPump*>(d)) {
+            p->SetOff(true);
+            EXPECT_FALSE(SeparatesPressure(*d));
+        } else if (auto* e = dynamic_cast<TReducer*>(d)) {
+            e->SetOff(true);
+            EXPECT_FALSE(SeparatesPressure(*d));
+        }
+    }
+}
+
 TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
 {
     ASSERT_EQ(std::size(kRows), DeviceKindTable.size());
