@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -29,15 +30,22 @@ const KindRow kRows[] = {
     {10, "Пожарная машина", "только пожарные машины", true, false, true, 17},
 };
 
-} // namespace
-
-TEST(DeviceKinds, ManometerReadingsOfEveryKind)
+// A device of every kind, each on a pipe that takes it.
+void ForEachKindDevice(const std::function<void(const KindRow&, TDevice*)>& check)
 {
     TPipeMine m;
     TPipe* gas = new TGasPipe(m.w);
     for (const KindRow& r : kRows) {
         SCOPED_TRACE(r.code);
-        TDevice* d = CreateDevice(m.w, r.water ? m.Fire() : gas, *DeviceKindFromCode(r.code));
+        check(r, CreateDevice(m.w, r.water ? m.Fire() : gas, *DeviceKindFromCode(r.code)));
+    }
+}
+
+} // namespace
+
+TEST(DeviceKinds, ManometerReadingsOfEveryKind)
+{
+    ForEachKindDevice([](const KindRow&, TDevice* d) {
         int count = 0;
         if (auto* p = dynamic_cast<TPump*>(d)) {
             p->SetManometer(1, 3.5);
@@ -61,16 +69,12 @@ TEST(DeviceKinds, ManometerReadingsOfEveryKind)
         EXPECT_EQ(readings.Count, count);
         EXPECT_EQ(readings.First, count > 0 ? 3.5 : 0);
         EXPECT_EQ(readings.Second, count > 1 ? 7.25 : 0);
-    }
+    });
 }
 
 TEST(DeviceKinds, WhichDevicesSeparateThePressure)
 {
-    TPipeMine m;
-    TPipe* gas = new TGasPipe(m.w);
-    for (const KindRow& r : kRows) {
-        SCOPED_TRACE(r.code);
-        TDevice* d = CreateDevice(m.w, r.water ? m.Fire() : gas, *DeviceKindFromCode(r.code));
+    ForEachKindDevice([](const KindRow& r, TDevice* d) {
         // Open, switched on: the pump, the reducer and the reservoir.
         EXPECT_EQ(SeparatesPressure(*d), r.code == dkPump || r.code == dkReducer || r.code == dkJetBreakTank);
         if (auto* g = dynamic_cast<TGate*>(d)) {
@@ -83,7 +87,7 @@ TEST(DeviceKinds, WhichDevicesSeparateThePressure)
             e->SetOff(true);
             EXPECT_FALSE(SeparatesPressure(*d));
         }
-    }
+    });
 }
 
 TEST(DeviceKinds, EveryKindHasItsRowOfTraits)
