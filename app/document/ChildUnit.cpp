@@ -330,17 +330,6 @@ void TChildForm::FillIncidentBranches()
         node->GetBranches(*m_incidentBranches, false);
 }
 
-void TChildForm::UzelGridClick()
-{
-    if (m_branchList == m_incidentBranches.get()) {
-        FillIncidentBranches();
-        m_branchGrid->ListChanged();
-        m_branchGrid->Repaint();
-        BranchGridClick();
-    }
-    ShowRowPosition(TDocumentGrid::Nodes);
-}
-
 void TChildForm::BranchGridClick()
 {
     ShowRowPosition(TDocumentGrid::Branches);
@@ -596,10 +585,11 @@ TDevice* TChildForm::ChosenDevice() const
     return panel ? panel->DeviceAt(panel->DevBox()->currentRow()) : nullptr;
 }
 
-int TChildForm::ChosenDeviceKind() const
+std::optional<TDeviceKind> TChildForm::ChosenDeviceKind() const
 {
+    // The panel's filter items stand in kind code order after "every kind".
     TEquipmentPanel* panel = Equipment();
-    return panel && panel->DevTypeBox() ? panel->DevTypeBox()->currentIndex() : 0;
+    return panel && panel->DevTypeBox() ? DeviceKindFromCode(panel->DevTypeBox()->currentIndex()) : std::nullopt;
 }
 
 QStringList TChildForm::PanelChoices(bool layers, int& current) const
@@ -706,18 +696,19 @@ QString DeviceLine(const TDevice& device, bool withNumber)
     return kind;
 }
 
-void AddPipeDevices(const TPipe& pipe, int kind, bool withNumber, QStringList& strings)
+void AddPipeDevices(const TPipe& pipe, std::optional<TDeviceKind> kind, bool withNumber, QStringList& strings)
 {
     for (const TMineObject* o : pipe.Devices()) {
         const auto* d = static_cast<const TDevice*>(o);
-        if (kind == 0 || d->GetKind() == kind)
+        if (!kind || d->GetKind() == *kind)
             strings << DeviceLine(*d, withNumber);
     }
 }
 
 } // namespace
 
-void TChildForm::FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const
+void TChildForm::FillBranchDeviceList(const TBranch& working, std::optional<TDeviceKind> kind,
+                                      QStringList& strings) const
 {
     strings.clear();
     const TPipeList& pipes = working.Pipes();
@@ -725,8 +716,8 @@ void TChildForm::FillBranchDeviceList(const TBranch& working, int kind, QStringL
         AddPipeDevices(*pipes[i], kind, false, strings);
 }
 
-void TChildForm::FillPipeDeviceList(const TBranch& working, int kind, bool withNumber, QStringList& strings,
-                                    int pipeIndex) const
+void TChildForm::FillPipeDeviceList(const TBranch& working, std::optional<TDeviceKind> kind, bool withNumber,
+                                    QStringList& strings, int pipeIndex) const
 {
     strings.clear();
     const TPipeList& pipes = working.Pipes();

@@ -100,10 +100,8 @@ public:
     void SetBranchList(TCustomBranchList& list);
     // The current node's workings into IncidentBranches().
     void FillIncidentBranches();
-    // What a click on a grid's current row does beyond the grid itself: the
-    // incident workings follow the node; the status bar and the equipment
-    // panel follow the working.
-    void UzelGridClick();
+    // What a click on the working grid's current row does beyond the grid
+    // itself: the status bar and the equipment panel follow the working.
     void BranchGridClick();
 
     // ---- current objects -----------------------------------------------------------
@@ -163,14 +161,15 @@ public:
     // Seams, plan positions, the current working's devices, panel enabling.
     void RefreshEquipmentPanel();
     TDevice* ChosenDevice() const override;
-    int ChosenDeviceKind() const override;
+    std::optional<TDeviceKind> ChosenDeviceKind() const override;
     QStringList PanelChoices(bool layers, int& current) const override;
 
     // Lines for the device and pipe editors.
     void FillBranchList(QStringList& strings, bool clear, bool tabSeparated) const override;
-    void FillBranchDeviceList(const TBranch& working, int kind, QStringList& strings) const override;
-    void FillPipeDeviceList(const TBranch& working, int kind, bool withNumber, QStringList& strings,
-                            int pipeIndex) const override;
+    void FillBranchDeviceList(const TBranch& working, std::optional<TDeviceKind> kind,
+                              QStringList& strings) const override;
+    void FillPipeDeviceList(const TBranch& working, std::optional<TDeviceKind> kind, bool withNumber,
+                            QStringList& strings, int pipeIndex) const override;
 
     // ---- files -------------------------------------------------------------------------
     TOpenResult OpenFile(const QString& path) override;

@@ -995,15 +995,6 @@ void TMineGrid::GridClick(Qt::KeyboardModifiers modifiers, bool fromMouse, const
     m_doc.KeyCommandPending = false;
 }
 
-bool TMineGrid::GotoRowOf(TMineObject* object)
-{
-    const int i = List().IndexOf(object);
-    if (i < 0)
-        return false;
-    SetRow(i + 1);
-    return true;
-}
-
 // ---- the row button
 
 void TMineGrid::HideFreeNumButton()

@@ -139,8 +139,6 @@ public:
     void SetAnchorRow(int row) { m_anchorRow = row; }
     bool RightButtonDown() const { return m_rightButtonDown; }
     bool ColumnJustMoved() const { return m_columnJustMoved; }
-    // The row of an object in the shown list; false when absent.
-    bool GotoRowOf(TMineObject* object);
 
     // ---- the row button ---------------------------------------------------------------------------
     QToolButton* FreeNumButton() const { return m_freeNumButton; }

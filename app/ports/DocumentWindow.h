@@ -5,9 +5,12 @@
 // (app/document) implements it; nothing here knows that window.
 #include "model/document/ColumnModel.h"
 #include "model/document/DocumentState.h"
+#include "model/mine/DeviceKind.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class IFrameWindow;
 class IMessageService;
@@ -115,15 +118,17 @@ public:
     // ---- the equipment panel --------------------------------------------------------
     // The device chosen in the panel's list; null when none.
     virtual TDevice* ChosenDevice() const = 0;
-    // The device kind chosen in the panel (from 0).
-    virtual int ChosenDeviceKind() const = 0;
+    // The device kind chosen in the panel; none while it shows every kind.
+    virtual std::optional<TDeviceKind> ChosenDeviceKind() const = 0;
     // The panel's seam (`Layers`) or plan-position lines and the chosen one;
     // empty when the panel shows none.
     virtual QStringList PanelChoices(bool Layers, int& Current) const = 0;
 
     // ---- lines for the device and pipe editors ---------------------------------------
     virtual void FillBranchList(QStringList& Strings, bool Clear, bool TabSeparated) const = 0;
-    virtual void FillBranchDeviceList(const TBranch& Working, int Kind, QStringList& Strings) const = 0;
-    virtual void FillPipeDeviceList(const TBranch& Working, int Kind, bool WithNumber, QStringList& Strings,
-                                    int PipeIndex) const = 0;
+    // The devices of one kind, or of every kind for none.
+    virtual void FillBranchDeviceList(const TBranch& Working, std::optional<TDeviceKind> Kind,
+                                      QStringList& Strings) const = 0;
+    virtual void FillPipeDeviceList(const TBranch& Working, std::optional<TDeviceKind> Kind, bool WithNumber,
+                                    QStringList& Strings, int PipeIndex) const = 0;
 };

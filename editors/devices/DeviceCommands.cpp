@@ -35,7 +35,8 @@ void TEditorsLibrary::AddDevice(IFrameWindow&, IDocumentWindow& document)
     TBranch* working = document.GetCurrentBranch();
     if (!working)
         return;
-    const int hint = std::max(0, document.ChosenDeviceKind());
+    const std::optional<TDeviceKind> chosen = document.ChosenDeviceKind();
+    const int hint = chosen ? int(*chosen) : 0;
     TDevice* device = nullptr;
     ::EditDevice(working, device, hint, working->Pipes()[0], &document);
     RefillDevices(document);

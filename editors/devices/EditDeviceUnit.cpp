@@ -122,12 +122,6 @@ int& LastDeviceKindIndex()
     return index;
 }
 
-const std::vector<int>& TEditDeviceForm::ListedKinds()
-{
-    static const std::vector<int> kinds = {dkPump, dkReducer, dkGate, dkCrane, dkJetBreakTank, dkFireMachine};
-    return kinds;
-}
-
 TEditDeviceForm::TEditDeviceForm(IDocumentWindow* document, TMine* mine, QWidget* parent)
     : QDialog(parent), m_document(document), m_mine(mine)
 {
@@ -169,8 +163,8 @@ void TEditDeviceForm::BuildControls()
     m_kindLabel = new QLabel(QStringLiteral("&Тип"), this);
     m_kindBox = new QComboBox(this);
     m_kindBox->setObjectName(QStringLiteral("cbDevices"));
-    for (int kind : ListedKinds())
-        m_kindBox->addItem(DeviceKindName(kind), kind);
+    for (TDeviceKind kind : ListedKinds())
+        m_kindBox->addItem(DeviceKindName(kind), int(kind));
     m_kindBox->setItemDelegate(new TKindDelegate(
         [this](int kind) {
             const TPipe* pipe = SelectedPipe();
@@ -273,13 +267,7 @@ void TEditDeviceForm::BuildControls()
     m_book->setObjectName(QStringLiteral("DeviceBook"));
     m_book->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_book->setMinimumHeight(150);
-    // A page per kind in code order, then the one for a kind the pipe does
-    // not take.
-    std::vector<int> pageKinds;
-    for (const TDeviceKindTraits& t : DeviceKindTable)
-        pageKinds.push_back(t.Kind);
-    pageKinds.push_back(0);
-    for (int kind : pageKinds) {
+    auto addPage = [this](int kind) {
         TDeviceKindPage* page = CreateDeviceKindPage(kind, m_book).release();
         page->Messages = m_document ? &m_document->Messages() : nullptr;
         m_pages.push_back(page);
@@ -288,7 +276,12 @@ void TEditDeviceForm::BuildControls()
             if (page == CurrentPage())
                 m_modelEdit->setText(page->PageModel());
         });
-    }
+    };
+    // A page per kind in code order, then the one for a kind the pipe does
+    // not take.
+    for (const TDeviceKindTraits& t : DeviceKindTable)
+        addPage(t.Kind);
+    addPage(0);
     root->addWidget(m_book);
 
     m_prev = new QPushButton(QStringLiteral("&<--- пред. устройство"), this);
@@ -436,7 +429,7 @@ TDeviceKindPage* TEditDeviceForm::CurrentPage() const
 void TEditDeviceForm::RefreshPage()
 {
     const TPipe* pipe = SelectedPipe();
-    const bool listed = std::find(ListedKinds().begin(), ListedKinds().end(), m_kind) != ListedKinds().end();
+    const bool listed = std::ranges::find(ListedKinds(), m_kind) != ListedKinds().end();
     // Gas pipes and their kinds are only looked at.
     const bool supported = pipe && listed && pipe->IsWater() && pipe->AcceptsDevice(m_kind);
     m_book->setCurrentWidget(Page(supported ? m_kind : 0));

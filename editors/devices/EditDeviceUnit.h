@@ -4,6 +4,7 @@
 // position along the working, the kind's page, duplicates and the steps to
 // the neighbouring devices; nothing reaches the model before every check of
 // the kind has passed.
+#include "model/mine/DeviceKind.h"
 #include "model/operations/DeviceApply.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QComboBox;
@@ -48,8 +50,8 @@ class TEditDeviceForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 66;
-    // The water kinds of the kind list, in its order.
-    static const std::vector<int>& ListedKinds();
+    // The kind list: the water kinds, in code order.
+    static std::span<const TDeviceKind> ListedKinds() { return WaterDeviceKinds; }
 
     // On the document's mine (its working list, free numbers, schema and
     // 3D views); a null document gives an empty working list.

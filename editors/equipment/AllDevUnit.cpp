@@ -123,13 +123,6 @@ int DevicePrintoutCount()
     return PrintoutCount();
 }
 
-const std::vector<int>& TAllDevForm::ListedKinds()
-{
-    static const std::vector<int> kinds = {dkAll,   dkPump,         dkReducer,    dkGate,
-                                           dkCrane, dkJetBreakTank, dkFireMachine};
-    return kinds;
-}
-
 TAllDevForm::TAllDevForm(IDocumentWindow& document, TAllDevServices services, QWidget* parent)
     : QDialog(parent), m_document(document), m_services(std::move(services)),
       m_shownBranches(std::make_unique<TInfoBranchList>(&document.Mine())),
@@ -189,8 +182,9 @@ void TAllDevForm::BuildControls()
                          QStringLiteral("Воздухопровод"), QStringLiteral("Газопровод")});
     m_kindBox = new QComboBox(m_filterGroup);
     m_kindBox->setObjectName(QStringLiteral("KindBox"));
-    for (int kind : ListedKinds())
-        m_kindBox->addItem(DeviceFilterText(kind), kind);
+    m_kindBox->addItem(DeviceFilterText(dkAll), dkAll);
+    for (TDeviceKind kind : ListedKinds())
+        m_kindBox->addItem(DeviceFilterText(kind), int(kind));
     m_layerBox = new QComboBox(m_filterGroup);
     m_layerBox->setObjectName(QStringLiteral("LayerBox"));
     CopyFrameBox(m_layerBox, true);
@@ -394,8 +388,8 @@ void TAllDevForm::done(int result)
 
 int TAllDevForm::Kind() const
 {
-    const int i = std::clamp(m_kindBox->currentIndex(), 0, int(ListedKinds().size()) - 1);
-    return ListedKinds()[std::size_t(i)];
+    const int i = std::clamp(m_kindBox->currentIndex(), 0, int(ListedKinds().size()));
+    return i == 0 ? dkAll : ListedKinds()[std::size_t(i - 1)];
 }
 
 TDeviceFilter TAllDevForm::Filter() const

@@ -6,6 +6,7 @@
 // so marking here marks everywhere. From here devices are added, edited,
 // deleted, found in the document or on the schema, printed, and the gates,
 // cranes, pumps or reducers of the whole mine switched at once.
+#include "model/mine/DeviceKind.h"
 #include "model/operations/EquipmentList.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QCheckBox;
@@ -57,8 +59,9 @@ public:
     static constexpr int HelpContext = 82;
     static constexpr int DesignedWidth = 1100;
     static constexpr int DesignedHeight = 560;
-    // The kind list's kind codes, in its order.
-    static const std::vector<int>& ListedKinds();
+    // The kind list after its first item, every kind: the water kinds, in
+    // code order.
+    static std::span<const TDeviceKind> ListedKinds() { return WaterDeviceKinds; }
 
     explicit TAllDevForm(IDocumentWindow& document, TAllDevServices services = {}, QWidget* parent = nullptr);
     ~TAllDevForm() override;

@@ -575,7 +575,7 @@ void TEditPipeForm::FillDeviceList()
     if (Document()) {
         Tell(vcEquipment);
         if (branch)
-            Document()->FillPipeDeviceList(*branch, kind, true, lines, PipeIndex());
+            Document()->FillPipeDeviceList(*branch, DeviceKindFromCode(kind), true, lines, PipeIndex());
     }
     if (pipe && m_shown) {
         FilterDevicesByKind(kind, pipe->Devices(), *m_shown);

@@ -54,7 +54,3 @@ bool PropWindowFirstShow()
 {
     return FirstShow;
 }
-QPoint PropWindowPosition()
-{
-    return Position;
-}

@@ -14,4 +14,3 @@ void KeepPropWindowPosition(const QWidget& window);
 // Back to the start of a run (tests).
 void ResetPropWindowPlace();
 bool PropWindowFirstShow();
-QPoint PropWindowPosition();

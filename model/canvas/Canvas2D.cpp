@@ -70,11 +70,6 @@ void FloatFillRect(TCanvas& Canvas, const TFloatRect& R)
     Canvas.FillRect(FloatRectToRect(R));
 }
 
-void FloatRectangleR(TCanvas& Canvas, const TFloatRect& R)
-{
-    Canvas.Rectangle(FloatRectToRect(R));
-}
-
 void FloatPolygon(TCanvas& Canvas, std::span<const TFloatPoint> Points)
 {
     Canvas.Polygon(ToPoints(Points, false));

@@ -21,7 +21,6 @@ void FloatChord(TCanvas& Canvas, double X1, double Y1, double X2, double Y2, dou
                 double X4, double Y4);
 void FloatTextOut(TCanvas& Canvas, double X, double Y, const QString& Text);
 void FloatFillRect(TCanvas& Canvas, const TFloatRect& R);
-void FloatRectangleR(TCanvas& Canvas, const TFloatRect& R);
 void FloatPolygon(TCanvas& Canvas, std::span<const TFloatPoint> Points);
 void FloatPolygonRound(TCanvas& Canvas, std::span<const TFloatPoint> Points);
 void FloatPolyline(TCanvas& Canvas, std::span<const TFloatPoint> Points);

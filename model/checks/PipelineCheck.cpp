@@ -225,19 +225,6 @@ int PumpPlacement(const TPump& Pump)
 
 namespace {
 
-
-// The part that ends at device I of the pipe.
-inline TPipePart* PartBefore(const TPipe* P, int I)
-{
-    return I == 0 ? P->FirstPart() : DeviceAt(P, I - 1)->PipePart();
-}
-
-inline TPipePart* LastPart(const TPipe* P)
-{
-    const int n = DeviceCount(P);
-    return n == 0 ? P->FirstPart() : DeviceAt(P, n - 1)->PipePart();
-}
-
 inline void Reach(TPipePart* Part)
 {
     Part->SetOrder(1);

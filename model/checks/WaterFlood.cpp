@@ -57,7 +57,7 @@ bool TDocumentChecks::IsWaterSource(const TDevice* D) const
     // Most devices are cranes and gates: decided without going to the
     // working, which lies far away in a big mine.
     const TDeviceKind kind = D->GetKind();
-    if (kind != dkPump && kind != dkFireMachine && kind != dkJetBreakTank)
+    if (!IsWaterSourceKind(kind))
         return false;
     const TPipe* p = D->Pipe();
     if (!PipeInUse(p))

@@ -475,11 +475,6 @@ double SchemaPixelsPerMetre(const TSchemaScale& scale)
     return 100.0 / scale.ScaleDenominator * scale.PixelsPerCmX;
 }
 
-int CompareSchemaOrder(const TMineObject* a, const TMineObject* b)
-{
-    return Compare3(a->Order(), b->Order());
-}
-
 void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale)
 {
     const TMine& mine = doc.Mine();

@@ -52,8 +52,6 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
 // From the first node not moved on the schema (node 0 when all are); nothing
 // for a mine without nodes.
 void RecalcSchemaOffsets(TDocumentState& doc, const TSchemaScale& scale);
-// Workings by their schema draw index (three-way).
-int CompareSchemaOrder(const TMineObject* a, const TMineObject* b);
 
 // ---- the pieces, for tools and tests --------------------------------------------
 

@@ -347,3 +347,24 @@ void TBranch::LoadFromStream(TByteReader& Stream)
         ComputeCaptionAngle(BranchNumbersBelow(), this, nullptr);
     }
 }
+
+void CopyBranchField(const TBranch& From, TBranch& To, TBranchField Field)
+{
+    switch (Field) {
+    case TBranchField::Number: To.SetNumber(From.Number()); return;
+    case TBranchField::BeginNumber: To.SetBeginNumber(From.BeginNumber()); return;
+    case TBranchField::EndNumber: To.SetEndNumber(From.EndNumber()); return;
+    case TBranchField::Layer: To.SetLayerIndex(From.LayerIndex()); return;
+    case TBranchField::AirFlow: To.SetAirFlow(From.AirFlow()); return;
+    case TBranchField::ResultShown: To.SetResultShown(From.ResultShown()); return;
+    case TBranchField::LabelHidden: To.SetLabelHidden(From.LabelHidden()); return;
+    case TBranchField::LabelOffset:
+        To.SetNumberLabelOffset(From.NumberLabelOffset());
+        To.SetLabelAngle(From.LabelAngle());
+        To.SetLabelDist(From.LabelDist());
+        return;
+    case TBranchField::LabelAuto: To.SetLabelAuto(From.LabelAuto()); return;
+    case TBranchField::PlanPosition: To.SetPLFIndex(From.PLFIndex()); return;
+    case TBranchField::Remark: To.SetRemark(From.Remark()); return;
+    }
+}

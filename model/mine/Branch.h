@@ -135,6 +135,28 @@ private:
     double m_labelDist = 15;
 };
 
+// The working's own stored fields: its record and its remark (the pipes
+// store themselves). A value the record gains gets a name here; a test
+// copies a working of unusual values through this list and compares the
+// records.
+enum class TBranchField : std::uint8_t {
+    Number,
+    BeginNumber,
+    EndNumber,
+    Layer,
+    AirFlow,
+    ResultShown,
+    LabelHidden,
+    LabelOffset, // with the label angle and distance derived from it
+    LabelAuto,
+    PlanPosition,
+    Remark,
+};
+inline constexpr int BranchFieldCount = int(TBranchField::Remark) + 1;
+
+// Gives To the value of Field that From has, through To's own setter.
+void CopyBranchField(const TBranch& From, TBranch& To, TBranchField Field);
+
 // Where the pipes plug into the working record. Defined with the pipes.
 // Reads the record of pipe Index (0-based, in stream order) of Branch; a
 // gas pipe is appended first when the working has no pipe at that index.

@@ -459,3 +459,43 @@ void TFireMachine::LoadFromStream(TByteReader& Stream)
     m_manometer = Stream.ReadDouble();
     m_volume = Stream.ReadDouble();
 }
+
+TManometerReadings ManometerReadings(const TDevice& Device)
+{
+    switch (Device.GetKind()) {
+    case dkPump: {
+        const auto& p = static_cast<const TPump&>(Device);
+        return {2, p.ManometerBefore(), p.ManometerAfter()};
+    }
+    case dkReducer: {
+        const auto& r = static_cast<const TReducer&>(Device);
+        return {2, r.ManometerBefore(), r.ManometerAfter()};
+    }
+    case dkCrane: return {1, static_cast<const TCrane&>(Device).Manometer(), 0};
+    case dkJetBreakTank: return {1, static_cast<const TJetBreakTank&>(Device).Manometer(), 0};
+    case dkFireMachine: return {1, static_cast<const TFireMachine&>(Device).Manometer(), 0};
+    case dkGate:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev: return {};
+    }
+    return {};
+}
+
+bool SeparatesPressure(const TDevice& Device)
+{
+    switch (Device.GetKind()) {
+    case dkGate: return static_cast<const TGate&>(Device).IsClosed();
+    case dkReducer: return !static_cast<const TReducer&>(Device).Off();
+    case dkPump: return !static_cast<const TPump&>(Device).Off();
+    case dkJetBreakTank: return true;
+    case dkCrane:
+    case dkVacuumPump:
+    case dkSlit:
+    case dkConnection:
+    case dkNumberDev:
+    case dkFireMachine: return false;
+    }
+    return false;
+}

@@ -315,3 +315,16 @@ private:
     double m_manometer = 0;
     double m_volume = 0;
 };
+
+// The manometer readings a device carries: none, one, or two (before and
+// after it).
+struct TManometerReadings {
+    int Count = 0;
+    double First = 0;
+    double Second = 0;
+};
+TManometerReadings ManometerReadings(const TDevice& Device);
+
+// The water pressure may differ on the device's two sides: a closed gate,
+// a pump or reducer that is not switched off, a reservoir.
+bool SeparatesPressure(const TDevice& Device);

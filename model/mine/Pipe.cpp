@@ -448,9 +448,10 @@ void TPipe::SaveToStream(TByteWriter& Stream) const
     if (v >= 15)
         Stream.WriteBool(m_projected);
     const TDeviceList& devices = Devices();
-    // Fire engines came with version 17. Counted before they are written:
-    // the bytes before may have gone on to the file already.
-    auto written = [v](const TDevice* d) { return v >= 17 || d->GetKind() != dkFireMachine; };
+    // A kind newer than the version is left out (fire engines came with
+    // 17). Counted before they are written: the bytes before may have gone
+    // on to the file already.
+    auto written = [v](const TDevice* d) { return v >= DeviceKindTraits(d->GetKind()).FirstVersion; };
     int count = 0;
     for (int i = 0; i < devices.Count(); ++i)
         count += written(devices[i]) ? 1 : 0;

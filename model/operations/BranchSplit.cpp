@@ -257,6 +257,25 @@ QString BreakPositionsMessage()
         "Совпадают положения двух или более узлов разрыва.\r\nНеобходимо разнести эти узлы");
 }
 
+bool PieceInherits(TBranchField Field)
+{
+    switch (Field) {
+    case TBranchField::Remark:
+    case TBranchField::Layer:
+    case TBranchField::PlanPosition: return true;
+    // Its own: its numbers and ends, its label placed anew, the rest new.
+    case TBranchField::Number:
+    case TBranchField::BeginNumber:
+    case TBranchField::EndNumber:
+    case TBranchField::AirFlow:
+    case TBranchField::ResultShown:
+    case TBranchField::LabelHidden:
+    case TBranchField::LabelOffset:
+    case TBranchField::LabelAuto: return false;
+    }
+    return false;
+}
+
 std::vector<TBranch*> ApplyBranchSplit(const TBranchSplitPlan& Plan, const TBranchSplitHooks& Hooks)
 {
     TBranch* old = Plan.Branch();
@@ -276,12 +295,12 @@ std::vector<TBranch*> ApplyBranchSplit(const TBranchSplitPlan& Plan, const TBran
         auto* piece = new TBranch(mine, b.Number, b.BeginNumber, b.EndNumber);
         pieces.push_back(piece);
         piece->PlaceNumberLabel();
-        piece->SetRemark(old->Remark());
+        for (int f = 0; f < BranchFieldCount; ++f)
+            if (PieceInherits(TBranchField(f)))
+                CopyBranchField(*old, *piece, TBranchField(f));
         if (Hooks.SchemaList)
             Hooks.SchemaList(true, piece, false);
         list.Move(list.Count() - 1, oldIndex + 1 + i);
-        piece->SetLayerIndex(old->LayerIndex());
-        piece->SetPLFIndex(old->PLFIndex());
         const bool last = i == Plan.Count();
         for (std::uint8_t kind : {pkFire, pkDrainage, pkAir})
             CutWaterPipe(*old->Pipes().Water(kind), *piece->Pipes().Water(kind), Plan.Start(i),

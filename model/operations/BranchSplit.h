@@ -5,10 +5,12 @@
 // from it.
 #include "model/base/Utils.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class TBranch;
+enum class TBranchField : std::uint8_t;
 class TMine;
 class TUzel;
 
@@ -113,6 +115,9 @@ private:
 
 // The text of both position refusals.
 QString BreakPositionsMessage();
+
+// A piece takes this stored field from the working it is cut from.
+bool PieceInherits(TBranchField Field);
 
 // What the building tells the document about: a piece goes on the schema
 // list (Add) or the old working comes off it; Release runs just before the

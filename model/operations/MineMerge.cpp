@@ -167,13 +167,32 @@ void MergeMines(const TMine& Base, const TMine& Joined, const TMergeShift& Shift
     const std::vector<TMineObject*>& targetBranches = Target.Branches().Raw();
     for (size_t i = size_t(branches); i < targetBranches.size(); ++i) {
         auto* b = static_cast<TBranch*>(targetBranches[i]);
-        b->SetNumber(Shifted(b->Number(), Shift.BranchOffset));
-        b->SetEndNumbers(Shifted(b->BeginNumber(), Shift.UzelOffset),
-                         Shifted(b->EndNumber(), Shift.UzelOffset));
-        if (b->LayerIndex() >= 0)
-            b->SetLayerIndex(b->LayerIndex() + layers);
-        if (b->PLFIndex() >= 0)
-            b->SetPLFIndex(b->PLFIndex() + positions);
+        // Every stored field came with the record; those that refer to
+        // numbers or lists of the joined mine follow them.
+        for (int f = 0; f < BranchFieldCount; ++f) {
+            switch (TBranchField(f)) {
+            case TBranchField::Number: b->SetNumber(Shifted(b->Number(), Shift.BranchOffset)); break;
+            case TBranchField::BeginNumber: break; // with the end: one relink
+            case TBranchField::EndNumber:
+                b->SetEndNumbers(Shifted(b->BeginNumber(), Shift.UzelOffset),
+                                 Shifted(b->EndNumber(), Shift.UzelOffset));
+                break;
+            case TBranchField::Layer:
+                if (b->LayerIndex() >= 0)
+                    b->SetLayerIndex(b->LayerIndex() + layers);
+                break;
+            case TBranchField::PlanPosition:
+                if (b->PLFIndex() >= 0)
+                    b->SetPLFIndex(b->PLFIndex() + positions);
+                break;
+            case TBranchField::AirFlow:
+            case TBranchField::ResultShown:
+            case TBranchField::LabelHidden:
+            case TBranchField::LabelOffset:
+            case TBranchField::LabelAuto:
+            case TBranchField::Remark: break;
+            }
+        }
         for (TMineObject* d : b->Pipes()[pkFire]->Devices())
             d->SetNumber(Shifted(d->Number(), Shift.UzelOffset));
     }

@@ -27,16 +27,6 @@ bool HasLineBreak(const QString& Text)
     return Text.contains(u'\r') || Text.contains(u'\n');
 }
 
-double CmRectAbsWidth(const TCmRect& R)
-{
-    return std::abs(R.Right - R.Left);
-}
-
-double CmRectAbsHeight(const TCmRect& R)
-{
-    return std::abs(R.Bottom - R.Top);
-}
-
 std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std::vector<double>& Least,
                                     double Avail)
 {

@@ -60,8 +60,6 @@ inline double CmRectHeight(const TCmRect& R)
 {
     return R.Bottom - R.Top;
 }
-double CmRectAbsWidth(const TCmRect& R);
-double CmRectAbsHeight(const TCmRect& R);
 
 // Column widths for a page Avail wide: each column at least its Least (the
 // room its longest word needs), and when together they are wider than the

@@ -231,14 +231,6 @@ bool ClosestApproach(double& PX, double& PY, double M, double BiX, double BiY, d
     return M > cand[best][0];
 }
 
-int BranchPairSign(const TBranch* I, const TBranch* J, double M)
-{
-    const TSeg si = MakeSeg(I), sj = MakeSeg(J);
-    if (!si.B || !si.E || !sj.B || !sj.E)
-        return 0;
-    return PairSign(si, sj, M);
-}
-
 std::vector<TBranch*> BranchDrawOrder(const TMine& Mine, double M, const TBranchOrderRun& Run)
 {
     const TBranchList& list = Mine.Branches();

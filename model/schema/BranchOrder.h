@@ -20,10 +20,6 @@ class TSchemaView;
 bool ClosestApproach(double& PX, double& PY, double M, double BiX, double BiY, double EiX, double EiY,
                      double BjX, double BjY, double EjX, double EjY);
 
-// How working I lies against working J, I before J in the mine's list:
-// 1 above, -1 below, 0 unrelated. The plan-box test is the caller's.
-int BranchPairSign(const TBranch* I, const TBranch* J, double M);
-
 struct TBranchOrderStats {
     std::int64_t CandidatePairs = 0; // pairs the grid offered
     std::int64_t BoxPairs = 0; // of them, within the grown plan box

@@ -636,10 +636,7 @@ void TSchemaPainter::DrawDeviceResultLabel(const TFloatPoint& B, const TDevice* 
     auto* after = static_cast<const TWaterPipePart*>(D->PipePart());
     auto* before = static_cast<const TWaterPipePart*>(D->GetPartBefore());
     if (Ctx.ResultBits & (1u << 7)) {
-        const bool two = (kind == dkGate && static_cast<const TGate*>(D)->IsClosed()) ||
-                         (kind == dkReducer && !static_cast<const TReducer*>(D)->Off()) ||
-                         (kind == dkPump && !static_cast<const TPump*>(D)->Off()) || kind == dkJetBreakTank;
-        if (two) {
+        if (SeparatesPressure(*D)) {
             lines << pair("P: ", before ? before->PEnd() : 0, after ? after->PStart() : 0);
             fill = kind == dkJetBreakTank ? Ctx.ResultFill : clRed;
         } else {
@@ -650,23 +647,9 @@ void TSchemaPainter::DrawDeviceResultLabel(const TFloatPoint& B, const TDevice* 
         }
     }
     if (Ctx.ResultBits & (1u << 8)) {
-        double m1 = 0, m2 = 0;
-        bool twoReadings = false;
-        if (kind == dkPump) {
-            m1 = static_cast<const TPump*>(D)->ManometerBefore();
-            m2 = static_cast<const TPump*>(D)->ManometerAfter();
-            twoReadings = true;
-        } else if (kind == dkReducer) {
-            m1 = static_cast<const TReducer*>(D)->ManometerBefore();
-            m2 = static_cast<const TReducer*>(D)->ManometerAfter();
-            twoReadings = true;
-        } else if (kind == dkCrane) {
-            m1 = static_cast<const TCrane*>(D)->Manometer();
-        } else if (kind == dkJetBreakTank) {
-            m1 = static_cast<const TJetBreakTank*>(D)->Manometer();
-        } else if (kind == dkFireMachine) {
-            m1 = static_cast<const TFireMachine*>(D)->Manometer();
-        }
+        const TManometerReadings readings = ManometerReadings(*D);
+        const double m1 = readings.First, m2 = readings.Second;
+        const bool twoReadings = readings.Count == 2;
         if (twoReadings && (m1 > 0 || m2 > 0)) {
             lines << pair("M: ", m1, m2);
             fill = clRed;

@@ -328,11 +328,6 @@ bool TPrintForm::ReadPrinter()
                                                               : PrinterMetrics(printer));
 }
 
-TColor TPrintForm::FillColor() const
-{
-    return PrintFillColor();
-}
-
 // ---- what the handlers do -------------------------------------------------------------------
 
 void TPrintForm::Relayout(bool selectAll)
@@ -538,7 +533,7 @@ void TPrintForm::LegendButtonClick()
 void TPrintForm::ShapkaParamsClick()
 {
     const QPoint corner = m_btnShapka->mapToGlobal(QPoint(m_btnShapka->width(), 0));
-    ShowShapkaParams(*this, corner);
+    ShowShapkaParams(m_layout, [this] { StampMoved(); }, this, corner);
 }
 
 void TPrintForm::StampMoved()

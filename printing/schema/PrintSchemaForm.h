@@ -115,7 +115,6 @@ public:
     const QImage& Preview() const { return m_preview; }
     bool PreviewBlank() const { return m_blank; }
     double PreviewZoom() const { return m_previewZoom; }
-    TColor FillColor() const;
     // Preview pixels of a point in cm from the grid's top-left.
     QPointF PreviewPoint(double x, double y) const;
     int PreviewPaints() const { return m_paints; }

@@ -6,7 +6,7 @@
 #include "model/base/NumberText.h"
 #include "model/base/Utils.h"
 #include "model/document/ColumnValues.h"
-#include "printing/schema/PrintSchemaForm.h"
+#include "model/printing/SchemaPrintLayout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,8 +30,8 @@ QToolButton* FlatButton(const QString& text, const QString& hint, QWidget* paren
 
 } // namespace
 
-TShapkaParamsForm::TShapkaParamsForm(TPrintForm& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::FramelessWindowHint), m_owner(owner)
+TShapkaParamsForm::TShapkaParamsForm(TSchemaPrintLayout& layout, std::function<void()> moved, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_layout(layout), m_moved(std::move(moved))
 {
     SetHelpContext(this, HelpContexts::TitleBlockPlace);
     auto* frame = new QFrame(this);
@@ -76,13 +76,14 @@ bool TShapkaParamsForm::eventFilter(QObject* watched, QEvent* event)
 void TShapkaParamsForm::SetOffset(double offset)
 {
     // A refused offset leaves the block where it was; the edit shows it.
-    m_owner.Layout().SetStampOffset(offset);
-    m_owner.StampMoved();
+    m_layout.SetStampOffset(offset);
+    if (m_moved)
+        m_moved();
 }
 
 void TShapkaParamsForm::MoveStamp(bool up)
 {
-    SetOffset(m_owner.Layout().StampOffset + (up ? 0.5 : -0.5));
+    SetOffset(m_layout.StampOffset + (up ? 0.5 : -0.5));
     RefreshStampPositionEdit();
 }
 
@@ -95,7 +96,7 @@ void TShapkaParamsForm::ResetStampOffset()
 void TShapkaParamsForm::RefreshStampPositionEdit()
 {
     m_writing = true;
-    m_edit->setText(FormatNumber(double(m_owner.Layout().StampTop), 1));
+    m_edit->setText(FormatNumber(double(m_layout.StampTop), 1));
     m_writing = false;
 }
 
@@ -109,18 +110,20 @@ void TShapkaParamsForm::EditChanged()
     } catch (const EConvertError&) {
         return;
     }
-    TSchemaPrintLayout& l = m_owner.Layout();
+    TSchemaPrintLayout& l = m_layout;
     const bool taken = l.SetStampTop(v);
-    m_owner.StampMoved();
+    if (m_moved)
+        m_moved();
     // What was typed stays; a refused position, or one above the content's
     // top, shows where the block stands.
     if (!taken || std::fabs(l.StampTop - v) > 1e-3)
         RefreshStampPositionEdit();
 }
 
-int ShowShapkaParams(TPrintForm& owner, const QPoint& screenPoint)
+int ShowShapkaParams(TSchemaPrintLayout& layout, std::function<void()> moved, QWidget* parent,
+                     const QPoint& screenPoint)
 {
-    TShapkaParamsForm form(owner);
+    TShapkaParamsForm form(layout, std::move(moved), parent);
     form.adjustSize();
     form.move(screenPoint);
     return form.exec();

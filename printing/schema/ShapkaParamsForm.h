@@ -5,16 +5,20 @@
 #include <QDialog>
 #include <QSize>
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
-class TPrintForm;
+class TSchemaPrintLayout;
 
 class TShapkaParamsForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr QSize ClientSize{132, 25};
 
-    explicit TShapkaParamsForm(TPrintForm& owner);
+    // Moves the block of the layout; Moved runs after every move, for the
+    // owner to lay the sheets out and repaint them.
+    TShapkaParamsForm(TSchemaPrintLayout& layout, std::function<void()> moved, QWidget* parent);
 
     // Half a centimetre up (raising the block) or down.
     void MoveStamp(bool up);
@@ -35,7 +39,8 @@ private:
     void SetOffset(double offset);
     void EditChanged();
 
-    TPrintForm& m_owner;
+    TSchemaPrintLayout& m_layout;
+    std::function<void()> m_moved;
     bool m_writing = false;
     QToolButton* m_up;
     QToolButton* m_down;
@@ -45,4 +50,5 @@ private:
 };
 
 // Shows the window modally with its top-left corner at the screen point.
-int ShowShapkaParams(TPrintForm& owner, const QPoint& screenPoint);
+int ShowShapkaParams(TSchemaPrintLayout& layout, std::function<void()> moved, QWidget* parent,
+                     const QPoint& screenPoint);

@@ -9,16 +9,10 @@ namespace {
 
 using C = TSchemaCursor;
 
-struct TCursorPicture {
-    TSchemaCursor Cursor;
-    const char* Name;
-};
-
-const TCursorPicture Pictures[] = {
-    {C::MoveHand, "MOVEHAND"},   {C::ScalePlus, "SCALEPLUS"},     {C::ScaleMinus, "SCALEMINUS"},
-    {C::Scale, "SCALE"},         {C::MoveMap, "MOVEMAP"},         {C::ArrowBranch, "ARROWBRANCH"},
-    {C::ArrowUzel, "ARROWUZEL"}, {C::ArrowDevice, "ARROWDEVICE"}, {C::Cross, "CROSS"},
-    {C::Select, "SELECT"},       {C::ArrowRotate, "ArrowRotate"}, {C::TextBlock, "TEXTBLOCK"},
+// Every cursor drawn of its own.
+constexpr TSchemaCursor Pictures[] = {
+    C::MoveHand,  C::ScalePlus,   C::ScaleMinus, C::Scale,  C::MoveMap,     C::ArrowBranch,
+    C::ArrowUzel, C::ArrowDevice, C::Cross,      C::Select, C::ArrowRotate, C::TextBlock,
 };
 
 QHash<TSchemaCursor, QCursor>& Table()
@@ -162,19 +156,11 @@ QCursor Draw(TSchemaCursor cursor)
 
 void LoadShemaCursors()
 {
-    for (const TCursorPicture& c : Pictures)
-        Table().insert(c.Cursor, Draw(c.Cursor));
+    for (TSchemaCursor c : Pictures)
+        Table().insert(c, Draw(c));
 }
 
 QCursor SchemaCursor(TSchemaCursor cursor)
 {
     return Table().value(cursor, QCursor(Qt::ArrowCursor));
-}
-
-QString SchemaCursorName(TSchemaCursor cursor)
-{
-    for (const TCursorPicture& c : Pictures)
-        if (c.Cursor == cursor)
-            return QString::fromLatin1(c.Name);
-    return {};
 }

@@ -23,5 +23,3 @@ enum class TSchemaCursor {
 void LoadShemaCursors();
 // The arrow for the default cursor.
 QCursor SchemaCursor(TSchemaCursor cursor);
-// The picture's resource name ("MOVEHAND"), empty for the default.
-QString SchemaCursorName(TSchemaCursor cursor);

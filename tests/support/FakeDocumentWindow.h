@@ -30,7 +30,7 @@ public:
     TUzel* CurrentUzel = nullptr;
     TBranch* CurrentBranch = nullptr;
     TDevice* Chosen = nullptr;
-    int ChosenKind = 0;
+    std::optional<TDeviceKind> ChosenKind;
     QStringList LayerChoices, PLFChoices;
     int ApplyColumnsCalls = 0;
     int ReadColumnWidthsCalls = 0;
@@ -108,7 +108,7 @@ public:
     IPrinting* Printing() const override { return PrintingLibrary; }
 
     TDevice* ChosenDevice() const override { return Chosen; }
-    int ChosenDeviceKind() const override { return ChosenKind; }
+    std::optional<TDeviceKind> ChosenDeviceKind() const override { return ChosenKind; }
     QStringList PanelChoices(bool Layers, int& Current) const override
     {
         const QStringList& items = Layers ? LayerChoices : PLFChoices;
@@ -117,6 +117,6 @@ public:
     }
 
     void FillBranchList(QStringList&, bool, bool) const override { }
-    void FillBranchDeviceList(const TBranch&, int, QStringList&) const override { }
-    void FillPipeDeviceList(const TBranch&, int, bool, QStringList&, int) const override { }
+    void FillBranchDeviceList(const TBranch&, std::optional<TDeviceKind>, QStringList&) const override { }
+    void FillPipeDeviceList(const TBranch&, std::optional<TDeviceKind>, bool, QStringList&, int) const override { }
 };

@@ -163,11 +163,11 @@ TEST_F(ChildForm, NewDocumentAndTheChangeFlow)
     gate->SetNumber(11);
     gate->SetModel(QStringLiteral("ЗКС-100"));
     new TGate(working, working->Pipes()[1]);
-    doc->FillBranchDeviceList(*working, 0, lines);
+    doc->FillBranchDeviceList(*working, std::nullopt, lines);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Задвижка \"ЗКС-100\""), QStringLiteral("Задвижка")}));
-    doc->FillPipeDeviceList(*working, 3, true, lines, 0);
+    doc->FillPipeDeviceList(*working, dkGate, true, lines, 0);
     EXPECT_EQ(lines, QStringList{QStringLiteral("Задвижка  11  \"ЗКС-100\"")});
-    doc->FillPipeDeviceList(*working, 4, true, lines, 0);
+    doc->FillPipeDeviceList(*working, dkCrane, true, lines, 0);
     EXPECT_TRUE(lines.isEmpty());
 
     messages.Answers = {TMessageAnswer::No};

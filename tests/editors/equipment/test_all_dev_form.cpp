@@ -351,7 +351,7 @@ TEST_F(AllDevForm, SubFiltersByKind)
         form->KindBox()->setCurrentIndex(c.kindIndex);
         c.set(*form);
         EXPECT_EQ(Numbers(form->ShownDevices()), c.devices) << c.kindIndex;
-        const int kind = TAllDevForm::ListedKinds()[std::size_t(c.kindIndex)];
+        const int kind = TAllDevForm::ListedKinds()[std::size_t(c.kindIndex - 1)];
         EXPECT_EQ(form->SubFilterPages()->currentIndex(), kind == dkFireMachine ? 0 : kind);
         for (QCheckBox* b : {form->OnlyClosedBox(), form->OnlyConsumersBox()})
             b->setChecked(false);

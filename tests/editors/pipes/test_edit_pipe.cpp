@@ -383,7 +383,7 @@ TEST_F(PipeEditor, DeviceListWithFilterAndItsActions)
     EXPECT_EQ(Items(form->FilterBox()), (QStringList{"Все устройства", "Насосы", "Гидроредукторы", "Задвижки",
                                                      "Краны", "Резервуары (БРС)", "Дегазационная скважина"}));
     QStringList lines;
-    doc->FillPipeDeviceList(*W(1), 0, true, lines, 0);
+    doc->FillPipeDeviceList(*W(1), std::nullopt, true, lines, 0);
     EXPECT_EQ(Items(form->DeviceList()), lines);
     EXPECT_EQ(form->ShownDevices()->Count(), 2);
     EXPECT_FALSE(form->EditButton()->isEnabled());

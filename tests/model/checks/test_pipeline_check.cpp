@@ -386,6 +386,24 @@ TProjected ProjectedMine(TCheckBed& b, bool Reversed, bool GateAtNode)
     return m;
 }
 
+TEST(PipelineCheck, TheWaterSourcesAreTheKindsTheTableNames)
+{
+    // Each water kind at the surface end of a laid pipe with nothing beyond
+    // it: a source exactly when its row says so.
+    for (TDeviceKind kind : WaterDeviceKinds) {
+        SCOPED_TRACE(int(kind));
+        for (double position : {0.0, 1.0}) {
+            TCheckBed b;
+            b.Node(1, 0, position == 0);
+            b.Node(2, 0, position == 1);
+            TBranch* w = b.Working(1, 1, 2);
+            b.Fire(w);
+            const TDevice* d = b.Device(w, kind, 100, position);
+            EXPECT_EQ(b.Checks.IsWaterSource(d), IsWaterSourceKind(kind)) << position;
+        }
+    }
+}
+
 TEST(PipelineCheck, NextToALeftOutProjectedPipe)
 {
     const QString noPipe = WarningLine(1, W(1, QStringLiteral("устройства при отсутствии трубопровода")));

@@ -473,3 +473,27 @@ TEST(MineObjects, CopyingThroughTheRecordLinksInTheDestination)
     EXPECT_EQ(waiting->BeginNode(), dst);
     EXPECT_EQ(to.SurfaceUzels().Count(), 1);
 }
+
+TEST(BranchFields, TheListCarriesEveryStoredValue)
+{
+    TMine mine;
+    const QByteArray fresh = BranchRecord(*new TBranch(&mine, 0, 0, 0));
+    std::vector<bool> stored(BranchFieldCount, false);
+    for (unsigned char pattern : {0x00, 0xC1}) {
+        auto* unusual = new TBranch(&mine, 1, 2, 3);
+        ReadUnusualBranch(*unusual, pattern);
+        auto* copy = new TBranch(&mine, 4, 5, 6);
+        for (int f = 0; f < BranchFieldCount; ++f) {
+            CopyBranchField(*unusual, *copy, TBranchField(f));
+            if (FieldRecord(*unusual, TBranchField(f)) != fresh)
+                stored[size_t(f)] = true;
+        }
+        // A value the record holds that the list does not name stays behind.
+        EXPECT_EQ(BranchRecord(*copy), BranchRecord(*unusual)) << int(pattern);
+        EXPECT_EQ(copy->LabelAngle(), unusual->LabelAngle());
+        EXPECT_EQ(copy->LabelDist(), unusual->LabelDist());
+    }
+    // And every name is a stored value.
+    for (int f = 0; f < BranchFieldCount; ++f)
+        EXPECT_TRUE(stored[size_t(f)]) << f;
+}

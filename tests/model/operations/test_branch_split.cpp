@@ -4,10 +4,10 @@
 
 #include "model/mine/Branch.h"
 #include "model/mine/DeviceKinds.h"
-#include "model/mine/Layers.h"
 #include "model/mine/Mine.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
+#include "tests/model/support/MineTestSupport.h"
 
 #include <QString>
 
@@ -216,14 +216,53 @@ TEST(BranchSplit, ChecksRefuseEndsAndCoincidingNodesAndChangeNothing)
     EXPECT_EQ(m.mine.Branches().Count(), 3);
 }
 
+TEST(BranchSplit, PiecesInheritTheRemarkSeamAndPlanPositionAlone)
+{
+    // Every stored field of each piece, after splitting a working that was
+    // given the unusual values of each pattern (its numbers and ends kept).
+    std::vector<std::vector<QByteArray>> pieceFields[2];
+    std::vector<QByteArray> oldFields[2];
+    const unsigned char patterns[2] = {0x00, 0xC1};
+    for (int run = 0; run < 2; ++run) {
+        TMine scratch;
+        auto* unusual = new TBranch(&scratch, 0, 0, 0);
+        ReadUnusualBranch(*unusual, patterns[run]);
+        SplitMine m;
+        for (int f = 0; f < BranchFieldCount; ++f) {
+            const auto field = TBranchField(f);
+            if (field != TBranchField::Number && field != TBranchField::BeginNumber &&
+                field != TBranchField::EndNumber)
+                CopyBranchField(*unusual, *m.w, field);
+            oldFields[run].push_back(FieldRecord(*m.w, field));
+        }
+        for (const TBranch* p : ApplyBranchSplit(m.PlanAt({0.25, 0.5, 0.75}))) {
+            pieceFields[run].emplace_back();
+            for (int f = 0; f < BranchFieldCount; ++f)
+                pieceFields[run].back().push_back(FieldRecord(*p, TBranchField(f)));
+        }
+        ASSERT_EQ(pieceFields[run].size(), 4u);
+    }
+    // An inherited field is the old working's; any other is the piece's own,
+    // whatever the old working held.
+    for (int f = 0; f < BranchFieldCount; ++f) {
+        const auto field = TBranchField(f);
+        const bool inherited = field == TBranchField::Remark || field == TBranchField::Layer ||
+                               field == TBranchField::PlanPosition;
+        EXPECT_EQ(PieceInherits(field), inherited) << f;
+        for (size_t i = 0; i < 4; ++i) {
+            if (inherited) {
+                EXPECT_EQ(pieceFields[0][i][size_t(f)], oldFields[0][size_t(f)]) << f << " piece " << i;
+                EXPECT_EQ(pieceFields[1][i][size_t(f)], oldFields[1][size_t(f)]) << f << " piece " << i;
+            } else {
+                EXPECT_EQ(pieceFields[0][i][size_t(f)], pieceFields[1][i][size_t(f)]) << f << " piece " << i;
+            }
+        }
+    }
+}
+
 TEST(BranchSplit, PiecesReplaceTheWorkingInPlace)
 {
     SplitMine m;
-    new TLayer(&m.mine);
-    new TLayer(&m.mine);
-    m.w->SetLayerIndex(1);
-    m.w->SetPLFIndex(0);
-    m.w->SetRemark(QStringLiteral("Штрек 3"));
     std::vector<QString> calls;
     TBranch* released = nullptr;
     TBranchSplitHooks hooks;
@@ -239,12 +278,8 @@ TEST(BranchSplit, PiecesReplaceTheWorkingInPlace)
     EXPECT_EQ(calls, (std::vector<QString>{"+ 7 0", "+ 8 0", "+ 9 0", "+ 10 0", "- 7 1"}));
     EXPECT_EQ(released, old);
     EXPECT_EQ(Numbers(m.mine.Uzels()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    for (TBranch* p : pieces) {
-        EXPECT_EQ(p->Remark(), QStringLiteral("Штрек 3"));
-        EXPECT_EQ(p->LayerIndex(), 1);
-        EXPECT_EQ(p->PLFIndex(), 0);
+    for (TBranch* p : pieces)
         ASSERT_TRUE(p->BeginNode() && p->EndNode());
-    }
     EXPECT_EQ(pieces[0]->BeginNode(), m.mine.FindUzel(1));
     EXPECT_EQ(pieces[3]->EndNode(), m.mine.FindUzel(2));
     EXPECT_EQ(pieces[1]->BeginNode(), pieces[0]->EndNode());

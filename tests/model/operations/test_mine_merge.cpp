@@ -11,6 +11,7 @@
 #include "model/mine/MineErrors.h"
 #include "model/mine/Pipe.h"
 #include "model/mine/Uzel.h"
+#include "tests/model/support/MineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,42 @@ TEST(MineMerge, NumbersNeverOverflow)
     EXPECT_THROW(MergeMines(base, joined, shift, target), EMineError);
     EXPECT_EQ(target.Uzels().Count(), 0);
     EXPECT_EQ(target.Branches().Count(), 0);
+}
+
+TEST(MineMerge, AJoinedWorkingKeepsEveryStoredFieldButItsNumbersAndIndexes)
+{
+    for (unsigned char pattern : {0x00, 0xC1}) {
+        SCOPED_TRACE(int(pattern));
+        TMine base, joined;
+        Fill(base, 1, 3, 1, {});
+        new TLayer(&base);
+        new TPLFPosition(&base);
+        new TLayer(&joined);
+        new TPLFPosition(&joined);
+        auto* w = new TBranch(&joined, 0, 0, 0);
+        ReadUnusualBranch(*w, pattern);
+        // Small enough numbers and indexes for the shifts.
+        w->SetNumber(4);
+        w->SetEndNumbers(5, 6);
+        w->SetLayerIndex(0);
+        w->SetPLFIndex(pattern == 0 ? -1 : 0);
+        TMergeShift shift;
+        shift.UzelOffset = 100;
+        shift.BranchOffset = 10;
+        TMine target;
+        MergeMines(base, joined, shift, target);
+        const auto* merged = static_cast<const TBranch*>(target.Branches().Items(base.Branches().Count()));
+        for (int f = 0; f < BranchFieldCount; ++f) {
+            const auto field = TBranchField(f);
+            const bool followsTheMine = field == TBranchField::Number || field == TBranchField::BeginNumber ||
+                                        field == TBranchField::EndNumber || field == TBranchField::Layer ||
+                                        (field == TBranchField::PlanPosition && w->PLFIndex() >= 0);
+            EXPECT_EQ(FieldRecord(*merged, field) == FieldRecord(*w, field), !followsTheMine) << f;
+        }
+        EXPECT_EQ(merged->Number(), 14);
+        EXPECT_EQ(merged->BeginNumber(), 105);
+        EXPECT_EQ(merged->EndNumber(), 106);
+        EXPECT_EQ(merged->LayerIndex(), 1);
+        EXPECT_EQ(merged->PLFIndex(), pattern == 0 ? -1 : 1);
+    }
 }

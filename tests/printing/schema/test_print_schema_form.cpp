@@ -396,6 +396,31 @@ TEST_F(PrintSchemaForm, TitleBlockPositionWindow)
     EXPECT_EQ(shown, f->BtnShapkaParams()->mapToGlobal(QPoint(f->BtnShapkaParams()->width(), 0)));
 }
 
+TEST(ShapkaParamsForm, MovesTheLayoutsBlockAndTellsItsOwner)
+{
+    // Without a print form: the layout and the callback are all it needs.
+    TSchemaPrintLayout l;
+    QWidget parent;
+    int moves = 0;
+    TShapkaParamsForm w(l, [&] { ++moves; }, &parent);
+    EXPECT_EQ(w.EditTop()->text(), FormatNumber(double(l.StampTop), 1));
+    EXPECT_EQ(moves, 0);
+    QTest::mouseClick(w.BtnDown(), Qt::LeftButton);
+    QTest::mouseClick(w.BtnDown(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(l.StampOffset, -1);
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(w.EditTop()->text(), FormatNumber(double(l.StampTop), 1));
+    w.EditTop()->setText(QStringLiteral("4"));
+    EXPECT_NEAR(l.StampTop, 4, 1e-5);
+    EXPECT_EQ(moves, 3);
+    QTest::mouseClick(w.SpeedButton3(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(l.StampOffset, 0);
+    EXPECT_EQ(moves, 4);
+    // Refreshing the edit is no move.
+    w.RefreshStampPositionEdit();
+    EXPECT_EQ(moves, 4);
+}
+
 TEST_F(PrintSchemaForm, TypedTitleBlockPositionIsKeptAsTyped)
 {
     // The positions put the block across a sheet's lower edge and back,
