@@ -136,10 +136,37 @@ bool RecordsDrawParam(TParams2DField Field, const TParams2D& P)
     return false;
 }
 
+bool RecordsDrawProfile(TColors2DProfile Profile)
+{
+    using P = TColors2DProfile;
+    switch (Profile) {
+    // Read by the copies.
+    case P::Branch:
+    case P::Uzel:
+    // Drawn alike by both, or not drawn with details off.
+    case P::Background:
+    case P::Grid:
+    case P::SelectObject:
+    case P::UzelNumber:
+    case P::BranchNumber:
+    case P::Result:
+    case P::Comment:
+    case P::ArrowWater:
+    case P::TextBlock:
+        return true;
+    case P::Count:
+        break;
+    }
+    return false;
+}
+
 bool CanDrawFromRecords(const TSchemaSettings& Settings)
 {
     for (int f = 0; f < int(TParams2DField::Count); ++f)
         if (!RecordsDrawParam(TParams2DField(f), Settings.Params))
+            return false;
+    for (int p = 0; p < int(TColors2DProfile::Count); ++p)
+        if (!RecordsDrawProfile(TColors2DProfile(p)))
             return false;
     return true;
 }

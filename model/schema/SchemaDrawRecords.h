@@ -15,6 +15,7 @@ class TMine;
 struct TSchemaSettings;
 class TParams2D;
 enum class TParams2DField;
+enum class TColors2DProfile;
 class TSchemaIndex;
 class TUzel;
 
@@ -22,10 +23,12 @@ class TUzel;
 // (standard or pressure colouring, no working information, no working or
 // air arrows). The view parameters are an allow list: each is read by the
 // copies or drawn the same by both, and one not decided here sends every
-// drawing to the full path. The styles are drawn alike by both.
+// drawing to the full path; so does a style not decided here.
 bool CanDrawFromRecords(const TSchemaSettings& Settings);
 // Whether the copies draw the parameter as it is set in P.
 bool RecordsDrawParam(TParams2DField Field, const TParams2D& P);
+// Whether the copies draw with the style whatever it holds.
+bool RecordsDrawProfile(TColors2DProfile Profile);
 
 class TSchemaDrawRecords {
 public:

@@ -160,22 +160,8 @@ bool TProfile::Differs(const TProfile& o, bool compareFontName) const
 
 // ---- the eleven element styles -------------------------------------------------
 
-TColors2D::TColors2D()
-    //           back  border font   figure canTrBack canTrBorder
-    : Background(true, false, false, false, false, false),
-      Grid(true, false, false, false, false, false),
-      SelectObject(true, false, false, false, false, false),
-      Branch(true, true, false, false, false, false),
-      Uzel(true, true, false, false, false, false),
-      UzelNumber(true, true, true, true, false, false),
-      BranchNumber(true, true, true, true, false, false),
-      Result(true, true, true, false, false, false),
-      Comment(false, false, true, false, false, false),
-      ArrowWater(true, true, false, false, false, false),
-      TextBlock(true, true, true, false, true, true)
-{
-    SetDefaults();
-}
+static_assert(sizeof(TColors2D) == TColors2D::Count * sizeof(TProfile),
+              "a field of TColors2D outside TNV_COLORS2D_PROFILES");
 
 TProfile& TColors2D::Item(int index)
 {
@@ -184,17 +170,21 @@ TProfile& TColors2D::Item(int index)
 
 const TProfile& TColors2D::Item(int index) const
 {
-    const TProfile* items[Count] = {&Background, &Grid,         &SelectObject, &Branch,
-                                    &Uzel,       &UzelNumber,   &BranchNumber, &Result,
-                                    &Comment,    &ArrowWater,   &TextBlock};
-    return *items[index >= 0 && index < Count ? index : 0];
+    static constexpr TProfile TColors2D::*items[Count] = {
+#define TNV_COLORS2D_ITEM(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder) &TColors2D::Name,
+        TNV_COLORS2D_PROFILES(TNV_COLORS2D_ITEM)
+#undef TNV_COLORS2D_ITEM
+    };
+    return this->*items[index >= 0 && index < Count ? index : 0];
 }
 
 QString TColors2D::ItemName(int index)
 {
     static const char* const names[Count] = {
-        "Схема",     "Сетка",       "Выделенный объект", "Выработка",      "Узел",          "Номер узла",
-        "Номер выработки", "Результаты", "Комментарий", "Стрелка (вода)", "Текстовый блок"};
+#define TNV_COLORS2D_NAME(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder) ListName,
+        TNV_COLORS2D_PROFILES(TNV_COLORS2D_NAME)
+#undef TNV_COLORS2D_NAME
+    };
     return index >= 0 && index < Count ? QString::fromUtf8(names[index]) : QString();
 }
 

@@ -48,6 +48,32 @@ public:
     friend bool operator==(const TProfile&, const TProfile&) = default;
 };
 
+// The element styles, once, in the order of the options dialog's list:
+// member, list name, and what the element has (fill, border, font, label
+// figure) and lets the user make transparent (fill, border). What the store
+// keeps of each is listed in Colors2D.cpp, its defaults in SetDefaults.
+//
+//   F(Name, "list name", HasBack, HasBorder, HasFont, HasFigure, CanTransparentBack, CanTransparentBorder)
+#define TNV_COLORS2D_PROFILES(F)                                                                    \
+    F(Background, "Схема", true, false, false, false, false, false)                                \
+    F(Grid, "Сетка", true, false, false, false, false, false)                                      \
+    F(SelectObject, "Выделенный объект", true, false, false, false, false, false)                  \
+    F(Branch, "Выработка", true, true, false, false, false, false)                                 \
+    F(Uzel, "Узел", true, true, false, false, false, false)                                        \
+    F(UzelNumber, "Номер узла", true, true, true, true, false, false)                              \
+    F(BranchNumber, "Номер выработки", true, true, true, true, false, false)                       \
+    F(Result, "Результаты", true, true, true, false, false, false)                                 \
+    F(Comment, "Комментарий", false, false, true, false, false, false)                             \
+    F(ArrowWater, "Стрелка (вода)", true, true, false, false, false, false)                        \
+    F(TextBlock, "Текстовый блок", true, true, true, false, true, true)
+
+enum class TColors2DProfile {
+#define TNV_COLORS2D_ID(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder) Name,
+    TNV_COLORS2D_PROFILES(TNV_COLORS2D_ID)
+#undef TNV_COLORS2D_ID
+    Count
+};
+
 class TColors2D {
 public:
     // The longest font name a profile file is taken with, in bytes: face
@@ -57,22 +83,16 @@ public:
     // names and the two short tails; a larger file is refused unread.
     static constexpr qint64 MaxProfileFileSize = 13 * 4 + 5 * (4 + 4 + MaxProfileFontName + 4 + 1) + 2 + 8 + 4 + 4 + 2;
 
-    TColors2D();
+    TColors2D() { SetDefaults(); }
 
-    TProfile Background;
-    TProfile Grid;
-    TProfile SelectObject;
-    TProfile Branch;
-    TProfile Uzel;
-    TProfile UzelNumber;
-    TProfile BranchNumber;
-    TProfile Result;
-    TProfile Comment;
-    TProfile ArrowWater;
-    TProfile TextBlock;
+    // Only the list declares profiles (Colors2D.cpp checks the size).
+#define TNV_COLORS2D_MEMBER(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder)         \
+    TProfile Name{Back, Border, Font, Figure, CanBack, CanBorder};
+    TNV_COLORS2D_PROFILES(TNV_COLORS2D_MEMBER)
+#undef TNV_COLORS2D_MEMBER
 
     // The profiles in the order of the options dialog's element list.
-    static constexpr int Count = 11;
+    static constexpr int Count = int(TColors2DProfile::Count);
     TProfile& Item(int index);
     const TProfile& Item(int index) const;
     static QString ItemName(int index);

@@ -6,8 +6,6 @@
 // field added to the others needs its rows below.
 static_assert(sizeof(TProfileFont) == 40, "a field of TProfileFont without a row in SchemaSettingsFields");
 static_assert(sizeof(TProfile) == 64, "a field of TProfile without a row in SchemaSettingsFields");
-static_assert(sizeof(TColors2D) == TColors2D::Count * sizeof(TProfile),
-              "a field of TColors2D without a row in SchemaSettingsFields");
 static_assert(sizeof(TSchemaSettings) == sizeof(TParams2D) + sizeof(TColors2D),
               "a field of TSchemaSettings without a row in SchemaSettingsFields");
 

@@ -193,6 +193,9 @@ TEST(SchemaDrawRecordsAllowList, EveryViewParameterIsDecidedForTheCopies)
     const TParams2D defaults;
     for (const TParams2DFieldInfo& f : TParams2D::Fields)
         EXPECT_TRUE(RecordsDrawParam(f.Id, defaults)) << f.Name << ": no decision for the copies";
+    for (int p = 0; p < TColors2D::Count; ++p)
+        EXPECT_TRUE(RecordsDrawProfile(TColors2DProfile(p)))
+            << TColors2D::ItemName(p).toStdString() << ": no decision for the copies";
     EXPECT_TRUE(CanDrawFromRecords(TSchemaSettings{}));
     // What the copies cannot draw goes to the full drawing.
     TSchemaSettings s;
