@@ -77,15 +77,20 @@ struct TSchemaCommandState {
 // The rules of the window's actions (see app/common/ActionRows.h). A rule
 // reads the snapshot alone: what its row stands for (a tool, a panel, a
 // colouring, a setting) is in its name or its template argument.
+// Always enabled, checked as given.
+inline TActionState SchemaCheckedBy(bool Checked)
+{
+    TActionState u;
+    u.Enabled = true;
+    u.Checked = Checked;
+    return u;
+}
 // Always enabled, checked only by its own trigger.
 TActionState SchemaAlways(const TSchemaCommandState& State);
 // A tool button: checked while its tool is current.
 template<TSchemaToolKind Tool> TActionState SchemaToolChosen(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.Tool == Tool;
-    return u;
+    return SchemaCheckedBy(State.Tool == Tool);
 }
 // The text-block tool: only in the editor.
 TActionState SchemaTextBlockTool(const TSchemaCommandState& State);
@@ -104,25 +109,16 @@ TActionState SchemaDeviceResultLabel(const TSchemaCommandState& State);
 // is off for a toggle that names the other state (lines, not thick bands).
 template<bool TParams2D::*Setting> TActionState SchemaSettingOn(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.Params.*Setting;
-    return u;
+    return SchemaCheckedBy(State.Params.*Setting);
 }
 template<bool TParams2D::*Setting> TActionState SchemaSettingOff(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = !(State.Params.*Setting);
-    return u;
+    return SchemaCheckedBy(!(State.Params.*Setting));
 }
 // A member of VisibleObjects.
 template<std::uint8_t Mask> TActionState SchemaObjectsShown(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = (State.Params.VisibleObjects & Mask) != 0;
-    return u;
+    return SchemaCheckedBy((State.Params.VisibleObjects & Mask) != 0);
 }
 // The map window and the information panel.
 TActionState SchemaMapShown(const TSchemaCommandState& State);
@@ -130,11 +126,8 @@ TActionState SchemaInfoPanelShown(const TSchemaCommandState& State);
 // What the workings' labels show: one of three while they are shown.
 template<TWorkingInfoKind Kind> TActionState SchemaWorkingInfo(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = (State.Params.VisibleObjects & TParams2D::VisibleBranchInfo) &&
-                State.Params.BranchInfo == std::uint8_t(Kind);
-    return u;
+    return SchemaCheckedBy((State.Params.VisibleObjects & TParams2D::VisibleBranchInfo) &&
+                           State.Params.BranchInfo == std::uint8_t(Kind));
 }
 // What the devices' labels show: only while devices are shown.
 template<TDeviceInfoKind Kind> TActionState SchemaDeviceInfo(const TSchemaCommandState& State)
@@ -158,10 +151,7 @@ template<TSchemaColouring Colouring> TActionState SchemaColouringChosen(const TS
 // The pipe kind shown.
 template<TSchemaPipe Pipe> TActionState SchemaPipeShown(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.PipeKind == int(Pipe);
-    return u;
+    return SchemaCheckedBy(State.PipeKind == int(Pipe));
 }
 // The pipe button's picture follows the pipe kind.
 TActionState SchemaPipeButton(const TSchemaCommandState& State);
@@ -174,10 +164,7 @@ TActionState SchemaWaterDirection(const TSchemaCommandState& State);
 template<TSchemaToolBar Bar> TActionState SchemaPanelShown(const TSchemaCommandState& State)
 {
     static_assert(int(Bar) < SchemaPanelCount);
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.ToolBarVisible[int(Bar)];
-    return u;
+    return SchemaCheckedBy(State.ToolBarVisible[int(Bar)]);
 }
 // Every panel at once: never checked.
 TActionState SchemaAllPanels(const TSchemaCommandState& State);
