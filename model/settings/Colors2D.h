@@ -134,12 +134,13 @@ enum class TParamKind : std::uint8_t {
 // What TParams2D::Reset restores a parameter with.
 enum class TParamGroup : std::uint8_t { Common, Scale, Toggles };
 
-// Every view parameter, once, in the order the store writes them: name and
-// type, default, reset group, how and under which key ("2D\Units",
-// "2D\Scale") it is stored, its range, and whether what the hit test can pick
-// on a schema without results changes with it (it hides, shows, moves or
-// resizes something the mouse can take). The class, its store, its reset and
-// the tests that try every parameter all walk this list.
+// Every view parameter, once, in the order the store writes them: name (the
+// stored value's name too) and type, default, reset group, how and under
+// which key ("2D\Units", "2D\Scale") it is stored, its range, and whether
+// what the hit test can pick on a schema without results changes with it
+// (it hides, shows, moves or resizes something the mouse can take). The
+// class, its store, its reset and the tests that try every parameter all
+// walk this list.
 //
 //   F(Name, Type, Default, Group, Kind, Key, Min, Max, Picks)
 #define TNV_PARAMS2D_FIELDS(F)                                                                     \
