@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <concepts>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -53,6 +54,38 @@ private:
     std::function<void(int, bool)> m_run;
 };
 
+// A row's rule: reads the snapshot, or the snapshot and the row's tag (a
+// window whose rows share a rule told apart by their tags).
+template<class TSnapshot> class TActionRule {
+public:
+    using TPlain = TActionState (*)(const TSnapshot& snapshot);
+    using TTagged = TActionState (*)(const TSnapshot& snapshot, int tag);
+    constexpr TActionRule() = default;
+    constexpr TActionRule(std::nullptr_t) { }
+    constexpr TActionRule(TPlain rule) : m_plain(rule) { }
+    constexpr TActionRule(TTagged rule) : m_tagged(rule) { }
+    // A lambda without captures.
+    template<class F>
+    requires(std::convertible_to<F, TPlain> && !std::same_as<F, TPlain>) constexpr TActionRule(F rule)
+        : m_plain(rule)
+    {
+    }
+    template<class F>
+    requires(std::convertible_to<F, TTagged> && !std::same_as<F, TTagged>) constexpr TActionRule(F rule)
+        : m_tagged(rule)
+    {
+    }
+    explicit operator bool() const { return m_plain || m_tagged; }
+    TActionState operator()(const TSnapshot& snapshot, int tag) const
+    {
+        return m_plain ? m_plain(snapshot) : m_tagged(snapshot, tag);
+    }
+
+private:
+    TPlain m_plain = nullptr;
+    TTagged m_tagged = nullptr;
+};
+
 template<class TId, class TSnapshot> struct TActionRow {
     TId Id = TId::Count;
     const char* Name = ""; // object name
@@ -67,8 +100,7 @@ template<class TId, class TSnapshot> struct TActionRow {
     const char* Category = "";
     // A key shown in the menu item without being owned.
     const char* ShownKey = "";
-    // Sees the snapshot and the row's tag.
-    TActionState (*Rule)(const TSnapshot& snapshot, int tag) = nullptr;
+    TActionRule<TSnapshot> Rule;
     TActionHandler Run;
     // While the window is busy the action is disabled and its rule waits;
     // an action outside the lock follows its rule even then.

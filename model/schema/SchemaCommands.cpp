@@ -36,81 +36,81 @@ TActionState Flagged(bool Enabled, bool Checked, bool Shown, const char* Hide, c
 
 } // namespace
 
-TActionState SchemaTextBlockTool(const TSchemaCommandState& S, int)
+TActionState SchemaTextBlockTool(const TSchemaCommandState& S)
 {
     return EnableCheck(S.Editor, S.Tool == TSchemaToolKind::TextBlock);
 }
 
-TActionState SchemaCurrentObject(const TSchemaCommandState& S, int)
+TActionState SchemaCurrentObject(const TSchemaCommandState& S)
 {
     return Enable(S.HasWorking || S.HasNode);
 }
 
-TActionState SchemaCurrentWorking(const TSchemaCommandState& S, int)
+TActionState SchemaCurrentWorking(const TSchemaCommandState& S)
 {
     return Enable(S.HasWorking);
 }
 
-TActionState SchemaWorkingResultLabel(const TSchemaCommandState& S, int)
+TActionState SchemaWorkingResultLabel(const TSchemaCommandState& S)
 {
     const bool c = S.HasWorking && S.WorkingResultShown;
     return Flagged(S.HasWorking && (S.PartResultsShown || S.UzelResultsShown), c, c,
                    "Убрать результат в ветви", "Показать результат в ветви");
 }
 
-TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& S, int)
+TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& S)
 {
     const bool c = S.HasWorking && !S.WorkingLabelHidden;
-    return Flagged(S.HasWorking && (S.VisibleObjects & 2), c, c, "Убрать номер ветви",
+    return Flagged(S.HasWorking && (S.Params.VisibleObjects & TParams2D::VisibleBranchInfo), c, c, "Убрать номер ветви",
                    "Показать номер ветви");
 }
 
-TActionState SchemaNodeNumberLabel(const TSchemaCommandState& S, int)
+TActionState SchemaNodeNumberLabel(const TSchemaCommandState& S)
 {
     const bool c = S.HasNode && !S.NodeLabelHidden;
-    return Flagged(S.HasNode && (S.VisibleObjects & 1), c, c, "Убрать номер узла", "Показать номер узла");
+    return Flagged(S.HasNode && (S.Params.VisibleObjects & TParams2D::VisibleUzelNumbers), c, c, "Убрать номер узла", "Показать номер узла");
 }
 
-TActionState SchemaNodeResultLabel(const TSchemaCommandState& S, int)
+TActionState SchemaNodeResultLabel(const TSchemaCommandState& S)
 {
     const bool c = S.HasNode && S.NodeResultShown;
     return Flagged(S.HasNode && S.UzelResultsShown, c, c, "Убрать результат в узле",
                    "Показать результат в узле");
 }
 
-TActionState SchemaDeviceResultLabel(const TSchemaCommandState& S, int)
+TActionState SchemaDeviceResultLabel(const TSchemaCommandState& S)
 {
     const bool c = S.HasDevice && !S.DeviceLabelHidden;
     return Flagged(S.HasDevice && S.UzelResultsShown && S.HasResults, c, c, "Убрать результат в устройстве",
                    "Показать результат в устройстве");
 }
 
-TActionState SchemaMapShown(const TSchemaCommandState& S, int)
+TActionState SchemaMapShown(const TSchemaCommandState& S)
 {
     return EnableCheck(true, S.MapShown);
 }
 
-TActionState SchemaInfoPanelShown(const TSchemaCommandState& S, int)
+TActionState SchemaInfoPanelShown(const TSchemaCommandState& S)
 {
     return EnableCheck(true, S.InfoPanelVisible);
 }
 
-TActionState SchemaWithPipe(const TSchemaCommandState& S, int)
+TActionState SchemaWithPipe(const TSchemaCommandState& S)
 {
     return Enable(S.PipeKind != int(TSchemaPipe::None));
 }
 
-TActionState SchemaOnlyDuct(const TSchemaCommandState& S, int)
+TActionState SchemaOnlyDuct(const TSchemaCommandState& S)
 {
-    return EnableCheck(S.PipeKind != int(TSchemaPipe::None), S.OnlyDuct);
+    return EnableCheck(S.PipeKind != int(TSchemaPipe::None), S.Params.OnlyDuct);
 }
 
-TActionState SchemaWaterDirection(const TSchemaCommandState& S, int)
+TActionState SchemaWaterDirection(const TSchemaCommandState& S)
 {
     return Enable(SchemaResultsEnabled(S));
 }
 
-TActionState SchemaAllPanels(const TSchemaCommandState&, int)
+TActionState SchemaAllPanels(const TSchemaCommandState&)
 {
     return EnableCheck(true, false);
 }
@@ -142,12 +142,12 @@ int ColouringImage(int ColorPaint)
     return ColorPaint >= 0 && ColorPaint < 4 ? images[ColorPaint] : 45;
 }
 
-TActionState SchemaAlways(const TSchemaCommandState&, int)
+TActionState SchemaAlways(const TSchemaCommandState&)
 {
     return Enable(true);
 }
 
-TActionState SchemaResultValue(const TSchemaCommandState& S, int)
+TActionState SchemaResultValue(const TSchemaCommandState& S)
 {
     TActionState u = Enable(S.HasResults && S.PipeKind < 3);
     if (!u.Enabled)
@@ -170,14 +170,14 @@ bool SchemaColouringAvailable(const TSchemaCommandState& S, TSchemaColouring Col
     return false;
 }
 
-TActionState SchemaPipeButton(const TSchemaCommandState& S, int)
+TActionState SchemaPipeButton(const TSchemaCommandState& S)
 {
     TActionState u = Enable(true);
     u.Image = PipeKindImage(S.PipeKind);
     return u;
 }
 
-TActionState SchemaZOrder(const TSchemaCommandState& S, int)
+TActionState SchemaZOrder(const TSchemaCommandState& S)
 {
     return Enable(S.HasDocument && S.SelectionHasWorking && S.Editor);
 }

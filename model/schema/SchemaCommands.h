@@ -5,6 +5,7 @@
 #include "model/base/ActionState.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/schema/SchemaToolKind.h"
+#include "model/settings/Colors2D.h"
 
 #include <QString>
 
@@ -30,6 +31,18 @@ enum class TSchemaColouring : std::uint8_t { Standard, Seams, Pressures, PLFPosi
 // The pipe shown (PipeKind); None shows no pipe and no devices.
 enum class TSchemaPipe { None = -1, Fire, Water, Air, Degassing };
 
+// The result values the window shows, each by its bit in the window's
+// result set: the seven values of pipe parts, then the three of nodes.
+enum class TSchemaResult {
+    Flow, Velocity, Resistance, Gradient, PressureDrop, HeightDrop, HeadLoss, // pipe parts
+    NodePressure, Manometer, Elevation, // nodes
+};
+constexpr int SchemaResultCount = int(TSchemaResult::Elevation) + 1;
+constexpr unsigned SchemaResultBit(TSchemaResult Result)
+{
+    return 1u << int(Result);
+}
+
 // What the rules read of the window, gathered once per update.
 struct TSchemaCommandState {
     bool HasDocument = false;
@@ -45,20 +58,9 @@ struct TSchemaCommandState {
     bool InfoPanelVisible = true;
     bool PartResultsShown = false;
     bool UzelResultsShown = false;
-    std::uint8_t VisibleObjects = 1;
-    std::uint8_t BranchInfo = 0;
-    std::uint8_t DevInfo = 0;
-    std::uint8_t ColorPaint = 0;
     // The display settings the toggles show, whoever set them last (the
-    // options dialog, a colour profile).
-    bool BranchArrows = false;
-    bool LineBranches = false; // not thick bands
-    bool Grid = false;
-    bool TextBlocks = false;
-    bool OnlyDuct = false;
-    bool AirArrows = false;
-    bool UzelNumbers = false;
-    bool Comments = false;
+    // options dialog, a colour profile): the window's value whole.
+    TParams2D Params;
     // The current objects and their flags.
     bool HasWorking = false;
     bool WorkingLabelHidden = false;
@@ -74,88 +76,99 @@ struct TSchemaCommandState {
 
 // The rules of the window's actions (see app/common/ActionRows.h). A rule
 // reads the snapshot alone: what its row stands for (a tool, a panel, a
-// colouring) is in its name or its template argument, never in the row's
-// Tag.
-// Always enabled, checked only by its own trigger.
-TActionState SchemaAlways(const TSchemaCommandState& State, int);
-// A tool button: checked while its tool is current.
-template<TSchemaToolKind Tool> TActionState SchemaToolChosen(const TSchemaCommandState& State, int)
+// colouring, a setting) is in its name or its template argument.
+// Always enabled, checked as given.
+inline TActionState SchemaCheckedBy(bool Checked)
 {
     TActionState u;
     u.Enabled = true;
-    u.Checked = State.Tool == Tool;
+    u.Checked = Checked;
     return u;
+}
+// Always enabled, checked only by its own trigger.
+TActionState SchemaAlways(const TSchemaCommandState& State);
+// A tool button: checked while its tool is current.
+template<TSchemaToolKind Tool> TActionState SchemaToolChosen(const TSchemaCommandState& State)
+{
+    return SchemaCheckedBy(State.Tool == Tool);
 }
 // The text-block tool: only in the editor.
-TActionState SchemaTextBlockTool(const TSchemaCommandState& State, int);
+TActionState SchemaTextBlockTool(const TSchemaCommandState& State);
 // The properties of the current working or node.
-TActionState SchemaCurrentObject(const TSchemaCommandState& State, int);
+TActionState SchemaCurrentObject(const TSchemaCommandState& State);
 // The pipe editor of the current working.
-TActionState SchemaCurrentWorking(const TSchemaCommandState& State, int);
+TActionState SchemaCurrentWorking(const TSchemaCommandState& State);
 // The show-or-hide commands of the current objects' labels, captioned by
 // what they would do.
-TActionState SchemaWorkingResultLabel(const TSchemaCommandState& State, int);
-TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& State, int);
-TActionState SchemaNodeNumberLabel(const TSchemaCommandState& State, int);
-TActionState SchemaNodeResultLabel(const TSchemaCommandState& State, int);
-TActionState SchemaDeviceResultLabel(const TSchemaCommandState& State, int);
-// The map window and the information panel.
-TActionState SchemaMapShown(const TSchemaCommandState& State, int);
-TActionState SchemaInfoPanelShown(const TSchemaCommandState& State, int);
-// What the workings' labels show: one of three while they are shown.
-template<TWorkingInfoKind Kind> TActionState SchemaWorkingInfo(const TSchemaCommandState& State, int)
+TActionState SchemaWorkingResultLabel(const TSchemaCommandState& State);
+TActionState SchemaWorkingNumberLabel(const TSchemaCommandState& State);
+TActionState SchemaNodeNumberLabel(const TSchemaCommandState& State);
+TActionState SchemaNodeResultLabel(const TSchemaCommandState& State);
+TActionState SchemaDeviceResultLabel(const TSchemaCommandState& State);
+// A display switch's toggle: checked while the setting is on, or while it
+// is off for a toggle that names the other state (lines, not thick bands).
+template<bool TParams2D::*Setting> TActionState SchemaSettingOn(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = (State.VisibleObjects & 2) && State.BranchInfo == std::uint8_t(Kind);
-    return u;
+    return SchemaCheckedBy(State.Params.*Setting);
+}
+template<bool TParams2D::*Setting> TActionState SchemaSettingOff(const TSchemaCommandState& State)
+{
+    return SchemaCheckedBy(!(State.Params.*Setting));
+}
+// A member of VisibleObjects.
+template<std::uint8_t Mask> TActionState SchemaObjectsShown(const TSchemaCommandState& State)
+{
+    return SchemaCheckedBy((State.Params.VisibleObjects & Mask) != 0);
+}
+// The map window and the information panel.
+TActionState SchemaMapShown(const TSchemaCommandState& State);
+TActionState SchemaInfoPanelShown(const TSchemaCommandState& State);
+// What the workings' labels show: one of three while they are shown.
+template<TWorkingInfoKind Kind> TActionState SchemaWorkingInfo(const TSchemaCommandState& State)
+{
+    return SchemaCheckedBy((State.Params.VisibleObjects & TParams2D::VisibleBranchInfo) &&
+                           State.Params.BranchInfo == std::uint8_t(Kind));
 }
 // What the devices' labels show: only while devices are shown.
-template<TDeviceInfoKind Kind> TActionState SchemaDeviceInfo(const TSchemaCommandState& State, int)
+template<TDeviceInfoKind Kind> TActionState SchemaDeviceInfo(const TSchemaCommandState& State)
 {
     TActionState u;
     u.Enabled = State.DevicesChecked;
-    u.Checked = u.Enabled && State.DevInfo == std::uint8_t(Kind);
+    u.Checked = u.Enabled && State.Params.DevInfo == std::uint8_t(Kind);
     return u;
 }
 // Only with results, and not for degassing.
-TActionState SchemaResultValue(const TSchemaCommandState& State, int);
+TActionState SchemaResultValue(const TSchemaCommandState& State);
 // A colouring: only with what it colours by.
 bool SchemaColouringAvailable(const TSchemaCommandState& State, TSchemaColouring Colouring);
-template<TSchemaColouring Colouring> TActionState SchemaColouringChosen(const TSchemaCommandState& State, int)
+template<TSchemaColouring Colouring> TActionState SchemaColouringChosen(const TSchemaCommandState& State)
 {
     TActionState u;
     u.Enabled = SchemaColouringAvailable(State, Colouring);
-    u.Checked = u.Enabled && State.ColorPaint == std::uint8_t(Colouring);
+    u.Checked = u.Enabled && State.Params.ColorPaint == std::uint8_t(Colouring);
     return u;
 }
 // The pipe kind shown.
-template<TSchemaPipe Pipe> TActionState SchemaPipeShown(const TSchemaCommandState& State, int)
+template<TSchemaPipe Pipe> TActionState SchemaPipeShown(const TSchemaCommandState& State)
 {
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.PipeKind == int(Pipe);
-    return u;
+    return SchemaCheckedBy(State.PipeKind == int(Pipe));
 }
 // The pipe button's picture follows the pipe kind.
-TActionState SchemaPipeButton(const TSchemaCommandState& State, int);
+TActionState SchemaPipeButton(const TSchemaCommandState& State);
 // The devices and "only pipes": only with a pipe shown.
-TActionState SchemaWithPipe(const TSchemaCommandState& State, int);
-TActionState SchemaOnlyDuct(const TSchemaCommandState& State, int);
+TActionState SchemaWithPipe(const TSchemaCommandState& State);
+TActionState SchemaOnlyDuct(const TSchemaCommandState& State);
 // The water direction follows the results submenu.
-TActionState SchemaWaterDirection(const TSchemaCommandState& State, int);
+TActionState SchemaWaterDirection(const TSchemaCommandState& State);
 // A panel's toggle: checked while the panel shows.
-template<TSchemaToolBar Bar> TActionState SchemaPanelShown(const TSchemaCommandState& State, int)
+template<TSchemaToolBar Bar> TActionState SchemaPanelShown(const TSchemaCommandState& State)
 {
     static_assert(int(Bar) < SchemaPanelCount);
-    TActionState u;
-    u.Enabled = true;
-    u.Checked = State.ToolBarVisible[int(Bar)];
-    return u;
+    return SchemaCheckedBy(State.ToolBarVisible[int(Bar)]);
 }
 // Every panel at once: never checked.
-TActionState SchemaAllPanels(const TSchemaCommandState& State, int);
-TActionState SchemaZOrder(const TSchemaCommandState& State, int);
+TActionState SchemaAllPanels(const TSchemaCommandState& State);
+TActionState SchemaZOrder(const TSchemaCommandState& State);
 // The results submenu of the main menu and the water direction.
 bool SchemaResultsEnabled(const TSchemaCommandState& State);
 // Pictures: pipe kind -1..3 and colouring 0..3.

@@ -94,11 +94,81 @@ void TSchemaDrawRecords::Update(const TMine& Mine, const TSchemaIndex& Index,
 
 // ---- the drawing from them --------------------------------------------------------------
 
+bool RecordsDrawParam(TParams2DField Field, const TParams2D& P)
+{
+    using F = TParams2DField;
+    switch (Field) {
+    // Read by the copies.
+    case F::ColorPaint:
+        return P.ColorPaint == 0 || P.ColorPaint == 2;
+    case F::VisibleObjects:
+        return !(P.VisibleObjects & TParams2D::VisibleBranchInfo);
+    case F::BranchArrowVisible:
+        return !P.BranchArrowVisible;
+    case F::QArrow:
+        return !P.QArrow;
+    case F::OnlyDuct:
+        return true;
+    // Drawn alike by both, or not drawn at all.
+    case F::Units:
+    case F::Line:
+    case F::HintVisible:
+    case F::MinLimScale:
+    case F::MaxLimScale:
+    case F::MinFontScale:
+    case F::MaxFontScale:
+    case F::GridVisible:
+    case F::ThickBranch:
+    case F::InfoPanelVisible:
+    case F::PipeIndex:
+    case F::DevVisible:
+    case F::BranchInfo:
+    case F::DevInfo:
+    case F::TextBlockVisible:
+    case F::NumBranchesBottom:
+    case F::MaxLabelScale:
+    case F::MinLabelScale:
+        return true;
+    case F::Count:
+        break;
+    }
+    // Not decided here: the full drawing draws it right.
+    return false;
+}
+
+bool RecordsDrawProfile(TColors2DProfile Profile)
+{
+    using P = TColors2DProfile;
+    switch (Profile) {
+    // Read by the copies.
+    case P::Branch:
+    case P::Uzel:
+    // Drawn alike by both, or not drawn with details off.
+    case P::Background:
+    case P::Grid:
+    case P::SelectObject:
+    case P::UzelNumber:
+    case P::BranchNumber:
+    case P::Result:
+    case P::Comment:
+    case P::ArrowWater:
+    case P::TextBlock:
+        return true;
+    case P::Count:
+        break;
+    }
+    return false;
+}
+
 bool CanDrawFromRecords(const TSchemaSettings& Settings)
 {
-    const TParams2D& p = Settings.Params;
-    return (p.ColorPaint == 0 || p.ColorPaint == 2) && !(p.VisibleObjects & TParams2D::VisibleBranchInfo) &&
-           !p.BranchArrowVisible && !p.QArrow;
+    for (int f = 0; f < int(TParams2DField::Count); ++f)
+        if (!RecordsDrawParam(TParams2DField(f), Settings.Params))
+            return false;
+    for (int p = 0; p < int(TColors2DProfile::Count); ++p)
+        if (!RecordsDrawProfile(TColors2DProfile(p)))
+            return false;
+    return true;
 }
 
 namespace {

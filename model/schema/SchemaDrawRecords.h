@@ -13,14 +13,22 @@
 class TBranch;
 class TMine;
 struct TSchemaSettings;
+class TParams2D;
+enum class TParams2DField;
+enum class TColors2DProfile;
 class TSchemaIndex;
 class TUzel;
 
 // The copies draw a working as the full drawing does with these settings
 // (standard or pressure colouring, no working information, no working or
-// air arrows). Every field of the settings is either read here or drawn
-// the same by both.
+// air arrows). The view parameters are an allow list: each is read by the
+// copies or drawn the same by both, and one not decided here sends every
+// drawing to the full path; so does a style not decided here.
 bool CanDrawFromRecords(const TSchemaSettings& Settings);
+// Whether the copies draw the parameter as it is set in P.
+bool RecordsDrawParam(TParams2DField Field, const TParams2D& P);
+// Whether the copies draw with the style whatever it holds.
+bool RecordsDrawProfile(TColors2DProfile Profile);
 
 class TSchemaDrawRecords {
 public:

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <type_traits>
+
 TColors2D* Colors2D = nullptr;
 TParams2D* Params2D = nullptr;
 
@@ -158,22 +160,8 @@ bool TProfile::Differs(const TProfile& o, bool compareFontName) const
 
 // ---- the eleven element styles -------------------------------------------------
 
-TColors2D::TColors2D()
-    //           back  border font   figure canTrBack canTrBorder
-    : Background(true, false, false, false, false, false),
-      Grid(true, false, false, false, false, false),
-      SelectObject(true, false, false, false, false, false),
-      Branch(true, true, false, false, false, false),
-      Uzel(true, true, false, false, false, false),
-      UzelNumber(true, true, true, true, false, false),
-      BranchNumber(true, true, true, true, false, false),
-      Result(true, true, true, false, false, false),
-      Comment(false, false, true, false, false, false),
-      ArrowWater(true, true, false, false, false, false),
-      TextBlock(true, true, true, false, true, true)
-{
-    SetDefaults();
-}
+static_assert(sizeof(TColors2D) == TColors2D::Count * sizeof(TProfile),
+              "a field of TColors2D outside TNV_COLORS2D_PROFILES");
 
 TProfile& TColors2D::Item(int index)
 {
@@ -182,17 +170,21 @@ TProfile& TColors2D::Item(int index)
 
 const TProfile& TColors2D::Item(int index) const
 {
-    const TProfile* items[Count] = {&Background, &Grid,         &SelectObject, &Branch,
-                                    &Uzel,       &UzelNumber,   &BranchNumber, &Result,
-                                    &Comment,    &ArrowWater,   &TextBlock};
-    return *items[index >= 0 && index < Count ? index : 0];
+    static constexpr TProfile TColors2D::*items[Count] = {
+#define TNV_COLORS2D_ITEM(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder) &TColors2D::Name,
+        TNV_COLORS2D_PROFILES(TNV_COLORS2D_ITEM)
+#undef TNV_COLORS2D_ITEM
+    };
+    return this->*items[index >= 0 && index < Count ? index : 0];
 }
 
 QString TColors2D::ItemName(int index)
 {
     static const char* const names[Count] = {
-        "Схема",     "Сетка",       "Выделенный объект", "Выработка",      "Узел",          "Номер узла",
-        "Номер выработки", "Результаты", "Комментарий", "Стрелка (вода)", "Текстовый блок"};
+#define TNV_COLORS2D_NAME(Name, ListName, Back, Border, Font, Figure, CanBack, CanBorder) ListName,
+        TNV_COLORS2D_PROFILES(TNV_COLORS2D_NAME)
+#undef TNV_COLORS2D_NAME
+    };
     return index >= 0 && index < Count ? QString::fromUtf8(names[index]) : QString();
 }
 
@@ -409,71 +401,57 @@ void TColors2D::SaveToFile(const QString& fileName) const
 
 // ---- view parameters ----------------------------------------------------------------
 
-void TParams2D::Reset(int kind)
-{
-    if (kind == ResetCommonAndScale || kind == ResetCommon || kind == ResetAll) {
-        Units = 1;
-        Line = false;
-        HintVisible = true;
-        NumBranchesBottom = true;
-    }
-    if (kind == ResetCommonAndScale || kind == ResetScale || kind == ResetAll) {
-        MinLimScale = MinLabelScale = MinFontScale = 0.8;
-        MaxLimScale = MaxLabelScale = MaxFontScale = 1.5;
-    }
-    if (kind == ResetAll) {
-        TextBlockVisible = true;
-        GridVisible = false;
-        BranchArrowVisible = false;
-        ThickBranch = true;
-        InfoPanelVisible = true;
-        QArrow = false;
-        PipeIndex = 0;
-        DevVisible = true;
-        VisibleObjects = VisibleUzelNumbers;
-        BranchInfo = 0;
-        ColorPaint = 0;
-        DevInfo = 0;
-        OnlyDuct = false;
-    }
-}
-
-void TParams2D::AssignScale(const TParams2D& s)
-{
-    Units = s.Units;
-    Line = s.Line;
-    HintVisible = s.HintVisible;
-    NumBranchesBottom = s.NumBranchesBottom;
-    MaxLimScale = s.MaxLimScale;
-    MinLimScale = s.MinLimScale;
-    MaxLabelScale = s.MaxLabelScale;
-    MinLabelScale = s.MinLabelScale;
-    MaxFontScale = s.MaxFontScale;
-    MinFontScale = s.MinFontScale;
-}
-
 namespace {
 
-// A byte value; enumerations refuse values beyond their last member.
-void ReadByte(TSettingsStore& store, const QString& key, const char* name, std::uint8_t& field, int max = 255)
+template<class T> constexpr bool KindFits(TParamKind Kind)
 {
-    QByteArray b;
-    if (ReadSized(store, key, name, 1, b) && std::uint8_t(b[0]) <= max)
-        field = std::uint8_t(b[0]);
+    switch (Kind) {
+    case TParamKind::Flag:
+    case TParamKind::DWordFlag: return std::is_same_v<T, bool>;
+    case TParamKind::Choice:
+    case TParamKind::Bits: return std::is_same_v<T, std::uint8_t>;
+    case TParamKind::Int32Choice: return std::is_same_v<T, std::int32_t>;
+    case TParamKind::Limit:
+    case TParamKind::Derived: return std::is_same_v<T, double>;
+    }
+    return false;
 }
 
-void ReadFlag(TSettingsStore& store, const QString& key, const char* name, bool& field)
-{
-    QByteArray b;
-    if (ReadSized(store, key, name, 1, b))
-        field = b[0] != 0;
-}
+#define TNV_PARAMS2D_CHECK(Name, Type, Default, Group, Kind, Key, Min, Max, Picks)                 \
+    static_assert(KindFits<Type>(TParamKind::Kind), #Name ": its type is not the one its kind stores");   \
+    static_assert((TParamKind::Kind == TParamKind::Derived) == (Key[0] == '\0'),                  \
+                  #Name ": stored parameters have a key, derived ones none");
+TNV_PARAMS2D_FIELDS(TNV_PARAMS2D_CHECK)
+#undef TNV_PARAMS2D_CHECK
 
-void ReadLimit(TSettingsStore& store, const QString& key, const char* name, double& field)
+// The fields an aggregate takes in braces: a member declared beside the list
+// is counted too.
+struct TAnyField {
+    template<class T> constexpr operator T() const { return T{}; }
+};
+template<class T, class... A> constexpr int AggregateFieldCount()
 {
-    QByteArray b;
-    if (ReadSized(store, key, name, 10, b))
-        field = DecodeExtended(reinterpret_cast<const unsigned char*>(b.constData()));
+    if constexpr (requires { T{A{}..., TAnyField{}}; })
+        return AggregateFieldCount<T, A..., TAnyField>();
+    else
+        return int(sizeof...(A));
+}
+static_assert(AggregateFieldCount<TParams2D>() == int(TParams2DField::Count),
+              "a field of TParams2D outside TNV_PARAMS2D_FIELDS");
+
+bool InGroup(TParamGroup Group, int ResetKind)
+{
+    switch (Group) {
+    case TParamGroup::Common:
+        return ResetKind == TParams2D::ResetCommonAndScale || ResetKind == TParams2D::ResetCommon ||
+               ResetKind == TParams2D::ResetAll;
+    case TParamGroup::Scale:
+        return ResetKind == TParams2D::ResetCommonAndScale || ResetKind == TParams2D::ResetScale ||
+               ResetKind == TParams2D::ResetAll;
+    case TParamGroup::Toggles:
+        return ResetKind == TParams2D::ResetAll;
+    }
+    return false;
 }
 
 bool LimitOk(double v)
@@ -490,92 +468,112 @@ QByteArray LimitBytes(double v)
     return QByteArray(reinterpret_cast<const char*>(out), 10);
 }
 
+// A stored value into its field; a value of another type or size, or out of
+// its range, leaves the field (an Int32Choice takes its Min).
+template<class T> void ReadField(const TParams2DFieldInfo& F, const TStoreValue& V, T& Field)
+{
+    auto binary = [&](int size) { return V.Type == TStoreType::Binary && V.Bytes.size() == size; };
+    if constexpr (std::is_same_v<T, bool>) {
+        if (F.Kind == TParamKind::DWordFlag) {
+            if (V.Type == TStoreType::DWord)
+                Field = V.DWord != 0;
+        } else if (binary(1)) {
+            Field = V.Bytes[0] != 0;
+        }
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        if (binary(1) && std::uint8_t(V.Bytes[0]) <= F.Max)
+            Field = std::uint8_t(V.Bytes[0]);
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        if (binary(4)) {
+            Field = std::int32_t(Int32At(V.Bytes, 0));
+            if (Field < F.Min || Field > F.Max)
+                Field = F.Min;
+        }
+    } else {
+        if (binary(10))
+            Field = DecodeExtended(reinterpret_cast<const unsigned char*>(V.Bytes.constData()));
+    }
+}
+
+template<class T> TStoreValue StoredField(const TParams2DFieldInfo& F, T Field)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        if (F.Kind == TParamKind::DWordFlag)
+            return TStoreValue::FromDWord(Field ? 1 : 0);
+        return TStoreValue::FromBinary(ByteValue(Field));
+    } else if constexpr (std::is_same_v<T, std::uint8_t>) {
+        return TStoreValue::FromBinary(ByteValue(Field));
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+        return TStoreValue::FromBinary(Int32Bytes(std::uint32_t(Field)));
+    } else {
+        return TStoreValue::FromBinary(LimitBytes(Field));
+    }
+}
+
 } // namespace
+
+void TParams2D::Reset(int kind)
+{
+    const TParams2D defaults;
+    ForEachField([&](const TParams2DFieldInfo& f, auto member) {
+        if (InGroup(f.Group, kind))
+            this->*member = defaults.*member;
+    });
+}
+
+void TParams2D::AssignScale(const TParams2D& s)
+{
+    ForEachField([&](const TParams2DFieldInfo& f, auto member) {
+        if (f.Group != TParamGroup::Toggles)
+            this->*member = s.*member;
+    });
+}
 
 void TParams2D::LoadFromRegistry(TSettingsStore& store)
 {
-    const QString units = Key2D("Units");
-    if (store.KeyExists(units)) {
-        ReadByte(store, units, "Units", Units, 1);
-        const TStoreValue line = store.Value(units, QStringLiteral("Line"));
-        if (line.Type == TStoreType::DWord)
-            Line = line.DWord != 0;
-        ReadFlag(store, units, "HintVisible", HintVisible);
-    }
-    const QString scale = Key2D("Scale");
-    if (!store.KeyExists(scale))
+    // Each key is read only when it exists.
+    bool limitsRead = false;
+    ForEachField([&](const TParams2DFieldInfo& f, auto member) {
+        if (f.Kind == TParamKind::Derived)
+            return;
+        const QString key = Key2D(f.Key);
+        if (!store.KeyExists(key))
+            return;
+        limitsRead = limitsRead || f.Kind == TParamKind::Limit;
+        ReadField(f, store.Value(key, QLatin1String(f.Name)), this->*member);
+    });
+    if (!limitsRead)
         return;
-    ReadLimit(store, scale, "MinLimScale", MinLimScale);
-    ReadLimit(store, scale, "MaxLimScale", MaxLimScale);
-    ReadLimit(store, scale, "MinFontScale", MinFontScale);
     MinLabelScale = MinFontScale;
-    ReadLimit(store, scale, "MaxFontScale", MaxFontScale);
     MaxLabelScale = MaxFontScale;
     if (!LimitOk(MinLimScale) || !LimitOk(MinFontScale) || !LimitOk(MaxLimScale) || !LimitOk(MaxFontScale)
         || MaxLimScale < MinLimScale || MaxFontScale < MinFontScale)
         Reset(ResetScale);
-    ReadFlag(store, scale, "GridVisible", GridVisible);
-    ReadFlag(store, scale, "BranchArrowVisible", BranchArrowVisible);
-    ReadFlag(store, scale, "ThickBranch", ThickBranch);
-    ReadFlag(store, scale, "InfoPanelVisible", InfoPanelVisible);
-    ReadFlag(store, scale, "QArrow", QArrow);
-    QByteArray pipe;
-    if (ReadSized(store, scale, "PipeIndex", 4, pipe)) {
-        PipeIndex = std::int32_t(Int32At(pipe, 0));
-        if (PipeIndex < -1 || PipeIndex > 2)
-            PipeIndex = -1;
-    }
-    ReadFlag(store, scale, "DevVisible", DevVisible);
-    ReadByte(store, scale, "VisibleObjects", VisibleObjects);
-    ReadByte(store, scale, "BranchInfo", BranchInfo, 2);
-    ReadByte(store, scale, "ColorPaint", ColorPaint, 3);
-    ReadByte(store, scale, "DevInfo", DevInfo, 4);
-    ReadFlag(store, scale, "TextBlockVisible", TextBlockVisible);
-    ReadFlag(store, scale, "OnlyDuct", OnlyDuct);
-    ReadFlag(store, scale, "NumBranchesBottom", NumBranchesBottom);
 }
 
 QStringList TParams2D::RegistryKeys()
 {
-    return {Key2D("Units"), Key2D("Scale")};
+    QStringList keys;
+    for (const TParams2DFieldInfo& f : Fields)
+        if (const QString k = Key2D(f.Key); *f.Key && !keys.contains(k))
+            keys << k;
+    return keys;
 }
 
 void TParams2D::SaveToRegistry(TSettingsStore& store) const
 {
-    auto bin = [](const QByteArray& b) { return TStoreValue::FromBinary(b); };
-    auto byte = [](std::uint8_t v) { return TStoreValue::FromBinary(ByteValue(v)); };
-    const QString units = Key2D("Units");
-    if (store.CreateKey(units)) {
-        if (!store.SetValue(units, QStringLiteral("Units"), byte(Units))
-            || !store.SetValue(units, QStringLiteral("Line"), TStoreValue::FromDWord(Line ? 1 : 0))
-            || !store.SetValue(units, QStringLiteral("HintVisible"), byte(HintVisible)))
+    // A key that cannot be made is passed over; a failed write ends it all.
+    QString openKey;
+    bool keyOk = false, failed = false;
+    ForEachField([&](const TParams2DFieldInfo& f, auto member) {
+        if (failed || f.Kind == TParamKind::Derived)
             return;
-    }
-    const QString scale = Key2D("Scale");
-    if (!store.CreateKey(scale))
-        return;
-    const std::pair<const char*, TStoreValue> values[] = {
-        {"MinLimScale", bin(LimitBytes(MinLimScale))},
-        {"MaxLimScale", bin(LimitBytes(MaxLimScale))},
-        {"MinFontScale", bin(LimitBytes(MinFontScale))},
-        {"MaxFontScale", bin(LimitBytes(MaxFontScale))},
-        {"GridVisible", byte(GridVisible)},
-        {"BranchArrowVisible", byte(BranchArrowVisible)},
-        {"ThickBranch", byte(ThickBranch)},
-        {"InfoPanelVisible", byte(InfoPanelVisible)},
-        {"QArrow", byte(QArrow)},
-        {"PipeIndex", bin(Int32Bytes(std::uint32_t(PipeIndex)))},
-        {"DevVisible", byte(DevVisible)},
-        {"VisibleObjects", byte(VisibleObjects)},
-        {"BranchInfo", byte(BranchInfo)},
-        {"ColorPaint", byte(ColorPaint)},
-        {"DevInfo", byte(DevInfo)},
-        {"TextBlockVisible", byte(TextBlockVisible)},
-        {"OnlyDuct", byte(OnlyDuct)},
-        {"NumBranchesBottom", byte(NumBranchesBottom)},
-    };
-    for (const auto& [name, value] : values) {
-        if (!store.SetValue(scale, QLatin1String(name), value))
-            return;
-    }
+        const QString key = Key2D(f.Key);
+        if (key != openKey) {
+            openKey = key;
+            keyOk = store.CreateKey(key);
+        }
+        if (keyOk && !store.SetValue(key, QLatin1String(f.Name), StoredField(f, this->*member)))
+            failed = true;
+    });
 }

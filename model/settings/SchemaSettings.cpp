@@ -1,11 +1,11 @@
 #include "model/settings/SchemaSettings.h"
 
-// A field added to any of these needs its rows below.
-static_assert(sizeof(TParams2D) == 72, "a field of TParams2D without a row in SchemaSettingsFields");
+#include <type_traits>
+
+// The view parameters' rows come from their list (TNV_PARAMS2D_FIELDS); a
+// field added to the others needs its rows below.
 static_assert(sizeof(TProfileFont) == 40, "a field of TProfileFont without a row in SchemaSettingsFields");
 static_assert(sizeof(TProfile) == 64, "a field of TProfile without a row in SchemaSettingsFields");
-static_assert(sizeof(TColors2D) == TColors2D::Count * sizeof(TProfile),
-              "a field of TColors2D without a row in SchemaSettingsFields");
 static_assert(sizeof(TSchemaSettings) == sizeof(TParams2D) + sizeof(TColors2D),
               "a field of TSchemaSettings without a row in SchemaSettingsFields");
 
@@ -23,30 +23,44 @@ namespace {
 
 using TRows = std::vector<TSchemaSettingsField>;
 
-template<auto Member> void Flip(TRows& Rows, const char* Name, bool Picks)
+// Rows from the list of view parameters: a flag flips, each other value of
+// a choice is tried (the field set to it, or to its default when it holds
+// it already), each named bit of a bit set toggles, and a limit moves past
+// zoom 1, inside the default limits, so that a scale moves there.
+void ParamRows(TRows& Rows)
 {
-    Rows.push_back({QString::fromLatin1(Name), [](TSchemaSettings& S) { S.Params.*Member = !(S.Params.*Member); },
-                    Picks});
-}
-
-// One row per value of an enumerated field: the field set to Value, or to
-// the other one when it already holds it.
-template<auto Member, class T> void Values(TRows& Rows, const char* Name, std::initializer_list<T> ValuesOf,
-                                           T Other, std::initializer_list<bool> Picks)
-{
-    auto pick = Picks.begin();
-    for (T v : ValuesOf) {
-        Rows.push_back({QStringLiteral("%1=%2").arg(QLatin1String(Name)).arg(double(v)),
-                        [v, Other](TSchemaSettings& S) { S.Params.*Member = S.Params.*Member == v ? Other : v; },
-                        *pick});
-        ++pick;
-    }
-}
-
-void Bit(TRows& Rows, const char* Name, std::uint8_t Mask, bool Picks)
-{
-    Rows.push_back({QString::fromLatin1(Name),
-                    [Mask](TSchemaSettings& S) { S.Params.VisibleObjects ^= Mask; }, Picks});
+    TParams2D::ForEachField([&Rows](const TParams2DFieldInfo& F, auto Member) {
+        using T = std::remove_cvref_t<decltype(TParams2D{}.*Member)>;
+        const QString name = QString::fromLatin1(F.Name);
+        const T other = TParams2D{}.*Member;
+        if constexpr (std::is_same_v<T, bool>) {
+            Rows.push_back({name, [Member](TSchemaSettings& S) { S.Params.*Member = !(S.Params.*Member); },
+                            F.Picks});
+        } else if constexpr (std::is_same_v<T, double>) {
+            const T v = other > 1 ? 0.9 : 1.2;
+            Rows.push_back({QStringLiteral("%1=%2").arg(name).arg(v),
+                            [Member, v, other](TSchemaSettings& S) {
+                                S.Params.*Member = S.Params.*Member == v ? other : v;
+                            },
+                            F.Picks});
+        } else if (F.Kind == TParamKind::Bits) {
+            for (const TVisibleObjectBit& bit : TParams2D::VisibleBits)
+                Rows.push_back({name + QLatin1Char('.') + QLatin1String(bit.Name),
+                                [Member, mask = bit.Mask](TSchemaSettings& S) { S.Params.*Member ^= mask; },
+                                bit.Picks});
+        } else {
+            for (int i = F.Min; i <= F.Max; ++i) {
+                const T v = T(i);
+                if (v == other)
+                    continue;
+                Rows.push_back({QStringLiteral("%1=%2").arg(name).arg(i),
+                                [Member, v, other](TSchemaSettings& S) {
+                                    S.Params.*Member = S.Params.*Member == v ? other : v;
+                                },
+                                F.Picks});
+            }
+        }
+    });
 }
 
 void ProfileRows(TRows& Rows, int Index)
@@ -89,34 +103,8 @@ void ProfileRows(TRows& Rows, int Index)
 
 TRows MakeRows()
 {
-    using P = TParams2D;
     TRows rows;
-    Values<&P::Units, std::uint8_t>(rows, "Units", {0}, 1, {false});
-    Flip<&P::Line>(rows, "Line", false);
-    Flip<&P::HintVisible>(rows, "HintVisible", false);
-    Flip<&P::NumBranchesBottom>(rows, "NumBranchesBottom", false);
-    Flip<&P::TextBlockVisible>(rows, "TextBlockVisible", false);
-    Flip<&P::GridVisible>(rows, "GridVisible", false);
-    Flip<&P::BranchArrowVisible>(rows, "BranchArrowVisible", false);
-    Flip<&P::ThickBranch>(rows, "ThickBranch", true);
-    Flip<&P::InfoPanelVisible>(rows, "InfoPanelVisible", false);
-    Flip<&P::QArrow>(rows, "QArrow", false);
-    Values<&P::PipeIndex, std::int32_t>(rows, "PipeIndex", {-1, 1, 2}, 0, {false, false, false});
-    Flip<&P::DevVisible>(rows, "DevVisible", true);
-    Bit(rows, "VisibleObjects.UzelNumbers", P::VisibleUzelNumbers, true);
-    Bit(rows, "VisibleObjects.BranchInfo", P::VisibleBranchInfo, true);
-    Bit(rows, "VisibleObjects.Comments", P::VisibleComments, false);
-    Values<&P::BranchInfo, std::uint8_t>(rows, "BranchInfo", {1, 2}, 0, {true, true});
-    Values<&P::ColorPaint, std::uint8_t>(rows, "ColorPaint", {1, 2, 3}, 0, {false, false, false});
-    Values<&P::DevInfo, std::uint8_t>(rows, "DevInfo", {1, 2, 3, 4}, 0, {false, false, false, false});
-    Flip<&P::OnlyDuct>(rows, "OnlyDuct", true);
-    // At zoom 1, inside the default limits: each moves a scale there.
-    Values<&P::MaxLimScale, double>(rows, "MaxLimScale", {0.9}, 1.5, {true});
-    Values<&P::MinLimScale, double>(rows, "MinLimScale", {1.2}, 0.8, {true});
-    Values<&P::MaxLabelScale, double>(rows, "MaxLabelScale", {0.9}, 1.5, {true});
-    Values<&P::MinLabelScale, double>(rows, "MinLabelScale", {1.2}, 0.8, {true});
-    Values<&P::MaxFontScale, double>(rows, "MaxFontScale", {0.9}, 1.5, {true});
-    Values<&P::MinFontScale, double>(rows, "MinFontScale", {1.2}, 0.8, {true});
+    ParamRows(rows);
     for (int i = 0; i < TColors2D::Count; ++i)
         ProfileRows(rows, i);
     return rows;

@@ -22,9 +22,10 @@ struct TSchemaSettings {
 TSchemaSettings CurrentSchemaSettings();
 
 // Every field of TSchemaSettings, one row per value a test should try (a
-// field with several meaningful values has a row for each). A field added to
-// the value without a row trips the size checks in SchemaSettings.cpp; a row
-// is where the decisions about the field are written down.
+// field with several meaningful values has a row for each). The view
+// parameters' rows come from their list in Colors2D.h, so a parameter
+// declared there is tried by every test that walks the rows; the styles'
+// rows are written in SchemaSettings.cpp, guarded by its size checks.
 struct TSchemaSettingsField {
     QString Name;
     // Moves the field away from whatever it holds (a flip, a step, another

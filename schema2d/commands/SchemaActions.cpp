@@ -127,21 +127,12 @@ void TSchemaActions::CreateActions()
     m_actions.Create(
         ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
         [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
-    // The states the settings keep.
-    const TParams2D& params = SchemaWindowParams();
-    Action(S::BranchNapr)->setChecked(params.BranchArrowVisible);
-    Action(S::ThickBranch)->setChecked(!params.ThickBranch);
-    Action(S::Grid)->setChecked(params.GridVisible);
-    Action(S::TextBlocksVisible)->setChecked(params.TextBlockVisible);
-    Action(S::UzelsNum)->setChecked(params.VisibleObjects & TParams2D::VisibleUzelNumbers);
-    Action(S::Comment)->setChecked(params.VisibleObjects & TParams2D::VisibleComments);
     // Kept as stored while no pipe is shown; its rule disables it.
-    Action(S::Devices)->setChecked(params.DevVisible);
-    Action(S::OnlyDuct)->setChecked(params.OnlyDuct);
-    Action(S::AirNapr)->setChecked(params.QArrow);
-    Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(params.PipeIndex)));
-    for (int bit = 0; bit < 10; ++bit)
-        ResultAction(bit)->setChecked(m_form.ResultBits & (1u << bit));
+    Action(S::Devices)->setChecked(SchemaWindowParams().DevVisible);
+    for (int r = 0; r < SchemaResultCount; ++r)
+        ResultAction(TSchemaResult(r))->setChecked(m_form.ResultBits & SchemaResultBit(TSchemaResult(r)));
+    // The toggles of the settings take their check marks from their rules.
+    m_actions.Update(State());
 }
 
 void TSchemaActions::AddItems(QMenu* menu, std::initializer_list<TSchemaEntry> entries) const
@@ -387,18 +378,7 @@ TSchemaCommandState TSchemaActions::State() const
     s.InfoPanelVisible = m_form.InfoPanel()->isVisibleTo(&m_form);
     s.PartResultsShown = PartResultsShown(m_form.ResultBits);
     s.UzelResultsShown = UzelResultsShown(m_form.ResultBits);
-    s.VisibleObjects = params.VisibleObjects;
-    s.BranchInfo = params.BranchInfo;
-    s.DevInfo = params.DevInfo;
-    s.ColorPaint = params.ColorPaint;
-    s.BranchArrows = params.BranchArrowVisible;
-    s.LineBranches = !params.ThickBranch;
-    s.Grid = params.GridVisible;
-    s.TextBlocks = params.TextBlockVisible;
-    s.OnlyDuct = params.OnlyDuct;
-    s.AirArrows = params.QArrow;
-    s.UzelNumbers = params.VisibleObjects & TParams2D::VisibleUzelNumbers;
-    s.Comments = params.VisibleObjects & TParams2D::VisibleComments;
+    s.Params = params;
     if (TBranch* w = m_form.CurrentBranch()) {
         s.HasWorking = true;
         s.WorkingLabelHidden = w->LabelHidden();
@@ -424,7 +404,7 @@ void TSchemaActions::UpdateActions()
     const TSchemaCommandState s = State();
     m_actions.Update(s);
     // The colouring may change without its command (a new document).
-    const int colouring = ColouringImage(s.ColorPaint);
+    const int colouring = ColouringImage(s.Params.ColorPaint);
     if (m_coloursButton->property("Image").toInt() != colouring ||
         !m_coloursButton->property("Image").isValid()) {
         m_coloursButton->setProperty("Image", colouring);

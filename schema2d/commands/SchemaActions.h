@@ -115,7 +115,6 @@ enum class TSchemaAction {
     TBReset,
     Count
 };
-static_assert(int(TSchemaAction::Z) - int(TSchemaAction::Q) == 9);
 using TSchemaActionRow = TActionRow<TSchemaAction, TSchemaCommandState>;
 // A menu or toolbar entry: an action, or a separator when empty.
 using TSchemaEntry = std::optional<TSchemaAction>;
@@ -186,14 +185,29 @@ private:
     QToolButton* DropDownButton(const char* name, QMenu*& menu, const char* menuName, bool instant);
     void ReopenAfter(QMenu* menu, QToolButton* button);
     IMessageService& Messages() const;
-    // The ten values of the results, by bit: Q .. Z.
-    QAction* ResultAction(int bit) const { return Action(TSchemaAction(int(TSchemaAction::Q) + bit)); }
-    static int ResultBitOf(TSchemaAction id) { return int(id) - int(TSchemaAction::Q); }
+    // The action of each result value.
+    QAction* ResultAction(TSchemaResult result) const { return Action(ResultActionOf(result)); }
+    static constexpr TSchemaAction ResultActionOf(TSchemaResult result)
+    {
+        switch (result) {
+        case TSchemaResult::Flow: return TSchemaAction::Q;
+        case TSchemaResult::Velocity: return TSchemaAction::V;
+        case TSchemaResult::Resistance: return TSchemaAction::R;
+        case TSchemaResult::Gradient: return TSchemaAction::Hydro100i;
+        case TSchemaResult::PressureDrop: return TSchemaAction::DP;
+        case TSchemaResult::HeightDrop: return TSchemaAction::DZ;
+        case TSchemaResult::HeadLoss: return TSchemaAction::H;
+        case TSchemaResult::NodePressure: return TSchemaAction::H1H2;
+        case TSchemaResult::Manometer: return TSchemaAction::Manometer;
+        case TSchemaResult::Elevation: return TSchemaAction::Z;
+        }
+        return TSchemaAction::Count;
+    }
 
     // The effects that are more than a line.
     void ToggleLabels(bool nodes, bool result);
     void SetColouring(TSchemaColouring colouring);
-    void SetResultBit(int bit, bool on);
+    void SetResultBit(TSchemaResult result, bool on);
     void SetResultBits(unsigned bits);
     void PageScale();
     void PreviousScale();

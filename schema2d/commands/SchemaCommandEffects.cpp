@@ -68,16 +68,6 @@ constexpr const char* cPipe = "Шахта/Трубопровод";
 constexpr const char* cSchema = "Схема";
 constexpr const char* cWindow = "Окно";
 
-// A toggle of the display settings shows them, whoever set them last (the
-// options dialog, a colour profile).
-template<bool TSchemaCommandState::*Setting> TActionState Shows(const TSchemaCommandState& s, int)
-{
-    TActionState state;
-    state.Enabled = true;
-    state.Checked = s.*Setting;
-    return state;
-}
-
 } // namespace
 
 // The export stands before the standard colouring: Ctrl+Shift+S is its key.
@@ -119,8 +109,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
             TellSettingsChanged(f, vcSchema);
         };
     };
-    auto resultBit = [this](TSchemaAction id) {
-        return [this, bit = ResultBitOf(id)](int, bool checked) { SetResultBit(bit, checked); };
+    auto resultValue = [this](TSchemaResult result) {
+        return [this, result](int, bool checked) { SetResultBit(result, checked); };
     };
     auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(int(pipe)); }; };
 
@@ -130,7 +120,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Экспорт...",
          .Keys = "Ctrl+Shift+S",
          .Hint = "Экспорт|Экспорт схемы в графический файл",
-         .Tag = 15,
          .Category = cSchema,
          .Rule = SchemaAlways,
          .Run = [this] { SavePicture(); }},
@@ -139,7 +128,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Печать...",
          .Keys = "Ctrl+P",
          .Hint = "Печать|Печать технологической схемы",
-         .Tag = 11,
          .Category = cSchema,
          .Rule = SchemaAlways,
          .Run = [this] { PrintSchema(); }},
@@ -173,7 +161,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "F3",
          .Hint = "Манипулирование|Выбор и перемещение объектов",
          .Checkable = true,
-         .Tag = 17,
          .Category = cWork,
          .Rule = SchemaToolChosen<TSchemaToolKind::Arrow>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::Arrow); }},
@@ -183,7 +170,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "F4",
          .Hint = "Перенос|Перемещение схемы мышью",
          .Checkable = true,
-         .Tag = 13,
          .Category = cWork,
          .Rule = SchemaToolChosen<TSchemaToolKind::Pan>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::Pan); }},
@@ -192,7 +178,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Увеличить",
          .Hint = "Увеличить|Увеличение выделенной рамкой области",
          .Checkable = true,
-         .Tag = 9,
          .Category = cWork,
          .Rule = SchemaToolChosen<TSchemaToolKind::ZoomIn>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::ZoomIn); }},
@@ -201,7 +186,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Уменьшить",
          .Hint = "Уменьшить|Уменьшение масштаба щелчком мыши",
          .Checkable = true,
-         .Tag = 7,
          .Category = cWork,
          .Rule = SchemaToolChosen<TSchemaToolKind::ZoomOut>,
          .Run = [&f] { f.SelectTool(TSchemaToolKind::ZoomOut); }},
@@ -209,7 +193,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActIncScaleAuto",
          .Caption = "Увеличить",
          .Hint = "Увеличить|Увеличение масштаба на один шаг",
-         .Tag = 9,
          .Category = cWork,
          .Rule = SchemaAlways,
          .Run = zoomStep(true)},
@@ -217,7 +200,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActDecScaleAuto",
          .Caption = "Уменьшить",
          .Hint = "Уменьшить|Уменьшение масштаба на один шаг",
-         .Tag = 7,
          .Category = cWork,
          .Rule = SchemaAlways,
          .Run = zoomStep(false)},
@@ -225,7 +207,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActPageScale",
          .Caption = "Схема целиком",
          .Hint = "Схема целиком|Показать всю схему в окне",
-         .Tag = 8,
          .Category = cWork,
          .Rule = SchemaAlways,
          .Run = [this] { PageScale(); }},
@@ -233,7 +214,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActPreviousScale",
          .Caption = "Предыдущий",
          .Hint = "Предыдущий|Вернуться к предыдущему масштабу",
-         .Tag = 8,
          .Category = cWork,
          .Rule = SchemaAlways,
          .Run = [this] { PreviousScale(); }},
@@ -241,7 +221,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActSelectionScale",
          .Caption = "По выделению",
          .Hint = "По выделению|Показать выделенные узлы в окне",
-         .Tag = 8,
          .Category = cWork,
          .Rule = SchemaAlways,
          .Run = [this] { SelectionScale(); }},
@@ -250,7 +229,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Текстовый блок",
          .Hint = "Текстовый блок|Добавить текстовый блок на схему",
          .Checkable = true,
-         .Tag = 18,
          .Category = cWork,
          .Rule = SchemaTextBlockTool,
          .Run =
@@ -273,7 +251,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "F2",
          .Hint = "Редактор|Режим редактирования схемы",
          .Checkable = true,
-         .Tag = 10,
          .Category = cEdit,
          .Rule = SchemaAlways,
          .Run = [&f] { f.Repaint(); }},
@@ -281,7 +258,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActSelectAll",
          .Caption = "Выделить все",
          .Hint = "Выделить все|Выделить ветви и (или) узлы схемы",
-         .Tag = 15,
          .Category = cEdit,
          .Rule = SchemaAlways,
          .Run = [this] { SelectAll(); }},
@@ -290,7 +266,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Показать/убрать номер узла",
          .Hint = "Показать/убрать номер узла|Показать/убрать номер узла",
          .Checkable = true,
-         .Tag = 12,
          .Category = cEdit,
          .Rule = SchemaNodeNumberLabel,
          .Run = [this] { ToggleLabels(true, false); }},
@@ -299,7 +274,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Показать/убрать результат в узле",
          .Hint = "Показать/убрать результат в узле|Показать/убрать результат в узле",
          .Checkable = true,
-         .Tag = 15,
          .Category = cEdit,
          .Rule = SchemaNodeResultLabel,
          .Run = [this] { ToggleLabels(true, true); }},
@@ -308,7 +282,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Показать/убрать номер ветви",
          .Hint = "Показать/убрать номер ветви|Показать/убрать номер ветви",
          .Checkable = true,
-         .Tag = 11,
          .Category = cEdit,
          .Rule = SchemaWorkingNumberLabel,
          .Run = [this] { ToggleLabels(false, false); }},
@@ -317,7 +290,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Показать/убрать результат в ветви",
          .Hint = "Показать/убрать результат в ветви|Показать/убрать результат в ветви",
          .Checkable = true,
-         .Tag = 10,
          .Category = cEdit,
          .Rule = SchemaWorkingResultLabel,
          .Run = [this] { ToggleLabels(false, true); }},
@@ -326,7 +298,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Показать/убрать результат в устройстве",
          .Hint = "Показать/убрать результат в устройстве|Показать/убрать результат в устройстве",
          .Checkable = true,
-         .Tag = 16,
          .Category = cEdit,
          .Rule = SchemaDeviceResultLabel,
          .Run =
@@ -341,7 +312,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Перенести на передний план",
          .Keys = "Ctrl+C",
          .Hint = "На передний план|Перенести выделенные ветви на передний план",
-         .Tag = 100,
          .Category = cEdit,
          .Rule = SchemaZOrder,
          .Run = zorder(zoToTop)},
@@ -350,7 +320,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Перенести на задний план",
          .Keys = "Ctrl+B",
          .Hint = "На задний план|Перенести выделенные ветви на задний план",
-         .Tag = 101,
          .Category = cEdit,
          .Rule = SchemaZOrder,
          .Run = zorder(zoToBottom)},
@@ -359,7 +328,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Перенести на позицию вперед",
          .Keys = "Ctrl+Shift+C",
          .Hint = "На позицию вперед|Перенести выделенные ветви на позицию вперед",
-         .Tag = 102,
          .Category = cEdit,
          .Rule = SchemaZOrder,
          .Run = zorder(zoStepUp)},
@@ -368,7 +336,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Перенести на позицию назад",
          .Keys = "Ctrl+Shift+B",
          .Hint = "На позицию назад|Перенести выделенные ветви на позицию назад",
-         .Tag = 103,
          .Category = cEdit,
          .Rule = SchemaZOrder,
          .Run = zorder(zoStepDown)},
@@ -387,7 +354,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+Shift+L",
          .Hint = "По пластам|Подсветка ветвей по пластам",
          .Checkable = true,
-         .Tag = 1,
          .Category = cColours,
          .Rule = SchemaColouringChosen<TSchemaColouring::Seams>,
          .Run = colouring(TSchemaColouring::Seams)},
@@ -397,7 +363,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+Shift+H",
          .Hint = "По давлениям|Подсветка трубопроводов по давлениям",
          .Checkable = true,
-         .Tag = 2,
          .Category = cColours,
          .Rule = SchemaColouringChosen<TSchemaColouring::Pressures>,
          .Run = colouring(TSchemaColouring::Pressures)},
@@ -407,7 +372,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+Shift+P",
          .Hint = "По позициям ПЛА|Подсветка ветвей по позициям ПЛА",
          .Checkable = true,
-         .Tag = 3,
          .Category = cColours,
          .Rule = SchemaColouringChosen<TSchemaColouring::PLFPositions>,
          .Run = colouring(TSchemaColouring::PLFPositions)},
@@ -417,9 +381,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+N",
          .Hint = "Направление ветви|Показать направление ветвей",
          .Checkable = true,
-         .Tag = 11,
          .Category = cView,
-         .Rule = Shows<&TSchemaCommandState::BranchArrows>,
+         .Rule = SchemaSettingOn<&TParams2D::BranchArrowVisible>,
          .Run =
              [&f, &p](int, bool checked) {
                  p.BranchArrowVisible = checked;
@@ -432,7 +395,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Толстая ветвь|Ветви линиями или толстыми полосами",
          .Checkable = true,
          .Category = cView,
-         .Rule = Shows<&TSchemaCommandState::LineBranches>,
+         .Rule = SchemaSettingOff<&TParams2D::ThickBranch>,
          .Run =
              [&f, &p](int, bool checked) {
                  p.ThickBranch = !checked;
@@ -444,9 +407,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "F8",
          .Hint = "Сетка|Показать сетку",
          .Checkable = true,
-         .Tag = -1,
          .Category = cView,
-         .Rule = Shows<&TSchemaCommandState::Grid>,
+         .Rule = SchemaSettingOn<&TParams2D::GridVisible>,
          .Run =
              [&f, &p](int, bool checked) {
                  p.GridVisible = checked;
@@ -457,9 +419,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Текстовые блоки",
          .Hint = "Текстовые блоки|Показать текстовые блоки",
          .Checkable = true,
-         .Tag = -1,
          .Category = cView,
-         .Rule = Shows<&TSchemaCommandState::TextBlocks>,
+         .Rule = SchemaSettingOn<&TParams2D::TextBlockVisible>,
          .Run =
              [&f, &p](int, bool checked) {
                  p.TextBlockVisible = checked;
@@ -478,7 +439,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Панель \"Правка\"",
          .Hint = "Панель \"Правка\"|Показать/скрыть панель \"Правка\"",
          .Checkable = true,
-         .Tag = 1,
          .Category = cPanels,
          .Rule = SchemaPanelShown<TSchemaToolBar::Edit>,
          .Run = panel(TSchemaToolBar::Edit)},
@@ -487,7 +447,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Панель \"Вид\"",
          .Hint = "Панель \"Вид\"|Показать/скрыть панель \"Вид\"",
          .Checkable = true,
-         .Tag = 2,
          .Category = cPanels,
          .Rule = SchemaPanelShown<TSchemaToolBar::View>,
          .Run = panel(TSchemaToolBar::View)},
@@ -496,7 +455,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Панель \"Масштабирование\"",
          .Hint = "Панель \"Масштабирование\"|Показать/скрыть панель \"Масштабирование\"",
          .Checkable = true,
-         .Tag = 3,
          .Category = cPanels,
          .Rule = SchemaPanelShown<TSchemaToolBar::Scale>,
          .Run = panel(TSchemaToolBar::Scale)},
@@ -505,7 +463,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Панель \"Окно\"",
          .Hint = "Панель \"Окно\"|Показать/скрыть панель \"Окно\"",
          .Checkable = true,
-         .Tag = 4,
          .Category = cPanels,
          .Rule = SchemaPanelShown<TSchemaToolBar::Window>,
          .Run = panel(TSchemaToolBar::Window)},
@@ -514,7 +471,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Панель \"Шахта\"",
          .Hint = "Панель \"Шахта\"|Показать/скрыть панель \"Шахта\"",
          .Checkable = true,
-         .Tag = 5,
          .Category = cPanels,
          .Rule = SchemaPanelShown<TSchemaToolBar::Mine>,
          .Run = panel(TSchemaToolBar::Mine)},
@@ -522,7 +478,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActNoPanels",
          .Caption = "Убрать все панели",
          .Hint = "Убрать все панели|Скрыть все панели инструментов",
-         .Tag = 6,
          .Category = cPanels,
          .Rule = SchemaAllPanels,
          .Run = allPanels(false)},
@@ -530,7 +485,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActAllPanels",
          .Caption = "Показать все панели",
          .Hint = "Показать все панели|Показать все панели инструментов",
-         .Tag = 7,
          .Category = cPanels,
          .Rule = SchemaAllPanels,
          .Run = allPanels(true)},
@@ -541,7 +495,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Номера узлов|Показать номера узлов",
          .Checkable = true,
          .Category = cBranchInfo,
-         .Rule = Shows<&TSchemaCommandState::UzelNumbers>,
+         .Rule = SchemaObjectsShown<TParams2D::VisibleUzelNumbers>,
          .Run =
              [&p, redraw](int, bool checked) {
                  p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
@@ -554,7 +508,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+R",
          .Hint = "Номера ветвей|Показать номера ветвей",
          .Checkable = true,
-         .Tag = 1,
          .Category = cBranchInfo,
          .Rule = SchemaWorkingInfo<TWorkingInfoKind::Numbers>,
          .Run = workingInfo(TWorkingInfoKind::Numbers)},
@@ -563,7 +516,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Длины ветвей",
          .Hint = "Длины ветвей|Показать длины ветвей",
          .Checkable = true,
-         .Tag = 2,
          .Category = cBranchInfo,
          .Rule = SchemaWorkingInfo<TWorkingInfoKind::Lengths>,
          .Run = workingInfo(TWorkingInfoKind::Lengths)},
@@ -572,7 +524,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Углы наклона ветвей",
          .Hint = "Углы наклона ветвей|Показать углы наклона ветвей",
          .Checkable = true,
-         .Tag = 3,
          .Category = cBranchInfo,
          .Rule = SchemaWorkingInfo<TWorkingInfoKind::Angles>,
          .Run = workingInfo(TWorkingInfoKind::Angles)},
@@ -582,9 +533,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+D",
          .Hint = "Комментарии|Показать комментарии к ветвям",
          .Checkable = true,
-         .Tag = 6,
          .Category = cBranchInfo,
-         .Rule = Shows<&TSchemaCommandState::Comments>,
+         .Rule = SchemaObjectsShown<TParams2D::VisibleComments>,
          .Run =
              [&p, redraw](int, bool checked) {
                  p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
@@ -596,7 +546,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Номера устройств",
          .Hint = "Номера устройств|Показать номера устройств",
          .Checkable = true,
-         .Tag = 42,
          .Category = cDevInfo,
          .Rule = SchemaDeviceInfo<TDeviceInfoKind::Numbers>,
          .Run = devInfo(TDeviceInfoKind::Numbers)},
@@ -605,7 +554,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Модели устройств",
          .Hint = "Модели устройств|Показать модели устройств",
          .Checkable = true,
-         .Tag = 43,
          .Category = cDevInfo,
          .Rule = SchemaDeviceInfo<TDeviceInfoKind::Models>,
          .Run = devInfo(TDeviceInfoKind::Models)},
@@ -614,7 +562,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Параметры устройств",
          .Hint = "Параметры устройств|Показать параметры устройств",
          .Checkable = true,
-         .Tag = 44,
          .Category = cDevInfo,
          .Rule = SchemaDeviceInfo<TDeviceInfoKind::Parameters>,
          .Run = devInfo(TDeviceInfoKind::Parameters)},
@@ -623,7 +570,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Номера ППЗ устройств",
          .Hint = "Номера ППЗ|Показать номера ППЗ устройств",
          .Checkable = true,
-         .Tag = 45,
          .Category = cDevInfo,
          .Rule = SchemaDeviceInfo<TDeviceInfoKind::PPZNumbers>,
          .Run = devInfo(TDeviceInfoKind::PPZNumbers)},
@@ -638,96 +584,85 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Расход, м3/ч",
          .Hint = "Расход|Расход, м3/ч",
          .Checkable = true,
-         .Tag = 30,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::Q)},
+         .Run = resultValue(TSchemaResult::Flow)},
         {.Id = S::V,
          .Name = "ActV",
          .Caption = "Скорость, м/с",
          .Hint = "Скорость|Скорость, м/с",
          .Checkable = true,
-         .Tag = 31,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::V)},
+         .Run = resultValue(TSchemaResult::Velocity)},
         {.Id = S::R,
          .Name = "ActR",
          .Caption = "Сопротивление, с2/м5",
          .Hint = "Сопротивление|Сопротивление, с2/м5",
          .Checkable = true,
-         .Tag = 32,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::R)},
+         .Run = resultValue(TSchemaResult::Resistance)},
         {.Id = S::Hydro100i,
          .Name = "Act100i",
          .Caption = "Гидравлический уклон, м вод.ст",
          .Hint = "Гидравлический уклон|Гидравлический уклон, м вод.ст",
          .Checkable = true,
-         .Tag = 33,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::Hydro100i)},
+         .Run = resultValue(TSchemaResult::Gradient)},
         {.Id = S::DP,
          .Name = "ActDP",
          .Caption = "Перепад давлений, м",
          .Hint = "Перепад давлений|Перепад давлений, м",
          .Checkable = true,
-         .Tag = 34,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::DP)},
+         .Run = resultValue(TSchemaResult::PressureDrop)},
         {.Id = S::DZ,
          .Name = "ActDZ",
          .Caption = "Перепад высот, м",
          .Hint = "Перепад высот|Перепад высот, м",
          .Checkable = true,
-         .Tag = 35,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::DZ)},
+         .Run = resultValue(TSchemaResult::HeightDrop)},
         {.Id = S::H,
          .Name = "ActH",
          .Caption = "Потери напора, м",
          .Hint = "Потери напора|Потери напора, м",
          .Checkable = true,
-         .Tag = 36,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::H)},
+         .Run = resultValue(TSchemaResult::HeadLoss)},
         {.Id = S::H1H2,
          .Name = "ActH1H2",
          .Caption = "Давление в узлах, м",
          .Hint = "Давление в узлах|Давление в узлах, м",
          .Checkable = true,
-         .Tag = 37,
          .Category = cResults,
          .Rule = SchemaResultValue,
-         .Run = resultBit(S::H1H2)},
+         .Run = resultValue(TSchemaResult::NodePressure)},
         {.Id = S::Manometer,
          .Name = "ActManometer",
          .Caption = "Манометр, м",
          .Hint = "Манометр|Показания манометров, м",
          .Checkable = true,
-         .Tag = 38,
          .Category = cResults,
          .Rule = SchemaAlways,
-         .Run = resultBit(S::Manometer)},
+         .Run = resultValue(TSchemaResult::Manometer)},
         {.Id = S::Z,
          .Name = "ActZ",
          .Caption = "Высотная отметка, м",
          .Hint = "Высотная отметка|Высотные отметки узлов, м",
          .Checkable = true,
-         .Tag = 39,
          .Category = cResults,
          .Rule = SchemaAlways,
-         .Run = resultBit(S::Z)},
+         .Run = resultValue(TSchemaResult::Elevation)},
         {.Id = S::No,
          .Name = "ActNo",
          .Caption = "Скрыть все",
          .Hint = "Скрыть все|Скрыть все результаты",
-         .Tag = 38,
          .Category = cResults,
          .Rule = SchemaAlways,
          .Run = [this] { SetResultBits(0); }},
@@ -735,7 +670,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActAll",
          .Caption = "Показать все",
          .Hint = "Показать все|Показать все результаты",
-         .Tag = 40,
          .Category = cResults,
          .Rule = SchemaAlways,
          .Run = [this, &f] { SetResultBits(AllResultBits(f.ChildForm() && f.ChildForm()->HasResults())); }},
@@ -758,7 +692,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Водоотливный трубопровод",
          .Hint = "Водоотливный|Водоотливный трубопровод",
          .Checkable = true,
-         .Tag = 1,
          .Category = cPipe,
          .Rule = SchemaPipeShown<TSchemaPipe::Water>,
          .Run = pipeKind(TSchemaPipe::Water)},
@@ -767,7 +700,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Воздухопровод",
          .Hint = "Воздухопровод|Воздухопровод",
          .Checkable = true,
-         .Tag = 2,
          .Category = cPipe,
          .Rule = SchemaPipeShown<TSchemaPipe::Air>,
          .Run = pipeKind(TSchemaPipe::Air)},
@@ -776,7 +708,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Дегазационный трубопровод",
          .Hint = "Дегазационный|Дегазационный трубопровод",
          .Checkable = true,
-         .Tag = 3,
          .Category = cPipe,
          .Rule = SchemaPipeShown<TSchemaPipe::Degassing>,
          .Run = pipeKind(TSchemaPipe::Degassing)},
@@ -785,7 +716,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Не показывать",
          .Hint = "Не показывать|Не показывать трубопроводы",
          .Checkable = true,
-         .Tag = -1,
          .Category = cPipe,
          .Rule = SchemaPipeShown<TSchemaPipe::None>,
          .Run = pipeKind(TSchemaPipe::None)},
@@ -795,7 +725,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+M",
          .Hint = "Устройства|Показать устройства",
          .Checkable = true,
-         .Tag = 19,
          .Category = cMine,
          .Rule = SchemaWithPipe,
          .Run =
@@ -808,7 +737,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Только трубы",
          .Hint = "Только трубы|Показать только ветви с трубами",
          .Checkable = true,
-         .Tag = 19,
          .Category = cMine,
          .Rule = SchemaOnlyDuct,
          .Run =
@@ -822,7 +750,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+Q",
          .Hint = "Направление воды|Показать направление воды",
          .Checkable = true,
-         .Tag = 40,
          .Category = cMine,
          .Rule = SchemaWaterDirection,
          .Run =
@@ -836,7 +763,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Направление воздуха|Показать направление движения воздуха",
          .Checkable = true,
          .Category = cMine,
-         .Rule = Shows<&TSchemaCommandState::AirArrows>,
+         .Rule = SchemaSettingOn<&TParams2D::QArrow>,
          .Run =
              [&f, &p](int, bool checked) {
                  p.QArrow = checked;
@@ -847,7 +774,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Свойства...",
          .Keys = "Ctrl+J",
          .Hint = "Свойства|Свойства ветви или узла",
-         .Tag = 4,
          .Category = cMine,
          .Rule = SchemaCurrentObject,
          .Run = [this] { BranchUzProperties(); }},
@@ -856,7 +782,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Caption = "Главное окно",
          .Keys = "F7",
          .Hint = "Главное окно|Перейти в главное окно программы",
-         .Tag = -1,
          .Category = cWindow,
          .Rule = SchemaAlways,
          .Run =
@@ -873,7 +798,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+I",
          .Hint = "Информация|Показать/скрыть панель информации",
          .Checkable = true,
-         .Tag = 14,
          .Category = cWindow,
          .Rule = SchemaInfoPanelShown,
          .Run =
@@ -899,7 +823,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Keys = "Ctrl+K",
          .Hint = "Карта|Показать/скрыть карту схемы",
          .Checkable = true,
-         .Tag = 6,
          .Category = cWindow,
          .Rule = SchemaMapShown,
          .Run =
@@ -913,7 +836,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActDevicesWindow",
          .Caption = "Оборудование...",
          .Hint = "Оборудование|Список оборудования",
-         .Tag = 5,
          .Category = cWindow,
          .Rule = SchemaAlways,
          .Run = [this] { DevicesWindow(); }},
@@ -921,7 +843,6 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Name = "ActEditPipe",
          .Caption = "Трубопровод...",
          .Hint = "Трубопровод|Редактор трубопроводов ветви",
-         .Tag = 8,
          .Category = cWindow,
          .Rule = SchemaCurrentWorking,
          .Run = [this] { EditPipe(); }},
@@ -1085,17 +1006,17 @@ void TSchemaActions::SetColouring(TSchemaColouring colouring)
 // ---- mine information
 // --------------------------------------------------------------------------------------
 
-void TSchemaActions::SetResultBit(int bit, bool on)
+void TSchemaActions::SetResultBit(TSchemaResult result, bool on)
 {
-    const unsigned mask = 1u << bit;
+    const unsigned mask = SchemaResultBit(result);
     SetResultBits(on ? m_form.ResultBits | mask : m_form.ResultBits & ~mask);
 }
 
 void TSchemaActions::SetResultBits(unsigned bits)
 {
     m_form.ResultBits = bits;
-    for (int bit = 0; bit < 10; ++bit)
-        ResultAction(bit)->setChecked(bits & (1u << bit));
+    for (int r = 0; r < SchemaResultCount; ++r)
+        ResultAction(TSchemaResult(r))->setChecked(bits & SchemaResultBit(TSchemaResult(r)));
     m_form.View().PartResultsShown = PartResultsShown(bits);
     m_form.View().UzelResultsShown = UzelResultsShown(bits);
     m_form.UpdateSchema(false);

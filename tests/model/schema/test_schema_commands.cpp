@@ -15,7 +15,7 @@ TEST(SchemaCommandRules, PipeAndColouringPictures)
     for (auto [kind, image] : pipes) {
         TSchemaCommandState s;
         s.PipeKind = kind;
-        EXPECT_EQ(SchemaPipeButton(s, 0).Image, image) << kind;
+        EXPECT_EQ(SchemaPipeButton(s).Image, image) << kind;
     }
     const std::pair<int, int> colours[] = {{0, 45}, {1, 0}, {2, 46}, {3, 21}};
     for (auto [paint, image] : colours)

@@ -3,8 +3,10 @@
 #include "model/canvas/PainterCanvas.h"
 #include "model/canvas/RecordingCanvas.h"
 #include "model/mine/DiamColors.h"
+#include "model/schema/SchemaDrawRecords.h"
 #include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
+#include "model/settings/SchemaSettings.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/SampleMine.h"
 
@@ -182,6 +184,24 @@ TEST_F(SchemaDrawRecords, EveryFieldOfTheSettingsIsDecidedForTheCopies)
     View.Settings = base;
     // Most fields are drawn alike by both.
     EXPECT_GT(drawn, int(SchemaSettingsFields().size()) / 2);
+}
+
+// The copies know the view parameters by name: a parameter declared without
+// a decision here sends every drawing to the full path, and this names it.
+TEST(SchemaDrawRecordsAllowList, EveryViewParameterIsDecidedForTheCopies)
+{
+    const TParams2D defaults;
+    for (const TParams2DFieldInfo& f : TParams2D::Fields)
+        EXPECT_TRUE(RecordsDrawParam(f.Id, defaults)) << f.Name << ": no decision for the copies";
+    for (int p = 0; p < TColors2D::Count; ++p)
+        EXPECT_TRUE(RecordsDrawProfile(TColors2DProfile(p)))
+            << TColors2D::ItemName(p).toStdString() << ": no decision for the copies";
+    EXPECT_TRUE(CanDrawFromRecords(TSchemaSettings{}));
+    // What the copies cannot draw goes to the full drawing.
+    TSchemaSettings s;
+    s.Params.BranchArrowVisible = true;
+    EXPECT_FALSE(CanDrawFromRecords(s));
+    EXPECT_FALSE(RecordsDrawParam(TParams2DField::Count, defaults));
 }
 
 TEST_F(SchemaDrawRecords, ADraggedSelectionIsDrawnInFull)

@@ -38,29 +38,9 @@ void ExpectSameColors(const TColors2D& a, const TColors2D& b)
 
 void ExpectSameParams(const TParams2D& a, const TParams2D& b)
 {
-    EXPECT_EQ(a.Units, b.Units);
-    EXPECT_EQ(a.Line, b.Line);
-    EXPECT_EQ(a.HintVisible, b.HintVisible);
-    EXPECT_EQ(a.NumBranchesBottom, b.NumBranchesBottom);
-    EXPECT_EQ(a.TextBlockVisible, b.TextBlockVisible);
-    EXPECT_EQ(a.GridVisible, b.GridVisible);
-    EXPECT_EQ(a.BranchArrowVisible, b.BranchArrowVisible);
-    EXPECT_EQ(a.ThickBranch, b.ThickBranch);
-    EXPECT_EQ(a.InfoPanelVisible, b.InfoPanelVisible);
-    EXPECT_EQ(a.QArrow, b.QArrow);
-    EXPECT_EQ(a.PipeIndex, b.PipeIndex);
-    EXPECT_EQ(a.DevVisible, b.DevVisible);
-    EXPECT_EQ(a.VisibleObjects, b.VisibleObjects);
-    EXPECT_EQ(a.BranchInfo, b.BranchInfo);
-    EXPECT_EQ(a.ColorPaint, b.ColorPaint);
-    EXPECT_EQ(a.DevInfo, b.DevInfo);
-    EXPECT_EQ(a.OnlyDuct, b.OnlyDuct);
-    EXPECT_EQ(a.MaxLimScale, b.MaxLimScale);
-    EXPECT_EQ(a.MinLimScale, b.MinLimScale);
-    EXPECT_EQ(a.MaxLabelScale, b.MaxLabelScale);
-    EXPECT_EQ(a.MinLabelScale, b.MinLabelScale);
-    EXPECT_EQ(a.MaxFontScale, b.MaxFontScale);
-    EXPECT_EQ(a.MinFontScale, b.MinFontScale);
+    TParams2D::ForEachField([&](const TParams2DFieldInfo& f, auto member) {
+        EXPECT_EQ(a.*member, b.*member) << f.Name;
+    });
 }
 
 TEST(Colors2D, DefaultsAndCapabilities)

@@ -261,6 +261,23 @@ TEST_F(SchemaActions, ResultValuesWithoutResults)
     EXPECT_FALSE(Form().View().UzelResultsShown);
 }
 
+// Each value's action sets the bit of its value: the bit the drawing reads
+// (the number less 30 that the values' commands were known by).
+TEST_F(SchemaActions, EachResultValueSetsItsOwnBit)
+{
+    const std::pair<TSchemaAction, int> values[] = {{S::Q, 0},  {S::V, 1},        {S::R, 2},         {S::Hydro100i, 3},
+                                                    {S::DP, 4}, {S::DZ, 5},       {S::H, 6},         {S::H1H2, 7},
+                                                    {S::Manometer, 8}, {S::Z, 9}};
+    for (auto [action, bit] : values) {
+        Fire(S::No);
+        Act(action)->setEnabled(true);
+        Act(action)->trigger();
+        EXPECT_EQ(Form().ResultBits, 1u << bit) << Act(action)->objectName().toStdString();
+        EXPECT_TRUE(Act(action)->isChecked());
+    }
+    Fire(S::No);
+}
+
 TEST_F(SchemaActions, WorkingAndDeviceInformation)
 {
     P().VisibleObjects = TParams2D::VisibleUzelNumbers;
@@ -878,101 +895,100 @@ TEST_F(SchemaActions, EditedNodesAndWorkingsReachTheSchema)
     EXPECT_EQ(Form().View().VisibleBranches().size(), visible);
 }
 
-TEST_F(SchemaActions, TableCaptionsKeysTagsAndCategories)
+TEST_F(SchemaActions, TableCaptionsKeysAndCategories)
 {
     struct TRow {
         const char* name;
         const char* caption;
         const char* key;
-        int tag;
     } expected[] = {
-        {"ActSavePicture", "Экспорт...", "Ctrl+Shift+S", 15},
-        {"ActPrintShema", "Печать...", "Ctrl+P", 11},
-        {"ActRefresh", "Восстановить...", "F5", 0},
-        {"ActOptions", "Настройки...", "Ctrl+O", 0},
-        {"ActFind", "Найти...", "Ctrl+F", 0},
-        {"ActArrow", "Манипулирование", "F3", 17},
-        {"ActMove", "Перенос", "F4", 13},
-        {"ActIncScale", "Увеличить", "", 9},
-        {"ActDecScale", "Уменьшить", "", 7},
-        {"ActIncScaleAuto", "Увеличить", "", 9},
-        {"ActDecScaleAuto", "Уменьшить", "", 7},
-        {"ActPageScale", "Схема целиком", "", 8},
-        {"ActPreviousScale", "Предыдущий", "", 8},
-        {"ActSelectionScale", "По выделению", "", 8},
-        {"ActTextBlock", "Текстовый блок", "", 18},
-        {"ActUpdateUzel", "Восстановить", "", 0},
-        {"ActEditor", "Редактор", "F2", 10},
-        {"ActSelectAll", "Выделить все", "", 15},
-        {"ActShowHideNumUz", "Показать/убрать номер узла", "", 12},
-        {"ActShowHideResUz", "Показать/убрать результат в узле", "", 15},
-        {"ActShowHideNumBr", "Показать/убрать номер ветви", "", 11},
-        {"ActShowHideResBr", "Показать/убрать результат в ветви", "", 10},
-        {"ActShowHideDevRes", "Показать/убрать результат в устройстве", "", 16},
-        {"ActFront", "Перенести на передний план", "Ctrl+C", 100},
-        {"ActBack", "Перенести на задний план", "Ctrl+B", 101},
-        {"ActForward", "Перенести на позицию вперед", "Ctrl+Shift+C", 102},
-        {"ActBackvard", "Перенести на позицию назад", "Ctrl+Shift+B", 103},
-        {"ActStandartColors", "Стандартная", "", 0},
-        {"ActLayerColors", "По пластам", "Ctrl+Shift+L", 1},
-        {"ActColorsFromP", "По давлениям", "Ctrl+Shift+H", 2},
-        {"ActColorsPLF", "По позициям ПЛА", "Ctrl+Shift+P", 3},
-        {"ActBranchNapr", "Направление ветви", "Ctrl+N", 11},
-        {"ActThickBranch", "Толстая ветвь", "F6", 0},
-        {"ActGrid", "Cетка", "F8", -1},
-        {"ActTextBlocksVisible", "Текстовые блоки", "", -1},
-        {"ActShemaPanel", "Панель \"Схема\"", "", 0},
-        {"ActEditPanel", "Панель \"Правка\"", "", 1},
-        {"ActViewPanel", "Панель \"Вид\"", "", 2},
-        {"ActScalePanel", "Панель \"Масштабирование\"", "", 3},
-        {"ActWindowPanel", "Панель \"Окно\"", "", 4},
-        {"ActMinePanel", "Панель \"Шахта\"", "", 5},
-        {"ActNoPanels", "Убрать все панели", "", 6},
-        {"ActAllPanels", "Показать все панели", "", 7},
-        {"ActUzelsNum", "Номера узлов", "Ctrl+U", 0},
-        {"ActBrNum", "Номера ветвей", "Ctrl+R", 1},
-        {"ActLen", "Длины ветвей", "", 2},
-        {"ActAngle", "Углы наклона ветвей", "", 3},
-        {"ActComment", "Комментарии", "Ctrl+D", 6},
-        {"ActDevNums", "Номера устройств", "", 42},
-        {"ActDevModels", "Модели устройств", "", 43},
-        {"ActDevParams", "Параметры устройств", "", 44},
-        {"ActDevPPZ", "Номера ППЗ устройств", "", 45},
-        {"ActResults", "Результаты расчета", "", 0},
-        {"ActQ", "Расход, м3/ч", "", 30},
-        {"ActV", "Скорость, м/с", "", 31},
-        {"ActR", "Сопротивление, с2/м5", "", 32},
-        {"Act100i", "Гидравлический уклон, м вод.ст", "", 33},
-        {"ActDP", "Перепад давлений, м", "", 34},
-        {"ActDZ", "Перепад высот, м", "", 35},
-        {"ActH", "Потери напора, м", "", 36},
-        {"ActH1H2", "Давление в узлах, м", "", 37},
-        {"ActManometer", "Манометр, м", "", 38},
-        {"ActZ", "Высотная отметка, м", "", 39},
-        {"ActNo", "Скрыть все", "", 38},
-        {"ActAll", "Показать все", "", 40},
-        {"ActPipe", "Трубопровод", "", 0},
-        {"ActFirePipe", "Пожаро-оросительный трубопровод", "", 0},
-        {"ActWaterPipe", "Водоотливный трубопровод", "", 1},
-        {"ActAirPipe", "Воздухопровод", "", 2},
-        {"ActDegazPipe", "Дегазационный трубопровод", "", 3},
-        {"ActNonePipe", "Не показывать", "", -1},
-        {"ActDevices", "Устройства", "Ctrl+M", 19},
-        {"ActOnlyDuct", "Только трубы", "", 19},
-        {"ActQArrow", "Направление воды", "Ctrl+Q", 40},
-        {"ActAirNapr", "Направление движения воздуха", "", 0},
-        {"ActBranchUzProperties", "Свойства...", "Ctrl+J", 4},
-        {"ActToMainWindow", "Главное окно", "F7", -1},
-        {"ActInfoWindow", "Панель информации", "Ctrl+I", 14},
-        {"ActLegend", "Легенда", "", 0},
-        {"ActMap", "Карта", "Ctrl+K", 6},
-        {"ActDevicesWindow", "Оборудование...", "", 5},
-        {"ActEditPipe", "Трубопровод...", "", 8},
-        {"ActDevProp", "Изменить...", "", 0},
-        {"ActHelpTechno", "Справка по технологичсекой схеме", "", 0},
-        {"ActTBProp", "Свойства...", "", 0},
-        {"ActTBDelete", "Удалить", "", 0},
-        {"ActTBReset", "Восстановить", "", 0},
+        {"ActSavePicture", "Экспорт...", "Ctrl+Shift+S"},
+        {"ActPrintShema", "Печать...", "Ctrl+P"},
+        {"ActRefresh", "Восстановить...", "F5"},
+        {"ActOptions", "Настройки...", "Ctrl+O"},
+        {"ActFind", "Найти...", "Ctrl+F"},
+        {"ActArrow", "Манипулирование", "F3"},
+        {"ActMove", "Перенос", "F4"},
+        {"ActIncScale", "Увеличить", ""},
+        {"ActDecScale", "Уменьшить", ""},
+        {"ActIncScaleAuto", "Увеличить", ""},
+        {"ActDecScaleAuto", "Уменьшить", ""},
+        {"ActPageScale", "Схема целиком", ""},
+        {"ActPreviousScale", "Предыдущий", ""},
+        {"ActSelectionScale", "По выделению", ""},
+        {"ActTextBlock", "Текстовый блок", ""},
+        {"ActUpdateUzel", "Восстановить", ""},
+        {"ActEditor", "Редактор", "F2"},
+        {"ActSelectAll", "Выделить все", ""},
+        {"ActShowHideNumUz", "Показать/убрать номер узла", ""},
+        {"ActShowHideResUz", "Показать/убрать результат в узле", ""},
+        {"ActShowHideNumBr", "Показать/убрать номер ветви", ""},
+        {"ActShowHideResBr", "Показать/убрать результат в ветви", ""},
+        {"ActShowHideDevRes", "Показать/убрать результат в устройстве", ""},
+        {"ActFront", "Перенести на передний план", "Ctrl+C"},
+        {"ActBack", "Перенести на задний план", "Ctrl+B"},
+        {"ActForward", "Перенести на позицию вперед", "Ctrl+Shift+C"},
+        {"ActBackvard", "Перенести на позицию назад", "Ctrl+Shift+B"},
+        {"ActStandartColors", "Стандартная", ""},
+        {"ActLayerColors", "По пластам", "Ctrl+Shift+L"},
+        {"ActColorsFromP", "По давлениям", "Ctrl+Shift+H"},
+        {"ActColorsPLF", "По позициям ПЛА", "Ctrl+Shift+P"},
+        {"ActBranchNapr", "Направление ветви", "Ctrl+N"},
+        {"ActThickBranch", "Толстая ветвь", "F6"},
+        {"ActGrid", "Cетка", "F8"},
+        {"ActTextBlocksVisible", "Текстовые блоки", ""},
+        {"ActShemaPanel", "Панель \"Схема\"", ""},
+        {"ActEditPanel", "Панель \"Правка\"", ""},
+        {"ActViewPanel", "Панель \"Вид\"", ""},
+        {"ActScalePanel", "Панель \"Масштабирование\"", ""},
+        {"ActWindowPanel", "Панель \"Окно\"", ""},
+        {"ActMinePanel", "Панель \"Шахта\"", ""},
+        {"ActNoPanels", "Убрать все панели", ""},
+        {"ActAllPanels", "Показать все панели", ""},
+        {"ActUzelsNum", "Номера узлов", "Ctrl+U"},
+        {"ActBrNum", "Номера ветвей", "Ctrl+R"},
+        {"ActLen", "Длины ветвей", ""},
+        {"ActAngle", "Углы наклона ветвей", ""},
+        {"ActComment", "Комментарии", "Ctrl+D"},
+        {"ActDevNums", "Номера устройств", ""},
+        {"ActDevModels", "Модели устройств", ""},
+        {"ActDevParams", "Параметры устройств", ""},
+        {"ActDevPPZ", "Номера ППЗ устройств", ""},
+        {"ActResults", "Результаты расчета", ""},
+        {"ActQ", "Расход, м3/ч", ""},
+        {"ActV", "Скорость, м/с", ""},
+        {"ActR", "Сопротивление, с2/м5", ""},
+        {"Act100i", "Гидравлический уклон, м вод.ст", ""},
+        {"ActDP", "Перепад давлений, м", ""},
+        {"ActDZ", "Перепад высот, м", ""},
+        {"ActH", "Потери напора, м", ""},
+        {"ActH1H2", "Давление в узлах, м", ""},
+        {"ActManometer", "Манометр, м", ""},
+        {"ActZ", "Высотная отметка, м", ""},
+        {"ActNo", "Скрыть все", ""},
+        {"ActAll", "Показать все", ""},
+        {"ActPipe", "Трубопровод", ""},
+        {"ActFirePipe", "Пожаро-оросительный трубопровод", ""},
+        {"ActWaterPipe", "Водоотливный трубопровод", ""},
+        {"ActAirPipe", "Воздухопровод", ""},
+        {"ActDegazPipe", "Дегазационный трубопровод", ""},
+        {"ActNonePipe", "Не показывать", ""},
+        {"ActDevices", "Устройства", "Ctrl+M"},
+        {"ActOnlyDuct", "Только трубы", ""},
+        {"ActQArrow", "Направление воды", "Ctrl+Q"},
+        {"ActAirNapr", "Направление движения воздуха", ""},
+        {"ActBranchUzProperties", "Свойства...", "Ctrl+J"},
+        {"ActToMainWindow", "Главное окно", "F7"},
+        {"ActInfoWindow", "Панель информации", "Ctrl+I"},
+        {"ActLegend", "Легенда", ""},
+        {"ActMap", "Карта", "Ctrl+K"},
+        {"ActDevicesWindow", "Оборудование...", ""},
+        {"ActEditPipe", "Трубопровод...", ""},
+        {"ActDevProp", "Изменить...", ""},
+        {"ActHelpTechno", "Справка по технологичсекой схеме", ""},
+        {"ActTBProp", "Свойства...", ""},
+        {"ActTBDelete", "Удалить", ""},
+        {"ActTBReset", "Восстановить", ""},
     };
     ASSERT_EQ(size_t(TSchemaAction::Count), std::size(expected));
     std::vector<const TSchemaActionRow*> table;
@@ -982,7 +998,8 @@ TEST_F(SchemaActions, TableCaptionsKeysTagsAndCategories)
         EXPECT_STREQ(row.Name, expected[i].name);
         EXPECT_EQ(QString::fromUtf8(row.Caption), QString::fromUtf8(expected[i].caption)) << row.Name;
         EXPECT_STREQ(row.Keys, expected[i].key) << row.Name;
-        EXPECT_EQ(row.Tag, expected[i].tag) << row.Name;
+        // What a row stands for is in its rule and its effect, not in a number.
+        EXPECT_EQ(row.Tag, 0) << row.Name;
         // Every hint has its short and its long text.
         EXPECT_EQ(QString::fromUtf8(row.Hint).count(u'|'), 1) << row.Name;
     }
@@ -1111,20 +1128,20 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"working numbers off", A::ShowHideNumBr,
          [](S& s) {
              s.HasWorking = true;
-             s.VisibleObjects = 1;
+             s.Params.VisibleObjects = 1;
          },
          false, 1, "Убрать номер ветви"},
         {"working number hidden", A::ShowHideNumBr,
          [](S& s) {
              s.HasWorking = s.WorkingLabelHidden = true;
-             s.VisibleObjects = 2;
+             s.Params.VisibleObjects = 2;
          },
          true, 0, "Показать номер ветви"},
         {"node number shown", A::ShowHideNumUz, [](S& s) { s.HasNode = true; }, true, 1, "Убрать номер узла"},
         {"node numbers off", A::ShowHideNumUz,
          [](S& s) {
              s.HasNode = true;
-             s.VisibleObjects = 0;
+             s.Params.VisibleObjects = 0;
          },
          false, 1, "Убрать номер узла"},
         {"node without values", A::ShowHideResUz, [](S& s) { s.HasNode = true; }, false, 0,
@@ -1139,17 +1156,17 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
          "Показать результат в устройстве"},
         {"lengths shown", A::Len,
          [](S& s) {
-             s.VisibleObjects = 3;
-             s.BranchInfo = 1;
+             s.Params.VisibleObjects = 3;
+             s.Params.BranchInfo = 1;
          },
          true, 1, ""},
         {"numbers while lengths", A::BrNum,
          [](S& s) {
-             s.VisibleObjects = 3;
-             s.BranchInfo = 1;
+             s.Params.VisibleObjects = 3;
+             s.Params.BranchInfo = 1;
          },
          true, 0, ""},
-        {"lengths while info off", A::Len, [](S& s) { s.BranchInfo = 1; }, true, 0, ""},
+        {"lengths while info off", A::Len, [](S& s) { s.Params.BranchInfo = 1; }, true, 0, ""},
         {"properties, nothing current", A::BranchUzProperties, [](S&) {}, false, -1, ""},
         {"properties of a node", A::BranchUzProperties, [](S& s) { s.HasNode = true; }, true, -1, ""},
         {"pipe editor needs a working", A::EditPipe, [](S& s) { s.HasNode = true; }, false, -1, ""},
@@ -1164,16 +1181,17 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"info panel hidden", A::InfoWindow, [](S& s) { s.InfoPanelVisible = false; }, true, 0, ""},
         {"devices without pipe", A::Devices, [](S& s) { s.PipeKind = -1; }, false, -1, ""},
         {"only pipes on degassing", A::OnlyDuct, [](S& s) { s.PipeKind = 3; }, true, 0, ""},
-        {"only pipes as the settings have it", A::OnlyDuct, [](S& s) { s.OnlyDuct = true; }, true, 1, ""},
-        {"grid as the settings have it", A::Grid, [](S& s) { s.Grid = true; }, true, 1, ""},
+        {"only pipes as the settings have it", A::OnlyDuct, [](S& s) { s.Params.OnlyDuct = true; }, true, 1, ""},
+        {"grid as the settings have it", A::Grid, [](S& s) { s.Params.GridVisible = true; }, true, 1, ""},
         {"thick workings unchecked", A::ThickBranch, [](S&) {}, true, 0, ""},
-        {"node numbers as the settings have it", A::UzelsNum, [](S& s) { s.UzelNumbers = true; }, true, 1,
+        {"node numbers as the settings have it", A::UzelsNum, 
+         [](S& s) { s.Params.VisibleObjects = TParams2D::VisibleUzelNumbers; }, true, 1,
          ""},
         {"water direction without results", A::QArrow, [](S&) {}, false, -1, ""},
-        {"device numbers", A::DevNums, [](S& s) { s.DevInfo = 1; }, true, 1, ""},
+        {"device numbers", A::DevNums, [](S& s) { s.Params.DevInfo = 1; }, true, 1, ""},
         {"device numbers, devices off", A::DevNums,
          [](S& s) {
-             s.DevInfo = 1;
+             s.Params.DevInfo = 1;
              s.DevicesChecked = false;
          },
          false, 0, ""},
@@ -1188,10 +1206,10 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
          false, 0, ""},
         {"manometer always", A::Manometer, [](S&) {}, true, -1, ""},
         {"show all always", A::All, [](S&) {}, true, -1, ""},
-        {"seam colouring without seams", A::LayerColors, [](S& s) { s.ColorPaint = 1; }, false, 0, ""},
+        {"seam colouring without seams", A::LayerColors, [](S& s) { s.Params.ColorPaint = 1; }, false, 0, ""},
         {"seam colouring", A::LayerColors,
          [](S& s) {
-             s.ColorPaint = 1;
+             s.Params.ColorPaint = 1;
              s.MineHasSeams = true;
          },
          true, 1, ""},
@@ -1199,10 +1217,10 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"plan colouring", A::ColorsPLF,
          [](S& s) {
              s.MineHasPLF = true;
-             s.ColorPaint = 3;
+             s.Params.ColorPaint = 3;
          },
          true, 1, ""},
-        {"pressure colouring never", A::ColorsFromP, [](S& s) { s.ColorPaint = 2; }, false, 0, ""},
+        {"pressure colouring never", A::ColorsFromP, [](S& s) { s.Params.ColorPaint = 2; }, false, 0, ""},
         {"standard colouring", A::StandartColors, [](S&) {}, true, 1, ""},
         {"pipe kind drainage", A::WaterPipe, [](S& s) { s.PipeKind = 1; }, true, 1, ""},
         {"no pipe", A::NonePipe, [](S& s) { s.PipeKind = -1; }, true, 1, ""},
@@ -1239,6 +1257,8 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
 {
     using St = TSchemaCommandState;
     St empty;
+    empty.Params.VisibleObjects = 0;
+    empty.Params.TextBlockVisible = false;
     St rich;
     rich.HasDocument = rich.HasResults = rich.MineHasSeams = rich.MineHasPLF = true;
     rich.SelectionHasWorking = rich.Editor = true;
@@ -1247,12 +1267,13 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
     rich.MapShown = true;
     rich.InfoPanelVisible = false;
     rich.PartResultsShown = rich.UzelResultsShown = true;
-    rich.VisibleObjects = 3;
-    rich.BranchInfo = 1;
-    rich.DevInfo = 3;
-    rich.ColorPaint = 3;
-    rich.BranchArrows = rich.Grid = rich.TextBlocks = rich.AirArrows = rich.UzelNumbers = rich.Comments = true;
-    rich.OnlyDuct = true;
+    rich.Params.VisibleObjects = 3;
+    rich.Params.BranchInfo = 1;
+    rich.Params.DevInfo = 3;
+    rich.Params.ColorPaint = 3;
+    rich.Params.VisibleObjects |= TParams2D::VisibleComments;
+    rich.Params.BranchArrowVisible = rich.Params.GridVisible = rich.Params.QArrow = true;
+    rich.Params.OnlyDuct = true;
     rich.HasWorking = rich.WorkingResultShown = true;
     rich.HasNode = rich.NodeLabelHidden = true;
     rich.HasDevice = true;
@@ -1262,11 +1283,12 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
     bare.Tool = TSchemaToolKind::Pan;
     bare.PipeKind = -1;
     bare.DevicesChecked = false;
-    bare.VisibleObjects = 0;
-    bare.BranchInfo = 2;
-    bare.DevInfo = 1;
-    bare.ColorPaint = 1;
-    bare.LineBranches = true;
+    bare.Params.VisibleObjects = 0;
+    bare.Params.BranchInfo = 2;
+    bare.Params.DevInfo = 1;
+    bare.Params.ColorPaint = 1;
+    bare.Params.ThickBranch = false;
+    bare.Params.TextBlockVisible = false;
     bare.HasWorking = bare.WorkingLabelHidden = true;
     bare.HasDevice = bare.DeviceLabelHidden = true;
     for (int i = int(TSchemaToolBar::Edit); i < SchemaPanelCount; ++i)
@@ -1275,17 +1297,19 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
     degassing.HasDocument = degassing.HasResults = true;
     degassing.PipeKind = 3;
     degassing.Tool = TSchemaToolKind::ZoomIn;
-    degassing.VisibleObjects = 2;
-    degassing.BranchInfo = 2;
-    degassing.ColorPaint = 2;
-    degassing.DevInfo = 4;
+    degassing.Params.VisibleObjects = 2;
+    degassing.Params.TextBlockVisible = false;
+    degassing.Params.BranchInfo = 2;
+    degassing.Params.ColorPaint = 2;
+    degassing.Params.DevInfo = 4;
     degassing.HasNode = degassing.NodeResultShown = degassing.UzelResultsShown = true;
     St air;
     air.HasDocument = air.HasResults = air.SelectionHasWorking = true;
     air.Tool = TSchemaToolKind::ZoomOut;
     air.PipeKind = 2;
-    air.DevInfo = 2;
-    air.VisibleObjects = 3;
+    air.Params.DevInfo = 2;
+    air.Params.VisibleObjects = TParams2D::VisibleBranchInfo;
+    air.Params.TextBlockVisible = false;
     air.HasWorking = true;
     air.PartResultsShown = true;
     const St* states[] = {&empty, &rich, &bare, &degassing, &air};
@@ -1388,7 +1412,7 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
     for (size_t i = 0; i < std::size(expected); ++i) {
         const TSchemaActionRow& row = Actions().Row(TSchemaAction(i));
         ASSERT_STREQ(row.Name, expected[i].name);
-        ASSERT_NE(row.Rule, nullptr) << row.Name;
+        ASSERT_TRUE(bool(row.Rule)) << row.Name;
         for (size_t k = 0; k < std::size(states); ++k) {
             const TActionState u = row.Rule(*states[k], row.Tag);
             EXPECT_EQ(u.Enabled, expected[i].enabled[k] == '1') << row.Name << " in snapshot " << k;
