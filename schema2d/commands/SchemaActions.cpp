@@ -28,7 +28,6 @@
 #include "schema2d/dialogs/SelectUnit.h"
 #include "schema2d/dialogs/TextBlockUnit.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -121,7 +120,7 @@ void TSchemaActions::CreateActions()
         ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
         [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
     // The states the settings keep.
-    const TParams2D& params = SchemaWindowParams();
+    const TParams2D& params = m_form.Params();
     Action(S::BranchNapr)->setChecked(params.BranchArrowVisible);
     Action(S::ThickBranch)->setChecked(!params.ThickBranch);
     Action(S::Grid)->setChecked(params.GridVisible);
@@ -253,7 +252,7 @@ void TSchemaActions::BuildToolBars()
     QToolBar* view = m_form.ToolBar(TSchemaToolBar::View);
     m_coloursButton = DropDownButton("BtnColors", m_coloursMenu, "ColorsMenu", true);
     m_coloursButton->setToolTip(QStringLiteral("Цветовая подсветка"));
-    m_coloursButton->setIcon(SchemaImage(ColouringImage(SchemaWindowParams().ColorPaint)));
+    m_coloursButton->setIcon(SchemaImage(ColouringImage(m_form.Params().ColorPaint)));
     AddItems(m_coloursMenu, {S::StandartColors, Sep, S::LayerColors, S::ColorsPLF, S::ColorsFromP});
     view->addWidget(m_coloursButton);
     add(view, {Sep, S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible});
@@ -360,7 +359,7 @@ QMenu* TSchemaActions::CreatePanelsMenu(QWidget* parent) const
 
 TSchemaCommandState TSchemaActions::State() const
 {
-    const TParams2D& params = SchemaWindowParams();
+    const TParams2D& params = m_form.Params();
     TSchemaCommandState s;
     IDocumentWindow* child = m_form.ChildForm();
     s.HasDocument = child && m_form.View().Document();

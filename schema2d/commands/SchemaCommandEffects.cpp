@@ -27,7 +27,6 @@
 #include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/commands/SchemaIcons.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -84,7 +83,6 @@ template<bool TSchemaCommandState::*Setting> TActionState Shows(const TSchemaCom
 std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
-    TParams2D& p = SchemaWindowParams();
     auto redraw = [&f] { TellSettingsChanged(f, vcSchemaExtents); };
     // The commands of a family: each row names its member.
     auto zoomStep = [&f](bool in) {
@@ -105,17 +103,19 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
                 f.ToolBar(TSchemaToolBar(bar))->setVisible(show);
         };
     };
-    auto workingInfo = [&p, redraw](TWorkingInfoKind kind) {
-        return [&p, redraw, kind] {
-            const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, kind);
-            p.VisibleObjects = after.VisibleObjects;
-            p.BranchInfo = after.BranchInfo;
+    auto workingInfo = [&f, redraw](TWorkingInfoKind kind) {
+        return [&f, redraw, kind] {
+            f.EditParams([kind](TParams2D& p) {
+                const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, kind);
+                p.VisibleObjects = after.VisibleObjects;
+                p.BranchInfo = after.BranchInfo;
+            });
             redraw();
         };
     };
-    auto devInfo = [&f, &p](TDeviceInfoKind kind) {
-        return [&f, &p, kind] {
-            p.DevInfo = DevInfoAfter(p.DevInfo, kind);
+    auto devInfo = [&f](TDeviceInfoKind kind) {
+        return [&f, kind] {
+            f.EditParams([kind](TParams2D& p) { p.DevInfo = DevInfoAfter(p.DevInfo, kind); });
             TellSettingsChanged(f, vcSchema);
         };
     };
@@ -421,8 +421,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = Shows<&TSchemaCommandState::BranchArrows>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.BranchArrowVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.BranchArrowVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::ThickBranch,
@@ -434,8 +434,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = Shows<&TSchemaCommandState::LineBranches>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.ThickBranch = !checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.ThickBranch = !checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::Grid,
@@ -448,8 +448,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = Shows<&TSchemaCommandState::Grid>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.GridVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.GridVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::TextBlocksVisible,
@@ -461,8 +461,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = Shows<&TSchemaCommandState::TextBlocks>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.TextBlockVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.TextBlockVisible = checked; });
                  TellSettingsChanged(f, vcSchemaExtents);
              }},
         {.Id = S::SchemaPanel,
@@ -543,9 +543,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cBranchInfo,
          .Rule = Shows<&TSchemaCommandState::UzelNumbers>,
          .Run =
-             [&p, redraw](int, bool checked) {
-                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
-                                            : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+             [&f, redraw](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) {
+                     p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
+                                                : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+                 });
                  redraw();
              }},
         {.Id = S::BrNum,
@@ -586,9 +588,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cBranchInfo,
          .Rule = Shows<&TSchemaCommandState::Comments>,
          .Run =
-             [&p, redraw](int, bool checked) {
-                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
-                                            : p.VisibleObjects & ~TParams2D::VisibleComments;
+             [&f, redraw](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) {
+                     p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
+                                                : p.VisibleObjects & ~TParams2D::VisibleComments;
+                 });
                  redraw();
              }},
         {.Id = S::DevNums,
@@ -799,8 +803,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = SchemaWithPipe,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.DevVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.DevVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::OnlyDuct,
@@ -812,8 +816,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = SchemaOnlyDuct,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.OnlyDuct = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.OnlyDuct = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::QArrow,
@@ -838,8 +842,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = Shows<&TSchemaCommandState::AirArrows>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.QArrow = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.QArrow = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::BranchUzProperties,
@@ -877,10 +881,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cWindow,
          .Rule = SchemaInfoPanelShown,
          .Run =
-             [&f, &p] {
+             [&f] {
                  QDockWidget* panel = f.InfoPanel();
                  panel->setVisible(!panel->isVisibleTo(&f));
-                 p.InfoPanelVisible = panel->isVisibleTo(&f);
+                 const bool visible = panel->isVisibleTo(&f);
+                 f.EditParams([visible](TParams2D& p) { p.InfoPanelVisible = visible; });
              }},
         {.Id = S::Legend,
          .Name = "ActLegend",
@@ -1071,7 +1076,7 @@ void TSchemaActions::ToggleLabels(bool nodes, bool result)
 void TSchemaActions::SetColouring(TSchemaColouring colouring)
 {
     const int paint = int(colouring);
-    SchemaWindowParams().ColorPaint = std::uint8_t(paint);
+    m_form.EditParams([paint](TParams2D& p) { p.ColorPaint = std::uint8_t(paint); });
     const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
     Action(ids[paint])->setChecked(true);
     m_coloursButton->setProperty("Image", ColouringImage(paint));
@@ -1103,12 +1108,13 @@ void TSchemaActions::SetResultBits(unsigned bits)
 
 void TSchemaActions::SetPipeKind(int kind)
 {
-    TParams2D& p = SchemaWindowParams();
     m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
-    p.PipeIndex = kind;
+    m_form.EditParams([kind](TParams2D& p) {
+        p.PipeIndex = kind;
+        p.DevVisible = kind != -1;
+    });
     Action(S::Devices)->setChecked(kind != -1);
-    p.DevVisible = kind != -1;
     Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(kind)));
     RefreshResultsSubmenu();
     TellSettingsChanged(m_form, vcSchema);
@@ -1202,7 +1208,7 @@ void TSchemaActions::Restore()
             RebuildBranchOrder(v, run);
         }
         if (choice == 0 || choice == 2)
-            ResetLabelOffsets(doc->Mine(), true, SchemaWindowParams());
+            ResetLabelOffsets(doc->Mine(), true, m_form.Params());
         if (choice == 0)
             m_form.BuildVisibleBranches();
     }

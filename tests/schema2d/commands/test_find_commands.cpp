@@ -230,7 +230,7 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
     OpenShown();
     TDevice* gate = Mine().DeviceLists(0)[2];
     Form().PipeKind = Form().View().PipeKind = 1;
-    params.Params.DevVisible = false;
+    EditSettings([](TParams2D& p) { p.DevVisible = false; });
     QAction* devices = Form().Actions().Action(TSchemaAction::Devices);
     ASSERT_TRUE(devices);
     devices->setChecked(false);

@@ -80,7 +80,7 @@ TEST_F(OptionsCommand, ChangedTextBlockStyleIsOfferedToTheBlocks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        colours.SetDefaults();
+        Form().SetColors(TColors2D());
         doc->Mine().TextBlocks().Clear();
         TTextBlock2D* block = AddBlock(QStringLiteral("Насосная"));
         block->Font().Size = 9;
@@ -151,7 +151,7 @@ TEST_F(OptionsCommand, PreviewShowsOnTheSchemaAndCancelTakesItBack)
     OnModal<TOptionsForm>([&](TOptionsForm& form) {
         form.PreviewCheck()->setChecked(true);
         form.Session().EditColors().Background.Color = 0x0000FF;
-        UpdateShema2D(true);
+        form.Edited();
         during = corner();
         QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
     });

@@ -259,7 +259,7 @@ TEST_F(SchemaActions, ResultValuesWithoutResults)
 
 TEST_F(SchemaActions, WorkingAndDeviceInformation)
 {
-    P().VisibleObjects = TParams2D::VisibleUzelNumbers;
+    EditSettings([](TParams2D& p) { p.VisibleObjects = TParams2D::VisibleUzelNumbers; });
     Fire(S::BrNum);
     EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
     EXPECT_EQ(P().BranchInfo, 0);
@@ -307,9 +307,12 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
         EXPECT_EQ(P().*field, !before) << Act(id)->objectName().toStdString();
         EXPECT_EQ(Act(id)->isChecked(), P().*field) << Act(id)->objectName().toStdString();
     }
-    // Settings changed elsewhere show on the next update.
-    P().GridVisible = !P().GridVisible;
-    P().ThickBranch = !P().ThickBranch;
+    // Settings changed by another road into the window's (a profile, the
+    // options dialog) show on the next update.
+    EditSettings([](TParams2D& p) {
+        p.GridVisible = !p.GridVisible;
+        p.ThickBranch = !p.ThickBranch;
+    });
     Actions().UpdateActions();
     EXPECT_EQ(Act(S::Grid)->isChecked(), P().GridVisible);
     EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
@@ -379,7 +382,7 @@ TEST_F(SchemaActions, CtrlShiftSRunsTheExport)
         asked << title << filter << ext;
         return dir.filePath(QStringLiteral("схема.png"));
     };
-    P().ColorPaint = 1;
+    EditSettings([](TParams2D& p) { p.ColorPaint = 1; });
     Form().activateWindow();
     QApplication::processEvents();
     QTest::keyClick(Form().ShemaBox(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -504,7 +507,7 @@ TEST_F(SchemaActions, CurrentObjectsSwitchCaptions)
     EXPECT_FALSE(Act(S::ShowHideNumBr)->isEnabled());
     EXPECT_FALSE(Act(S::BranchUzProperties)->isEnabled());
     EXPECT_FALSE(Act(S::EditPipe)->isEnabled());
-    P().VisibleObjects |= TParams2D::VisibleBranchInfo;
+    EditSettings([](TParams2D& p) { p.VisibleObjects |= TParams2D::VisibleBranchInfo; });
     ClickWorking();
     TBranch* w = Form().CurrentBranch();
     ASSERT_TRUE(w);

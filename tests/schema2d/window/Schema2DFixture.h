@@ -114,6 +114,17 @@ protected:
         }
     }
 
+    // The display settings changed the way the window's commands and
+    // dialogs change them, through its setter (the program's follow); before
+    // the window exists, the program's, which it takes when made.
+    template<class TEdit> void EditSettings(TEdit&& edit)
+    {
+        if (Shema2DForm)
+            Shema2DForm->EditParams(edit);
+        else
+            edit(params.Params);
+    }
+
     void CloseForm()
     {
         Form().close();
