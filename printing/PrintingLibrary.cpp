@@ -58,7 +58,7 @@ void TPrintingLibrary::ShowLegend(const TSchemaPrintSource& source, QWidget* own
     QPointer<QWidget> alive(owner);
     TSchemaView* view = source.View;
     TLegendPipeKind schema;
-    schema.Kind = source.PipeKind;
+    schema.Kind = int(source.PipeKind);
     ShowLegendForm(
         true,
         [alive, view, schema](TLegendSymbols& table) {

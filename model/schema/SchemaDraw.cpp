@@ -109,7 +109,7 @@ void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Po
     LabelScale = Port.LabelScale;
     TextScale = Port.TextScale;
     DetailsShown = Port.DetailsShown;
-    PipeKind = View.PipeKind;
+    PipeKind = int(View.PipeKind);
     PartResultsShown = View.PartResultsShown;
     UzelResultsShown = View.UzelResultsShown;
     Settings = View.Settings;

@@ -19,8 +19,8 @@ struct TSchemaPrintSource {
     TSchemaDrawContext Context;
     double GridStepX = 0;
     double GridStepY = 0;
-    // The legend's pipe kind (-1 none, 0 fire-fighting ...).
-    int PipeKind = 0;
+    // The pipe shown, which the legend follows.
+    TSchemaPipe PipeKind = TSchemaPipe::Fire;
     TSchemaExtents Whole;
     TSchemaExtents Selection;
     // The paint box less the visible scroll bars; only its size counts.

@@ -326,11 +326,11 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
 
     auto countsUzel = [&](const TUzel* u) {
         return Mode == emAll || (Mode == emSelection && u->Selected()) ||
-               (Mode == emPrintable && UzelPrintable(doc, u, PipeKind, params));
+               (Mode == emPrintable && UzelPrintable(doc, u, int(PipeKind), params));
     };
     auto countsBranch = [&](const TBranch* w) {
         return HasEnds(w) && (Mode == emAll || (Mode == emSelection && w->Selected()) ||
-                              (Mode == emPrintable && IsBranchShown(doc, w, PipeKind, params)));
+                              (Mode == emPrintable && IsBranchShown(doc, w, int(PipeKind), params)));
     };
 
     TBox box;

@@ -12,6 +12,7 @@
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/ObjectLife.h"
 #include "model/schema/SchemaIndex.h"
+#include "model/schema/SchemaPipe.h"
 #include "model/settings/SchemaSettings.h"
 
 #include <functional>
@@ -119,8 +120,8 @@ public:
     int ClientHeight = 0;
     int HBarHeight = 16;
     int VBarWidth = 16;
-    // -1 none, 0 fire-fighting, 1 drainage, 2 compressed air, 3 degassing.
-    int PipeKind = 0;
+    // The pipe shown of every working.
+    TSchemaPipe PipeKind = TSchemaPipe::Fire;
     // The water-direction switch of the window (the settings do not keep it).
     bool WaterArrows = false;
     // Pipe-part values and node values are shown (result bits).

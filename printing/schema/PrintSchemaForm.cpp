@@ -99,7 +99,7 @@ TPrintForm::TPrintForm(const TSchemaPrintSource& source, TPrintSchemaServices se
     SetHelpContext(this, HelpContext);
     CreateControls();
     m_layout.Passport = &Pasport;
-    m_legendSchema.Kind = m_source.PipeKind;
+    m_legendSchema.Kind = int(m_source.PipeKind);
     m_layout.Params = m_source.Settings.Params;
     m_layout.Whole = m_source.Whole;
     m_layout.Selection = m_source.Selection;

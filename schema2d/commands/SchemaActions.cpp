@@ -373,7 +373,7 @@ TSchemaCommandState TSchemaActions::State() const
     }
     s.Editor = m_form.ActEditor()->isChecked();
     s.Tool = m_form.ToolKind();
-    s.PipeKind = m_form.PipeKind;
+    s.PipeKind = int(m_form.View().PipeKind);
     s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
     s.InfoPanelVisible = m_form.InfoPanel()->isVisibleTo(&m_form);

@@ -122,7 +122,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
     auto resultBit = [this](TSchemaAction id) {
         return [this, bit = ResultBitOf(id)](int, bool checked) { SetResultBit(bit, checked); };
     };
-    auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(int(pipe)); }; };
+    auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(pipe); }; };
 
     return {
         {.Id = S::SavePicture,
@@ -1106,16 +1106,16 @@ void TSchemaActions::SetResultBits(unsigned bits)
     m_form.UpdateSchema(false);
 }
 
-void TSchemaActions::SetPipeKind(int kind)
+void TSchemaActions::SetPipeKind(TSchemaPipe kind)
 {
-    m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
-    m_form.EditParams([kind](TParams2D& p) {
-        p.PipeIndex = kind;
-        p.DevVisible = kind != -1;
+    const bool shown = kind != TSchemaPipe::None;
+    m_form.EditParams([kind, shown](TParams2D& p) {
+        p.PipeIndex = int(kind);
+        p.DevVisible = shown;
     });
-    Action(S::Devices)->setChecked(kind != -1);
-    Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(kind)));
+    Action(S::Devices)->setChecked(shown);
+    Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(int(kind))));
     RefreshResultsSubmenu();
     TellSettingsChanged(m_form, vcSchema);
 }
@@ -1164,7 +1164,6 @@ TSchemaPrintSource SchemaPrintSource(TShema2DForm& form)
     const double w = form.ShemaBox()->width() - (form.RScrollBar()->isVisible() ? v.VBarWidth : 0);
     const double h = form.ShemaBox()->height() - (form.BScrollBar()->isVisible() ? v.HBarHeight : 0);
     TSchemaPrintSource source = PrintSourceOf(form.Paint(), TSchemaExtents::Sized(w, h));
-    source.PipeKind = form.PipeKind;
     if (v.Document()) {
         source.Whole = form.View().CalcExtents(TSchemaView::emAll);
         source.Selection = form.View().CalcExtents(TSchemaView::emSelection);

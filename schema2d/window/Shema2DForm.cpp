@@ -244,8 +244,7 @@ TShema2DForm::TShema2DForm(TSchema2DServices services, bool attach)
 
     m_view.Settings = ProgramSettings();
     const TParams2D& params = Params();
-    PipeKind = params.PipeIndex;
-    m_view.PipeKind = PipeKind;
+    m_view.PipeKind = SchemaPipeOf(params.PipeIndex);
     m_infoPanel->setVisible(params.InfoPanelVisible);
     m_labelCm->setText(params.Units == 0 ? QStringLiteral("pix") : QStringLiteral("см"));
 

@@ -161,8 +161,7 @@ public:
     void SaveBounds();
     unsigned ResultBits = 0;
     // The printed legend's choice follows the pipe the schema shows.
-    int LegendPipeKind() const override { return PipeKind; }
-    int PipeKind = 0;
+    int LegendPipeKind() const override { return int(m_view.PipeKind); }
     bool AllShown = true;
 
     // ---- the parts, by the names the commands use ---------------------------------------------

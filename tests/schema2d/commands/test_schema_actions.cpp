@@ -336,7 +336,7 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
 TEST_F(SchemaActions, PipeKindAndDevices)
 {
     Fire(S::NonePipe);
-    EXPECT_EQ(Form().PipeKind, -1);
+    EXPECT_EQ(Form().View().PipeKind, TSchemaPipe::None);
     EXPECT_EQ(P().PipeIndex, -1);
     EXPECT_FALSE(P().DevVisible);
     EXPECT_FALSE(Act(S::Devices)->isChecked());
@@ -351,7 +351,7 @@ TEST_F(SchemaActions, PipeKindAndDevices)
         EXPECT_TRUE(Act(S::Devices)->isChecked()) << Act(id)->objectName().toStdString();
         EXPECT_TRUE(Act(S::Devices)->isEnabled()) << Act(id)->objectName().toStdString();
         EXPECT_TRUE(P().DevVisible) << Act(id)->objectName().toStdString();
-        EXPECT_EQ(Form().View().PipeKind, P().PipeIndex) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(int(Form().View().PipeKind), P().PipeIndex) << Act(id)->objectName().toStdString();
         EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), image) << Act(id)->objectName().toStdString();
     }
 }
@@ -596,7 +596,7 @@ TEST_F(SchemaActions, ResultsDropDownOpensAgainAfterAPick)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pipes));
     QTest::mouseClick(pipes, Qt::LeftButton, {}, pipes->actionGeometry(Act(S::AirPipe)).center());
     QTest::qWait(50);
-    EXPECT_EQ(Form().PipeKind, 2);
+    EXPECT_EQ(Form().View().PipeKind, TSchemaPipe::Air);
     EXPECT_FALSE(pipes->isVisible());
 }
 
