@@ -129,7 +129,7 @@ protected:
         if (Source)
             PrintSchema(printer, *Source, layout, LegendInputFor(Mine(), layout), hooks);
         else
-            PrintSchema(printer, Form().Paint(), layout, LegendInputFor(Mine(), layout), hooks);
+            PrintSchema(printer, PrintSourceOf(Form().Paint(), {}), layout, LegendInputFor(Mine(), layout), hooks);
         std::vector<TShot> shots;
         auto page = printer.Pages.begin();
         for (size_t i = 0; i < ports.size() && page != printer.Pages.end(); ++i, ++page)
@@ -377,9 +377,8 @@ TEST_F(SchemaViewSwitches, PrintAndExportFromASourceLeaveTheWindowAlone)
     const TSchemaPrintSource fromWindow = SchemaPrintSource(Form());
 
     TSchemaPrintSource byHand;
-    byHand.View = &Form().View();
-    byHand.Viewport = port;
-    byHand.Settings = Form().View().Settings;
+    byHand.Scene = &Form().View();
+    byHand.Value = Form().View().Value();
     byHand.Context = paint.Context;
     byHand.GridStepX = paint.GridStepX;
     byHand.GridStepY = paint.GridStepY;
