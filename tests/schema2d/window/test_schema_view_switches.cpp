@@ -421,3 +421,97 @@ TEST_F(SchemaViewSwitches, PrintAndExportFromASourceLeaveTheWindowAlone)
 }
 
 } // namespace
+
+namespace {
+
+// A print and an export drawn with a value other than the screen's: they
+// show what the window would show with that value, differ from the
+// screen's own prints where the value differs, and leave the window as it
+// was (no paint, the same value).
+class SchemaOwnValues : public SchemaViewSwitches {
+protected:
+    struct TPictures {
+        QImage Export;
+        QImage Print;
+    };
+    TPictures Pictures(const TSchemaPrintSource& Source)
+    {
+        TPictures p;
+        p.Export = Exported(&Source).Image;
+        const std::vector<TShot> sheets = Printed(&Source);
+        if (!sheets.empty())
+            p.Print = sheets.front().Image;
+        return p;
+    }
+    static int Differ(const QImage& A, const QImage& B, const std::function<bool(int, int)>& Where, int& Inside)
+    {
+        int n = 0;
+        Inside = 0;
+        if (A.size() != B.size())
+            return -1;
+        for (int y = 0; y < A.height(); ++y)
+            for (int x = 0; x < A.width(); ++x)
+                if (A.pixel(x, y) != B.pixel(x, y)) {
+                    ++n;
+                    Inside += Where(x, y);
+                }
+        return n;
+    }
+};
+
+TEST_F(SchemaOwnValues, GridOffAndAnotherPipeOnlyInTheirOwnPictures)
+{
+    Toggle(S::Grid);
+    ASSERT_TRUE(Form().Params().GridVisible);
+    const TSchemaPrintSource screen = SchemaPrintSource(Form());
+    const TPictures asShown = Pictures(screen);
+    const TColor grid = Colours().Grid.Color;
+
+    struct TCase {
+        const char* What;
+        std::function<void(TSchemaViewValue&)> Change;
+        S Command;
+    } cases[] = {
+        {"grid off", [](TSchemaViewValue& v) { v.Settings.Params.GridVisible = false; }, S::Grid},
+        {"drainage pipe",
+         [](TSchemaViewValue& v) {
+             v.PipeKind = TSchemaPipe::Water;
+             v.Settings.Params.PipeIndex = int(TSchemaPipe::Water);
+         },
+         S::WaterPipe},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSchemaPrintSource own = screen;
+        c.Change(own.Value);
+        const TSchemaViewValue before = Form().View().Value();
+        TPaintCounter counter;
+        Form().ShemaBox()->installEventFilter(&counter);
+        const TPictures mine = Pictures(own);
+        QApplication::processEvents();
+        Form().ShemaBox()->removeEventFilter(&counter);
+        EXPECT_EQ(counter.Paints, 0);
+        EXPECT_EQ(Form().View().Viewport(), before.Port);
+        EXPECT_EQ(Form().View().Settings, before.Settings);
+        EXPECT_EQ(Form().View().PipeKind, before.PipeKind);
+
+        // Where the value differs, and only there: the grid's lines.
+        for (const auto& [road, a, b] : {std::tuple{"export", asShown.Export, mine.Export},
+                                         std::tuple{"print", asShown.Print, mine.Print}}) {
+            int gridPixels = 0;
+            const int n = Differ(a, b, [&](int x, int y) { return Coloured({a, {}}, x, y, grid); }, gridPixels);
+            EXPECT_GT(n, 20) << road;
+            if (c.Command == S::Grid)
+                EXPECT_EQ(gridPixels, n) << road;
+        }
+        // And as the window shows it once switched so.
+        Toggle(c.Command);
+        const TPictures switched = Pictures(SchemaPrintSource(Form()));
+        EXPECT_TRUE(switched.Export == mine.Export);
+        EXPECT_TRUE(switched.Print == mine.Print);
+        Toggle(c.Command == S::Grid ? S::Grid : S::FirePipe);
+        ASSERT_TRUE(Form().Params().GridVisible);
+    }
+}
+
+} // namespace
