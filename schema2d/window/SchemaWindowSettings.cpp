@@ -50,14 +50,10 @@ void TShema2DForm::SettingsChanged(const TParams2D& before)
     // What the last paint measured (label sizes, drawn marks) is measured
     // again before the next hit test.
     m_paintStale = true;
-    if (!(TScaleLimits::Of(now) == TScaleLimits::Of(before))) {
-        // The scales and margins, then where the labels start at them.
+    if (!(now == before)) {
+        // The scales and margins follow the limits; which labels and blocks
+        // count, and how far they reach at those scales, the extents.
         RefreshZoomMarks(true);
-        m_view.SetMinExtent(m_view.CalcMinExtents(m_view.Zoom(), m_view.LabelScale()));
-        UpdateScrollBars();
-    }
-    // Which labels and blocks count in the extents.
-    if (now.VisibleObjects != before.VisibleObjects || now.TextBlockVisible != before.TextBlockVisible) {
         m_view.RecalcExtents();
         UpdateScrollBars();
     }
