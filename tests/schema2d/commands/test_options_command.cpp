@@ -1,5 +1,4 @@
-#include "schema2d/commands/OptionsCommandServices.h"
-
+#include "tests/schema2d/commands/OptionsCommandSupport.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Schema2DFixture.h"
 
@@ -46,14 +45,7 @@ protected:
     }
 
     // The command with the dialog edited by `edit` and confirmed.
-    void Run(const std::function<void(TOptionsForm&)>& edit)
-    {
-        OnModal<TOptionsForm>([edit](TOptionsForm& form) {
-            edit(form);
-            QTest::mouseClick(form.OkButton(), Qt::LeftButton);
-        });
-        RunOptionsCommand(Form(), services);
-    }
+    void Run(const std::function<void(TOptionsForm&)>& edit) { RunOptionsConfirmed(Form(), services, edit); }
 
     TColors2D colours;
     TOptionsServices services;

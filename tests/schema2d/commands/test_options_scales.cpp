@@ -2,9 +2,7 @@
 // changed and confirmed, reaches the screen, the picking, the export and the
 // print at once, and each of them alike as a window opened afresh with those
 // settings shows them.
-#include "schema2d/commands/OptionsCommandServices.h"
-
-#include "tests/app/support/ModalSupport.h"
+#include "tests/schema2d/commands/OptionsCommandSupport.h"
 #include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "model/printing/Pasport.h"
@@ -108,20 +106,12 @@ protected:
         QApplication::processEvents();
     }
 
-    TRect Visible() const
-    {
-        const QWidget* box = Shema2DForm->ShemaBox();
-        const TSchemaView& v = Shema2DForm->View();
-        return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
-                box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
-    }
-
     // Picks first, with no paint between the change and them; then the
     // screen, the export and the print, each through the window's own road.
     TRoads Take()
     {
         TRoads r;
-        const TRect visible = Visible();
+        const TRect visible = VisibleArea();
         for (int y = 2; y < visible.Bottom; y += 4)
             for (int x = 2; x < visible.Right; x += 4) {
                 TSchemaHit hit;
@@ -140,20 +130,8 @@ protected:
         ExportSchemaImage(PrintSourceOf(Form().Paint(), {}), choice, size, file);
         r.Export = QImage(file).convertToFormat(QImage::Format_RGB32);
 
-        TSchemaPrintLayout layout;
-        layout.Passport = &passport;
-        TPrinterMetrics m;
-        m.LogPixelsX = m.LogPixelsY = 100;
-        m.PhysicalWidth = 827;
-        m.PhysicalHeight = 1169;
-        EXPECT_TRUE(layout.ReadPrinterMetrics(m));
-        layout.Visible = TSchemaExtents::Sized(double(visible.Right), double(visible.Bottom));
-        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(),
-                                             v.LabelOverhangY());
-        layout.SetAreaMode(amVisible);
-        layout.SetPrintScale(1);
-        layout.RecomputeLayout(true);
-        TImageSheetPrinter printer(m.PhysicalWidth, m.PhysicalHeight);
+        const TSchemaPrintLayout layout = VisiblePartLayout(passport);
+        TImageSheetPrinter printer(layout.Printer.PhysicalWidth, layout.Printer.PhysicalHeight);
         const TSchemaPrintSource source = SchemaPrintSource(Form());
         PrintSchema(printer, source, layout, LegendInputFor(Form().View().Document()->Mine(), layout));
         if (!printer.Pages.empty())
@@ -161,14 +139,6 @@ protected:
         return r;
     }
 
-    void Confirm(const std::function<void(TOptionsForm&)>& edit)
-    {
-        OnModal<TOptionsForm>([edit](TOptionsForm& form) {
-            edit(form);
-            QTest::mouseClick(form.OkButton(), Qt::LeftButton);
-        });
-        RunOptionsCommand(Form(), services);
-    }
 
     TColors2D colours;
     TOptionsServices services;
@@ -202,7 +172,7 @@ TEST_F(OptionsScales, EveryLimitReachesEveryRoadAtOnce)
         params.Params = start;
         Show(c.Zoom);
         const TRoads before = Take();
-        Confirm(c.Edit);
+        RunOptionsConfirmed(Form(), services, c.Edit);
         ASSERT_TRUE(messages.Asked.isEmpty());
         const TRoads now = Take();
         EXPECT_GT(DifferentPixels(before.Screen, now.Screen), 100) << "the screen stays";

@@ -77,13 +77,7 @@ protected:
         Form().ShemaBox()->repaint();
         return {Form().Paint().BackBuffer.Image().copy(), Form().View().Viewport()};
     }
-    TRect Visible() const
-    {
-        const QWidget* box = Shema2DForm->ShemaBox();
-        const TSchemaView& v = Shema2DForm->View();
-        return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
-                box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
-    }
+    TRect Visible() const { return VisibleArea(); }
     // The visible area at 100 % written as a 24-bit bitmap and read back;
     // through the window's paint, or a paint of the export's own from Source.
     TShot Exported(const TSchemaPrintSource* Source = nullptr)
@@ -107,22 +101,8 @@ protected:
     // paint the job builds from Source.
     std::vector<TShot> Printed(const TSchemaPrintSource* Source = nullptr)
     {
-        TSchemaPrintLayout layout;
-        layout.Passport = &passport;
-        TPrinterMetrics m;
-        m.LogPixelsX = m.LogPixelsY = 100;
-        m.PhysicalWidth = 827;
-        m.PhysicalHeight = 1169;
-        EXPECT_TRUE(layout.ReadPrinterMetrics(m));
-        const TSchemaView& v = Form().View();
-        const TRect visible = Visible();
-        layout.Visible = TSchemaExtents::Sized(double(visible.Right), double(visible.Bottom), 0, 0, 0, 0);
-        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(),
-                                             v.LabelOverhangY(), 0, 0);
-        layout.SetAreaMode(amVisible);
-        layout.SetPrintScale(1);
-        layout.RecomputeLayout(true);
-        TImageSheetPrinter printer(m.PhysicalWidth, m.PhysicalHeight);
+        const TSchemaPrintLayout layout = VisiblePartLayout(passport);
+        TImageSheetPrinter printer(layout.Printer.PhysicalWidth, layout.Printer.PhysicalHeight);
         std::vector<TSchemaViewport> ports;
         TSchemaPrintHooks hooks;
         hooks.SheetViewport = [&](const TSchemaViewport& port) { ports.push_back(port); };
