@@ -73,7 +73,7 @@ struct TPan {
         const TMapViewInput in = MapViewInput(M.View);
         Geometry.ComputeMapExtent(in, kMapW, kMapH);
         Geometry.ComputeMapViewport(in);
-        Picture.PaintMap(&M.Doc, Geometry, in, M.View.PipeKind, M.View.Settings);
+        Picture.PaintMap(&M.Doc, Geometry, in, int(M.View.PipeKind), M.View.Settings);
     }
 };
 

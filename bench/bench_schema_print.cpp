@@ -18,6 +18,7 @@
 #include "model/printing/SchemaPrintJob.h"
 #include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
 #include "tools/minegen/GeneratedMines.h"
@@ -110,7 +111,7 @@ double BareSeconds(TBenchMine& m, const QString& file)
         TPdfSheetPrinter printer(file, Dpi, 21, 29.7);
         TSchemaPrintHooks hooks;
         hooks.SheetViewport = [&](const TSchemaViewport& Port) { ports.push_back(Port); };
-        PrintSchema(printer, m.Paint, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);
+        PrintSchema(printer, PrintSourceOf(m.Paint, {}), m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);
     }
     const TPrinterMetrics& p = m.Layout.Printer;
     const auto t0 = TClock::now();
@@ -146,8 +147,9 @@ void BM_PrintSheets(benchmark::State& State)
             ++sheets;
             drawn += WorkingsOnSheet(m, Port);
         };
+        const TSchemaPrintSource source = PrintSourceOf(m.Paint, {});
         const auto t0 = TClock::now();
-        PrintSchema(printer, m.Paint, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);
+        PrintSchema(printer, source, m.Layout, LegendInputFor(m.Doc.Mine(), m.Layout), hooks);
         best = std::min(best, std::chrono::duration<double>(TClock::now() - t0).count());
     }
     State.counters["sheets"] = sheets;

@@ -56,15 +56,15 @@ void TPrintingLibrary::PrintDevices(IDocumentWindow& document, const TDevicePrin
 void TPrintingLibrary::ShowLegend(const TSchemaPrintSource& source, QWidget* owner)
 {
     QPointer<QWidget> alive(owner);
-    TSchemaView* view = source.View;
+    TDocumentState* doc = source.Document();
     TLegendPipeKind schema;
-    schema.Kind = source.PipeKind;
+    schema.Kind = int(source.Value.PipeKind);
     ShowLegendForm(
         true,
-        [alive, view, schema](TLegendSymbols& table) {
+        [alive, doc, schema](TLegendSymbols& table) {
             if (!alive)
                 return;
-            AutoDetectLegend(view && view->Document() ? &view->Document()->Mine() : nullptr, &schema, table);
+            AutoDetectLegend(doc ? &doc->Mine() : nullptr, &schema, table);
         },
         owner);
 }

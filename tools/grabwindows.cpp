@@ -812,17 +812,19 @@ private:
 
         // Far out the ruler labels thin out while the ticks stay.
         // Pixels write fifty times the centimetres' numbers.
-        std::uint8_t& units = ::Params2D->Units;
-        const std::uint8_t shown = units;
+        const std::uint8_t shown = schema->Params().Units;
+        const auto setUnits = [schema](int unit) {
+            schema->EditParams([unit](TParams2D& p) { p.Units = std::uint8_t(unit); });
+        };
         for (auto [zoom, unit, name] :
              {std::tuple{"2%", 1, "schema_zoom_002"}, std::tuple{"1%", 1, "schema_zoom_001"},
               std::tuple{"2%", 0, "schema_zoom_002_pixels"}}) {
-            units = std::uint8_t(unit);
+            setUnits(unit);
             schema->ApplyZoomText(QString::fromLatin1(zoom));
             Settle(200);
             m_grab.Save(schema, QString::fromLatin1(name));
         }
-        units = shown;
+        setUnits(shown);
         if (QAction* whole = ::Command(schema, QStringLiteral("Показать всю схему в окне")))
             whole->trigger();
         Settle(200);

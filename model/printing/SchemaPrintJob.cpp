@@ -147,7 +147,6 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
     const double stp = L.ScreenToPrinter;
     if (!(px > 0) || !(py > 0) || !(stp > 0) || !(L.Scale > 0))
         return;
-    TSchemaView& view = *Paint.View;
     const int physW = L.Printer.PhysicalWidth, physH = L.Printer.PhysicalHeight;
     const int offX = L.Printer.PhysicalOffsetX, offY = L.Printer.PhysicalOffsetY;
     const double lp = L.MarginLeft * px, rp = L.MarginRight * px, tp = L.MarginTop * py;
@@ -179,13 +178,13 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
 
     double originX = 0, originY = 0, spareX = 0, spareY = 0;
     if (L.AreaMode == amVisible) {
-        view.ZoomViewport(port, zoom * L.Scale / stp);
+        Paint.ZoomViewport(port, zoom * L.Scale / stp);
         originX = scrollX * L.Scale / stp;
         originY = scrollY * L.Scale / stp;
         spareX = L.PageCols * pw - L.Visible.Width() * L.Scale / stp;
         spareY = L.PageRows * ph - L.Visible.Height() * L.Scale / stp;
     } else {
-        view.ZoomViewport(port, L.Scale / stp);
+        Paint.ZoomViewport(port, L.Scale / stp);
         if (L.AreaMode == amSelected) {
             originX = L.Selection.ExtMinX * L.Scale / stp;
             originY = L.Selection.ExtMinY * L.Scale / stp;
@@ -222,7 +221,7 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
     // The text blocks are measured on the sheets once, so what is drawn on
     // a sheet with no block on it (the page number) takes the font that
     // leaves.
-    view.Document()->Mine().TextBlocks().LeaveMeasuringFont(canvas);
+    Paint.SceneOf()->Document()->Mine().TextBlocks().LeaveMeasuringFont(canvas);
     const int total = L.SelectedCount() * std::max(1, L.Copies);
     int done = 0;
     for (int copy = 0; copy < std::max(1, L.Copies); ++copy)
@@ -233,7 +232,7 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
                 if (Printer.Aborted())
                     return;
                 ++done;
-                TSchemaView::ScrollViewport(port, RoundInt(originX + pw * l - f),
+                TSchemaScene::ScrollViewport(port, RoundInt(originX + pw * l - f),
                                             RoundInt(originY + ph * k - d));
                 if (Hooks.Sheet)
                     Hooks.Sheet(done, total);
@@ -279,15 +278,6 @@ void PrintThrough(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaView
 
 } // namespace
 
-void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
-                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
-{
-    if (!Paint.View || !Paint.View->Document())
-        return;
-    PrintThrough(Printer, Paint, Paint.View->Viewport(), Paint.View->Settings.Params.OnlyDuct, Layout, Legend,
-                 Hooks);
-}
-
 void PrintSchema(ISheetPrinter& Printer, const TSchemaPrintSource& Source, const TSchemaPrintLayout& Layout,
                  const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks)
 {
@@ -296,7 +286,7 @@ void PrintSchema(ISheetPrinter& Printer, const TSchemaPrintSource& Source, const
     // The pens and switches the sheets set are this paint's, not the window's.
     TSchemaPaint paint;
     BindPaintToSource(paint, Source);
-    PrintThrough(Printer, paint, Source.Viewport, Source.Settings.Params.OnlyDuct, Layout, Legend, Hooks);
+    PrintThrough(Printer, paint, Source.Value.Port, Source.Value.Settings.Params.OnlyDuct, Layout, Legend, Hooks);
 }
 
 // ---- PDF without a window ---------------------------------------------------------------------
@@ -508,6 +498,6 @@ bool PrintDocumentSchema(TDocumentState& Doc, const QString& FileName, const TSc
     TOnceMessages once(Messages);
     if (!layout.FitToSheet(w, h, &once))
         return false;
-    PrintSchema(printer, paint, layout, LegendInputFor(Doc.Mine(), layout));
+    PrintSchema(printer, PrintSourceOf(paint, {}), layout, LegendInputFor(Doc.Mine(), layout));
     return true;
 }

@@ -70,13 +70,11 @@ TLegendBlockInput LegendInputFor(TMine& Mine, const TSchemaPrintLayout& Layout);
 // layout's printer.
 double MeasureLegendOf(TMine& Mine, const TSchemaPrintLayout& Layout);
 
-// Prints the selected sheets. Paint's view must hold a document. Legend
-// carries the passport and legend table; its printer sizes are set here.
-// Exceptions pass on after End.
-void PrintSchema(ISheetPrinter& Printer, TSchemaPaint& Paint, const TSchemaPrintLayout& Layout,
-                 const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
-// The same through a paint of the job's own, built from Source: the
-// window Source was taken from is neither written nor repainted.
+// Prints the selected sheets of Source's document through a paint of the
+// job's own, with Source's value: the window Source was taken from is
+// neither read again, written nor repainted. Legend carries the passport
+// and legend table; its printer sizes are set here. Exceptions pass on
+// after End.
 void PrintSchema(ISheetPrinter& Printer, const TSchemaPrintSource& Source, const TSchemaPrintLayout& Layout,
                  const TLegendBlockInput& Legend, const TSchemaPrintHooks& Hooks = {});
 

@@ -4,6 +4,7 @@
 // arithmetic of the toggles, the zoom commands and select all.
 #include "model/base/ActionState.h"
 #include "model/geometry/FloatGeom.h"
+#include "model/schema/SchemaPipe.h"
 #include "model/schema/SchemaToolKind.h"
 #include "model/settings/Colors2D.h"
 
@@ -28,8 +29,6 @@ enum class TWorkingInfoKind : std::uint8_t { Numbers, Lengths, Angles };
 enum class TDeviceInfoKind : std::uint8_t { None, Numbers, Models, Parameters, PPZNumbers };
 // How the workings are coloured (ColorPaint).
 enum class TSchemaColouring : std::uint8_t { Standard, Seams, Pressures, PLFPositions };
-// The pipe shown (PipeKind); None shows no pipe and no devices.
-enum class TSchemaPipe { None = -1, Fire, Water, Air, Degassing };
 
 // The result values the window shows, each by its bit in the window's
 // result set: the seven values of pipe parts, then the three of nodes.

@@ -92,36 +92,48 @@ int& TSchemaDrawMarks::Countdown(const TUzel* Node)
 
 // ---- context ------------------------------------------------------------------------
 
-void TSchemaDrawContext::FollowView(TSchemaView& View)
+namespace {
+
+void Follow(TSchemaDrawContext& C, TSchemaScene& Scene, const TSchemaViewport& Port,
+            const TSchemaSettings& Settings, TSchemaPipe PipeKind, bool WaterArrows, bool PartResults,
+            bool UzelResults)
 {
-    FollowView(View, View.Viewport());
+    C.Doc = Scene.Document();
+    C.VisibleBranches = &Scene.VisibleBranches();
+    C.Index = &Scene.Index();
+    C.Zoom = Port.Zoom;
+    C.OffsetX = Port.ScreenOffsetX;
+    C.OffsetY = Port.ScreenOffsetY;
+    C.ObjScale = Port.ObjScale;
+    C.LabelScale = Port.LabelScale;
+    C.TextScale = Port.TextScale;
+    C.DetailsShown = Port.DetailsShown;
+    C.PipeKind = int(PipeKind);
+    C.PartResultsShown = PartResults;
+    C.UzelResultsShown = UzelResults;
+    C.Settings = Settings;
+    C.FollowSwitches(C.Settings.Params, WaterArrows);
+    C.AllShown = true;
+    if (C.Doc) {
+        const TMine& mine = C.Doc->Mine();
+        for (int i = 0; i < mine.Layers().Count(); ++i)
+            C.AllShown = C.AllShown && mine.Layers()[i]->Visible();
+        for (int i = 0; i < mine.PLFPositions().Count(); ++i)
+            C.AllShown = C.AllShown && mine.PLFPositions()[i]->Visible();
+    }
 }
 
-void TSchemaDrawContext::FollowView(TSchemaView& View, const TSchemaViewport& Port)
+} // namespace
+
+void TSchemaDrawContext::FollowView(TSchemaView& View)
 {
-    Doc = View.Document();
-    VisibleBranches = &View.VisibleBranches();
-    Index = &View.Index();
-    Zoom = Port.Zoom;
-    OffsetX = Port.ScreenOffsetX;
-    OffsetY = Port.ScreenOffsetY;
-    ObjScale = Port.ObjScale;
-    LabelScale = Port.LabelScale;
-    TextScale = Port.TextScale;
-    DetailsShown = Port.DetailsShown;
-    PipeKind = View.PipeKind;
-    PartResultsShown = View.PartResultsShown;
-    UzelResultsShown = View.UzelResultsShown;
-    Settings = View.Settings;
-    FollowSwitches(Settings.Params, View.WaterArrows);
-    AllShown = true;
-    if (Doc) {
-        const TMine& mine = Doc->Mine();
-        for (int i = 0; i < mine.Layers().Count(); ++i)
-            AllShown = AllShown && mine.Layers()[i]->Visible();
-        for (int i = 0; i < mine.PLFPositions().Count(); ++i)
-            AllShown = AllShown && mine.PLFPositions()[i]->Visible();
-    }
+    Follow(*this, View, View.Viewport(), View.Settings, View.PipeKind, View.WaterArrows, View.PartResultsShown,
+           View.UzelResultsShown);
+}
+
+void TSchemaDrawContext::FollowValue(TSchemaScene& Scene, const TSchemaViewValue& V)
+{
+    Follow(*this, Scene, V.Port, V.Settings, V.PipeKind, V.WaterArrows, V.PartResultsShown, V.UzelResultsShown);
 }
 
 void TSchemaDrawContext::FollowSwitches(const TParams2D& Settings, bool WaterArrows)

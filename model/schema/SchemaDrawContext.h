@@ -18,8 +18,9 @@ class TDevice;
 class TDocumentState;
 class TGraphic;
 class TSchemaIndex;
+class TSchemaScene;
 class TSchemaView;
-struct TSchemaViewport;
+struct TSchemaViewValue;
 class TUzel;
 class TWaterPipePart;
 
@@ -132,12 +133,13 @@ struct TSchemaDrawContext {
     const TGraphic* FireEngine = nullptr;
     const TGraphic* FireEngineSelected = nullptr;
 
-    // Mapping, scales, details, pipe kind, result flags, the settings, the
-    // visible list and the index from the view (the mapping and scales from
-    // Port when given); AllShown from the view's mine; the view switches
-    // (FollowSwitches). Every paint and hit test of a view goes through it.
+    // Mapping, scales, details, pipe kind, result flags and the settings
+    // from the value, the visible list and the index from the scene;
+    // AllShown from the scene's mine; the view switches (FollowSwitches).
+    // Every paint and hit test goes through one of them: the window's
+    // through its own view, a print or an export through the value it holds.
     void FollowView(TSchemaView& View);
-    void FollowView(TSchemaView& View, const TSchemaViewport& Port);
+    void FollowValue(TSchemaScene& Scene, const TSchemaViewValue& Value);
     // The switches the settings keep (grid, comments, working and air
     // arrows, devices; no devices without a shown pipe) and the window's
     // water arrows.

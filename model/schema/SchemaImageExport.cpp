@@ -101,14 +101,14 @@ template<class TSave> void Write(TSave save)
 void ExportSchemaMetafile(TSchemaPaint& paint, const TSchemaViewport& start, const TImageExportChoice& choice,
                           TSize size, const QString& fileName)
 {
-    if (!paint.View || size.cx <= 0 || size.cy <= 0)
+    if (!paint.SceneOf() || size.cx <= 0 || size.cy <= 0)
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
     TMetafileCanvas canvas(size.cx, size.cy);
     std::exception_ptr failure;
     {
         TSchemaViewport port = start;
-        paint.View->ZoomViewport(port, choice.Scale);
-        TSchemaView::ScrollViewport(port, 0, 0);
+        paint.ZoomViewport(port, choice.Scale);
+        TSchemaScene::ScrollViewport(port, 0, 0);
         try {
             paint.PaintToCanvas(canvas, TFloatRect{0, 0, double(size.cx), double(size.cy)}, port);
         } catch (...) {
@@ -243,18 +243,18 @@ private:
 };
 
 // The viewport the export starts from as it draws it.
-TSchemaViewport ExportViewport(const TSchemaView& view, const TSchemaViewport& start,
+TSchemaViewport ExportViewport(const TSchemaPaint& paint, const TSchemaViewport& start,
                                const TImageExportChoice& choice)
 {
     TSchemaViewport port = start;
     if (choice.WholeArea()) {
-        view.ZoomViewport(port, choice.Scale);
-        TSchemaView::ScrollViewport(port, 0, 0);
+        paint.ZoomViewport(port, choice.Scale);
+        TSchemaScene::ScrollViewport(port, 0, 0);
     } else {
         const int sx = RoundInt(port.ScrollX * choice.Scale);
         const int sy = RoundInt(port.ScrollY * choice.Scale);
-        view.ZoomViewport(port, port.Zoom * choice.Scale);
-        TSchemaView::ScrollViewport(port, sx, sy);
+        paint.ZoomViewport(port, port.Zoom * choice.Scale);
+        TSchemaScene::ScrollViewport(port, sx, sy);
     }
     return port;
 }
@@ -274,7 +274,7 @@ void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const
 void PaintExportBands(TSchemaPaint& Paint, TSize Size, int BandRows, bool BottomUp,
                       const std::function<void(TExportBands&)>& Consume)
 {
-    PaintExportBands(Paint, Paint.View ? Paint.View->Viewport() : TSchemaViewport{}, Size, BandRows, BottomUp,
+    PaintExportBands(Paint, Paint.Viewport(), Size, BandRows, BottomUp,
                      Consume);
 }
 
@@ -350,7 +350,7 @@ void ExportWhiteImage(const TImageExportChoice& choice, TSize size, const QStrin
 void ExportSchemaBanded(TSchemaPaint& paint, const TSchemaViewport& start, const TImageExportChoice& choice,
                         TSize size, const QString& fileName, int bandRows)
 {
-    const TSchemaViewport port = ExportViewport(*paint.View, start, choice);
+    const TSchemaViewport port = ExportViewport(paint, start, choice);
     if (!std::isfinite(port.Zoom) || port.Zoom <= 0) {
         ExportWhiteImage(choice, size, fileName);
         return;
@@ -400,19 +400,19 @@ void ExportThrough(TSchemaPaint& Paint, const TSchemaViewport* Start, const TIma
                    TSize ImageSize, const QString& FileName, int BandRows)
 {
     if (Choice.Kind == ikMetafile) {
-        if (!Paint.View || ImageSize.cx <= 0 || ImageSize.cy <= 0)
+        if (!Paint.SceneOf() || ImageSize.cx <= 0 || ImageSize.cy <= 0)
             throw EImageExportError(QString::fromUtf8(ExportMemoryText));
-        ExportSchemaMetafile(Paint, Start ? *Start : Paint.View->Viewport(), Choice, ImageSize, FileName);
+        ExportSchemaMetafile(Paint, Start ? *Start : Paint.Viewport(), Choice, ImageSize, FileName);
         return;
     }
     const bool tooLarge =
         !ImageBufferFits(ImageSize.cx, ImageSize.cy) ||
         (Choice.Kind == ikJpeg && (ImageSize.cx > MaxJpegSide || ImageSize.cy > MaxJpegSide));
-    if (tooLarge || !Paint.View)
+    if (tooLarge || !Paint.SceneOf())
         throw EImageExportError(QString::fromUtf8(ExportMemoryText));
 
-    if (Paint.View->Document())
-        ExportSchemaBanded(Paint, Start ? *Start : Paint.View->Viewport(), Choice, ImageSize, FileName,
+    if (Paint.SceneOf()->Document())
+        ExportSchemaBanded(Paint, Start ? *Start : Paint.Viewport(), Choice, ImageSize, FileName,
                            BandRows > 0 ? BandRows : ExportBandRows(ImageSize.cx));
     else
         ExportWhiteImage(Choice, ImageSize, FileName);
@@ -432,7 +432,7 @@ void ExportSchemaImage(const TSchemaPrintSource& Source, const TImageExportChoic
     // The pens and switches the export sets are this paint's, not the window's.
     TSchemaPaint paint;
     BindPaintToSource(paint, Source);
-    ExportThrough(paint, &Source.Viewport, Choice, ImageSize, FileName, BandRows);
+    ExportThrough(paint, &Source.Value.Port, Choice, ImageSize, FileName, BandRows);
 }
 
 void ExportDocumentImage(TDocumentState& Doc, double Scale, const QString& FileName)

@@ -102,17 +102,39 @@ TSchemaPaint::~TSchemaPaint() = default;
 
 const TParams2D& TSchemaPaint::Params() const
 {
-    return View ? View->Settings.Params : Context.Settings.Params;
+    return Value ? Value->Settings.Params : View ? View->Settings.Params : Context.Settings.Params;
 }
 
 const TColors2D& TSchemaPaint::Colors() const
 {
-    return View ? View->Settings.Colors : Context.Settings.Colors;
+    return Value ? Value->Settings.Colors : View ? View->Settings.Colors : Context.Settings.Colors;
 }
 
 bool TSchemaPaint::HasDocument() const
 {
-    return View && View->Document();
+    return SceneOf() && SceneOf()->Document();
+}
+
+TSchemaViewValue TSchemaPaint::ValueOf() const
+{
+    if (Value)
+        return *Value;
+    return View ? View->Value() : TSchemaViewValue{};
+}
+
+TSchemaViewport TSchemaPaint::Viewport() const
+{
+    if (Value)
+        return Value->Port;
+    return View ? View->Viewport() : TSchemaViewport{};
+}
+
+void TSchemaPaint::ZoomViewport(TSchemaViewport& Port, double Z) const
+{
+    if (Value)
+        SceneOf()->ZoomViewport(Port, *Value, Z);
+    else if (View)
+        View->ZoomViewport(Port, Z);
 }
 
 void TSchemaPaint::PrepareContext()
@@ -126,7 +148,9 @@ void TSchemaPaint::PrepareContext()
 TSchemaDrawContext TSchemaPaint::ContextFor(const TSchemaViewport& Port) const
 {
     TSchemaDrawContext context = Context;
-    context.FollowView(*View, Port);
+    TSchemaViewValue value = ValueOf();
+    value.Port = Port;
+    context.FollowValue(*SceneOf(), value);
     context.ThinPen = ThinPen;
     context.MediumPen = MediumPen;
     context.DrawAll = DrawAll;
@@ -141,7 +165,7 @@ void TSchemaPaint::SetBufferSizes(int Width, int Height, int TopWidth, int TopHe
     LeftRulerBuffer.SetSize(LeftWidth, LeftHeight);
     m_hint->SetCanvas(&BackBuffer.Canvas());
     if (HasDocument())
-        View->Document()->Mine().TextBlocks().MeasureAll(BackBuffer.Canvas());
+        SceneOf()->Document()->Mine().TextBlocks().MeasureAll(BackBuffer.Canvas());
     DirtyRect = FloatRect(0, 0, BackBuffer.Width(), BackBuffer.Height());
     m_rulerExtents.clear();
 }
@@ -186,7 +210,7 @@ void TSchemaPaint::Repaint()
 
 void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
 {
-    if (!HasDocument() || !Usable(View->Zoom()))
+    if (!View || !View->Document() || !Usable(View->Zoom()))
         return;
     ThinPen = MediumPen = GridPen = 1;
     DrawAll = false;
@@ -235,14 +259,9 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
 
 // ---- image export and printing -------------------------------------------------------------
 
-TSchemaViewport TSchemaPaint::ViewViewport() const
-{
-    return View ? View->Viewport() : TSchemaViewport{};
-}
-
 void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect)
 {
-    PaintExport(Canvas, Rect, nullptr, ViewViewport());
+    PaintExport(Canvas, Rect, nullptr, Viewport());
 }
 
 void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, const TSchemaViewport& Port)
@@ -252,7 +271,7 @@ void TSchemaPaint::PaintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, const 
 
 void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom)
 {
-    PaintBandToCanvas(Canvas, Rect, Top, Bottom, ViewViewport());
+    PaintBandToCanvas(Canvas, Rect, Top, Bottom, Viewport());
 }
 
 void TSchemaPaint::PaintBandToCanvas(TCanvas& Canvas, const TFloatRect& Rect, int Top, int Bottom,
@@ -297,7 +316,7 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
     if (Params().TextBlockVisible) {
         // Measured on the export's canvas before drawing: its font goes on
         // to the next band.
-        const TTextBlock2DList& blocks = View->Document()->Mine().TextBlocks();
+        const TTextBlock2DList& blocks = SceneOf()->Document()->Mine().TextBlocks();
         blocks.LeaveMeasuringFont(Canvas);
         blocks.DrawOnto(Canvas, {port.ScreenOffsetX, port.ScreenOffsetY}, port.Zoom, false, false, true,
                         FloatRectToRect(VisibleClientRect()));
@@ -306,7 +325,7 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
 
 void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi)
 {
-    PrintToCanvas(Canvas, Rect, OnlySelected, PrinterDpi, ViewViewport(), Context.ShemaMonochrome);
+    PrintToCanvas(Canvas, Rect, OnlySelected, PrinterDpi, Viewport(), Context.ShemaMonochrome);
 }
 
 void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool OnlySelected, int PrinterDpi,
@@ -328,7 +347,7 @@ void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool O
              std::numeric_limits<int>::max(), Port, context.ActGrid);
 
     if (Params().TextBlockVisible)
-        View->Document()->Mine().TextBlocks().DrawOnto(Canvas, {Port.ScreenOffsetX, Port.ScreenOffsetY},
+        SceneOf()->Document()->Mine().TextBlocks().DrawOnto(Canvas, {Port.ScreenOffsetX, Port.ScreenOffsetY},
                                                        Port.Zoom, true, Monochrome, false,
                                                        FloatRectToRect(Rect));
 }
@@ -380,7 +399,7 @@ void TSchemaPaint::DrawSchemaGrid(TCanvas& Canvas, const TFloatRect& Rect, doubl
 void TSchemaPaint::DrawSchemaGridRows(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY,
                                       int Top, int Bottom)
 {
-    DrawGrid(Canvas, Rect, StepX, StepY, Top, Bottom, ViewViewport(), Context.ActGrid);
+    DrawGrid(Canvas, Rect, StepX, StepY, Top, Bottom, Viewport(), Context.ActGrid);
 }
 
 void TSchemaPaint::DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top,
@@ -391,7 +410,7 @@ void TSchemaPaint::DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double Step
     const double z = Port.Zoom;
     if (!Usable(z))
         return;
-    const TDocumentState& doc = *View->Document();
+    const TDocumentState& doc = *SceneOf()->Document();
     Canvas.Pen.Color = Colors().Grid.Color;
     Canvas.Pen.Style = psSolid;
     const int thin = std::max(0, GridPen);
@@ -552,7 +571,7 @@ void TSchemaPaint::PaintLeftRuler(int MouseY)
 
 void TSchemaPaint::PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse)
 {
-    if (!HasDocument() || Buffer.Empty())
+    if (!View || !View->Document() || Buffer.Empty())
         return;
     TCanvas& c = Buffer.Canvas();
     const TRect client{0, 0, Buffer.Width(), Buffer.Height()};
@@ -581,7 +600,7 @@ void TSchemaPaint::PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse)
 
 void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres)
 {
-    if (!HasDocument() || !Usable(Zoom))
+    if (!View || !View->Document() || !Usable(Zoom))
         return;
     RulerFont(Canvas, Colour);
     const double o = Zoom * View->Document()->SchemaOffsetX() + View->ScreenOffsetX();
@@ -629,7 +648,7 @@ void TSchemaPaint::DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, 
 void TSchemaPaint::DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom,
                                      bool Centimetres)
 {
-    if (!HasDocument() || !Usable(Zoom))
+    if (!View || !View->Document() || !Usable(Zoom))
         return;
     RulerFont(Canvas, Colour);
     const double o = Zoom * View->Document()->SchemaOffsetY() + View->ScreenOffsetY();

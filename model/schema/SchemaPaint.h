@@ -36,18 +36,18 @@
 #include "model/canvas/PainterCanvas.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/schema/SchemaDrawContext.h"
+#include "model/schema/SchemaView.h"
 
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class TCanvas;
 class TColors2D;
 class THint;
 class TParams2D;
-class TSchemaView;
-struct TSchemaViewport;
 
 class TSchemaPaint {
 public:
@@ -63,6 +63,18 @@ public:
     // The view of the window (zoom, offsets, margins, scroll, extents, bars);
     // not owned. Without one, or without a document in it, nothing is drawn.
     TSchemaView* View = nullptr;
+    // A paint of a print or an export without the window's view: the scene
+    // it draws and the value it draws with, the window's own state unread.
+    TSchemaScene* Scene = nullptr;
+    std::optional<TSchemaViewValue> Value;
+    // The window's view, else the scene.
+    TSchemaScene* SceneOf() const { return View ? static_cast<TSchemaScene*>(View) : Scene; }
+    // The value drawn with: the paint's own, else the view's.
+    TSchemaViewValue ValueOf() const;
+    // Its viewport (none without a view or a value).
+    TSchemaViewport Viewport() const;
+    // What the view's SetZoom would do to Port, with the labels the value shows.
+    void ZoomViewport(TSchemaViewport& Port, double Z) const;
     // What the drawing reads besides the view; the window fills it.
     TSchemaDrawContext Context;
 
@@ -160,8 +172,8 @@ public:
     void DrawRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres);
     void DrawVerticalRuler(const TRect& Rect, TCanvas& Canvas, TColor Colour, double Zoom, bool Centimetres);
 
-    // The settings the entries draw with: the view's (the context's without
-    // a view).
+    // The settings the entries draw with: the paint's value's, the view's,
+    // or the context's without either.
     const TParams2D& Params() const;
     const TColors2D& Colors() const;
 
@@ -171,9 +183,7 @@ private:
     // The grid rows through Port, when Shown.
     void DrawGrid(TCanvas& Canvas, const TFloatRect& Rect, double StepX, double StepY, int Top, int Bottom,
                   const TSchemaViewport& Port, bool Shown);
-    // The view's viewport, or an empty one without a view.
-    TSchemaViewport ViewViewport() const;
-    // A copy of Context following the view through Port.
+    // A copy of Context following the value drawn with, through Port.
     TSchemaDrawContext ContextFor(const TSchemaViewport& Port) const;
     // The ruler in Buffer with the mouse line at Mouse (x, or y when Vertical).
     void PaintRulerBuffer(TBitmap& Buffer, bool Vertical, int Mouse);

@@ -5,23 +5,20 @@
 TSchemaPrintSource PrintSourceOf(TSchemaPaint& Paint, const TSchemaExtents& Visible)
 {
     TSchemaPrintSource s;
-    s.View = Paint.View;
+    s.Scene = Paint.SceneOf();
+    s.Value = Paint.ValueOf();
     s.Context = Paint.Context;
     s.GridStepX = Paint.GridStepX;
     s.GridStepY = Paint.GridStepY;
     s.Visible = Visible;
-    if (!Paint.View)
-        return s;
-    TSchemaView& v = *Paint.View;
-    s.Viewport = v.Viewport();
-    s.Settings = v.Settings;
-    s.PipeKind = v.PipeKind;
     return s;
 }
 
 void BindPaintToSource(TSchemaPaint& Paint, const TSchemaPrintSource& Source)
 {
-    Paint.View = Source.View;
+    Paint.View = nullptr;
+    Paint.Scene = Source.Scene;
+    Paint.Value = Source.Value;
     Paint.Context = Source.Context;
     Paint.GridStepX = Source.GridStepX;
     Paint.GridStepY = Source.GridStepY;

@@ -169,7 +169,8 @@ void TSchemaView::Tell(TEvent Event)
 
 // ---- zoom -------------------------------------------------------------------------------
 
-template<class TTell> void TSchemaView::ZoomOn(TSchemaViewport& P, double Z, TTell&& Tell) const
+template<class TTell>
+void TSchemaScene::ZoomOn(TSchemaViewport& P, const TLabels& Labels, double Z, TTell&& Tell) const
 {
     if (std::isnan(Z))
         Z = P.Zoom;
@@ -189,7 +190,7 @@ template<class TTell> void TSchemaView::ZoomOn(TSchemaViewport& P, double Z, TTe
     } else {
         P.PrevZoom = Z;
     }
-    MinExtentOn(P, MinExtentsFor(P, P.Zoom, P.LabelScale), Tell);
+    MinExtentOn(P, MinExtentsFor(P, Labels, P.Zoom, P.LabelScale), Tell);
     Tell(TEvent::ZoomShown);
     P.LastZoom = P.Zoom;
     Tell(TEvent::TextZoom);
@@ -198,12 +199,30 @@ template<class TTell> void TSchemaView::ZoomOn(TSchemaViewport& P, double Z, TTe
 void TSchemaView::SetZoom(double Z)
 {
     m_port.Limits = TScaleLimits::Of(Settings.Params);
-    ZoomOn(m_port, Z, [this](TEvent E) { Tell(E); });
+    ZoomOn(m_port, Labels(), Z, [this](TEvent E) { Tell(E); });
+}
+
+void TSchemaScene::ZoomViewport(TSchemaViewport& Port, const TSchemaViewValue& Value, double Z) const
+{
+    ZoomOn(Port, TLabels{Value.Settings.Params, Value.PartResultsShown, Value.UzelResultsShown}, Z,
+           [](TEvent) {});
 }
 
 void TSchemaView::ZoomViewport(TSchemaViewport& Port, double Z) const
 {
-    ZoomOn(Port, Z, [](TEvent) {});
+    ZoomOn(Port, Labels(), Z, [](TEvent) {});
+}
+
+TSchemaViewValue TSchemaView::Value() const
+{
+    TSchemaViewValue v;
+    v.Port = Viewport();
+    v.Settings = Settings;
+    v.PipeKind = PipeKind;
+    v.WaterArrows = WaterArrows;
+    v.PartResultsShown = PartResultsShown;
+    v.UzelResultsShown = UzelResultsShown;
+    return v;
 }
 
 TSchemaViewport TSchemaView::Viewport() const
@@ -213,7 +232,7 @@ TSchemaViewport TSchemaView::Viewport() const
     return port;
 }
 
-void TSchemaView::ScaleViewport(TSchemaViewport& P)
+void TSchemaScene::ScaleViewport(TSchemaViewport& P)
 {
     const TScaleLimits& l = P.Limits;
     // Checked from the top first, so that crossed limits give the upper one.
@@ -229,7 +248,7 @@ void TSchemaView::UpdateViewScales()
     ScaleViewport(m_port);
 }
 
-template<class TTell> void TSchemaView::MarginsOn(TSchemaViewport& P, TTell&& Tell) const
+template<class TTell> void TSchemaScene::MarginsOn(TSchemaViewport& P, TTell&& Tell) const
 {
     const double m = 3 * P.ObjScale + 40 * (P.Printing ? P.PrinterDpiRatio : 1.0);
     LeadMarginOn(P, m, Tell);
@@ -244,7 +263,7 @@ void TSchemaView::UpdateMargins()
 
 // ---- offsets ----------------------------------------------------------------------------
 
-template<class TTell> void TSchemaView::OffsetsOn(TSchemaViewport& P, bool X, bool Y, TTell&& Tell)
+template<class TTell> void TSchemaScene::OffsetsOn(TSchemaViewport& P, bool X, bool Y, TTell&& Tell)
 {
     if (X)
         P.ScreenOffsetX = P.LeadMargin - P.MinExtent.X - P.ScrollX;
@@ -253,7 +272,7 @@ template<class TTell> void TSchemaView::OffsetsOn(TSchemaViewport& P, bool X, bo
     Tell(TEvent::TextOrigin);
 }
 
-template<class TTell> void TSchemaView::LeadMarginOn(TSchemaViewport& P, double M, TTell&& Tell)
+template<class TTell> void TSchemaScene::LeadMarginOn(TSchemaViewport& P, double M, TTell&& Tell)
 {
     if (M == P.LeadMargin)
         return;
@@ -261,7 +280,7 @@ template<class TTell> void TSchemaView::LeadMarginOn(TSchemaViewport& P, double 
     OffsetsOn(P, true, true, Tell);
 }
 
-template<class TTell> void TSchemaView::ScrollOn(TSchemaViewport& P, bool X, int N, TTell&& Tell)
+template<class TTell> void TSchemaScene::ScrollOn(TSchemaViewport& P, bool X, int N, TTell&& Tell)
 {
     int& scroll = X ? P.ScrollX : P.ScrollY;
     if (N == scroll)
@@ -270,7 +289,7 @@ template<class TTell> void TSchemaView::ScrollOn(TSchemaViewport& P, bool X, int
     OffsetsOn(P, X, !X, Tell);
 }
 
-template<class TTell> void TSchemaView::MinExtentOn(TSchemaViewport& P, const TFloatPoint& E, TTell&& Tell)
+template<class TTell> void TSchemaScene::MinExtentOn(TSchemaViewport& P, const TFloatPoint& E, TTell&& Tell)
 {
     if (E == P.MinExtent)
         return;
@@ -278,7 +297,7 @@ template<class TTell> void TSchemaView::MinExtentOn(TSchemaViewport& P, const TF
     OffsetsOn(P, true, true, Tell);
 }
 
-void TSchemaView::ScrollViewport(TSchemaViewport& Port, int X, int Y)
+void TSchemaScene::ScrollViewport(TSchemaViewport& Port, int X, int Y)
 {
     ScrollOn(Port, true, X, [](TEvent) {});
     ScrollOn(Port, false, Y, [](TEvent) {});
@@ -326,11 +345,11 @@ TSchemaExtents TSchemaView::CalcExtents(int Mode)
 
     auto countsUzel = [&](const TUzel* u) {
         return Mode == emAll || (Mode == emSelection && u->Selected()) ||
-               (Mode == emPrintable && UzelPrintable(doc, u, PipeKind, params));
+               (Mode == emPrintable && UzelPrintable(doc, u, int(PipeKind), params));
     };
     auto countsBranch = [&](const TBranch* w) {
         return HasEnds(w) && (Mode == emAll || (Mode == emSelection && w->Selected()) ||
-                              (Mode == emPrintable && IsBranchShown(doc, w, PipeKind, params)));
+                              (Mode == emPrintable && IsBranchShown(doc, w, int(PipeKind), params)));
     };
 
     TBox box;
@@ -450,14 +469,16 @@ void TSchemaView::RecalcExtents()
 
 TFloatPoint TSchemaView::CalcMinExtents(double Z, double S) const
 {
-    return MinExtentsFor(m_port, Z, S);
+    return MinExtentsFor(m_port, Labels(), Z, S);
 }
 
-TFloatPoint TSchemaView::MinExtentsFor(const TSchemaViewport& Port, double Z, double S) const
+TFloatPoint TSchemaScene::MinExtentsFor(const TSchemaViewport& Port, const TLabels& Labels, double Z,
+                                        double S) const
 {
     if (!m_doc || Z == S || !Port.DetailsShown)
         return {0, 0};
-    const TParams2D& params = Settings.Params;
+    const TParams2D& params = Labels.Params;
+    const bool PartResultsShown = Labels.PartResults, UzelResultsShown = Labels.UzelResults;
     double cx = kNoExtent, cy = kNoExtent;
     auto lower = [&](const TFloatPoint& P, const TFloatPoint& Offset) {
         const double x = Z * P.X + S * Offset.X, y = Z * P.Y + S * Offset.Y;

@@ -12,6 +12,7 @@
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/ObjectLife.h"
 #include "model/schema/SchemaIndex.h"
+#include "model/schema/SchemaPipe.h"
 #include "model/settings/SchemaSettings.h"
 
 #include <functional>
@@ -90,7 +91,81 @@ struct TSchemaViewport {
     friend bool operator==(const TSchemaViewport&, const TSchemaViewport&) = default;
 };
 
-class TSchemaView {
+// What a drawing of the schema is drawn with besides its document: the
+// viewport, the display settings and the window's switches, as one plain
+// value. The window's view makes one of its own state (TSchemaView::Value);
+// a print or an export holds a copy and may change it freely.
+struct TSchemaViewValue {
+    TSchemaViewport Port;
+    TSchemaSettings Settings;
+    TSchemaPipe PipeKind = TSchemaPipe::Fire;
+    // The water-direction switch of the window (the settings do not keep it).
+    bool WaterArrows = false;
+    // Pipe-part values and node values are shown (result bits).
+    bool PartResultsShown = false;
+    bool UzelResultsShown = false;
+};
+
+// The part of a view bound to its document: the visible workings in draw
+// order, their index, the extents with the objects whose labels reach
+// farthest. What a value is drawn over; the view builds and keeps it.
+class TSchemaScene {
+public:
+    TSchemaScene() = default;
+    TSchemaScene(const TSchemaScene&) = delete;
+    TSchemaScene& operator=(const TSchemaScene&) = delete;
+
+    TDocumentState* Document() const { return m_doc; }
+    const TSchemaExtents& Extents() const { return m_ext; }
+    double ShemaWidth() const { return m_schemaWidth; }
+    double ShemaHeight() const { return m_schemaHeight; }
+    double LabelOverhangX() const { return m_labelOverhangX; }
+    double LabelOverhangY() const { return m_labelOverhangY; }
+    // Objects whose labels pushed the left or top edge out in the last
+    // CalcExtents; freed ones read null.
+    const std::vector<TMineObjectRef>& ExtremeUzels() const { return m_extremeUzels; }
+    const std::vector<TMineObjectRef>& ExtremeBranches() const { return m_extremeBranches; }
+    const std::vector<TBranch*>& VisibleBranches() const { return m_visible; }
+    const TSchemaIndex& Index() const { return m_index; }
+    TSchemaIndex& Index() { return m_index; }
+
+    // What SetZoom does to a view, done to Port with this scene's extents and
+    // the labels Value shows, within Port's limits: nothing else changes and
+    // no listener hears of it.
+    void ZoomViewport(TSchemaViewport& Port, const TSchemaViewValue& Value, double Z) const;
+    static void ScaleViewport(TSchemaViewport& Port);
+    static void ScrollViewport(TSchemaViewport& Port, int X, int Y);
+
+protected:
+    // What the arithmetic tells the listeners of the view (none for a copy).
+    enum class TEvent { Margins, Zoom, ZoomBox, ZoomShown, TextOrigin, TextZoom };
+    // Which labels count, as a value shows them.
+    struct TLabels {
+        const TParams2D& Params;
+        bool PartResults;
+        bool UzelResults;
+    };
+    template<class TTell> void ZoomOn(TSchemaViewport& Port, const TLabels& Labels, double Z, TTell&& Tell) const;
+    template<class TTell> void MarginsOn(TSchemaViewport& Port, TTell&& Tell) const;
+    template<class TTell> static void LeadMarginOn(TSchemaViewport& Port, double M, TTell&& Tell);
+    template<class TTell> static void ScrollOn(TSchemaViewport& Port, bool X, int N, TTell&& Tell);
+    template<class TTell> static void MinExtentOn(TSchemaViewport& Port, const TFloatPoint& P, TTell&& Tell);
+    template<class TTell> static void OffsetsOn(TSchemaViewport& Port, bool X, bool Y, TTell&& Tell);
+    TFloatPoint MinExtentsFor(const TSchemaViewport& Port, const TLabels& Labels, double Z, double S) const;
+
+    TDocumentState* m_doc = nullptr;
+    TSchemaExtents m_ext;
+    double m_schemaWidth = 0;
+    double m_schemaHeight = 0;
+    double m_labelOverhangX = 0;
+    double m_labelOverhangY = 0;
+    std::vector<TMineObjectRef> m_extremeUzels;
+    std::vector<TMineObjectRef> m_extremeBranches;
+    std::vector<TBranch*> m_visible;
+    TSchemaIndex m_index;
+};
+
+class TSchemaView : public TSchemaScene {
 public:
     // What CalcExtents takes in.
     enum TExtentMode { emAll = 0, emSelection = 1, emPrintable = 2 };
@@ -104,7 +179,6 @@ public:
     TSchemaView& operator=(const TSchemaView&) = delete;
 
     // ---- document ------------------------------------------------------------------
-    TDocumentState* Document() const { return m_doc; }
     // Binds the view (null unbinds): zoom applied again, the visible list
     // and the index built, extents recomputed. The text blocks of the
     // document follow the offsets and the zoom from now on.
@@ -119,8 +193,8 @@ public:
     int ClientHeight = 0;
     int HBarHeight = 16;
     int VBarWidth = 16;
-    // -1 none, 0 fire-fighting, 1 drainage, 2 compressed air, 3 degassing.
-    int PipeKind = 0;
+    // The pipe shown of every working.
+    TSchemaPipe PipeKind = TSchemaPipe::Fire;
     // The water-direction switch of the window (the settings do not keep it).
     bool WaterArrows = false;
     // Pipe-part values and node values are shown (result bits).
@@ -164,12 +238,11 @@ public:
     // ---- viewports of their own (print, export) -----------------------------------------
     // A copy of the viewport, its limits the settings' of now.
     TSchemaViewport Viewport() const;
-    // What SetZoom, UpdateViewScales and SetScrollX/Y do to the view, done to
-    // Port with this view's extents and within Port's limits: the view
-    // itself stays as it is and no listener hears of it.
+    // The view's whole value: that viewport, the settings, the switches.
+    TSchemaViewValue Value() const;
+    // ZoomViewport with the labels this view shows.
+    using TSchemaScene::ZoomViewport;
     void ZoomViewport(TSchemaViewport& Port, double Z) const;
-    static void ScaleViewport(TSchemaViewport& Port);
-    static void ScrollViewport(TSchemaViewport& Port, int X, int Y);
 
     // ---- margins, scrolling, offsets ----------------------------------------------------
     double LeadMargin() const { return m_port.LeadMargin; }
@@ -195,18 +268,8 @@ public:
     TSchemaExtents CalcExtents(int Mode);
     void RecalcExtents();
     TFloatPoint CalcMinExtents(double Z, double S) const;
-    const TSchemaExtents& Extents() const { return m_ext; }
-    double ShemaWidth() const { return m_schemaWidth; }
-    double ShemaHeight() const { return m_schemaHeight; }
-    double LabelOverhangX() const { return m_labelOverhangX; }
-    double LabelOverhangY() const { return m_labelOverhangY; }
-    // Objects whose labels pushed the left or top edge out in the last
-    // CalcExtents; freed ones read null.
-    const std::vector<TMineObjectRef>& ExtremeUzels() const { return m_extremeUzels; }
-    const std::vector<TMineObjectRef>& ExtremeBranches() const { return m_extremeBranches; }
 
     // ---- visible workings and the index ----------------------------------------------------
-    const std::vector<TBranch*>& VisibleBranches() const { return m_visible; }
     void BuildVisibleBranches();
     // A working came onto the draw list (Add) or off it.
     void BranchVisibilityChanged(bool Add, TBranch* Working);
@@ -219,8 +282,6 @@ public:
     // A grid edit changed a working's ends: the visible list anew, extents
     // and bars recomputed.
     void BranchChanged(TBranch* Working);
-    const TSchemaIndex& Index() const { return m_index; }
-    TSchemaIndex& Index() { return m_index; }
     // Candidates for a paint-box rectangle at the current mapping, Pad
     // screen pixels more on every side.
     void Query(const TFloatRect& Screen, double Pad, std::vector<TBranch*>& Workings,
@@ -248,31 +309,11 @@ public:
     void ZoomToRect(const TFloatRect& R);
 
 private:
-    // What the arithmetic tells the listeners of the view (none for a copy).
-    enum class TEvent { Margins, Zoom, ZoomBox, ZoomShown, TextOrigin, TextZoom };
-    template<class TTell> void ZoomOn(TSchemaViewport& Port, double Z, TTell&& Tell) const;
-    template<class TTell> void MarginsOn(TSchemaViewport& Port, TTell&& Tell) const;
-    template<class TTell> static void LeadMarginOn(TSchemaViewport& Port, double M, TTell&& Tell);
-    template<class TTell> static void ScrollOn(TSchemaViewport& Port, bool X, int N, TTell&& Tell);
-    template<class TTell> static void MinExtentOn(TSchemaViewport& Port, const TFloatPoint& P, TTell&& Tell);
-    template<class TTell> static void OffsetsOn(TSchemaViewport& Port, bool X, bool Y, TTell&& Tell);
-    TFloatPoint MinExtentsFor(const TSchemaViewport& Port, double Z, double S) const;
+    TLabels Labels() const { return {Settings.Params, PartResultsShown, UzelResultsShown}; }
     void Tell(TEvent Event);
     void TellTextBlocks(bool Origin, bool Zoom);
 
-    TDocumentState* m_doc = nullptr;
     TSchemaViewport m_port;
-    // The document-bound part: extents, their extreme objects, the visible
-    // workings and their index, the bars.
-    TSchemaExtents m_ext;
-    double m_schemaWidth = 0;
-    double m_schemaHeight = 0;
-    double m_labelOverhangX = 0;
-    double m_labelOverhangY = 0;
-    std::vector<TMineObjectRef> m_extremeUzels;
-    std::vector<TMineObjectRef> m_extremeBranches;
-    std::vector<TBranch*> m_visible;
-    TSchemaIndex m_index;
     TScrollBarState m_hBar;
     TScrollBarState m_vBar;
 };

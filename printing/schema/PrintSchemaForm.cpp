@@ -99,13 +99,13 @@ TPrintForm::TPrintForm(const TSchemaPrintSource& source, TPrintSchemaServices se
     SetHelpContext(this, HelpContext);
     CreateControls();
     m_layout.Passport = &Pasport;
-    m_legendSchema.Kind = m_source.PipeKind;
-    m_layout.Params = m_source.Settings.Params;
+    m_legendSchema.Kind = int(m_source.Value.PipeKind);
+    m_layout.Params = m_source.Value.Settings.Params;
     m_layout.Whole = m_source.Whole;
     m_layout.Selection = m_source.Selection;
     m_layout.Visible = m_source.Visible;
     if (m_source.HasDocument())
-        m_segments = PreviewSegments(m_source.View->VisibleBranches());
+        m_segments = PreviewSegments(m_source.Scene->VisibleBranches());
     m_printerRead = ReadPrinter();
     if (!m_printerRead)
         return;
@@ -116,13 +116,13 @@ TPrintForm::TPrintForm(const TSchemaPrintSource& source, TPrintSchemaServices se
     m_layout.SetPrintScale(1);
     m_layout.Copies = 1;
     m_layout.PageNumbers = m_numbers->isChecked();
-    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.Document()->Mine(), m_layout);
     m_area[amWhole]->setChecked(true);
     RBClick(amWhole);
     LegendClick();
     SizeModeClick(m_list->isChecked());
     ShowSizes();
-    AutoDetectLegend(&m_source.View->Document()->Mine(), &m_legendSchema, LegendSymbols);
+    AutoDetectLegend(&m_source.Document()->Mine(), &m_legendSchema, LegendSymbols);
     PaintPreview();
 }
 
@@ -334,7 +334,7 @@ void TPrintForm::Relayout(bool selectAll)
 {
     // Measured anew: the legend's entries are chosen automatically only
     // after the first layout, and the passport may have changed.
-    if (TDocumentState* doc = m_source.View->Document())
+    if (TDocumentState* doc = m_source.Document())
         m_layout.LegendHeightCm = MeasureLegendOf(doc->Mine(), m_layout);
     m_layout.LayoutLegendAndStamp();
     m_layout.RecomputeLayout(selectAll);
@@ -505,7 +505,7 @@ void TPrintForm::PrinterClick()
                         TMessageIcon::Error, TMessageButtons::Ok);
         return;
     }
-    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.Document()->Mine(), m_layout);
     Relayout(true);
     // A format is laid across or not by the chosen orientation.
     FitIfListed();
@@ -519,14 +519,14 @@ void TPrintForm::LegendButtonClick()
         passport.Messages = &Messages();
     if (!passport.AutoDetect)
         passport.AutoDetect = [this](TLegendSymbols& table) {
-            if (TDocumentState* doc = m_source.View->Document())
+            if (TDocumentState* doc = m_source.Document())
                 AutoDetectLegend(&doc->Mine(), &m_legendSchema, table);
         };
     const int result = m_services.EditPassport ? m_services.EditPassport(this, Pasport)
                                                : EditPasport(Pasport, std::move(passport), this);
     if (result != QDialog::Accepted)
         return;
-    m_layout.LegendHeightCm = MeasureLegendOf(m_source.View->Document()->Mine(), m_layout);
+    m_layout.LegendHeightCm = MeasureLegendOf(m_source.Document()->Mine(), m_layout);
     LegendClick();
 }
 
@@ -702,8 +702,8 @@ void TPrintForm::PaintPreview()
     in.Fill = PrintFillColor();
     in.Face = palette().color(QPalette::Button);
     in.Blank = m_blank;
-    const TSchemaView& v = *m_source.View;
-    if (v.Document()) {
+    if (m_source.HasDocument()) {
+        const TSchemaScene& v = *m_source.Scene;
         in.Workings = &m_segments;
         const bool whole = m_layout.AreaMode == amWhole;
         in.OriginX = whole ? v.Extents().ExtMinX : m_layout.Selection.ExtMinX;

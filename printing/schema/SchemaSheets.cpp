@@ -83,7 +83,7 @@ void PrintSchemaSheets(const TSchemaPrintSource& source, const TSchemaPrintLayou
 {
     if (!source.HasDocument())
         return;
-    TDocumentState* doc = source.View->Document();
+    TDocumentState* doc = source.Document();
     TSchemaPrintHooks hooks;
     hooks.Begin = [dialog] {
         if (dialog)

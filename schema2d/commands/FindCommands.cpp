@@ -57,7 +57,7 @@ bool TargetPoint(const TMineObject* object, TFloatPoint& p)
 }
 
 // The schema shows the pipe of a device with its devices.
-void ShowPipeKind(TShema2DForm& form, int kind)
+void ShowPipeKind(TShema2DForm& form, TSchemaPipe kind)
 {
     form.Actions().SetPipeKind(kind);
 }
@@ -172,7 +172,7 @@ void FindOnSchema(TShema2DForm& form, TMineObject* found)
         else {
             target = device;
             shown = device->Branch();
-            ShowPipeKind(form, 0);
+            ShowPipeKind(form, TSchemaPipe::Fire);
         }
     } else if (auto* position = dynamic_cast<TPLFPosition*>(found)) {
         message = QStringLiteral("Выработка не найдена");
@@ -257,6 +257,6 @@ void ShowDeviceOnShema(TDevice* device)
     // The gas pipes, from index 3 on, share the degassing kind.
     if (TBranch* w = device->Branch(); w && device->Pipe())
         if (const int index = w->Pipes().IndexOf(device->Pipe()); index >= 0)
-            ShowPipeKind(*Shema2DForm, std::min(3, index));
+            ShowPipeKind(*Shema2DForm, SchemaPipeOf(std::min(int(TSchemaPipe::Degassing), index)));
     CentreAndBlink(*Shema2DForm, device);
 }

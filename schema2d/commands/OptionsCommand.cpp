@@ -7,12 +7,11 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/OptionsSession.h"
 #include "model/schema/SchemaGeometry.h"
-#include "model/settings/Colors2D.h"
+#include "model/settings/SchemaSettings.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/Options2DForm.h"
 #include "schema2d/window/Shema2DForm.h"
 
-#include <QLabel>
 
 void RunOptionsCommand(TShema2DForm& form)
 {
@@ -23,24 +22,29 @@ void RunOptionsCommand(TShema2DForm& form)
 
 void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
 {
-    if (!Colors2D || !Params2D)
-        return;
-    const TProfile textBlockBefore = Colors2D->TextBlock;
-    const bool bottomBefore = Params2D->NumBranchesBottom;
+    // The dialog edits a copy of the window's value; the preview and OK
+    // hand it back through the window's one setter.
+    TSchemaSettings edited = form.Settings();
+    const TProfile textBlockBefore = edited.Colors.TextBlock;
+    const bool bottomBefore = edited.Params.NumBranchesBottom;
     TOptionsServices withSchema = services;
     // A preview shows on this window unless the caller takes it.
     if (!withSchema.UpdateSchema)
         withSchema.UpdateSchema = [&form] { form.UpdateSchema(true); };
-    if (ShowOptionsDialog(withSchema, &form) != mrOk)
+    auto preview = [&form, &edited, update = withSchema.UpdateSchema] {
+        form.SetColors(edited.Colors);
+        update();
+    };
+    TOptionsServices dialogServices = withSchema;
+    dialogServices.UpdateSchema = preview;
+    if (ShowOptionsDialog(edited.Colors, edited.Params, dialogServices, &form) != mrOk)
         return;
-
-    form.LabelCm()->setText(Params2D->Units == 0 ? QStringLiteral("pix") : QStringLiteral("см"));
-    // The lighter result fill is taken from the colours at every paint.
-    form.RefreshZoomMarks(true);
+    // The unit label, the scales, the zoom box's marks, the extents follow.
+    form.SetSettings(edited);
 
     if (TDocumentState* doc = form.View().Document()) {
         TMine& mine = doc->Mine();
-        const TProfile& now = Colors2D->TextBlock;
+        const TProfile& now = form.Settings().Colors.TextBlock;
         if (mine.TextBlocks().Count() > 0) {
             bool all = false;
             if (now.Differs(textBlockBefore, false)) {
@@ -50,8 +54,8 @@ void RunOptionsCommand(TShema2DForm& form, const TOptionsServices& services)
             ApplyTextBlockStyle(mine.TextBlocks(), textBlockBefore, now, all,
                                 &form.Paint().BackBuffer.Canvas());
         }
-        if (Params2D->NumBranchesBottom != bottomBefore) {
-            ResetLabelOffsets(mine, true, *Params2D);
+        if (form.Params().NumBranchesBottom != bottomBefore) {
+            ResetLabelOffsets(mine, true, form.Params());
             doc->SetModified(true);
         }
     }

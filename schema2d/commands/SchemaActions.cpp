@@ -29,7 +29,6 @@
 #include "schema2d/dialogs/SelectUnit.h"
 #include "schema2d/dialogs/TextBlockUnit.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -128,7 +127,7 @@ void TSchemaActions::CreateActions()
         ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
         [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
     // Kept as stored while no pipe is shown; its rule disables it.
-    Action(S::Devices)->setChecked(SchemaWindowParams().DevVisible);
+    Action(S::Devices)->setChecked(m_form.Params().DevVisible);
     for (int r = 0; r < SchemaResultCount; ++r)
         ResultAction(TSchemaResult(r))->setChecked(m_form.ResultBits & SchemaResultBit(TSchemaResult(r)));
     // The toggles of the settings take their check marks from their rules.
@@ -251,7 +250,7 @@ void TSchemaActions::BuildToolBars()
     QToolBar* view = m_form.ToolBar(TSchemaToolBar::View);
     m_coloursButton = DropDownButton("BtnColors", m_coloursMenu, "ColorsMenu", true);
     m_coloursButton->setToolTip(QStringLiteral("Цветовая подсветка"));
-    m_coloursButton->setIcon(SchemaImage(ColouringImage(SchemaWindowParams().ColorPaint)));
+    m_coloursButton->setIcon(SchemaImage(ColouringImage(m_form.Params().ColorPaint)));
     AddItems(m_coloursMenu, {S::StandartColors, Sep, S::LayerColors, S::ColorsPLF, S::ColorsFromP});
     view->addWidget(m_coloursButton);
     add(view, {Sep, S::BranchNapr, S::ThickBranch, S::Grid, S::TextBlocksVisible});
@@ -358,7 +357,7 @@ QMenu* TSchemaActions::CreatePanelsMenu(QWidget* parent) const
 
 TSchemaCommandState TSchemaActions::State() const
 {
-    const TParams2D& params = SchemaWindowParams();
+    const TParams2D& params = m_form.Params();
     TSchemaCommandState s;
     IDocumentWindow* child = m_form.ChildForm();
     s.HasDocument = child && m_form.View().Document();
@@ -372,7 +371,7 @@ TSchemaCommandState TSchemaActions::State() const
     }
     s.Editor = m_form.ActEditor()->isChecked();
     s.Tool = m_form.ToolKind();
-    s.PipeKind = m_form.PipeKind;
+    s.PipeKind = int(m_form.View().PipeKind);
     s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
     s.InfoPanelVisible = m_form.InfoPanel()->isVisibleTo(&m_form);

@@ -153,7 +153,7 @@ public:
     // Activation of the window.
     void FormActivate();
     // The pipe kind shown (-1 none), with "Устройства" and the pipe button.
-    void SetPipeKind(int kind);
+    void SetPipeKind(TSchemaPipe kind);
 
     // The export's save dialog and its dialog; the program's by default.
     std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& ext)>

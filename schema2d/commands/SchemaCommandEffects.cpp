@@ -27,7 +27,6 @@
 #include "schema2d/commands/SchemaPrinting.h"
 #include "schema2d/commands/SchemaIcons.h"
 #include "schema2d/map/MapForm.h"
-#include "schema2d/window/SchemaWindowParams.h"
 #include "schema2d/window/Shema2DForm.h"
 
 #include <QAction>
@@ -74,7 +73,6 @@ constexpr const char* cWindow = "Окно";
 std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
 {
     TShema2DForm& f = m_form;
-    TParams2D& p = SchemaWindowParams();
     auto redraw = [&f] { TellSettingsChanged(f, vcSchemaExtents); };
     // The commands of a family: each row names its member.
     auto zoomStep = [&f](bool in) {
@@ -95,24 +93,26 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
                 f.ToolBar(TSchemaToolBar(bar))->setVisible(show);
         };
     };
-    auto workingInfo = [&p, redraw](TWorkingInfoKind kind) {
-        return [&p, redraw, kind] {
-            const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, kind);
-            p.VisibleObjects = after.VisibleObjects;
-            p.BranchInfo = after.BranchInfo;
+    auto workingInfo = [&f, redraw](TWorkingInfoKind kind) {
+        return [&f, redraw, kind] {
+            f.EditParams([kind](TParams2D& p) {
+                const TWorkingInfo after = WorkingInfoAfter({p.VisibleObjects, p.BranchInfo}, kind);
+                p.VisibleObjects = after.VisibleObjects;
+                p.BranchInfo = after.BranchInfo;
+            });
             redraw();
         };
     };
-    auto devInfo = [&f, &p](TDeviceInfoKind kind) {
-        return [&f, &p, kind] {
-            p.DevInfo = DevInfoAfter(p.DevInfo, kind);
+    auto devInfo = [&f](TDeviceInfoKind kind) {
+        return [&f, kind] {
+            f.EditParams([kind](TParams2D& p) { p.DevInfo = DevInfoAfter(p.DevInfo, kind); });
             TellSettingsChanged(f, vcSchema);
         };
     };
     auto resultValue = [this](TSchemaResult result) {
         return [this, result](int, bool checked) { SetResultBit(result, checked); };
     };
-    auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(int(pipe)); }; };
+    auto pipeKind = [this](TSchemaPipe pipe) { return [this, pipe] { SetPipeKind(pipe); }; };
 
     return {
         {.Id = S::SavePicture,
@@ -384,8 +384,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = SchemaSettingOn<&TParams2D::BranchArrowVisible>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.BranchArrowVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.BranchArrowVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::ThickBranch,
@@ -397,8 +397,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = SchemaSettingOff<&TParams2D::ThickBranch>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.ThickBranch = !checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.ThickBranch = !checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::Grid,
@@ -410,8 +410,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = SchemaSettingOn<&TParams2D::GridVisible>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.GridVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.GridVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::TextBlocksVisible,
@@ -422,8 +422,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cView,
          .Rule = SchemaSettingOn<&TParams2D::TextBlockVisible>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.TextBlockVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.TextBlockVisible = checked; });
                  TellSettingsChanged(f, vcSchemaExtents);
              }},
         {.Id = S::SchemaPanel,
@@ -497,9 +497,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cBranchInfo,
          .Rule = SchemaObjectsShown<TParams2D::VisibleUzelNumbers>,
          .Run =
-             [&p, redraw](int, bool checked) {
-                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
-                                            : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+             [&f, redraw](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) {
+                     p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleUzelNumbers
+                                                : p.VisibleObjects & ~TParams2D::VisibleUzelNumbers;
+                 });
                  redraw();
              }},
         {.Id = S::BrNum,
@@ -536,9 +538,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cBranchInfo,
          .Rule = SchemaObjectsShown<TParams2D::VisibleComments>,
          .Run =
-             [&p, redraw](int, bool checked) {
-                 p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
-                                            : p.VisibleObjects & ~TParams2D::VisibleComments;
+             [&f, redraw](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) {
+                     p.VisibleObjects = checked ? p.VisibleObjects | TParams2D::VisibleComments
+                                                : p.VisibleObjects & ~TParams2D::VisibleComments;
+                 });
                  redraw();
              }},
         {.Id = S::DevNums,
@@ -728,8 +732,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = SchemaWithPipe,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.DevVisible = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.DevVisible = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::OnlyDuct,
@@ -740,8 +744,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = SchemaOnlyDuct,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.OnlyDuct = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.OnlyDuct = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::QArrow,
@@ -765,8 +769,8 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cMine,
          .Rule = SchemaSettingOn<&TParams2D::QArrow>,
          .Run =
-             [&f, &p](int, bool checked) {
-                 p.QArrow = checked;
+             [&f](int, bool checked) {
+                 f.EditParams([checked](TParams2D& p) { p.QArrow = checked; });
                  TellSettingsChanged(f, vcSchema);
              }},
         {.Id = S::BranchUzProperties,
@@ -801,10 +805,11 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Category = cWindow,
          .Rule = SchemaInfoPanelShown,
          .Run =
-             [&f, &p] {
+             [&f] {
                  QDockWidget* panel = f.InfoPanel();
                  panel->setVisible(!panel->isVisibleTo(&f));
-                 p.InfoPanelVisible = panel->isVisibleTo(&f);
+                 const bool visible = panel->isVisibleTo(&f);
+                 f.EditParams([visible](TParams2D& p) { p.InfoPanelVisible = visible; });
              }},
         {.Id = S::Legend,
          .Name = "ActLegend",
@@ -992,7 +997,7 @@ void TSchemaActions::ToggleLabels(bool nodes, bool result)
 void TSchemaActions::SetColouring(TSchemaColouring colouring)
 {
     const int paint = int(colouring);
-    SchemaWindowParams().ColorPaint = std::uint8_t(paint);
+    m_form.EditParams([paint](TParams2D& p) { p.ColorPaint = std::uint8_t(paint); });
     const TSchemaAction ids[] = {S::StandartColors, S::LayerColors, S::ColorsFromP, S::ColorsPLF};
     Action(ids[paint])->setChecked(true);
     m_coloursButton->setProperty("Image", ColouringImage(paint));
@@ -1022,15 +1027,16 @@ void TSchemaActions::SetResultBits(unsigned bits)
     m_form.UpdateSchema(false);
 }
 
-void TSchemaActions::SetPipeKind(int kind)
+void TSchemaActions::SetPipeKind(TSchemaPipe kind)
 {
-    TParams2D& p = SchemaWindowParams();
-    m_form.PipeKind = kind;
     m_form.View().PipeKind = kind;
-    p.PipeIndex = kind;
-    Action(S::Devices)->setChecked(kind != -1);
-    p.DevVisible = kind != -1;
-    Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(kind)));
+    const bool shown = kind != TSchemaPipe::None;
+    m_form.EditParams([kind, shown](TParams2D& p) {
+        p.PipeIndex = int(kind);
+        p.DevVisible = shown;
+    });
+    Action(S::Devices)->setChecked(shown);
+    Action(S::Pipe)->setIcon(SchemaImage(PipeKindImage(int(kind))));
     RefreshResultsSubmenu();
     TellSettingsChanged(m_form, vcSchema);
 }
@@ -1079,7 +1085,6 @@ TSchemaPrintSource SchemaPrintSource(TShema2DForm& form)
     const double w = form.ShemaBox()->width() - (form.RScrollBar()->isVisible() ? v.VBarWidth : 0);
     const double h = form.ShemaBox()->height() - (form.BScrollBar()->isVisible() ? v.HBarHeight : 0);
     TSchemaPrintSource source = PrintSourceOf(form.Paint(), TSchemaExtents::Sized(w, h));
-    source.PipeKind = form.PipeKind;
     if (v.Document()) {
         source.Whole = form.View().CalcExtents(TSchemaView::emAll);
         source.Selection = form.View().CalcExtents(TSchemaView::emSelection);
@@ -1123,7 +1128,7 @@ void TSchemaActions::Restore()
             RebuildBranchOrder(v, run);
         }
         if (choice == 0 || choice == 2)
-            ResetLabelOffsets(doc->Mine(), true, SchemaWindowParams());
+            ResetLabelOffsets(doc->Mine(), true, m_form.Params());
         if (choice == 0)
             m_form.BuildVisibleBranches();
     }

@@ -176,9 +176,9 @@ QString TOptionsForm::InstalledSchemesFolder()
     return ::InstalledSchemesFolder(EnvironmentInForce().ProgramFolder);
 }
 
-TOptionsForm::TOptionsForm(TOptionsServices services, QWidget* parent)
+TOptionsForm::TOptionsForm(TColors2D& colors, TParams2D& params, TOptionsServices services, QWidget* parent)
     : QDialog(parent), m_services(std::move(services)),
-      m_session(std::make_unique<TOptionsSession>(*Colors2D, *Params2D))
+      m_session(std::make_unique<TOptionsSession>(colors, params))
 {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Настройки"));
@@ -785,10 +785,8 @@ void TOptionsForm::done(int result)
     QDialog::done(result);
 }
 
-int ShowOptionsDialog(TOptionsServices services, QWidget* parent)
+int ShowOptionsDialog(TColors2D& colors, TParams2D& params, TOptionsServices services, QWidget* parent)
 {
-    if (!Colors2D || !Params2D)
-        return mrCancel;
-    TOptionsForm form(std::move(services), parent);
+    TOptionsForm form(colors, params, std::move(services), parent);
     return form.exec();
 }

@@ -56,8 +56,10 @@ public:
     enum TPage { PageCommon, PageColors, PageScale };
     enum TElementPage { PageBack, PageBorder, PageFont, PageFigure };
 
-    // Works on Colors2D and Params2D, which must exist.
-    explicit TOptionsForm(TOptionsServices services = {}, QWidget* parent = nullptr);
+    // Edits the two values given (the colours live while the preview is
+    // on); they outlive the dialog.
+    TOptionsForm(TColors2D& colors, TParams2D& params, TOptionsServices services = {},
+                 QWidget* parent = nullptr);
     ~TOptionsForm() override;
 
     static QString LoadFilter();
@@ -118,6 +120,9 @@ public:
     // previous size again.
     bool ApplyTypedSize();
     void SampleClicked(const QPoint& point);
+    // After an edit of the current element: the sample repainted and, with
+    // the preview on, the schema.
+    void Edited();
 
     void done(int result) override;
 
@@ -134,8 +139,6 @@ private:
     // or the page shown when keepPage and the element has it.
     void RefreshElement(bool keepPage = false);
     void PaintSwatches();
-    // Repaint of the sample and, with the preview on, of the schema.
-    void Edited();
     void ChooseColor(int which);
     void SetStyleBit(int bit, bool on);
     void SetPreview(bool on);
@@ -190,5 +193,6 @@ private:
     QPushButton* m_help = nullptr;
 };
 
-// Runs the dialog on Colors2D and Params2D; its modal result (mrOk, mrCancel).
-int ShowOptionsDialog(TOptionsServices services = {}, QWidget* parent = nullptr);
+// Runs the dialog on the two values; its modal result (mrOk, mrCancel).
+int ShowOptionsDialog(TColors2D& colors, TParams2D& params, TOptionsServices services = {},
+                      QWidget* parent = nullptr);

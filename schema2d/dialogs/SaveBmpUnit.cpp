@@ -231,10 +231,10 @@ bool ShowExportDialog(const TSchemaPrintSource& source, const QString& fileName,
                       const TRect& wholeRect, TImageKind kind, IMessageService& messages, QWidget* parent,
                       IProgress* progress)
 {
-    if (!source.View)
+    if (!source.Scene)
         return false;
     TSaveBMPForm form(messages, parent);
-    form.Setup(fileName, visibleRect, wholeRect, kind, source.Viewport.LeadMargin, source.Viewport.TrailMargin);
+    form.Setup(fileName, visibleRect, wholeRect, kind, source.Value.Port.LeadMargin, source.Value.Port.TrailMargin);
     if (form.exec() != mrOk)
         return false;
     TImageExportChoice choice = form.Choice();

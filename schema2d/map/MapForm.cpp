@@ -73,7 +73,7 @@ void TMapForm::Repaint()
 {
     if (m_picture.Width() != width() || m_picture.Height() != height())
         m_picture.SetSize(width(), height());
-    m_picture.PaintMap(m_host.View().Document(), m_geometry, m_input, m_host.MapPipeKind(),
+    m_picture.PaintMap(m_host.View().Document(), m_geometry, m_input, int(m_host.MapPipeKind()),
                        m_host.View().Settings);
     update();
 }

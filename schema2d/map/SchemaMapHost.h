@@ -1,5 +1,7 @@
 #pragma once
 // What the overview map needs of the schema window it follows.
+#include "model/schema/SchemaPipe.h"
+
 class QWidget;
 class TSchemaView;
 
@@ -9,6 +11,6 @@ public:
     // The window the map floats over.
     virtual QWidget& MapOwner() = 0;
     virtual TSchemaView& View() = 0;
-    virtual int MapPipeKind() const = 0;
+    virtual TSchemaPipe MapPipeKind() const = 0;
     virtual void ScrollTo(int x, int y) = 0;
 };

@@ -68,6 +68,10 @@ bool TShema2DForm::FindObjectAt(const QPoint& point, bool skip, TSchemaHit& hit)
     hit = {};
     if (!m_view.Document())
         return false;
+    // The test reads what the last paint measured: after a change of the
+    // settings the labels are measured as they are now drawn.
+    if (m_paintStale && m_box)
+        PaintBackBuffer(ShemaBox()->rect());
     TSchemaDrawContext& ctx = m_paint.Context;
     ctx.FollowView(m_view);
     ctx.Marks = &m_marks;
@@ -102,9 +106,7 @@ void TShema2DForm::ShemaBoxMouseDown(QMouseEvent* event)
 void TShema2DForm::ShemaBoxMouseMove(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    // The program's switch as it is now: the view's copy may wait for the
-    // next redraw.
-    if (::Params2D && ::Params2D->Line) {
+    if (Params().Line) {
         m_rulerMouse = p;
         m_topBox->update();
         m_leftBox->update();

@@ -100,9 +100,9 @@ QWidget& TSchemaToolHost::MapOwner()
     return m_form;
 }
 
-int TSchemaToolHost::MapPipeKind() const
+TSchemaPipe TSchemaToolHost::MapPipeKind() const
 {
-    return m_form.PipeKind;
+    return m_form.View().PipeKind;
 }
 
 // ---- the box, the bars and the menus ---------------------------------------------------------

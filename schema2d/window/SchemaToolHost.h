@@ -47,7 +47,7 @@ public:
 
     // ---- ISchemaMapHost
     QWidget& MapOwner() override;
-    int MapPipeKind() const override;
+    TSchemaPipe MapPipeKind() const override;
 
 private:
     // One properties window at a time follows the click.

@@ -29,7 +29,6 @@
 #include "model/symbols/FireEnginePicture.h"
 #include "schema2d/map/MapForm.h"
 #include "schema2d/tools/SchemaCursors.h"
-#include "schema2d/window/SchemaWindowParams.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -109,17 +108,6 @@ double& SchemaPixPerMetre()
 }
 
 namespace {
-
-// The view, and so every paint, hit test and map of the window, draws with a
-// copy of the program's display settings, taken again whenever the window
-// redraws or hears of a change.
-void TakeSettings(TSchemaView& View)
-{
-    if (::Params2D)
-        View.Settings.Params = *::Params2D;
-    if (::Colors2D)
-        View.Settings.Colors = *::Colors2D;
-}
 
 QColor QtColor(TColor c)
 {
@@ -254,9 +242,9 @@ TShema2DForm::TShema2DForm(TSchema2DServices services, bool attach)
     CreateStatusBar();
     CreateInfoPanel();
 
-    const TParams2D& params = SchemaWindowParams();
-    PipeKind = params.PipeIndex;
-    m_view.PipeKind = PipeKind;
+    m_view.Settings = ProgramSettings();
+    const TParams2D& params = Params();
+    m_view.PipeKind = SchemaPipeOf(params.PipeIndex);
     m_infoPanel->setVisible(params.InfoPanelVisible);
     m_labelCm->setText(params.Units == 0 ? QStringLiteral("pix") : QStringLiteral("см"));
 
@@ -591,7 +579,6 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
     // Measured again for the same document too: a file read into it since
     // brings blocks whose size the extents below need.
     document->Mine().TextBlocks().MeasureAll(m_paint.BackBuffer.Canvas());
-    TakeSettings(m_view);
     m_view.SetDocument(&document->State());
     RefreshForDocument();
     UpdateScrollBars();
@@ -624,11 +611,10 @@ void TShema2DForm::DetachDocument()
 
 void TShema2DForm::ApplyColorPaintOnAttach()
 {
-    TParams2D& params = SchemaWindowParams();
     // The colouring commands come with the schema commands; the mode is
     // what they read.
-    params.ColorPaint =
-        std::uint8_t(ColorPaintOnAttach(params.ColorPaint, m_child->Mine().Layers().Count() > 0));
+    const bool seams = m_child->Mine().Layers().Count() > 0;
+    EditParams([seams](TParams2D& p) { p.ColorPaint = std::uint8_t(ColorPaintOnAttach(p.ColorPaint, seams)); });
 }
 
 void TShema2DForm::RefreshForDocument()
@@ -734,7 +720,6 @@ void TShema2DForm::UpdateOverviewMap()
 
 void TShema2DForm::Repaint()
 {
-    TakeSettings(m_view);
     // Requests of one event coalesce into the next paint of the box.
     m_paint.DirtyRect = FloatRect(0, 0, m_box->width(), m_box->height());
     m_box->update();
@@ -742,7 +727,6 @@ void TShema2DForm::Repaint()
 
 void TShema2DForm::UpdateSchema(bool keepExtents)
 {
-    TakeSettings(m_view);
     if (!keepExtents) {
         m_view.RecalcExtents();
         UpdateScrollBars();
@@ -754,25 +738,31 @@ void TShema2DForm::UpdateSchema(bool keepExtents)
 void TShema2DForm::PaintBox(const QRect& rect)
 {
     ++m_repaints;
-    TakeSettings(m_view);
-    const TColors2D& colours = m_paint.Colors();
     QPainter p(m_box);
     if (!m_child || !m_view.Document() || m_paint.BackBuffer.Empty()) {
-        p.fillRect(rect, QtColor(colours.Background.Color));
+        p.fillRect(rect, QtColor(m_paint.Colors().Background.Color));
         return;
     }
+    PaintBackBuffer(rect);
+    p.drawImage(rect, m_paint.BackBuffer.Image(), rect);
+}
+
+void TShema2DForm::PaintBackBuffer(const QRect& rect)
+{
+    if (!m_child || !m_view.Document() || m_paint.BackBuffer.Empty())
+        return;
     TSchemaDrawContext& ctx = m_paint.Context;
     ctx.Marks = &m_marks;
-    ctx.ResultFill = SchemaResultFill(colours);
+    ctx.ResultFill = SchemaResultFill(m_paint.Colors());
     ctx.ResultBits = ResultBits;
     ctx.HeldKey = m_heldKey;
+    if (rect.contains(m_box->rect()))
+        m_paintStale = false;
     m_paint.RepaintRect(FloatRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
-    p.drawImage(rect, m_paint.BackBuffer.Image(), rect);
 }
 
 void TShema2DForm::PaintRuler(QWidget* box, bool horizontal)
 {
-    TakeSettings(m_view);
     QPainter p(box);
     const TBitmap& buffer = horizontal ? m_paint.TopRulerBuffer : m_paint.LeftRulerBuffer;
     if (!m_child || !m_view.Document() || buffer.Empty()) {
@@ -905,7 +895,7 @@ void TShema2DForm::RefreshZoomMarks(bool iterate)
 {
     const QString text = m_zoomBox->currentText();
     const QIcon mark = MaxScaleMark();
-    const int marked = ZoomIndexOf(SchemaWindowParams().MaxLimScale);
+    const int marked = ZoomIndexOf(Params().MaxLimScale);
     for (int i = 0; i < m_zoomBox->count(); ++i)
         m_zoomBox->setItemIcon(i, i == marked ? mark : QIcon());
     m_zoomBox->setCurrentIndex(marked);
@@ -927,11 +917,10 @@ void TShema2DForm::ChooseMaxSymbolScale(int index)
 {
     if (index < 0 || index >= ZoomBoxStepCount)
         return;
-    TParams2D& params = SchemaWindowParams();
-    const double before = params.MaxLimScale;
-    params.MaxLimScale = double(ZoomBoxSteps[index]);
+    const double before = Params().MaxLimScale;
+    EditParams([index](TParams2D& p) { p.MaxLimScale = double(ZoomBoxSteps[index]); });
     RefreshZoomMarks(true);
-    if (before != params.MaxLimScale) {
+    if (before != Params().MaxLimScale) {
         if (m_zoomBox->view()->isVisible()) {
             m_zoomBox->hidePopup();
             m_zoomBox->showPopup();
@@ -984,7 +973,7 @@ void TShema2DForm::ItemUpdateNumClick()
     if (!m_child)
         return;
     ResetOneLabel(LabelTarget.NumberUzel, LabelTarget.ResultUzel, LabelTarget.Device, LabelTarget.Working,
-                  LabelTarget.Part, SchemaWindowParams());
+                  LabelTarget.Part, Params());
     m_view.RecalcExtents();
     RedrawAll();
 }

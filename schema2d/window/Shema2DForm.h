@@ -99,6 +99,29 @@ public:
     // Extents and bars anew (unless KeepExtents), then RedrawAll.
     void UpdateSchema(bool keepExtents);
 
+    // ---- the display settings (SchemaWindowSettings.cpp) -----------------------------------
+    // The one value the window draws with: its screen, hit tests, exports,
+    // prints and map take copies of it.
+    const TSchemaSettings& Settings() const { return m_view.Settings; }
+    const TParams2D& Params() const { return m_view.Settings.Params; }
+    // Every change comes here (the options dialog, a toggle, a colour
+    // profile, a restored default): the program's settings follow, which the
+    // store writes at the end, and what derives from the value (scales,
+    // margins, extents, bars) is recomputed before the next paint or hit
+    // test. The callers redraw and tell the document as before.
+    void SetSettings(const TSchemaSettings& settings);
+    void SetParams(const TParams2D& params);
+    void SetColors(const TColors2D& colors);
+    template<class TEdit> void EditParams(TEdit&& edit)
+    {
+        TParams2D params = Params();
+        edit(params);
+        SetParams(params);
+    }
+    // The program's settings as they stand (the defaults without them): the
+    // window's value at its creation.
+    static TSchemaSettings ProgramSettings();
+
     // ---- scrolling and zoom ---------------------------------------------------------------
     TSchemaView& View() { return m_view; }
     // The back buffer, rulers, hint and the three paint entries.
@@ -138,8 +161,7 @@ public:
     void SaveBounds();
     unsigned ResultBits = 0;
     // The printed legend's choice follows the pipe the schema shows.
-    int LegendPipeKind() const override { return PipeKind; }
-    int PipeKind = 0;
+    int LegendPipeKind() const override { return int(m_view.PipeKind); }
     bool AllShown = true;
 
     // ---- the parts, by the names the commands use ---------------------------------------------
@@ -238,6 +260,11 @@ private:
     // The paint event of the box: its rectangle of the back buffer redrawn
     // and copied.
     void PaintBox(const QRect& rect);
+    // That rectangle of the back buffer redrawn; what hit testing reads is
+    // measured anew.
+    void PaintBackBuffer(const QRect& rect);
+    // After a change of the settings: scales, margins, extents, bars.
+    void SettingsChanged(const TParams2D& before);
     void PaintRuler(QWidget* box, bool horizontal);
     // The one call through which the overview map follows the window.
     void UpdateOverviewMap();
@@ -267,6 +294,8 @@ private:
     TSchemaDrawMarks m_marks;
     TSchemaPaint m_paint;
     int m_repaints = 0;
+    // The settings changed since the last paint measured the labels.
+    bool m_paintStale = false;
     int m_heldKey = 0;
     TSchemaBounds m_bounds;
     bool m_destroying = false;

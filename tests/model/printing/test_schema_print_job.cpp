@@ -5,6 +5,7 @@
 #include "model/printing/Legend.h"
 #include "model/printing/SchemaPrintLayout.h"
 #include "model/schema/SchemaPaint.h"
+#include "model/schema/SchemaPrintSource.h"
 #include "model/schema/SchemaView.h"
 
 #include "tests/model/schema/SchemaTestSupport.h"
@@ -153,7 +154,7 @@ struct TJobFixture {
 
     void Print(ISheetPrinter& Printer, const TSchemaPrintHooks& Hooks = {})
     {
-        PrintSchema(Printer, Paint, Layout, LegendInputFor(Doc.Mine(), Layout), Hooks);
+        PrintSchema(Printer, PrintSourceOf(Paint, {}), Layout, LegendInputFor(Doc.Mine(), Layout), Hooks);
     }
 
     // What the window shows through: its viewport, the settings' limits,

@@ -50,7 +50,7 @@ struct MapScene {
         map.ComputeMapViewport(input);
         if (Picture.Width() != width || Picture.Height() != height)
             Picture.SetSize(width, height);
-        Picture.PaintMap(view.Document(), map, input, view.PipeKind, view.Settings);
+        Picture.PaintMap(view.Document(), map, input, int(view.PipeKind), view.Settings);
     }
     const QImage& Paint()
     {
@@ -141,7 +141,7 @@ TEST(MapPaint, WorkingsTheSchemaWouldNotShowAreSilver)
          [](MapScene& m, TBranch* w) {
              m.params.Params.OnlyDuct = true;
              static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
-             m.view.PipeKind = 1;
+             m.view.PipeKind = TSchemaPipe::Water;
          },
          clSilver},
     };
@@ -252,7 +252,7 @@ TEST(MapPaint, CachedLayerGivesTheSameImageAndIsKeptWhilePanning)
          true},
         {"only pipes", [&] { m.params.Params.OnlyDuct = true; }, true},
         {"text blocks hidden", [&] { m.params.Params.TextBlockVisible = false; }, true},
-        {"pipe kind", [&] { m.view.PipeKind = 2; }, true},
+        {"pipe kind", [&] { m.view.PipeKind = TSchemaPipe::Air; }, true},
         {"nothing changed", [] {}, false},
     };
     for (const auto& s : steps) {

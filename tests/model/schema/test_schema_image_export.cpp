@@ -474,7 +474,7 @@ TEST_F(ScatteredMine, BandsPaintThePictureOfOneImage)
     const unsigned ownVisible = params.Params.VisibleObjects;
     for (const auto& c : cases) {
         params.Params.VisibleObjects = c.Visible == ~0u ? ownVisible : c.Visible;
-        view.PipeKind = c.PipeKind;
+        view.PipeKind = SchemaPipeOf(c.PipeKind);
         params.Params.GridVisible = c.Grid;
         paint.UpdateGridSteps(0.37);
         const TSize size = SizeAt(c.Zoom);

@@ -240,7 +240,7 @@ TEST_F(SchemaPaint, FrameLinesLieUnderTheFirePipeViewAndTheThinLines)
     ASSERT_LT(Sx(0) - 30, fx);
     for (const TCase& c : cases) {
         P().ThickBranch = c.thick;
-        view.PipeKind = c.pipeKind;
+        view.PipeKind = SchemaPipeOf(c.pipeKind);
         paint.DirtyRect = FloatRect(0, 0, 400, 300);
         paint.Repaint();
         const TColor at = At(Buffer(), fx, wy);

@@ -144,9 +144,9 @@ TEST_F(SchemaView, ModesWithNothingToMeasureGiveZeros)
     // Only pipes, drainage pipe shown: no working is printable.
     params.Params.OnlyDuct = true;
     static_cast<TWaterPipe*>(w->Pipes()[0])->SetPresent(true);
-    view.PipeKind = pkDrainage;
+    view.PipeKind = TSchemaPipe::Water;
     EXPECT_EQ(view.CalcExtents(TSchemaView::emPrintable), zero);
-    view.PipeKind = pkFire;
+    view.PipeKind = TSchemaPipe::Fire;
     EXPECT_EQ(view.CalcExtents(TSchemaView::emPrintable), (TSchemaExtents{0, 0, 200, 200, 0, 0, 0, 0}));
 
     // The selection: a selected working brings both ends.

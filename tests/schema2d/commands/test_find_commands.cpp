@@ -229,15 +229,14 @@ TEST_F(FindCommands, AFoundDeviceShowsTheFirePipeWithItsDevices)
 {
     OpenShown();
     TDevice* gate = Mine().DeviceLists(0)[2];
-    Form().PipeKind = Form().View().PipeKind = 1;
-    params.Params.DevVisible = false;
+    Form().View().PipeKind = TSchemaPipe::Water;
+    EditSettings([](TParams2D& p) { p.DevVisible = false; });
     QAction* devices = Form().Actions().Action(TSchemaAction::Devices);
     ASSERT_TRUE(devices);
     devices->setChecked(false);
     Find(gate);
     EXPECT_TRUE(devices->isChecked());
-    EXPECT_EQ(Form().PipeKind, 0);
-    EXPECT_EQ(Form().View().PipeKind, 0);
+    EXPECT_EQ(Form().View().PipeKind, TSchemaPipe::Fire);
     EXPECT_EQ(params.Params.PipeIndex, 0);
     EXPECT_TRUE(params.Params.DevVisible);
     EXPECT_EQ(Blink().Target(), gate);

@@ -1,5 +1,4 @@
-#include "schema2d/commands/OptionsCommandServices.h"
-
+#include "tests/schema2d/commands/OptionsCommandSupport.h"
 #include "tests/app/support/ModalSupport.h"
 #include "tests/schema2d/window/Schema2DFixture.h"
 
@@ -46,14 +45,7 @@ protected:
     }
 
     // The command with the dialog edited by `edit` and confirmed.
-    void Run(const std::function<void(TOptionsForm&)>& edit)
-    {
-        OnModal<TOptionsForm>([edit](TOptionsForm& form) {
-            edit(form);
-            QTest::mouseClick(form.OkButton(), Qt::LeftButton);
-        });
-        RunOptionsCommand(Form(), services);
-    }
+    void Run(const std::function<void(TOptionsForm&)>& edit) { RunOptionsConfirmed(Form(), services, edit); }
 
     TColors2D colours;
     TOptionsServices services;
@@ -80,7 +72,7 @@ TEST_F(OptionsCommand, ChangedTextBlockStyleIsOfferedToTheBlocks)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        colours.SetDefaults();
+        Form().SetColors(TColors2D());
         doc->Mine().TextBlocks().Clear();
         TTextBlock2D* block = AddBlock(QStringLiteral("Насосная"));
         block->Font().Size = 9;
@@ -151,7 +143,7 @@ TEST_F(OptionsCommand, PreviewShowsOnTheSchemaAndCancelTakesItBack)
     OnModal<TOptionsForm>([&](TOptionsForm& form) {
         form.PreviewCheck()->setChecked(true);
         form.Session().EditColors().Background.Color = 0x0000FF;
-        UpdateShema2D(true);
+        form.Edited();
         during = corner();
         QTest::mouseClick(form.CancelButton(), Qt::LeftButton);
     });

@@ -280,7 +280,7 @@ TEST_F(SchemaActions, EachResultValueSetsItsOwnBit)
 
 TEST_F(SchemaActions, WorkingAndDeviceInformation)
 {
-    P().VisibleObjects = TParams2D::VisibleUzelNumbers;
+    EditSettings([](TParams2D& p) { p.VisibleObjects = TParams2D::VisibleUzelNumbers; });
     Fire(S::BrNum);
     EXPECT_TRUE(P().VisibleObjects & TParams2D::VisibleBranchInfo);
     EXPECT_EQ(P().BranchInfo, 0);
@@ -328,9 +328,12 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
         EXPECT_EQ(P().*field, !before) << Act(id)->objectName().toStdString();
         EXPECT_EQ(Act(id)->isChecked(), P().*field) << Act(id)->objectName().toStdString();
     }
-    // Settings changed elsewhere show on the next update.
-    P().GridVisible = !P().GridVisible;
-    P().ThickBranch = !P().ThickBranch;
+    // Settings changed by another road into the window's (a profile, the
+    // options dialog) show on the next update.
+    EditSettings([](TParams2D& p) {
+        p.GridVisible = !p.GridVisible;
+        p.ThickBranch = !p.ThickBranch;
+    });
     Actions().UpdateActions();
     EXPECT_EQ(Act(S::Grid)->isChecked(), P().GridVisible);
     EXPECT_EQ(Act(S::ThickBranch)->isChecked(), !P().ThickBranch);
@@ -354,7 +357,7 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
 TEST_F(SchemaActions, PipeKindAndDevices)
 {
     Fire(S::NonePipe);
-    EXPECT_EQ(Form().PipeKind, -1);
+    EXPECT_EQ(Form().View().PipeKind, TSchemaPipe::None);
     EXPECT_EQ(P().PipeIndex, -1);
     EXPECT_FALSE(P().DevVisible);
     EXPECT_FALSE(Act(S::Devices)->isChecked());
@@ -369,7 +372,7 @@ TEST_F(SchemaActions, PipeKindAndDevices)
         EXPECT_TRUE(Act(S::Devices)->isChecked()) << Act(id)->objectName().toStdString();
         EXPECT_TRUE(Act(S::Devices)->isEnabled()) << Act(id)->objectName().toStdString();
         EXPECT_TRUE(P().DevVisible) << Act(id)->objectName().toStdString();
-        EXPECT_EQ(Form().View().PipeKind, P().PipeIndex) << Act(id)->objectName().toStdString();
+        EXPECT_EQ(int(Form().View().PipeKind), P().PipeIndex) << Act(id)->objectName().toStdString();
         EXPECT_EQ(Act(S::Pipe)->property("Image").toInt(), image) << Act(id)->objectName().toStdString();
     }
 }
@@ -400,7 +403,7 @@ TEST_F(SchemaActions, CtrlShiftSRunsTheExport)
         asked << title << filter << ext;
         return dir.filePath(QStringLiteral("схема.png"));
     };
-    P().ColorPaint = 1;
+    EditSettings([](TParams2D& p) { p.ColorPaint = 1; });
     Form().activateWindow();
     QApplication::processEvents();
     QTest::keyClick(Form().ShemaBox(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
@@ -546,7 +549,7 @@ TEST_F(SchemaActions, CurrentObjectsSwitchCaptions)
     EXPECT_FALSE(Act(S::ShowHideNumBr)->isEnabled());
     EXPECT_FALSE(Act(S::BranchUzProperties)->isEnabled());
     EXPECT_FALSE(Act(S::EditPipe)->isEnabled());
-    P().VisibleObjects |= TParams2D::VisibleBranchInfo;
+    EditSettings([](TParams2D& p) { p.VisibleObjects |= TParams2D::VisibleBranchInfo; });
     ClickWorking();
     TBranch* w = Form().CurrentBranch();
     ASSERT_TRUE(w);
@@ -635,7 +638,7 @@ TEST_F(SchemaActions, ResultsDropDownOpensAgainAfterAPick)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pipes));
     QTest::mouseClick(pipes, Qt::LeftButton, {}, pipes->actionGeometry(Act(S::AirPipe)).center());
     QTest::qWait(50);
-    EXPECT_EQ(Form().PipeKind, 2);
+    EXPECT_EQ(Form().View().PipeKind, TSchemaPipe::Air);
     EXPECT_FALSE(pipes->isVisible());
 }
 

@@ -109,7 +109,7 @@ protected:
 
     std::unique_ptr<TOptionsForm> Open()
     {
-        auto form = std::make_unique<TOptionsForm>(services);
+        auto form = std::make_unique<TOptionsForm>(colours, params, services);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         return form;

@@ -12,6 +12,8 @@
 #include "app/frame/MainUnit.h"
 #include "app/ports/Libraries.h"
 #include "model/mine/Layers.h"
+#include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintLayout.h"
 #include "model/settings/Config.h"
 #include "model/settings/SettingsStore.h"
 #include "program/DocumentHooks.h"
@@ -112,6 +114,47 @@ protected:
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
             QApplication::sendEvent(box, &e);
         }
+    }
+
+    // The paint box less the visible scroll bars.
+    TRect VisibleArea() const
+    {
+        const QWidget* box = Shema2DForm->ShemaBox();
+        const TSchemaView& v = Shema2DForm->View();
+        return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
+                box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
+    }
+    // The visible part at 100 % on an A4 sheet of a 100-dpi printer, laid
+    // out as the print dialog lays it.
+    TSchemaPrintLayout VisiblePartLayout(TPasport& passport) const
+    {
+        TSchemaPrintLayout layout;
+        layout.Passport = &passport;
+        TPrinterMetrics m;
+        m.LogPixelsX = m.LogPixelsY = 100;
+        m.PhysicalWidth = 827;
+        m.PhysicalHeight = 1169;
+        EXPECT_TRUE(layout.ReadPrinterMetrics(m));
+        const TSchemaView& v = Shema2DForm->View();
+        const TRect visible = VisibleArea();
+        layout.Visible = TSchemaExtents::Sized(double(visible.Right), double(visible.Bottom));
+        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(),
+                                             v.LabelOverhangY());
+        layout.SetAreaMode(amVisible);
+        layout.SetPrintScale(1);
+        layout.RecomputeLayout(true);
+        return layout;
+    }
+
+    // The display settings changed the way the window's commands and
+    // dialogs change them, through its setter (the program's follow); before
+    // the window exists, the program's, which it takes when made.
+    template<class TEdit> void EditSettings(TEdit&& edit)
+    {
+        if (Shema2DForm)
+            Shema2DForm->EditParams(edit);
+        else
+            edit(params.Params);
     }
 
     void CloseForm()

@@ -215,8 +215,7 @@ TEST_F(SchemaMouseEdits, TextBlocksMoveAndTurnInTheEditor)
 
 TEST_F(SchemaMouseEdits, DroppedLabelsKeepWhereTheyWereDropped)
 {
-    TParams2D* params = Params2D;
-    params->VisibleObjects |= TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+    EditSettings([](TParams2D& p) { p.VisibleObjects |= TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo; });
     Editor(true);
     const double scale = Form().View().LabelScale();
     const QPoint drag(12, 6);
@@ -254,7 +253,7 @@ TEST_F(SchemaMouseEdits, DroppedLabelsKeepWhereTheyWereDropped)
 
 TEST_F(SchemaMouseEdits, DeviceSlidesWithinItsPipeAndShowsTheHint)
 {
-    Params2D->HintVisible = true;
+    EditSettings([](TParams2D& p) { p.HintVisible = true; });
     TBranch* w = Mine().Branches().Count() ? static_cast<TBranch*>(Mine().Branches()[0]) : nullptr;
     ASSERT_TRUE(w && w->Pipes()[0]->Devices().Count() == 1);
     auto* gate = static_cast<TDevice*>(w->Pipes()[0]->Devices()[0]);
@@ -285,7 +284,7 @@ TEST_F(SchemaMouseEdits, DeviceSlidesWithinItsPipeAndShowsTheHint)
     EXPECT_FALSE(Form().Paint().Hint().Visible());
 
     // Without the setting the drag shows no hint.
-    Params2D->HintVisible = false;
+    EditSettings([](TParams2D& p) { p.HintVisible = false; });
     Press(Qt::LeftButton, {}, at);
     Move(beyondEnd, Qt::LeftButton);
     EXPECT_FALSE(Form().Paint().Hint().Visible());
@@ -310,7 +309,7 @@ TEST_F(SchemaMouseEdits, AltBandSelectsDevicesOnly)
 
 TEST_F(SchemaMouseEdits, WorkingLabelsFollowADraggedNode)
 {
-    Params2D->VisibleObjects |= TParams2D::VisibleBranchInfo;
+    EditSettings([](TParams2D& p) { p.VisibleObjects |= TParams2D::VisibleBranchInfo; });
     Editor(true);
     const QPoint n = OnNode();
     TUzel* node = At(n).Node;
@@ -332,7 +331,7 @@ TEST_F(SchemaMouseEdits, WorkingLabelsFollowADraggedNode)
 
 TEST_F(SchemaMouseEdits, EscapeTakesTheDragBack)
 {
-    Params2D->VisibleObjects |= TParams2D::VisibleBranchInfo;
+    EditSettings([](TParams2D& p) { p.VisibleObjects |= TParams2D::VisibleBranchInfo; });
     Editor(true);
     const QPoint n = OnNode();
     TUzel* node = At(n).Node;
@@ -444,7 +443,7 @@ TEST_F(SchemaMouseEdits, ClickedNodeIsShownInItsGridEvenWhenFilteredOut)
 
 TEST_F(SchemaMouseEdits, RulersDrawTheMouseLine)
 {
-    Params2D->Line = true;
+    EditSettings([](TParams2D& p) { p.Line = true; });
     const QPoint at(137, 91);
     Move(at);
     Form().TopBox()->repaint();
@@ -503,8 +502,8 @@ QStringList Changed(const QMap<QString, QString>& before, const QMap<QString, QS
 // whatever the presses before it took.
 TEST_F(SchemaMouseEdits, EachDragMovesOnlyWhatItsPressTook)
 {
-    Params2D->VisibleObjects = TParams2D::VisibleUzelNumbers;
-    Params2D->HintVisible = false;
+    EditSettings([](TParams2D& p) { p.VisibleObjects = TParams2D::VisibleUzelNumbers; });
+    EditSettings([](TParams2D& p) { p.HintVisible = false; });
     auto* w = static_cast<TBranch*>(Mine().Branches()[0]);
     auto* fire = static_cast<TWaterPipe*>(w->Pipes()[0]);
     fire->SetPresent(true);

@@ -3,7 +3,6 @@
 #include "tests/schema2d/window/Schema2DFixture.h"
 
 #include "model/settings/Colors2D.h"
-#include "schema2d/window/SchemaWindowParams.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,18 +29,17 @@ class SchemaSampleLabels : public SchemaSample, public ::testing::WithParamInter
 protected:
     void TearDown() override
     {
-        SchemaWindowParams() = kept;
+        params.Params = kept;
         SchemaSample::TearDown();
     }
-    TParams2D kept = SchemaWindowParams();
+    TParams2D kept = params.Params;
 };
 
 TEST_P(SchemaSampleLabels, ShowingTheSampleMineModifiesNothing)
 {
     const TLabelSet set = GetParam();
-    TParams2D& params = SchemaWindowParams();
-    params.VisibleObjects = set.Visible;
-    params.BranchInfo = set.BranchInfo;
+    params.Params.VisibleObjects = set.Visible;
+    params.Params.BranchInfo = set.BranchInfo;
     ASSERT_TRUE(QFileInfo::exists(SamplePath())) << SamplePath().toStdString();
     // A copy: the committed file is never opened for writing.
     const QString copy = dir.filePath(QStringLiteral("demo.tnv"));

@@ -77,13 +77,7 @@ protected:
         Form().ShemaBox()->repaint();
         return {Form().Paint().BackBuffer.Image().copy(), Form().View().Viewport()};
     }
-    TRect Visible() const
-    {
-        const QWidget* box = Shema2DForm->ShemaBox();
-        const TSchemaView& v = Shema2DForm->View();
-        return {0, 0, box->width() - (v.VBar().Visible ? v.VBarWidth : 0),
-                box->height() - (v.HBar().Visible ? v.HBarHeight : 0)};
-    }
+    TRect Visible() const { return VisibleArea(); }
     // The visible area at 100 % written as a 24-bit bitmap and read back;
     // through the window's paint, or a paint of the export's own from Source.
     TShot Exported(const TSchemaPrintSource* Source = nullptr)
@@ -107,29 +101,15 @@ protected:
     // paint the job builds from Source.
     std::vector<TShot> Printed(const TSchemaPrintSource* Source = nullptr)
     {
-        TSchemaPrintLayout layout;
-        layout.Passport = &passport;
-        TPrinterMetrics m;
-        m.LogPixelsX = m.LogPixelsY = 100;
-        m.PhysicalWidth = 827;
-        m.PhysicalHeight = 1169;
-        EXPECT_TRUE(layout.ReadPrinterMetrics(m));
-        const TSchemaView& v = Form().View();
-        const TRect visible = Visible();
-        layout.Visible = TSchemaExtents::Sized(double(visible.Right), double(visible.Bottom), 0, 0, 0, 0);
-        layout.Whole = TSchemaExtents::Sized(v.ShemaWidth(), v.ShemaHeight(), v.LabelOverhangX(),
-                                             v.LabelOverhangY(), 0, 0);
-        layout.SetAreaMode(amVisible);
-        layout.SetPrintScale(1);
-        layout.RecomputeLayout(true);
-        TImageSheetPrinter printer(m.PhysicalWidth, m.PhysicalHeight);
+        const TSchemaPrintLayout layout = VisiblePartLayout(passport);
+        TImageSheetPrinter printer(layout.Printer.PhysicalWidth, layout.Printer.PhysicalHeight);
         std::vector<TSchemaViewport> ports;
         TSchemaPrintHooks hooks;
         hooks.SheetViewport = [&](const TSchemaViewport& port) { ports.push_back(port); };
         if (Source)
             PrintSchema(printer, *Source, layout, LegendInputFor(Mine(), layout), hooks);
         else
-            PrintSchema(printer, Form().Paint(), layout, LegendInputFor(Mine(), layout), hooks);
+            PrintSchema(printer, PrintSourceOf(Form().Paint(), {}), layout, LegendInputFor(Mine(), layout), hooks);
         std::vector<TShot> shots;
         auto page = printer.Pages.begin();
         for (size_t i = 0; i < ports.size() && page != printer.Pages.end(); ++i, ++page)
@@ -377,9 +357,8 @@ TEST_F(SchemaViewSwitches, PrintAndExportFromASourceLeaveTheWindowAlone)
     const TSchemaPrintSource fromWindow = SchemaPrintSource(Form());
 
     TSchemaPrintSource byHand;
-    byHand.View = &Form().View();
-    byHand.Viewport = port;
-    byHand.Settings = Form().View().Settings;
+    byHand.Scene = &Form().View();
+    byHand.Value = Form().View().Value();
     byHand.Context = paint.Context;
     byHand.GridStepX = paint.GridStepX;
     byHand.GridStepY = paint.GridStepY;
@@ -418,6 +397,100 @@ TEST_F(SchemaViewSwitches, PrintAndExportFromASourceLeaveTheWindowAlone)
         EXPECT_TRUE(sourced[i].Image == windows[i].Image) << "sheet " << i;
         EXPECT_TRUE(handMade[i].Image == windows[i].Image) << "sheet " << i;
         EXPECT_EQ(sourced[i].Port, windows[i].Port);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A print and an export drawn with a value other than the screen's: they
+// show what the window would show with that value, differ from the
+// screen's own prints where the value differs, and leave the window as it
+// was (no paint, the same value).
+class SchemaOwnValues : public SchemaViewSwitches {
+protected:
+    struct TPictures {
+        QImage Export;
+        QImage Print;
+    };
+    TPictures Pictures(const TSchemaPrintSource& Source)
+    {
+        TPictures p;
+        p.Export = Exported(&Source).Image;
+        const std::vector<TShot> sheets = Printed(&Source);
+        if (!sheets.empty())
+            p.Print = sheets.front().Image;
+        return p;
+    }
+    static int Differ(const QImage& A, const QImage& B, const std::function<bool(int, int)>& Where, int& Inside)
+    {
+        int n = 0;
+        Inside = 0;
+        if (A.size() != B.size())
+            return -1;
+        for (int y = 0; y < A.height(); ++y)
+            for (int x = 0; x < A.width(); ++x)
+                if (A.pixel(x, y) != B.pixel(x, y)) {
+                    ++n;
+                    Inside += Where(x, y);
+                }
+        return n;
+    }
+};
+
+TEST_F(SchemaOwnValues, GridOffAndAnotherPipeOnlyInTheirOwnPictures)
+{
+    Toggle(S::Grid);
+    ASSERT_TRUE(Form().Params().GridVisible);
+    const TSchemaPrintSource screen = SchemaPrintSource(Form());
+    const TPictures asShown = Pictures(screen);
+    const TColor grid = Colours().Grid.Color;
+
+    struct TCase {
+        const char* What;
+        std::function<void(TSchemaViewValue&)> Change;
+        S Command;
+    } cases[] = {
+        {"grid off", [](TSchemaViewValue& v) { v.Settings.Params.GridVisible = false; }, S::Grid},
+        {"drainage pipe",
+         [](TSchemaViewValue& v) {
+             v.PipeKind = TSchemaPipe::Water;
+             v.Settings.Params.PipeIndex = int(TSchemaPipe::Water);
+         },
+         S::WaterPipe},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TSchemaPrintSource own = screen;
+        c.Change(own.Value);
+        const TSchemaViewValue before = Form().View().Value();
+        TPaintCounter counter;
+        Form().ShemaBox()->installEventFilter(&counter);
+        const TPictures mine = Pictures(own);
+        QApplication::processEvents();
+        Form().ShemaBox()->removeEventFilter(&counter);
+        EXPECT_EQ(counter.Paints, 0);
+        EXPECT_EQ(Form().View().Viewport(), before.Port);
+        EXPECT_EQ(Form().View().Settings, before.Settings);
+        EXPECT_EQ(Form().View().PipeKind, before.PipeKind);
+
+        // Where the value differs, and only there: the grid's lines.
+        for (const auto& [road, a, b] : {std::tuple{"export", asShown.Export, mine.Export},
+                                         std::tuple{"print", asShown.Print, mine.Print}}) {
+            int gridPixels = 0;
+            const int n = Differ(a, b, [&](int x, int y) { return Coloured({a, {}}, x, y, grid); }, gridPixels);
+            EXPECT_GT(n, 20) << road;
+            if (c.Command == S::Grid)
+                EXPECT_EQ(gridPixels, n) << road;
+        }
+        // And as the window shows it once switched so.
+        Toggle(c.Command);
+        const TPictures switched = Pictures(SchemaPrintSource(Form()));
+        EXPECT_TRUE(switched.Export == mine.Export);
+        EXPECT_TRUE(switched.Print == mine.Print);
+        Toggle(c.Command == S::Grid ? S::Grid : S::FirePipe);
+        ASSERT_TRUE(Form().Params().GridVisible);
     }
 }
 

@@ -151,7 +151,7 @@ TEST_F(Schema2DWindow, ColouringOfANewDocument)
     } cases[] = {{1, without, 0}, {3, withSeams, 0}, {1, without, 0}, {2, withSeams, 0}};
     TChildForm* shown = withSeams;
     for (const auto& c : cases) {
-        params.Params.ColorPaint = std::uint8_t(c.mode);
+        EditSettings([&](TParams2D& p) { p.ColorPaint = std::uint8_t(c.mode); });
         frame->ActivateDocument(c.next);
         QApplication::processEvents();
         ASSERT_EQ(Form().ChildForm(), c.next);
@@ -159,16 +159,16 @@ TEST_F(Schema2DWindow, ColouringOfANewDocument)
         shown = c.next;
     }
     ASSERT_EQ(shown, withSeams);
-    params.Params.ColorPaint = 1;
+    EditSettings([&](TParams2D& p) { p.ColorPaint = 1; });
     frame->ActivateDocument(without);
     frame->ActivateDocument(withSeams);
-    params.Params.ColorPaint = 1;
+    EditSettings([&](TParams2D& p) { p.ColorPaint = 1; });
     frame->ActivateDocument(without);
     QApplication::processEvents();
     EXPECT_EQ(params.Params.ColorPaint, 0);
     // Seam colouring survives a mine with seams.
     Open(QStringLiteral("c.tnv"));
-    params.Params.ColorPaint = 1;
+    EditSettings([&](TParams2D& p) { p.ColorPaint = 1; });
     frame->ActivateDocument(withSeams);
     QApplication::processEvents();
     EXPECT_EQ(params.Params.ColorPaint, 1);
