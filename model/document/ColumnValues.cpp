@@ -283,8 +283,12 @@ template<class Row, std::size_t N> constexpr bool EditableRowsApply(const std::a
             return false;
     return true;
 }
+// GCC does not fold the address of a function template's instance under the
+// address sanitizer; there the column table test checks the same.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(EditableRowsApply(kUzelColumns), "an editable node column that applies nothing");
 static_assert(EditableRowsApply(kBranchColumns), "an editable working column that applies nothing");
+#endif
 
 bool Shown(const TBranchColumn& Row, const TBranch& Working)
 {
