@@ -1,6 +1,6 @@
 # Install-time step: writes the desktop entry for the prefix being installed
-# to and installs it. Given TNV_ROOT (the program's tree under the prefix),
-# TNV_DESKTOP_IN and TNV_DESKTOP_OUT (a folder of the build for the made file).
+# to, straight into its place (nothing is written into the build). Given
+# TNV_ROOT (the program's tree under the prefix) and TNV_DESKTOP_IN.
 set(bin "${CMAKE_INSTALL_PREFIX}/${TNV_ROOT}/bin")
 
 # Exec names the launcher bare when its path holds no character the entry
@@ -18,8 +18,17 @@ endif()
 set(TNV_DESKTOP_LAUNCHER "${launcher}")
 string(REPLACE "\\" "\\\\" TNV_DESKTOP_PROGRAM "${bin}/tarnuvelle")
 
-# One file a prefix: installs into two prefixes at once do not share it.
-string(MD5 key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(entry "${TNV_DESKTOP_OUT}/${key}/tarnuvelle.desktop")
-configure_file("${TNV_DESKTOP_IN}" "${entry}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${entry}")
+set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/tarnuvelle.desktop")
+file(READ "${TNV_DESKTOP_IN}" text)
+string(CONFIGURE "${text}" text @ONLY)
+if(EXISTS "${entry}")
+  file(READ "${entry}" old)
+endif()
+if(EXISTS "${entry}" AND old STREQUAL text)
+  message(STATUS "Up-to-date: ${entry}")
+else()
+  message(STATUS "Installing: ${entry}")
+  file(WRITE "${entry}" "${text}")
+  file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

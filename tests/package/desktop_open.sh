@@ -12,7 +12,7 @@ build=$1
 source=$2
 
 source "$source/tests/support/own_display.sh"
-tnv_need_tools Xvfb openbox xdotool xprop desktop-file-validate update-mime-database xdg-mime xdg-open gio mimetype
+tnv_need_tools Xvfb openbox xdotool xprop xwininfo desktop-file-validate update-mime-database xdg-mime xdg-open gio mimetype
 
 fail() {
   echo "FAILED: $*" >&2
@@ -87,13 +87,66 @@ sleep 0.5
 wait_for no_launcher || fail "the launcher did not end"
 one_program || fail "a second program started: $(pids_of "$program" | tr '\n' ' ')"
 
+# The program opens a request's files on a later turn of its event loop than
+# the one that took the request. Requests that open nothing, each sent once
+# the one before was taken, take turns of their own: after three, the second
+# file's opening has begun, and with it its place in the recent files.
+for turn in 1 2 3; do
+  "$prefix/bin/tnvdde" '[turn()]' || fail "the program did not take a request"
+done
+
+# Its frame: viewable, managed, a normal window with the program's title
+# (read from _NET_WM_NAME: xdotool misreads Cyrillic patterns).
+hex() { printf '0x%x' "$1"; }
+find_frame() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    case "$(xprop -id "$w" _NET_WM_NAME 2>/dev/null)" in
+    '_NET_WM_NAME(UTF8_STRING) = "Тарнувель'*) ;;
+    *) continue ;;
+    esac
+    xprop -id "$w" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_NORMAL || continue
+    xprop -root _NET_CLIENT_LIST | grep -qw "$(hex "$w")" || continue
+    frame=$w
+    return 0
+  done
+  return 1
+}
+wait_for find_frame || fail "no frame window of the program"
+
+# What the window manager and the X server say when the key goes, for a failure.
+window_state() {
+  echo "== $1: frame $(hex "$frame")"
+  xprop -root _NET_ACTIVE_WINDOW _NET_CLIENT_LIST_STACKING
+  echo "input focus: $(xdotool getwindowfocus 2>&1)"
+  local w
+  for w in $(xdotool search --pid "$pid"); do
+    echo "$(hex "$w") $(xwininfo -id "$w" | grep -E 'Map State' | tr -s ' ')"
+    xprop -id "$w" _NET_WM_NAME _NET_WM_WINDOW_TYPE _NET_WM_STATE | sed 's/^/   /'
+  done
+}
+
+# Active for the window manager and holding the input focus. The key then
+# goes through XTEST to the window manager's binding, which closes the
+# window it holds active: xdotool's key after windowactivate would be sent to
+# the window itself whenever the input focus is elsewhere at that moment, and
+# a program takes no alt+F4 of its own.
+frame_active() {
+  [ "$(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')" = "$(hex "$frame")" ] &&
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$frame" ]
+}
+xdotool windowactivate "$frame"
+wait_for frame_active || fail "the frame did not become active: $(window_state now)"
+window_state "at the key" >"$tmp/windows.txt" 2>&1
+xdotool key --clearmodifiers alt+F4
+
 # Closed through the window manager, it writes its recent files.
-frame_shown() { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; }
-wait_for frame_shown || fail "no window of the program"
-window=$(xdotool search --onlyvisible --pid "$pid" | head -n 1)
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 gone() { ! kill -0 "$pid" 2>/dev/null; }
-wait_for gone || fail "the program did not end after its window was closed"
+if ! wait_for gone; then
+  window_state "60 s later" >>"$tmp/windows.txt" 2>&1
+  cat "$tmp/windows.txt" >&2
+  fail "the program did not end after its window was closed"
+fi
 
 settings=$XDG_CONFIG_HOME/Brundlex/HKEY_CURRENT_USER.tnvreg
 recent=$(grep -A2 -F '[Software\Brundlex\Tarnuvelle\1.0\Files]' "$settings")

@@ -1,6 +1,7 @@
 # The program's tree in the build output and in an installation: the folders
 # beside bin/, the starter database, the commands, the desktop entry, the
-# file types and the icons.
+# file types and the icons (how the shared files are laid out and linked:
+# Package.InstallTree).
 foreach(folder Images Schemes DBWaterPumps)
   if(NOT IS_DIRECTORY "${PROGRAM_DIR}/../${folder}")
     message(FATAL_ERROR "the build has no ${folder} folder beside ${PROGRAM_DIR}")
@@ -34,9 +35,14 @@ execute_process(COMMAND "${PREFIX}/bin/tnvtool" schema RESULT_VARIABLE rc ERROR_
 if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: tnvtool")
   message(FATAL_ERROR "the installed tnvtool does not reach tnvtool-draw: ${rc} ${err}")
 endif()
-foreach(folder Images Schemes DBWaterPumps)
-  if(NOT IS_DIRECTORY "${tree}/${folder}")
-    message(FATAL_ERROR "${folder} of the installation is no folder")
+if(NOT IS_DIRECTORY "${tree}/DBWaterPumps")
+  message(FATAL_ERROR "DBWaterPumps of the installation is no folder")
+endif()
+# The pictures and the colour profiles are saved in the user's own folders:
+# the installation has nothing for them, and no empty folder.
+foreach(folder Images Schemes)
+  if(EXISTS "${tree}/${folder}")
+    message(FATAL_ERROR "the installation has an empty ${folder}")
   endif()
 endforeach()
 if(IS_DIRECTORY "${SOURCE_DIR}/resources/help" AND NOT EXISTS "${tree}/Help/index.html")
