@@ -178,6 +178,25 @@ void SaveScreen(const QString& name)
         std::printf("%s\n", qPrintable(path));
 }
 
+// What xprop says of the window's requests and of the manager's answer,
+// beside the picture, for a person to read.
+void SaveXprop(Window window, const QString& name)
+{
+    const QString folder = PictureFolder();
+    if (folder.isEmpty())
+        return;
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                          QStringLiteral("_NET_WM_NAME"), QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                          QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("_NET_WM_STATE"),
+                                          QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    if (!xprop.waitForFinished(10000))
+        return;
+    QFile file(QDir(folder).filePath(name + QStringLiteral(".xprop.txt")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xprop.readAllStandardOutput());
+}
+
 // A modal dialog as the manager frames it, read while it is open.
 struct TDialogRead {
     QString Title;
@@ -206,6 +225,7 @@ std::optional<TDialogRead> ReadModalDialog(Display* display, const std::function
         read = TDialogRead{dialog->windowTitle(), dialog->windowHandle()->flags(), AllowedActions(display, client),
                            ReadManagerFrame(display, client)};
         SaveScreen(picture);
+        SaveXprop(client, picture);
         dialog->close();
     });
     watch.start();
@@ -555,6 +575,7 @@ TEST_F(ProgramUnderManager, CtrlEMakesThePipeEditorTheActiveWindow)
         focusInside = form->isAncestorOf(QApplication::focusWidget());
         actions = AllowedActions(display, client);
         SaveScreen(QStringLiteral("pipe_editor_ctrl_e_openbox"));
+        SaveXprop(client, QStringLiteral("pipe_editor_ctrl_e_openbox"));
     });
     XCloseDisplay(display);
     EXPECT_EQ(code, 0);
