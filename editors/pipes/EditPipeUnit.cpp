@@ -257,6 +257,10 @@ void TEditPipeForm::BuildControls()
     m_deviceList = new QListWidget;
     m_deviceList->setObjectName(QStringLiteral("DeviceList"));
     m_deviceList->setMinimumWidth(210);
+    // A long entry reads whole: scrolled to, or in its tip.
+    m_deviceList->setTextElideMode(Qt::ElideNone);
+    m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_deviceList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_addButton = new QPushButton(QStringLiteral("&Добавить"));
     m_editButton = new QPushButton(QStringLiteral("&Правка"));
     m_deleteButton = new QPushButton(QStringLiteral("&Удалить"));
@@ -594,6 +598,8 @@ void TEditPipeForm::FillDeviceList()
     m_filling = true;
     m_deviceList->clear();
     m_deviceList->addItems(lines);
+    for (int row = 0; row < m_deviceList->count(); ++row)
+        m_deviceList->item(row)->setToolTip(m_deviceList->item(row)->text());
     m_filling = filling;
     const int again = selected && m_shown ? m_shown->IndexOf(selected) : -1;
     m_deviceList->setCurrentRow(again);
