@@ -365,6 +365,18 @@ TEST_F(Schema2DWindow, TheInformationPanelShowsLongValuesWhole)
     EXPECT_GE(label->contentsRect().width(), widest);
     EXPECT_GE(scroll->horizontalScrollBar()->maximum() + scroll->viewport()->width(), widest);
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+
+    // The mine's line above the object's: a long name reads whole too.
+    mine.SetName(QStringLiteral("Шахта им. В. И. Ленина, Квершлаг главный гор. -640 м (пл. Толмачевский)"));
+    Form().ShowMineSummary();
+    QApplication::processEvents();
+    QLabel* mineLine = Form().MineLabel();
+    int mineWidest = 0;
+    for (const QString& line : mineLine->text().split(QStringLiteral("\r\n")))
+        mineWidest = std::max(mineWidest, mineLine->fontMetrics().horizontalAdvance(line));
+    EXPECT_TRUE(mineLine->text().contains(mine.Name()));
+    EXPECT_TRUE(mineLine->contentsRect().width() >= mineWidest || mineLine->toolTip() == mineLine->text())
+        << mineLine->contentsRect().width() << " of " << mineWidest;
 }
 
 TEST_F(Schema2DWindow, SeamMenusSwitchWorkingsOff)
