@@ -137,10 +137,10 @@ TManagerFrame ReadManagerFrame(Display* display, Window client)
     return read;
 }
 
-// The actions the manager allows on a window (_NET_WM_ALLOWED_ACTIONS).
-QStringList AllowedActions(Display* display, Window window)
+// The names in a window's list of atoms (a property such as _NET_WM_STATE).
+QStringList AtomNames(Display* display, Window window, const char* propertyName)
 {
-    const Atom property = XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False);
+    const Atom property = XInternAtom(display, propertyName, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -158,6 +158,12 @@ QStringList AllowedActions(Display* display, Window window)
         XFree(data);
     }
     return names;
+}
+
+// The actions the manager allows on a window.
+QStringList AllowedActions(Display* display, Window window)
+{
+    return AtomNames(display, window, "_NET_WM_ALLOWED_ACTIONS");
 }
 
 // Where the pictures of this run go, for a person to look at.
@@ -505,30 +511,13 @@ TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
     }
 }
 
-// What the window manager says of a window: the actions it allows and
-// whether it is the active one.
+// The states the manager gives a window (hidden, modal, ...).
 QStringList ManagerState(Display* display, Window window)
 {
-    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    QStringList names;
-    if (XGetWindowProperty(display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (char* name = XGetAtomName(display, atoms[i])) {
-                names << QString::fromLatin1(name);
-                XFree(name);
-            }
-        XFree(data);
-    }
-    return names;
+    return AtomNames(display, window, "_NET_WM_STATE");
 }
 
+// The window the manager holds active.
 Window ActiveWindow(Display* display)
 {
     const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
