@@ -252,6 +252,12 @@ const QHash<QString, TDraw>& Drawings()
              p.setPen(Paper);
              p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("?"));
          }},
+        {QStringLiteral("close"),
+         [](QPainter& p) {
+             p.setPen(QPen(Ink, 2.5, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(4, 4), QPointF(12, 12));
+             p.drawLine(QPointF(12, 4), QPointF(4, 12));
+         }},
         {QStringLiteral("bird"),
          [](QPainter& p) {
              p.setPen(QPen(Green.darker(120), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -10,7 +10,8 @@ class QPainter;
 
 // Known names: new, open, save, print, cut, copy, paste, find, addnode,
 // delnode, surfnode, addbranch, delbranch, pipe, alldevices, checktopology,
-// schema3d, schema2d, freenumbers, checkpipes, calculator, help, bird.
+// schema3d, schema2d, freenumbers, checkpipes, calculator, help, bird,
+// close.
 // An unknown name gives a null icon.
 QIcon ToolIcon(const QString& name);
 

@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+#ifdef TNV_HAVE_X11
+#include <QGuiApplication>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 bool StandsForDialogs(const QWidget* w)
@@ -25,7 +31,8 @@ bool StandsForDialogs(const QWidget* w)
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
 
-// Shown dialogs get their title bar fitted before the window is mapped.
+// Shown dialogs get their title bar fitted before the window is mapped; a
+// modal dialog and the windows under it are never left minimised.
 class TFurnitureFilter : public QObject {
 public:
     using QObject::QObject;
@@ -33,17 +40,141 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
-            if (auto* w = static_cast<QWidget*>(watched); w->isWindow()) {
-                FitDialogFurniture(*w);
-                if (auto* files = qobject_cast<QFileDialog*>(w))
-                    FitFileDialogColumns(*files);
-            }
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && w->isWindow()) {
+            FitDialogFurniture(*w);
+            AskManagerForNoMinimise(*w);
+            if (auto* files = qobject_cast<QFileDialog*>(w))
+                FitFileDialogColumns(*files);
+        } else if (event->type() == QEvent::WindowStateChange && w->isWindow() &&
+                   (w->windowState() & Qt::WindowMinimized)) {
+            // A manager that minimises a dialog takes its owners with it; with
+            // the dialog modal nothing would be left to bring them back.
+            QMetaObject::invokeMethod(this, &RestoreUnderModal, Qt::QueuedConnection);
+        }
         return QObject::eventFilter(watched, event);
     }
 };
 
+const char* const SystemMenuOnlyProperty = "SystemMenuOnly";
+
+// A modal dialog (its minimise would take its owners along), or a window
+// that says it has only a system menu.
+bool AsksForNoMinimise(const QWidget& window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    const Qt::WindowType type = window.windowType();
+    const bool asked = window.isModal() || window.property(SystemMenuOnlyProperty).toBool();
+    return asked && (type == Qt::Dialog || type == Qt::Tool) && (flags & Qt::CustomizeWindowHint) &&
+           (flags & Qt::WindowTitleHint) && !(flags & Qt::FramelessWindowHint) &&
+           !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+#ifdef TNV_HAVE_X11
+Display* X11Display()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+QString ReadUtf8Property(Display* display, Window window, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString text;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 256, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    return text;
+}
+
+Window ReadWindowProperty(Display* display, Window window, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = None;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32 && count == 1)
+            found = Window(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return found;
+}
+#endif
+
 } // namespace
+
+void MarkSystemMenuOnly(QWidget& window)
+{
+    window.setProperty(SystemMenuOnlyProperty, true);
+}
+
+QString WindowManagerName()
+{
+#ifdef TNV_HAVE_X11
+    Display* display = X11Display();
+    if (!display)
+        return {};
+    const Window check = ReadWindowProperty(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK");
+    return check == None ? QString() : ReadUtf8Property(display, check, "_NET_WM_NAME");
+#else
+    return {};
+#endif
+}
+
+void AskManagerForNoMinimise(QWidget& window)
+{
+    if (!window.isWindow() || !AsksForNoMinimise(window))
+        return;
+#ifdef TNV_HAVE_X11
+    // Openbox draws its minimise and maximise buttons on every window but a
+    // toolbar or a menu, whatever the window's Motif hints ask: the window
+    // type is the one request it reads. Made, not yet mapped, the window
+    // tells it so (Qt set the dialog or utility type when it was made).
+    Display* display = X11Display();
+    if (!display || WindowManagerName() != QLatin1String("Openbox"))
+        return;
+    const auto id = Window(window.winId());
+    Atom toolbar = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False);
+    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&toolbar), 1);
+    XFlush(display);
+#endif
+}
+
+void RestoreUnderModal()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    // The dialog and every window it stands over, from the bottom up.
+    QList<QWidget*> chain;
+    for (QWidget* w = modal; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        chain.prepend(w);
+    bool restored = false;
+    for (QWidget* w : chain)
+        if (w->windowState() & Qt::WindowMinimized) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->show();
+            restored = true;
+        }
+    if (restored) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
 
 QWidget* ModalParent(QWidget* from)
 {

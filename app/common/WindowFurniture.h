@@ -1,6 +1,7 @@
 #pragma once
 // Where the program's windows stand and what their title bars carry.
 class QApplication;
+class QString;
 class QFileDialog;
 class QWidget;
 
@@ -31,6 +32,18 @@ void FitDialogFurniture(QWidget& window);
 // either side (a manager that centres the caption keeps it as far from the
 // left edge as its buttons take on the right).
 int CaptionRoomWidth(const QWidget& window);
+
+// A modal dialog, or a window marked as having only a system menu, whose
+// flags ask for neither minimise nor maximise asks the window manager in the
+// terms the manager reads; done for every window as it is shown.
+void AskManagerForNoMinimise(QWidget& window);
+void MarkSystemMenuOnly(QWidget& window);
+// The name the running X window manager gives itself; empty off X.
+QString WindowManagerName();
+// A modal dialog minimised, or a window under it: the dialog and the
+// windows it stands over come back and the dialog is active again (done
+// for every window the manager minimises).
+void RestoreUnderModal();
 
 // The file dialog's details view widens its size, type and date columns to
 // their texts as folders load (done for every file dialog shown).

@@ -1,6 +1,7 @@
 #include "app/document/ChildMessages.h"
 
 #include "app/common/Help.h"
+#include "app/common/ToolIcons.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/MainUnit.h"
 #include "model/settings/Config.h"
@@ -32,6 +33,9 @@ TChildMessagePanel::TChildMessagePanel(TChildForm& form) : m_form(form)
     m_smallButton->setAutoRaise(true);
     m_smallButton->setToolTip(QStringLiteral("Сообщения"));
     m_smallButton->setFixedSize(14, 14);
+    // An auto-raise button shows nothing but its icon until hovered.
+    m_smallButton->setIcon(ToolIcon(QStringLiteral("close")));
+    m_smallButton->setIconSize(QSize(10, 10));
     column->addWidget(m_smallButton);
     column->addStretch(1);
     row->addWidget(small);

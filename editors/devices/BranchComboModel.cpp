@@ -181,6 +181,20 @@ void TBranchCombo::SetBranchModel(TBranchComboModel* model)
     m_model = model;
     setModel(model);
     view()->setItemDelegate(new TBranchRowDelegate(*model, this));
+    // The edit part is narrower than a long comment: its tip holds the
+    // whole text.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(EditText()); });
+}
+
+QString TBranchCombo::EditText() const
+{
+    const TBranch* b = m_model ? m_model->BranchAt(currentIndex()) : nullptr;
+    if (!b)
+        return {};
+    QString text = QStringLiteral("№") + QString::number(b->Number());
+    if (!b->Remark().isEmpty())
+        text += QStringLiteral("  -  ") + b->Remark();
+    return text;
 }
 
 int TBranchCombo::FitDropWidth(int extra)
@@ -208,10 +222,10 @@ void TBranchCombo::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    if (const TBranch* b = m_model ? m_model->BranchAt(currentIndex()) : nullptr) {
-        option.currentText = QStringLiteral("№") + QString::number(b->Number());
-        if (!b->Remark().isEmpty())
-            option.currentText += QStringLiteral("  -  ") + b->Remark();
+    if (m_model && m_model->BranchAt(currentIndex())) {
+        // Cut where it is cut, with an ellipsis.
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(EditText(), Qt::ElideRight, field.width() - 2);
     }
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);

@@ -37,6 +37,8 @@ public:
     // The drop-down width fitted to the widest line plus Extra, measuring
     // only the longest lines.
     int FitDropWidth(int extra);
+    // The edit part's whole text: "№N", and "  -  " with the comment.
+    QString EditText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "app/common/ControlUtils.h"
 #include "app/common/DialogMemory.h"
 #include "app/common/Help.h"
+#include "app/common/WindowFurniture.h"
 #include "app/common/SelectColorUnit.h"
 #include "app/ports/DocumentWindow.h"
 #include "editors/devices/EditDeviceUnit.h"
@@ -21,6 +22,7 @@
 #include "model/mine/Pipe.h"
 #include "model/operations/PipeEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -96,6 +98,11 @@ void ShowEditPipeForm(TBranch* branch, IDocumentWindow* document)
     Instance->SetBranch(branch, document);
     Instance->show();
     Instance->raise();
+    // The editor takes the keys (and F1 its own help) from the window it
+    // was opened from.
+    Instance->activateWindow();
+    if (!Instance->isAncestorOf(QApplication::focusWidget()))
+        Instance->PipesBox()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // ---- building ------------------------------------------------------------------------------
@@ -105,6 +112,7 @@ TEditPipeForm::TEditPipeForm(QWidget* parent) : QWidget(parent)
     // A tool window of the frame: it stays in front of the frame and its
     // documents, not of the dialogs opened over it or of other programs.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    MarkSystemMenuOnly(*this);
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("EditPipeForm"));
     setWindowTitle(QStringLiteral("Трубопровод"));
@@ -249,6 +257,10 @@ void TEditPipeForm::BuildControls()
     m_deviceList = new QListWidget;
     m_deviceList->setObjectName(QStringLiteral("DeviceList"));
     m_deviceList->setMinimumWidth(210);
+    // A long entry reads whole: scrolled to, or in its tip.
+    m_deviceList->setTextElideMode(Qt::ElideNone);
+    m_deviceList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_deviceList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_addButton = new QPushButton(QStringLiteral("&Добавить"));
     m_editButton = new QPushButton(QStringLiteral("&Правка"));
     m_deleteButton = new QPushButton(QStringLiteral("&Удалить"));
@@ -586,6 +598,8 @@ void TEditPipeForm::FillDeviceList()
     m_filling = true;
     m_deviceList->clear();
     m_deviceList->addItems(lines);
+    for (int row = 0; row < m_deviceList->count(); ++row)
+        m_deviceList->item(row)->setToolTip(m_deviceList->item(row)->text());
     m_filling = filling;
     const int again = selected && m_shown ? m_shown->IndexOf(selected) : -1;
     m_deviceList->setCurrentRow(again);

@@ -1,5 +1,6 @@
 #include "schema2d/dialogs/SaveBmpUnit.h"
 
+#include "app/common/ControlUtils.h"
 #include "app/common/Help.h"
 #include "app/common/ScreenFeedback.h"
 #include "app/common/WaitCursor.h"
@@ -16,6 +17,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +45,21 @@ QString QualityCaption(int quality)
     return QStringLiteral(" Качество (%1%) ").arg(quality);
 }
 
+// The key filter of a whole-number edit: other characters are swallowed.
+class TDigitKeysOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return FilterNumberKeyPress(qobject_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(event), false,
+                                        QString());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 TSaveBMPForm::TSaveBMPForm(IMessageService& messages, QWidget* parent) : QDialog(parent), m_messages(messages)
@@ -63,8 +80,11 @@ TSaveBMPForm::TSaveBMPForm(IMessageService& messages, QWidget* parent) : QDialog
     for (int s : Scales)
         m_scale->addItem(QStringLiteral("%1%").arg(s));
     m_scale->lineEdit()->setMaxLength(5);
+    // Typed: digits, Backspace and Enter. Pasted: digits, with at most the
+    // list's own trailing "%".
+    m_scale->lineEdit()->installEventFilter(new TDigitKeysOnly(m_scale->lineEdit()));
     m_scale->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9%]*")), m_scale));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*%?")), m_scale));
     sl->addWidget(m_scale, 0, 1);
     sl->addWidget(new QLabel(QStringLiteral("Ширина:"), size), 1, 0);
     m_width = new QLabel(size);

@@ -639,6 +639,8 @@ void TShema2DForm::ShowMineSummary()
     TImageCanvas canvas(scratch);
     AssignQFont(canvas.Font, m_mineLabel->font());
     m_mineLabel->setText(MineSummaryText(canvas, m_child->Mine()));
+    // The panel may be narrower than a long mine name: the tip holds it all.
+    m_mineLabel->setToolTip(m_mineLabel->text());
 }
 
 void TShema2DForm::BuildLayerMenus()

@@ -27,7 +27,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionMenuItem>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,6 +51,27 @@ public:
 
 private:
     std::uint8_t m_saved;
+};
+
+// A seam's item carries its colour box, with the bird over it while the
+// seam is shown, as its own picture: the toolkit's frame around the icon of
+// a checked item (or a check mark beside it) is not drawn.
+class TLayerMenuStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuItem)
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem plain(*item);
+                plain.checkType = QStyleOptionMenuItem::NotCheckable;
+                plain.checked = false;
+                plain.state &= ~State_On;
+                QProxyStyle::drawControl(element, &plain, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 };
 
 QLabel* WhiteBox(QWidget* parent, int width)
@@ -390,6 +413,10 @@ void TTopolChemaForm::CreateControls()
     auto layerButton = [this](const QString& name, const QString& caption, QMenu*& menu, bool plf) {
         menu = new QMenu(this);
         menu->setObjectName(name + QStringLiteral("Menu"));
+        // Owned by the menu; without a base it draws as the application does.
+        auto* style = new TLayerMenuStyle;
+        style->setParent(menu);
+        menu->setStyle(style);
         auto* b = new QToolButton(m_toolBar);
         b->setObjectName(name + QStringLiteral("Button"));
         b->setText(caption);

@@ -673,6 +673,33 @@ TEST_F(TopologyWindow, SeamMenusToggleThroughTheModelAndDropDownAgain)
     }
 }
 
+// A seam's item is drawn as its own picture (the colour box, with the bird
+// while shown): being checked adds no frame or mark of the toolkit's.
+TEST_F(TopologyWindow, SeamItemsDrawTheirColourBoxWithoutACheckFrame)
+{
+    TChildForm* d = NewDocument();
+    TTopolChemaForm* w = Open(d);
+    ASSERT_TRUE(w);
+    for (bool plf : {false, true}) {
+        SCOPED_TRACE(plf ? "plan positions" : "seams");
+        QMenu* menu = plf ? w->PLFMenu() : w->LayersMenu();
+        Q_EMIT menu->aboutToShow();
+        const QList<QAction*> items = menu->actions();
+        ASSERT_FALSE(items.isEmpty());
+        QAction* item = items[0];
+        ASSERT_TRUE(item->isChecked());
+        menu->setActiveAction(nullptr);
+        const QImage checked = menu->grab().toImage();
+        // The same picture unchecked: nothing of the check is the toolkit's.
+        item->setChecked(false);
+        const QImage unchecked = menu->grab().toImage();
+        item->setChecked(true);
+        ASSERT_EQ(checked.size(), unchecked.size());
+        EXPECT_TRUE(checked == unchecked) << "the checked item is drawn with more than its icon";
+        EXPECT_FALSE(item->icon().isNull());
+    }
+}
+
 class TopologyPicking : public TopologyFixture {
 protected:
     void SetUp() override

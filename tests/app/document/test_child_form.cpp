@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QDropEvent>
@@ -657,6 +658,29 @@ TEST_F(ChildForm, ChecksWriteIntoTheMessagePanelAndLeadToTheObjects)
     panel->Action(QStringLiteral("actClearAll"))->trigger();
     EXPECT_EQ(panel->Lines().Count(), 0);
     EXPECT_FALSE(source->isEnabled());
+}
+
+// The button at the panel's left edge is seen before it is hovered (an
+// auto-raise button draws nothing but its icon), and it hides the panel.
+TEST_F(ChildForm, TheMessagePanelsHideButtonIsSeenAndHidesThePanel)
+{
+    frame->show();
+    TChildForm* doc = New();
+    frame->Action("actMessageView")->trigger();
+    ASSERT_TRUE(doc->MessagePanelVisible());
+    auto* button = doc->Checks().Widget()->findChild<QToolButton*>(QStringLiteral("SmallBtn"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    EXPECT_FALSE(button->icon().isNull() && button->text().isEmpty());
+    const QImage picture = button->grab().toImage();
+    const QRgb face = picture.pixel(0, 0);
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) + 60 < qGray(face);
+    EXPECT_GE(ink, 10) << "dark pixels in the button";
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(doc->MessagePanelVisible());
 }
 
 TEST_F(ChildForm, WhileACheckRunsTheGridsTakeNoInput)

@@ -64,6 +64,25 @@ TEST_F(DeviceEditor, AddingShowsTheListsAndTheFirstFreeNumberAtOnce)
     EXPECT_EQ(PageCaption(*e), QStringLiteral("Задвижка"));
 }
 
+// The sample's longest comment reads whole: in the tip of the working box,
+// whose edit part cuts it with an ellipsis, and in the drop-down list.
+TEST_F(DeviceEditor, TheWorkingBoxShowsALongCommentWhole)
+{
+    const QString remark = QStringLiteral("Квершлаг главный гор. -640 м (пл. Толмачевский - пл. Болдыревский)");
+    W(2)->SetRemark(remark);
+    auto f = Form(W(2));
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    QComboBox* box = f->BranchBox();
+    const QString whole = QStringLiteral("№2  -  ") + remark;
+    EXPECT_EQ(box->toolTip(), whole);
+    ASSERT_LT(box->width(), box->fontMetrics().horizontalAdvance(whole)) << "the box cuts it";
+    EXPECT_GE(box->view()->minimumWidth(), box->fontMetrics().horizontalAdvance(QStringLiteral("2\t") + remark));
+    // Another working chosen: its own text.
+    box->setCurrentIndex(W(1)->GetIndex());
+    EXPECT_EQ(box->toolTip(), QStringLiteral("№1"));
+}
+
 TEST_F(DeviceEditor, GasPipesAndGasKindsOpenOnTheUnsupportedPage)
 {
     auto* gasPipe = W(6)->Pipes()[3];

@@ -60,6 +60,29 @@ TEST_F(PipeEditor, OneToolWindowThatNullFreesAndTheLastDocumentCloses)
     EXPECT_EQ(EditPipeForm(), nullptr);
 }
 
+// The sample's longest device model reads whole in the device list: the
+// list scrolls sideways to it, and each entry's tip holds all of it.
+TEST_F(PipeEditor, ALongDeviceEntryReadsWhole)
+{
+    const QString model = QStringLiteral("Установка автоматического пожаротушения УАП-1");
+    W(1)->Pipes().Water(pkFire)->Devices()[0]->SetModel(model);
+    TEditPipeForm* form = Open(1);
+    QListWidget* list = form->DeviceList();
+    ASSERT_GE(list->count(), 1);
+    int longest = -1;
+    for (int row = 0; row < list->count(); ++row) {
+        EXPECT_EQ(list->item(row)->toolTip(), list->item(row)->text());
+        if (list->item(row)->text().contains(model))
+            longest = row;
+    }
+    ASSERT_GE(longest, 0);
+    const int textWidth = list->fontMetrics().horizontalAdvance(list->item(longest)->text());
+    ASSERT_LT(list->viewport()->width(), textWidth) << "the list is narrower than the entry";
+    QApplication::processEvents();
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(), textWidth);
+}
+
 TEST_F(PipeEditor, FollowsTheGridsCurrentWorking)
 {
     TEditPipeForm* form = Open(1);

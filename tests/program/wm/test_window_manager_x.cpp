@@ -2,6 +2,7 @@
 // under_openbox.sh on a display of its own): the keys a user presses reach
 // the program through the X server and the manager, and the manager draws
 // the title bars. Exit 77 (skipped) without a display.
+#include "app/common/QtMessageService.h"
 #include "app/frame/MainUnit.h"
 #include "app/ports/Libraries.h"
 #include "editors/pipes/EditPipeUnit.h"
@@ -136,10 +137,10 @@ TManagerFrame ReadManagerFrame(Display* display, Window client)
     return read;
 }
 
-// The actions the manager allows on a window (_NET_WM_ALLOWED_ACTIONS).
-QStringList AllowedActions(Display* display, Window window)
+// The names in a window's list of atoms (a property such as _NET_WM_STATE).
+QStringList AtomNames(Display* display, Window window, const char* propertyName)
 {
-    const Atom property = XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False);
+    const Atom property = XInternAtom(display, propertyName, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -159,6 +160,12 @@ QStringList AllowedActions(Display* display, Window window)
     return names;
 }
 
+// The actions the manager allows on a window.
+QStringList AllowedActions(Display* display, Window window)
+{
+    return AtomNames(display, window, "_NET_WM_ALLOWED_ACTIONS");
+}
+
 // Where the pictures of this run go, for a person to look at.
 QString PictureFolder()
 {
@@ -175,6 +182,25 @@ void SaveScreen(const QString& name)
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     if (shot.save(path))
         std::printf("%s\n", qPrintable(path));
+}
+
+// What xprop says of the window's requests and of the manager's answer,
+// beside the picture, for a person to read.
+void SaveXprop(Window window, const QString& name)
+{
+    const QString folder = PictureFolder();
+    if (folder.isEmpty())
+        return;
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                          QStringLiteral("_NET_WM_NAME"), QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                          QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("_NET_WM_STATE"),
+                                          QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    if (!xprop.waitForFinished(10000))
+        return;
+    QFile file(QDir(folder).filePath(name + QStringLiteral(".xprop.txt")));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xprop.readAllStandardOutput());
 }
 
 // A modal dialog as the manager frames it, read while it is open.
@@ -205,6 +231,7 @@ std::optional<TDialogRead> ReadModalDialog(Display* display, const std::function
         read = TDialogRead{dialog->windowTitle(), dialog->windowHandle()->flags(), AllowedActions(display, client),
                            ReadManagerFrame(display, client)};
         SaveScreen(picture);
+        SaveXprop(client, picture);
         dialog->close();
     });
     watch.start();
@@ -424,10 +451,8 @@ TEST_F(ProgramUnderManager, ToolWindowCaptionsReadWholeInTheTitleBar)
 
 // The frame's dialogs as the manager frames them: their captions read
 // whole in the label the manager gives them, their flags ask for neither
-// minimise nor maximise, and the dialogs sized by their contents are not
-// maximised by the manager either. (Openbox draws its buttons on every
-// framed window whatever the window asks; the actions it allows are what
-// its buttons do.)
+// minimise nor maximise, and the manager allows neither (the actions it
+// allows are what its buttons do).
 TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -477,14 +502,161 @@ TEST_F(ProgramUnderManager, DialogsOfTheFrameAsTheManagerFramesThem)
         EXPECT_FALSE(read.Flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         const QString actions = read.Actions.join(u' ');
         EXPECT_TRUE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.toStdString();
-        if (c.Fixed) {
-            EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ")))
-                << actions.toStdString();
-            EXPECT_FALSE(read.Actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_VERT")));
-        }
+        for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_FALSE(read.Actions.contains(QString::fromLatin1(refused))) << actions.toStdString();
+        (void)c.Fixed;
         EXPECT_GE(read.Frame.Label.width(), OpenboxCaptionWidth(read.Title) + 4)
             << "title bar " << read.Frame.Title.width() << " px";
     }
+}
+
+// The states the manager gives a window (hidden, modal, ...).
+QStringList ManagerState(Display* display, Window window)
+{
+    return AtomNames(display, window, "_NET_WM_STATE");
+}
+
+// The window the manager holds active.
+Window ActiveWindow(Display* display)
+{
+    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (count == 1)
+            active = Window(*reinterpret_cast<const unsigned long*>(data));
+        XFree(data);
+    }
+    return active;
+}
+
+// Ctrl+E typed into the frame as a user types it: the pipe editor comes up
+// as the active window, with a close button and neither minimise nor
+// maximise, and F1 then would be its own.
+TEST_F(ProgramUnderManager, CtrlEMakesThePipeEditorTheActiveWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    QStringList actions;
+    bool managerActive = false, programActive = false, focusInside = false;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        f.UpdateActions();
+        if (!TypeInto(f, QStringLiteral("ctrl+e"))) {
+            ADD_FAILURE() << "xdotool failed";
+            return;
+        }
+        QTest::qWaitFor([] { return EditPipeForm() && EditPipeForm()->isVisible(); }, 10000);
+        QWidget* form = EditPipeForm();
+        if (!form)
+            return;
+        const auto client = Window(form->winId());
+        QTest::qWaitFor([&] { return ActiveWindow(display) == client; }, 10000);
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 5000);
+        QTest::qWait(300);
+        managerActive = ActiveWindow(display) == client;
+        programActive = QApplication::activeWindow() == form;
+        focusInside = form->isAncestorOf(QApplication::focusWidget());
+        actions = AllowedActions(display, client);
+        SaveScreen(QStringLiteral("pipe_editor_ctrl_e_openbox"));
+        SaveXprop(client, QStringLiteral("pipe_editor_ctrl_e_openbox"));
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(managerActive);
+    EXPECT_TRUE(programActive);
+    EXPECT_TRUE(focusInside);
+    const std::string all = actions.join(u' ').toStdString();
+    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << all;
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(QString::fromLatin1(refused))) << all;
+}
+
+// A message box as the manager frames it: no minimise, no maximise.
+TEST_F(ProgramUnderManager, MessageBoxesAllowNeitherMinimiseNorMaximise)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    std::optional<TDialogRead> read;
+    const int code = Run({}, [&](TMainForm&) {
+        read = ReadModalDialog(
+            display,
+            [] {
+                TQtMessageService boxes;
+                boxes.Show(QStringLiteral("Подтверждение"), QStringLiteral("Удалить насос?"),
+                           TMessageIcon::Question, TMessageButtons::YesNo);
+            },
+            QStringLiteral("message_box_openbox"));
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(read);
+    const std::string all = read->Actions.join(u' ').toStdString();
+    EXPECT_TRUE(read->Actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << all;
+    for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(read->Actions.contains(QString::fromLatin1(refused))) << all;
+}
+
+// Asked to minimise a modal dialog all the same (openbox minimises the
+// windows it stands over with it), the program brings the dialog and the
+// frame back: the screen never stays empty.
+TEST_F(ProgramUnderManager, AMinimisedModalDialogComesBackWithItsFrame)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    bool dialogShown = false, frameShown = false, dialogHidden = false;
+    QString stateAfter;
+    const int code = Run({Mine(QStringLiteral("mine.tnv"))}, [&](TMainForm& f) {
+        QTimer watch;
+        watch.setInterval(50);
+        bool done = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || done)
+                return;
+            done = true;
+            watch.stop();
+            const auto client = Window(dialog->winId());
+            QTest::qWait(500);
+            // As xdotool windowminimize asks: WM_CHANGE_STATE to iconic.
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = client;
+            e.xclient.message_type = XInternAtom(display, "WM_CHANGE_STATE", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 3; // IconicState
+            XSendEvent(display, DefaultRootWindow(display), False,
+                       SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XFlush(display);
+            dialogHidden = QTest::qWaitFor(
+                [&] { return ManagerState(display, client).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")); }, 3000);
+            QTest::qWait(1500);
+            dialogShown = !ManagerState(display, client).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")) &&
+                          !(dialog->windowState() & Qt::WindowMinimized);
+            frameShown = !ManagerState(display, Window(f.winId())).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")) &&
+                         !(f.windowState() & Qt::WindowMinimized);
+            stateAfter = ManagerState(display, Window(f.winId())).join(u' ');
+            SaveScreen(QStringLiteral("dialog_minimised_openbox"));
+            dialog->close();
+        });
+        watch.start();
+        f.activateWindow();
+        f.UpdateActions();
+        f.Action(QStringLiteral("actMineProperties"))->trigger();
+        QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, 10000);
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    (void)dialogHidden; // the manager may refuse the request outright
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(frameShown) << stateAfter.toStdString();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,51 @@ TEST(SaveBMPForm, TypedScalesAreNotCompletedFromTheList)
     QTest::keyClick(form.ScaleBox()->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(form.ScaleBox()->currentText(), QStringLiteral("50"));
     EXPECT_EQ(form.WidthLabel()->text(), QStringLiteral("590 пикс"));
+}
+
+// Typed, the scale takes digits, Backspace and Enter only; pasted, digits
+// with at most the list's own trailing "%".
+TEST(SaveBMPForm, TheScaleTakesDigitsTypedAndPasted)
+{
+    struct TCase {
+        const char* Typed;
+        const char* Shown;
+    };
+    const TCase typed[] = {{"150", "150"}, {"15%", "15"}, {"%", ""}, {"1%5", "15"}, {"7a,.-5 ", "75"},
+                           {"200%%", "200"}};
+    for (const TCase& c : typed) {
+        TFakeMessageService messages;
+        TSaveBMPForm form(messages);
+        form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+        form.show();
+        TypeScale(form, QString::fromUtf8(c.Typed));
+        EXPECT_EQ(form.ScaleBox()->currentText(), QString::fromUtf8(c.Shown)) << c.Typed;
+    }
+    TFakeMessageService messages;
+    TSaveBMPForm form(messages);
+    form.Setup(QStringLiteral("a"), Visible, Whole, ikBitmap, 40, 50);
+    form.show();
+    QLineEdit* edit = form.ScaleBox()->lineEdit();
+    TypeScale(form, QStringLiteral("125"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(form.ScaleBox()->currentText(), QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(form.Choice().Scale, 0.12);
+
+    const TCase pasted[] = {{"40", "40"}, {"40%", "40%"}, {"4%0", ""}, {"%", "%"}, {"abc", ""}, {"1 5", ""}};
+    for (const TCase& c : pasted) {
+        edit->clear();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.Typed));
+        edit->paste();
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.Shown)) << c.Typed;
+    }
+    // Ctrl+V pastes as the menu does.
+    edit->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("60"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(form.Choice().Scale, 0.6);
 }
 
 TEST(SaveBMPForm, SizesFollowScaleAreaAndDepth)

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -339,6 +340,43 @@ TEST_F(Schema2DWindow, StatusBarAndInfoPanel)
     EXPECT_TRUE(info.contains(QStringLiteral(".не определен")));
     Form().ShowObjectInfo(nullptr);
     EXPECT_EQ(Form().InfoLabel()->text(), QString());
+}
+
+// The information panel shows a long value whole: the panel scrolls
+// sideways to the end of its widest line.
+TEST_F(Schema2DWindow, TheInformationPanelShowsLongValuesWhole)
+{
+    TChildForm* doc = Open(QStringLiteral("a.tnv"));
+    F7();
+    TMine& mine = doc->Mine();
+    auto* working = new TBranch(&mine, 501, 1, 2);
+    working->SetRemark(QStringLiteral("Квершлаг главный гор. -640 м (пл. Толмачевский - пл. Болдыревский)"));
+    Form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
+    Form().ShowObjectInfo(working);
+    QApplication::processEvents();
+    QLabel* label = Form().InfoLabel();
+    int widest = 0;
+    for (const QString& line : label->text().split(QStringLiteral("\r\n")))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    auto* scroll = Form().findChild<QScrollArea*>(QStringLiteral("InfoScrollBox"));
+    ASSERT_TRUE(scroll);
+    ASSERT_LT(scroll->viewport()->width(), widest) << "the panel is narrower than the remark";
+    EXPECT_GE(label->contentsRect().width(), widest);
+    EXPECT_GE(scroll->horizontalScrollBar()->maximum() + scroll->viewport()->width(), widest);
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+
+    // The mine's line above the object's: a long name reads whole too.
+    mine.SetName(QStringLiteral("Шахта им. В. И. Ленина, Квершлаг главный гор. -640 м (пл. Толмачевский)"));
+    Form().ShowMineSummary();
+    QApplication::processEvents();
+    QLabel* mineLine = Form().MineLabel();
+    int mineWidest = 0;
+    for (const QString& line : mineLine->text().split(QStringLiteral("\r\n")))
+        mineWidest = std::max(mineWidest, mineLine->fontMetrics().horizontalAdvance(line));
+    EXPECT_TRUE(mineLine->text().contains(mine.Name()));
+    EXPECT_TRUE(mineLine->contentsRect().width() >= mineWidest || mineLine->toolTip() == mineLine->text())
+        << mineLine->contentsRect().width() << " of " << mineWidest;
 }
 
 TEST_F(Schema2DWindow, SeamMenusSwitchWorkingsOff)
