@@ -649,7 +649,7 @@ TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
     EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/4"))) << counts().toStdString();
 }
 
-TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
+TEST_F(BranchBreakCommand, TheSelectionLengthFollowsTheSplit)
 {
     TFrameStatusBar* bar = frame->StatusPanels();
     const auto sum = [bar] { return bar->PanelText(TFrameStatusBar::StatusPanel); };
@@ -670,14 +670,22 @@ TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
     frame->Action(QStringLiteral("actBranchBreak"))->trigger();
     ASSERT_EQ(doc->Mine().Branches().Count(), 3);
     QApplication::processEvents();
-    // The pieces are not selected: nothing is left of the sum.
-    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 0,0 м"));
+    // The piece that keeps the number stands in the old row, taken as a
+    // click takes it: the sum is its half of the old working.
+    TBranch* kept = doc->Mine().FindBranch(7);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(doc->GetCurrentBranch(), kept);
+    EXPECT_TRUE(kept->Selected());
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 75,0 м"));
 
-    // A status text of a running operation is not overwritten.
-    bar->SetStatusText(QStringLiteral("Проверка"));
-    doc->Mine().FindUzel(2)->SetX(160);
+    // A status text of a running operation is not overwritten, and the sum
+    // comes back when the operation ends.
+    frame->StartProgress(QStringLiteral("Проверка"), 0, 1, 10);
+    doc->Mine().FindUzel(1)->SetX(-5);
     QApplication::processEvents();
     EXPECT_EQ(sum(), QStringLiteral("Проверка"));
+    frame->EndProgress();
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 80,0 м"));
 }
 
 TEST_F(BranchBreakCommand, TheEquipmentPanelShowsTheDevicesAsTheyAreNow)
