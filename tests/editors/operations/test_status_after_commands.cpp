@@ -8,6 +8,7 @@
 #include "editors/operations/TransformUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
+#include "tests/editors/support/EditorsFrame.h"
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 
@@ -53,22 +54,13 @@ protected:
         south = dir.filePath(QStringLiteral("south.tnv"));
         ASSERT_TRUE(WriteSampleMine(north, 30, 17, QStringLiteral("Северная")));
         ASSERT_TRUE(WriteSampleMine(south, 12, 17, QStringLiteral("Южная")));
-        TLibraries libraries;
-        libraries.Editors = &editors;
-        TDocumentHookServices services;
-        services.Child.Messages = &messages;
-        services.Child.Libraries = libraries;
-        services.Child.ChooseSaveFile = [this](QWidget*, const QString&, const QString&, int& index) {
-            index = 1;
-            return saveAs;
-        };
-        TFrameHooks hooks;
-        hooks.Messages = &messages;
-        hooks.FindProgram = [](const QString&) { return QString(); };
-        hooks.Libraries = libraries;
-        hooks.ChooseOpenFiles = [this](QWidget*, const QString&) { return QStringList{toOpen}; };
-        InstallDocumentHooks(hooks, std::move(services));
-        frame = std::make_unique<TMainForm>(std::move(hooks));
+        frame = MakeEditorsFrame(messages, editors, {}, [this](TFrameHooks& hooks, TDocumentHookServices& services) {
+            services.Child.ChooseSaveFile = [this](QWidget*, const QString&, const QString&, int& index) {
+                index = 1;
+                return saveAs;
+            };
+            hooks.ChooseOpenFiles = [this](QWidget*, const QString&) { return QStringList{toOpen}; };
+        });
         frame->resize(1000, 700);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
