@@ -12,6 +12,7 @@
 #include "tests/support/FakeMessageService.h"
 #include "tests/support/SampleMine.h"
 
+#include "app/dialogs/PropertyUnit.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/FrameStatusBar.h"
 #include "app/frame/MainUnit.h"
@@ -228,6 +229,16 @@ TEST_F(StatusAfterCommands, EveryPanelShowsTheStateAfterEveryCommand)
              });
              Trigger("actTransform");
          }},
+        {"rename the mine", [&] {
+             OnModal<TPropertyForm>([](TPropertyForm& f) {
+                 f.NameEdit()->setText(QStringLiteral("Северная-2"));
+                 QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+                 if (f.isVisible())
+                     f.reject();
+             });
+             Trigger("actMineProperties");
+         },
+         [&] { EXPECT_EQ(frame->StatusPanels()->PanelText(0), QStringLiteral("Северная-2")); }},
         {"open a second mine", [&] { toOpen = south; Trigger("actFileOpen"); }},
         {"select in the second", [&] { ClickRow(false, 2); },
          [&] { EXPECT_EQ(panel5(), LengthText(working(2)->Length())); }},
@@ -247,7 +258,7 @@ TEST_F(StatusAfterCommands, EveryPanelShowsTheStateAfterEveryCommand)
          }},
         {"back to the first", [&] {
              for (IFrameDocument* d : frame->DocumentWindows())
-                 if (dynamic_cast<TChildForm*>(d)->Mine().Name() == QStringLiteral("Северная"))
+                 if (dynamic_cast<TChildForm*>(d)->Mine().Name() == QStringLiteral("Северная-2"))
                      frame->ActivateDocument(d);
          }},
         {"close all", [&] {
