@@ -92,6 +92,11 @@ int TChildForm::SelectedNodeCount() const
     return Mine().Selection().UzelCount();
 }
 
+double TChildForm::SelectionLength() const
+{
+    return SelectedBranchesLength(Mine());
+}
+
 int TChildForm::SelectedBranchCount() const
 {
     return Mine().Selection().CountClass<TBranch>();

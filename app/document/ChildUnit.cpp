@@ -108,11 +108,7 @@ TChildForm::TChildForm(TMainForm* frame, TChildServices services, QWidget* paren
     m_selectionWatch = std::make_unique<TMineEditWatch>([this] {
         if (!m_frame || m_frame->GetActiveChild() != this)
             return;
-        // Only while the panel still shows this document's sum: a status
-        // text of another kind stays.
-        if (!m_selectionLengthText.isEmpty() &&
-            m_frame->StatusPanels()->PanelText(TFrameStatusBar::StatusPanel) == m_selectionLengthText)
-            ShowSelectionLength();
+        NotifyFrame();
         // The current working's devices as they are now, the chosen one kept.
         if (TEquipmentPanel* panel = Equipment()) {
             const int row = panel->DevBox()->currentRow();
@@ -564,14 +560,8 @@ void TChildForm::ShowRowPosition(TDocumentGrid)
 
 void TChildForm::ShowSelectionLength()
 {
-    if (!m_frame || m_frame->GetActiveChild() != this)
-        return;
-    double sum = 0;
-    for (const TMineObject* o : Mine().Selection())
-        if (const auto* b = dynamic_cast<const TBranch*>(o))
-            sum += b->Length();
-    m_selectionLengthText = QStringLiteral("Суммарная длина = %1 м").arg(FormatNumber(sum, 1));
-    m_frame->StatusPanels()->SetPanelText(TFrameStatusBar::StatusPanel, m_selectionLengthText);
+    // The frame writes the sum with the other panels.
+    NotifyFrame();
 }
 
 TEquipmentPanel* TChildForm::Equipment() const

@@ -221,6 +221,7 @@ public:
     int ShownBranchCount() const;
     int SelectedNodeCount() const;
     int SelectedBranchCount() const;
+    double SelectionLength() const;
     bool CurrentNodeIsSurface() const;
     TNodeFilter NodeFilter() const;
     TBranchFilter BranchFilter() const;
@@ -299,9 +300,9 @@ private:
     std::unique_ptr<TDocumentState> m_state;
     // The status bar, the caption and the result lists follow the state.
     std::unique_ptr<TStateObserver> m_stateObserver;
-    // The selection's length shown in the frame's status bar, taken again
-    // after a change of the mine (a selected working lengthened or freed).
-    QString m_selectionLengthText;
+    // The frame's status bar (the selection's length among it) and the
+    // equipment panel, taken again after a change of the mine (a selected
+    // working lengthened or freed).
     std::unique_ptr<TMineEditWatch> m_selectionWatch;
     std::unique_ptr<TInfoBranchList> m_incidentBranches;
     // Its rows refer to the mine's sections: freed before the mine.

@@ -4,6 +4,8 @@
 // active document through it.
 #include "app/ports/DocumentWindow.h"
 #include "model/document/DocumentState.h"
+#include "model/mine/Branch.h"
+#include "model/mine/Mine.h"
 
 #include <QString>
 
@@ -29,6 +31,7 @@ struct TFrameDocumentState {
     int BranchGridRow = 0;
     int BranchCount = 0;   // workings of the mine
     bool Modified = false;
+    double SelectionLength = 0; // metres of the selected workings
 
     // The file.
     bool HasFile = false;
@@ -54,6 +57,16 @@ struct TFrameDocumentState {
     bool UseProjectedPipes = false;
 };
 
+// What the status bar sums of a selection.
+inline double SelectedBranchesLength(const TMine& mine)
+{
+    double sum = 0;
+    for (const TMineObject* o : mine.Selection())
+        if (const auto* b = dynamic_cast<const TBranch*>(o))
+            sum += b->Length();
+    return sum;
+}
+
 // The snapshot of a document that answers each field by a getter of the
 // same name.
 template <class TDocument>
@@ -66,6 +79,7 @@ TFrameDocumentState FrameStateOf(const TDocument& document)
     s.BranchGridRow = document.BranchGridRow();
     s.BranchCount = document.BranchCount();
     s.Modified = document.Modified();
+    s.SelectionLength = document.SelectionLength();
     s.HasFile = document.HasFile();
     s.FileName = document.FileName();
     s.PageIndex = document.PageIndex();

@@ -66,13 +66,16 @@ void TFrameStatusBar::SetPanelText(int panel, const QString& text)
     if (panel < 0 || panel >= PanelCount || FTexts[size_t(panel)] == text)
         return;
     FTexts[size_t(panel)] = text;
-    update();
+    if (!(panel == StatusPanel && FOperation))
+        update();
 }
 
 QString TFrameStatusBar::PanelText(int panel) const
 {
     if (panel < 0 || panel >= PanelCount)
         return {};
+    if (panel == StatusPanel && FOperation)
+        return FOperationText;
     return FTexts[size_t(panel)];
 }
 
@@ -127,7 +130,8 @@ void TFrameStatusBar::StartProgress(const QString& text, int min, int step, int 
 
 void TFrameStatusBar::SetStatusText(const QString& text)
 {
-    FTexts[StatusPanel] = text;
+    FOperation = true;
+    FOperationText = text;
     // Operations run without the event loop: paint now.
     repaint();
 }
@@ -160,7 +164,9 @@ void TFrameStatusBar::EndProgress()
 {
     FBar->hide();
     FRunning = false;
-    FTexts[StatusPanel].clear();
+    // The panel shows its own text again (the selection's length).
+    FOperation = false;
+    FOperationText.clear();
     update();
     if (FWaitCursor) {
         QApplication::restoreOverrideCursor();
@@ -209,7 +215,7 @@ void TFrameStatusBar::paintEvent(QPaintEvent*)
         p.setPen(palette().color(QPalette::WindowText));
         const QRect textRect = r.adjusted(1, 0, -1, 0);
         p.drawText(textRect, int(PanelAlignment(i) | Qt::AlignVCenter),
-                   fontMetrics().elidedText(FTexts[size_t(i)], Qt::ElideRight, textRect.width()));
+                   fontMetrics().elidedText(PanelText(i), Qt::ElideRight, textRect.width()));
     }
 }
 

@@ -46,7 +46,10 @@ public:
 
     explicit TFrameStatusBar(QWidget* parent = nullptr);
 
+    // A panel's own text. A running operation's status text stands over
+    // the last panel's until the operation ends.
     void SetPanelText(int panel, const QString& text);
+    // What the panel shows.
     QString PanelText(int panel) const;
     // The last panel reaches to the right edge.
     QRect PanelRect(int panel) const;
@@ -81,6 +84,8 @@ private:
     void MoveProgress(int position);
 
     std::array<QString, PanelCount> FTexts;
+    bool FOperation = false; // a status text stands over the last panel
+    QString FOperationText;
     bool FSimple = false;
     QString FSimpleText;
     TProgressBar* FBar = nullptr;

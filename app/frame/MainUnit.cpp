@@ -11,6 +11,7 @@
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameProgress.h"
 #include "app/frame/FrameStatusBar.h"
+#include "model/base/NumberText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,19 +353,27 @@ void TMainForm::DocumentChanged(IFrameDocument* doc)
 
 void TMainForm::ShowDocumentStatus(IFrameDocument* doc)
 {
-    if (!doc) {
-        for (int i = 0; i <= 3; ++i)
+    ShowDocumentStatus(doc ? std::optional<TFrameDocumentState>(doc->FrameState()) : std::nullopt);
+}
+
+// Every panel from one snapshot of the active document, so that none keeps
+// what a command before left in it.
+void TMainForm::ShowDocumentStatus(const std::optional<TFrameDocumentState>& state)
+{
+    if (!state) {
+        for (int i = 0; i < TFrameStatusBar::PanelCount; ++i)
             m_status->SetPanelText(i, {});
         return;
     }
     auto position = [](int row, int count) {
         return QStringLiteral("%1/%2").arg(count > 0 ? row : 0).arg(count);
     };
-    const TFrameDocumentState state = doc->FrameState();
-    m_status->SetPanelText(0, state.MineName);
-    m_status->SetPanelText(1, position(state.NodeGridRow, state.NodeCount));
-    m_status->SetPanelText(2, position(state.BranchGridRow, state.BranchCount));
-    m_status->SetPanelText(3, state.Modified ? QStringLiteral("Изменен") : QString());
+    m_status->SetPanelText(0, state->MineName);
+    m_status->SetPanelText(1, position(state->NodeGridRow, state->NodeCount));
+    m_status->SetPanelText(2, position(state->BranchGridRow, state->BranchCount));
+    m_status->SetPanelText(3, state->Modified ? QStringLiteral("Изменен") : QString());
+    m_status->SetPanelText(TFrameStatusBar::StatusPanel,
+                           QStringLiteral("Суммарная длина = %1 м").arg(FormatNumber(state->SelectionLength, 1)));
 }
 
 void TMainForm::SaveAll()

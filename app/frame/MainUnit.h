@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IMessageService;
@@ -136,6 +137,7 @@ public:
     // Status bar and the progress and status interface.
     TFrameStatusBar* StatusPanels() const { return m_status; }
     void ShowDocumentStatus(IFrameDocument* doc);
+    void ShowDocumentStatus(const std::optional<TFrameDocumentState>& state);
     void StartProgress(const QString& text, int min, int step, int max);
     void SetStatusText(const QString& text);
     void SetProgress(int position);

@@ -315,6 +315,9 @@ void TMainForm::UpdateActions()
     m_updateTimer.stop();
     const TActionContext context = ActionContext();
     m_actions.Update(context, context.Busy);
+    // Whatever the last input changed (a band selection on the schema
+    // included) reaches the status bar too.
+    ShowDocumentStatus(context.Document);
 }
 
 void TMainForm::ScheduleActionUpdate()

@@ -543,12 +543,16 @@ bool TBranchBreakForm::Apply()
         m_document.State().SetBranchOnSchema(add, working, redraw);
     };
     hooks.Release = [this](TBranch* working) { m_document.BranchFreed(working); };
-    if (ApplyBranchSplit(m_plan, hooks).empty())
+    const std::vector<TBranch*> pieces = ApplyBranchSplit(m_plan, hooks);
+    if (pieces.empty())
         return false;
     // The plan names the freed working.
     m_strip->SetPlan(nullptr);
     // New nodes and workings: rows and extents again.
     m_document.State().NotifyViewsChanged(vcGridRows | vcSchemaExtents);
+    // The piece that keeps the number stands in the old working's row and
+    // is taken as a click on that row takes it: current and selected.
+    m_document.ShowBranchInGrid(pieces.front());
     return true;
 }
 

@@ -220,10 +220,8 @@ TBreakNumberRefusal TBranchSplitPlan::CheckNumbers() const
     const TMine* mine = m_branch ? m_branch->Mine() : nullptr;
     if (!mine)
         return {};
-    // Nodes share their numbering with the devices of the water pipes, the
-    // numbers the planning keeps clear of.
-    std::vector<int> devices = CollectUsedNumbers(*mine, nkWaterDevices);
-    std::sort(devices.begin(), devices.end());
+    // A device's number stays open to a new node: planned after the largest
+    // node number it may be one, and the numbering check names it.
     for (size_t i = 0; i < m_uzels.size(); ++i) {
         const int n = m_uzels[i].Number;
         QString message;
@@ -232,8 +230,6 @@ TBreakNumberRefusal TBranchSplitPlan::CheckNumbers() const
         else if (mine->FindUzel(n) ||
                  std::any_of(m_uzels.begin(), m_uzels.begin() + i, [n](const TBreakUzel& u) { return u.Number == n; }))
             message = QStringLiteral("Узел №%1 уже существует").arg(n);
-        else if (std::binary_search(devices.begin(), devices.end(), n))
-            message = QStringLiteral("Номер %1 уже принадлежит устройству").arg(n);
         if (!message.isEmpty())
             return {true, int(i), message};
     }

@@ -101,10 +101,10 @@ public:
     void SetBranchNumber(int I, int Number);
 
     TBreakCheck Check() const;
-    // The first new node number below 1, already a node's or a water-pipe
-    // device's (they share one numbering) or planned twice, then the same
-    // for the new pieces' numbers among the workings (piece 0 keeps the old
-    // one); none when every number may be given.
+    // The first new node number below 1, already a node's or planned twice,
+    // then the same for the new pieces' numbers among the workings (piece 0
+    // keeps the old one); none when every number may be given. A device's
+    // number is not refused: the numbering check reports it.
     TBreakNumberRefusal CheckNumbers() const;
 
 private:

@@ -564,6 +564,7 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
             m_view.SetDocument(nullptr);
         }
         m_child = document;
+        ClearHoverTexts();
         m_observation = TDocumentObservation(document->State(), *this);
         disconnect(m_childGone);
         // A document freed without closing (the program's end): by then its
@@ -572,6 +573,7 @@ void TShema2DForm::SetChildForm(IDocumentWindow* document)
             m_observation.Reset();
             m_view.SetDocument(nullptr);
             m_child = nullptr;
+            ClearHoverTexts();
             Repaint();
         });
     }
@@ -607,6 +609,7 @@ void TShema2DForm::DetachDocument()
     m_observation.Reset();
     m_view.SetDocument(nullptr);
     m_child = nullptr;
+    ClearHoverTexts();
 }
 
 void TShema2DForm::ApplyColorPaintOnAttach()
@@ -943,6 +946,13 @@ void TShema2DForm::SetStatusText(int panel, const QString& text)
 QString TShema2DForm::StatusText(int panel) const
 {
     return panel >= 0 && panel < 3 ? m_statusText[panel] : QString();
+}
+
+// What the mouse was over and where belong to the document shown.
+void TShema2DForm::ClearHoverTexts()
+{
+    SetStatusText(0, {});
+    SetStatusText(2, {});
 }
 
 void TShema2DForm::HoverUpdate(int screenX, int screenY, const QString& defaultText, const TDevice* device,

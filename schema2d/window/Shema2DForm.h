@@ -271,6 +271,7 @@ private:
     void BoxResized();
     void ShowZoom(double zoom);
     void SetStatusText(int panel, const QString& text);
+    void ClearHoverTexts();
     void ApplyColorPaintOnAttach();
     void RestoreZoomText();
     void KeepState();

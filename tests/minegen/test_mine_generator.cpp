@@ -201,19 +201,22 @@ TEST(DemoMine, ThroughTheModelFileAndBack)
     EXPECT_FLOAT_EQ(doc->SchemaOffsetX(), fresh.SchemaOffsetX());
 }
 
-// The schema measures the sample with the labels the user keeps shown; with
-// none of them may it find a reason to move the drawing.
-TEST(DemoMine, NoLabelSetMovesTheSchema)
+// The schema measures the sample with the labels and text blocks the user
+// keeps shown; with none of them may it find a reason to move the drawing.
+TEST(DemoMine, NoDisplaySetMovesTheSchema)
 {
     constexpr std::uint8_t numbers = TParams2D::VisibleUzelNumbers, info = TParams2D::VisibleBranchInfo,
                            comments = TParams2D::VisibleComments;
+    for (const bool blocks : {true, false})
     for (const std::uint8_t visible : {0, int(numbers), int(info), int(comments), numbers | info | comments})
         for (const bool results : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "labels " << int(visible) << (results ? " with results" : ""));
+            SCOPED_TRACE(testing::Message() << "labels " << int(visible) << (results ? " with results" : "")
+                                            << (blocks ? "" : " without text blocks"));
             TDocumentState doc;
             GenerateDemoDocument(doc);
             ASSERT_FALSE(doc.Modified());
             TSchemaView view;
+            view.Settings.Params.TextBlockVisible = blocks ? 1 : 0;
             view.Settings.Params.VisibleObjects = visible;
             view.UzelResultsShown = results;
             view.PartResultsShown = results;

@@ -191,6 +191,7 @@ public:
     int ShownBranchCount() const { return Branches->Count(); }
     int SelectedNodeCount() const { return Doc.Mine().Selection().UzelCount(); }
     int SelectedBranchCount() const { return Doc.Mine().Selection().CountClass<TBranch>(); }
+    double SelectionLength() const { return SelectedBranchesLength(Doc.Mine()); }
     bool CurrentNodeIsSurface() const { return false; }
     TNodeFilter NodeFilter() const
     {

@@ -1228,52 +1228,104 @@ void FinishGeneratedDocument(TDocumentState& Doc)
 
 namespace {
 
-// The schema moves every node when a label it shows reaches past the
-// drawing's left or top edge, and the sample would then read as modified
-// as soon as it is looked at. So the text blocks that make those edges are
-// put beyond every label of every kind the settings may show.
-void BoundLabelsByTextBlocks(TDocumentState& Doc, TCanvas& Canvas)
+// The schema moves every node when what it counts in its extents reaches
+// past the nodes' own left or top edge: a label it shows, or a text block
+// while blocks are shown. The sample would then read as modified as soon as
+// it is looked at with some set of the display settings kept between runs.
+// So every label that reaches out is turned inwards, and every block that
+// reaches out is moved inside.
+void KeepLabelsWithinTheNodes(TDocumentState& Doc)
 {
-    constexpr double Clearance = 16; // schema pixels beyond a label's centre
+    const auto inwards = [](TFloatPoint p, bool x, bool y) {
+        if (x)
+            p.X = std::fabs(p.X);
+        if (y)
+            p.Y = std::fabs(p.Y);
+        return p;
+    };
+    for (int round = 0; round < 8; ++round) {
+        TSchemaView view;
+        view.Settings.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
+        view.Settings.Params.TextBlockVisible = 0;
+        view.UzelResultsShown = true;
+        view.PartResultsShown = true;
+        view.SetDocument(&Doc);
+        const TSchemaExtents e = view.CalcExtents(TSchemaView::emAll);
+        const bool x = e.LabelLeft >= 0.5, y = e.LabelTop >= 0.5;
+        std::vector<TMineObjectRef> nodes = view.ExtremeUzels(), workings = view.ExtremeBranches();
+        view.SetDocument(nullptr);
+        if (!x && !y)
+            return;
+        const auto turnDevices = [&](TBranch* w) {
+            for (TMineObject* o : w->Pipes()[0]->Devices()) {
+                auto* d = static_cast<TDevice*>(o);
+                d->SetLabelOffset(inwards(d->LabelOffset(), x, y));
+            }
+        };
+        for (const TMineObjectRef& r : nodes)
+            if (auto* u = dynamic_cast<TUzel*>(r.Get())) {
+                u->SetNumberLabelOffset(inwards(u->NumberLabelOffset(), x, y));
+                u->SetResultLabelOffset(inwards(u->ResultLabelOffset(), x, y));
+                // A device's result label at the node marks the node.
+                for (TMineObject* o : u->Branches())
+                    turnDevices(static_cast<TBranch*>(o));
+            }
+        for (const TMineObjectRef& r : workings) {
+            auto* w = dynamic_cast<TBranch*>(r.Get());
+            if (!w)
+                continue;
+            w->SetNumberLabelOffset(inwards(w->NumberLabelOffset(), x, y));
+            w->SetLabelAuto(false);
+            turnDevices(w);
+            TPipe* fire = w->Pipes()[0];
+            const auto turn = [&](TPipePart* part) {
+                if (auto* p = dynamic_cast<TWaterPipePart*>(part))
+                    p->SetCaptionOffset(inwards(p->CaptionOffset(), x, y));
+            };
+            turn(fire->FirstPart());
+            for (TMineObject* o : fire->Devices())
+                turn(static_cast<TDevice*>(o)->PipePart());
+        }
+    }
+}
+
+void KeepTextBlocksWithinTheNodes(TDocumentState& Doc, TCanvas& Canvas)
+{
     TTextBlock2DList& blocks = Doc.Mine().TextBlocks();
     if (blocks.Count() == 0)
         return;
     TSchemaView view;
-    view.Settings.Params.VisibleObjects = TParams2D::VisibleUzelNumbers | TParams2D::VisibleBranchInfo;
-    // Without the blocks: what the nodes and labels alone reach.
+    view.Settings.Params.VisibleObjects = 0;
     view.Settings.Params.TextBlockVisible = 0;
-    view.UzelResultsShown = true;
-    view.PartResultsShown = true;
     view.SetDocument(&Doc);
     const TSchemaExtents e = view.CalcExtents(TSchemaView::emAll);
     view.SetDocument(nullptr);
-    TTextBlock2D* left = blocks[0];
-    TTextBlock2D* top = blocks[0];
-    for (int i = 1; i < blocks.Count(); ++i) {
-        if (blocks[i]->GetBounds().Left < left->GetBounds().Left)
-            left = blocks[i];
-        if (blocks[i]->GetBounds().Top < top->GetBounds().Top)
-            top = blocks[i];
+    // The title stood above the plan: it goes below the notes, the last block.
+    TTextBlock2D* title = blocks[0];
+    TTextBlock2D* notes = blocks[blocks.Count() - 1];
+    if (title != notes && (title->GetBounds().Top < e.ExtMinY || title->GetBounds().Left < e.ExtMinX)) {
+        const TFloatRect t = title->GetBounds(), n = notes->GetBounds();
+        title->MoveBy(std::ceil(n.Left - t.Left), std::ceil(n.Bottom + 24 - t.Top));
     }
     // Whole pixels: blocks stand on them.
-    const double labelLeft = e.ExtMinX - e.LabelLeft, labelTop = e.ExtMinY - e.LabelTop;
-    const double dX = std::floor(std::min(0.0, labelLeft - Clearance - left->GetBounds().Left));
-    const double dY = std::floor(std::min(0.0, labelTop - Clearance - top->GetBounds().Top));
-    left->MoveBy(dX, 0);
-    top->MoveBy(0, dY);
+    for (int i = 0; i < blocks.Count(); ++i) {
+        const TFloatRect b = blocks[i]->GetBounds();
+        blocks[i]->MoveBy(std::ceil(std::max(0.0, e.ExtMinX - b.Left)), std::ceil(std::max(0.0, e.ExtMinY - b.Top)));
+    }
     blocks.MeasureAll(Canvas);
 }
 
 } // namespace
 
-// As the schema window shows a document: the text blocks measured and put
-// beyond the labels, every 2D point moved so that the drawing with its
-// labels starts at the margin, the scale followed.
+// As the schema window shows a document: the text blocks measured, they
+// and the labels kept within the nodes' edges, every 2D point moved so that
+// the drawing with its labels starts at the margin, the scale followed.
 void NormaliseForSchema(TDocumentState& Doc)
 {
     TBitmap buffer(16, 16);
     Doc.Mine().TextBlocks().MeasureAll(buffer.Canvas());
-    BoundLabelsByTextBlocks(Doc, buffer.Canvas());
+    KeepLabelsWithinTheNodes(Doc);
+    KeepTextBlocksWithinTheNodes(Doc, buffer.Canvas());
     TSchemaView view;
     view.SetDocument(&Doc);
     view.RefreshScale(SchemaPixelsPerMetre(GeneratorScale()));

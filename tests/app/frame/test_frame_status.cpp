@@ -74,6 +74,24 @@ TEST_F(FrameStatus, ProgressShowsAndHidesTheBar)
     EXPECT_FALSE(Bar->SimplePanel());
 }
 
+// An operation's status text stands over the last panel's own text (the
+// selection's length) only while the operation runs.
+TEST_F(FrameStatus, TheLastPanelShowsItsOwnTextAgainWhenTheOperationEnds)
+{
+    const QString sum = QStringLiteral("Суммарная длина = 12,5 м");
+    Bar->SetPanelText(TFrameStatusBar::StatusPanel, sum);
+    Frame->StartProgress(QStringLiteral("Сохранение"), 0, 1, 10);
+    EXPECT_EQ(Bar->PanelText(5), QStringLiteral("Сохранение"));
+    // What the document says meanwhile is kept for the end.
+    Bar->SetPanelText(TFrameStatusBar::StatusPanel, QStringLiteral("Суммарная длина = 0,0 м"));
+    Frame->SetStatusText(QStringLiteral("узел 7"));
+    EXPECT_EQ(Bar->PanelText(5), QStringLiteral("узел 7"));
+    Frame->EndProgress();
+    EXPECT_EQ(Bar->PanelText(5), QStringLiteral("Суммарная длина = 0,0 м"));
+    Frame->EndProgress(); // a second end changes nothing
+    EXPECT_EQ(Bar->PanelText(5), QStringLiteral("Суммарная длина = 0,0 м"));
+}
+
 TEST_F(FrameStatus, BarRepaintsOnEachShownPercentButNotOnEveryStep)
 {
     TProgressBar* bar = Bar->ProgressBar();

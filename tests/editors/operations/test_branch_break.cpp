@@ -1,6 +1,7 @@
 // "Разбить ветвь": the grids, the strip under the mouse, and OK, Cancel and
 // the refusals on a fake document window; the frame's action in a real one.
 #include "editors/operations/BranchBreakUnit.h"
+#include "editors/operations/RenumDevUnit.h"
 
 #include "tests/app/support/ModalSupport.h"
 #include "tests/editors/support/EditorsFrame.h"
@@ -10,6 +11,7 @@
 #include "tests/support/SchemaRangeProbe.h"
 #include "tests/support/TypedNumbers.h"
 
+#include "app/document/ChildMessages.h"
 #include "app/document/ChildUnit.h"
 #include "app/frame/EquipmentPanel.h"
 #include "app/frame/FrameStatusBar.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -520,8 +523,8 @@ TEST_F(BranchBreak, NumbersInUseRepeatedOrZeroAreRefusedAtOk)
         form->reject();
     }
     EXPECT_TRUE(schema.Calls.isEmpty());
-    // Nodes share their numbering with the devices: a device's number is
-    // refused like a node's, typed or planned from the largest node number.
+    // A device's number does not stand in the way of a new node, typed or
+    // planned from the largest node number; the numbering check reports it.
     (new TGate(working, working->Pipes().Water(pkFire)))->SetNumber(60);
     (new TGate(working, working->Pipes().Water(pkAir)))->SetNumber(4);
     for (const bool typed : {true, false}) {
@@ -532,21 +535,11 @@ TEST_F(BranchBreak, NumbersInUseRepeatedOrZeroAreRefusedAtOk)
         if (typed) {
             ASSERT_TRUE(form->SetNumberText(form->UzelGrid(), 1, QStringLiteral("60")));
         }
-        QTest::mouseClick(form->OkButton(), Qt::LeftButton);
-        EXPECT_EQ(messages.Texts(),
-                  QStringList{typed ? QStringLiteral("Номер 60 уже принадлежит устройству")
-                                    : QStringLiteral("Номер 4 уже принадлежит устройству")});
-        EXPECT_TRUE(form->isVisible());
-        EXPECT_EQ(form->UzelGrid()->currentRow(), 1);
-        EXPECT_EQ(Doc().Mine().Uzels().Count(), 3);
+        EXPECT_FALSE(form->Plan().CheckNumbers());
+        EXPECT_EQ(form->Plan().Uzels()[0].Number, typed ? 60 : 4);
         form->reject();
     }
-    // A free number is free of both.
-    auto form = Form();
-    form->UzelCountEdit()->setValue(1);
-    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
-    EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_TRUE(Doc().Mine().FindUzel(5));
+    EXPECT_EQ(Doc().Mine().Uzels().Count(), 3);
 }
 
 TEST_F(BranchBreak, TypedNumbersReadAsEverywhereUnderBothLocales)
@@ -576,6 +569,52 @@ TEST_F(BranchBreak, TypedNumbersReadAsEverywhereUnderBothLocales)
         EXPECT_EQ(form->BranchGrid()->item(0, 3)->text(), QStringLiteral("500") + sign + QStringLiteral("0 м"));
         working->EndNode()->SetX(100);
     }
+}
+
+// After "Перенумеровать оборудование..." from the largest node number the
+// split plans the number the first device took: it is given, and the
+// pipeline check names the pair; a node's number stays refused.
+TEST_F(BranchBreakCommand, ANewNodeMayTakeTheNumberOfARenumberedDevice)
+{
+    TDevice* gate = working->Pipes().Water(pkFire)->Devices()[0];
+    OnModal<TfrmRenumDev>([](TfrmRenumDev& f) {
+        f.AfterUzelsButton()->click();
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actRenumDevices"))->trigger();
+    ASSERT_EQ(gate->Number(), 4);
+
+    QStringList refused;
+    OnModal<TBranchBreakForm>([&](TBranchBreakForm& f) {
+        f.UzNumBox()->setCurrentIndex(0); // "с максимального"
+        f.UzelCountEdit()->setValue(1);
+        EXPECT_EQ(f.UzelGrid()->item(1, 0)->text(), QStringLiteral("4"));
+        f.SetNumberText(f.UzelGrid(), 1, QStringLiteral("3"));
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+        refused = messages.Texts();
+        EXPECT_TRUE(f.isVisible());
+        f.SetNumberText(f.UzelGrid(), 1, QStringLiteral("4"));
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+        if (f.isVisible())
+            f.reject();
+    });
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actBranchBreak"))->trigger();
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Узел №3 уже существует")});
+    EXPECT_EQ(messages.Texts(), refused);
+    ASSERT_TRUE(doc->Mine().FindUzel(4));
+    EXPECT_EQ(doc->Mine().Uzels().Count(), 4);
+    EXPECT_EQ(gate->Number(), 4);
+
+    frame->UpdateActions();
+    frame->Action(QStringLiteral("actCheckWaterPipes"))->trigger();
+    auto* panel = dynamic_cast<TChildMessagePanel*>(&doc->Checks());
+    ASSERT_TRUE(panel);
+    const QString reported = QStringLiteral("Номер устройства (4) в выработке %1 дублирует номер узла")
+                                 .arg(gate->Branch()->Number());
+    EXPECT_TRUE(panel->Lines().Lines().join(u'\n').contains(reported))
+        << panel->Lines().Lines().join(u'\n').toStdString();
 }
 
 TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
@@ -610,7 +649,7 @@ TEST_F(BranchBreakCommand, TheFrameCountsFollowAtOnce)
     EXPECT_TRUE(bar->PanelText(1).endsWith(QStringLiteral("/4"))) << counts().toStdString();
 }
 
-TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
+TEST_F(BranchBreakCommand, TheSelectionLengthFollowsTheSplit)
 {
     TFrameStatusBar* bar = frame->StatusPanels();
     const auto sum = [bar] { return bar->PanelText(TFrameStatusBar::StatusPanel); };
@@ -631,14 +670,22 @@ TEST_F(BranchBreakCommand, TheSelectionLengthForgetsTheSplitWorking)
     frame->Action(QStringLiteral("actBranchBreak"))->trigger();
     ASSERT_EQ(doc->Mine().Branches().Count(), 3);
     QApplication::processEvents();
-    // The pieces are not selected: nothing is left of the sum.
-    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 0,0 м"));
+    // The piece that keeps the number stands in the old row, taken as a
+    // click takes it: the sum is its half of the old working.
+    TBranch* kept = doc->Mine().FindBranch(7);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(doc->GetCurrentBranch(), kept);
+    EXPECT_TRUE(kept->Selected());
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 75,0 м"));
 
-    // A status text of a running operation is not overwritten.
-    bar->SetStatusText(QStringLiteral("Проверка"));
-    doc->Mine().FindUzel(2)->SetX(160);
+    // A status text of a running operation is not overwritten, and the sum
+    // comes back when the operation ends.
+    frame->StartProgress(QStringLiteral("Проверка"), 0, 1, 10);
+    doc->Mine().FindUzel(1)->SetX(-5);
     QApplication::processEvents();
     EXPECT_EQ(sum(), QStringLiteral("Проверка"));
+    frame->EndProgress();
+    EXPECT_EQ(sum(), QStringLiteral("Суммарная длина = 80,0 м"));
 }
 
 TEST_F(BranchBreakCommand, TheEquipmentPanelShowsTheDevicesAsTheyAreNow)

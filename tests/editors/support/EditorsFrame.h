@@ -15,10 +15,15 @@
 #include <QString>
 #include <QTest>
 
+#include <functional>
+
 #include <memory>
 
+// `adjust` may replace the file dialogs and the like before the hooks go in.
+using TFrameHooksAdjust = std::function<void(TFrameHooks&, TDocumentHookServices&)>;
+
 inline std::unique_ptr<TMainForm> MakeEditorsFrame(IMessageService& messages, TEditorsLibrary& editors,
-                                                   TLibraries others = {})
+                                                   TLibraries others = {}, const TFrameHooksAdjust& adjust = {})
 {
     others.Editors = &editors;
     TDocumentHookServices services;
@@ -28,6 +33,8 @@ inline std::unique_ptr<TMainForm> MakeEditorsFrame(IMessageService& messages, TE
     hooks.Messages = &messages;
     hooks.FindProgram = [](const QString&) { return QString(); };
     hooks.Libraries = others;
+    if (adjust)
+        adjust(hooks, services);
     InstallDocumentHooks(hooks, std::move(services));
     return std::make_unique<TMainForm>(std::move(hooks));
 }

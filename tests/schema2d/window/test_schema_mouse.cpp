@@ -164,6 +164,43 @@ TEST_F(SchemaMouseOnMine, HoverOverADeviceLeavesItOutOfTheStatusBar)
     EXPECT_EQ(Form().StatusText(0), QString());
 }
 
+// The hover texts name objects of the document shown: another document's
+// activation or the close of the shown one leaves none of them behind.
+TEST_F(SchemaMouseOnMine, HoverTextsGoWithTheirDocument)
+{
+    const auto hovered = [this] {
+        Move(OnNode());
+        EXPECT_TRUE(Form().StatusText(0).startsWith(QStringLiteral("Узел "))) << Form().StatusText(0).toStdString();
+        EXPECT_TRUE(Form().StatusText(2).startsWith(QStringLiteral(" X: ")));
+    };
+    hovered();
+    TChildForm* other = Open(QStringLiteral("Другая.tnv"), 20);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(Form().ChildForm(), other);
+    EXPECT_EQ(Form().StatusText(0), QString());
+    EXPECT_EQ(Form().StatusText(2), QString());
+    EXPECT_EQ(Form().StatusText(1), QStringLiteral("Масштаб 100%"));
+
+    hovered();
+    frame->ActivateDocument(doc);
+    QApplication::processEvents();
+    ASSERT_EQ(Form().ChildForm(), doc);
+    EXPECT_EQ(Form().StatusText(0), QString());
+    EXPECT_EQ(Form().StatusText(2), QString());
+
+    // The shown document closes with the window; shown again, the window
+    // names nothing of it.
+    hovered();
+    ASSERT_TRUE(frame->CloseDocumentWindow(doc));
+    doc = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(Shema2DForm, nullptr);
+    F7();
+    ASSERT_EQ(Form().ChildForm(), other);
+    EXPECT_EQ(Form().StatusText(0), QString());
+    EXPECT_EQ(Form().StatusText(2), QString());
+}
+
 // The info panel as the grids and the frame's commands change its object.
 TEST_F(SchemaMouseOnMine, InfoPanelFollowsItsObjectUntilItIsFreed)
 {
