@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The label margins' fixed part, screen pixels each side: nothing is drawn
+// in it.
+constexpr double LabelBlankPx = 40;
+
+} // namespace
+
 const std::array<TPaperFormat, PaperFormatCount>& PaperFormats()
 {
     static const std::array<TPaperFormat, PaperFormatCount> formats{{
@@ -126,9 +134,9 @@ void TSchemaPrintLayout::SetAreaMode(int Mode)
         SchemaHeight = e.Height() / cmY;
         TextWidth = e.LabelOverhangX() / cmX;
         TextHeight = e.LabelOverhangY() / cmY;
-        LabelMarginX = 40 / cmX;
-        LabelMarginY = 40 / cmY;
-        ExtraWidth = ExtraHeight = 80 / cmX;
+        LabelMarginX = LabelBlankPx / cmX;
+        LabelMarginY = LabelBlankPx / cmY;
+        ExtraWidth = ExtraHeight = 2 * LabelBlankPx / cmX;
     }
     StampOffset = SavedStampOffsets[AreaMode];
     LayoutLegendAndStamp();
@@ -155,8 +163,8 @@ void TSchemaPrintLayout::UpdateLabelMargins()
     const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
     const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
     const double symbol = SymbolScale / ScreenToPrinter * 3;
-    LabelMarginX = symbol / PrinterPxPerCmX + 40 / cmX;
-    LabelMarginY = symbol / PrinterPxPerCmY + 40 / cmY;
+    LabelMarginX = symbol / PrinterPxPerCmX + LabelBlankPx / cmX;
+    LabelMarginY = symbol / PrinterPxPerCmY + LabelBlankPx / cmY;
     ExtraWidth = ExtraHeight = LabelMarginX + LabelMarginY;
 }
 
@@ -280,8 +288,66 @@ void TSchemaPrintLayout::RecomputeLayout(bool Select)
     if (!(Scale > 0))
         return;
     ComputePageGrid();
-    if (Select)
-        SelectAll(true);
+    if (Select) {
+        SelectDrawnSheets();
+        return;
+    }
+    // A sheet the new layout leaves empty would print a blank page.
+    for (int i = 0; i < PageCols; ++i)
+        for (int j = 0; j < PageRows; ++j)
+            if (PageSelection[i][j] && !SheetDrawn(i, j))
+                PageSelection[i][j] = false;
+}
+
+void TSchemaPrintLayout::SelectDrawnSheets()
+{
+    for (int i = 0; i < int(PageSelection.size()); ++i)
+        for (int j = 0; j < int(PageSelection[i].size()); ++j)
+            PageSelection[i][j] = SheetDrawn(i, j);
+}
+
+bool TSchemaPrintLayout::SheetDrawn(int Col, int Row) const
+{
+    const double aw = UsableWidth(), ah = UsableHeight();
+    // The content begins on the first sheet, however little of it there is.
+    if ((Col == 0 && Row == 0) || !(aw > 0) || !(ah > 0))
+        return true;
+    // The sheet's printable part in cm from the grid's top-left, as the job
+    // scrolls the drawing onto it; less than the exact fit's tolerance
+    // counts as nothing.
+    const TSheetRect sheet{Col * aw, Row * ah, (Col + 1) * aw, (Row + 1) * ah};
+    constexpr double slack = 0.01;
+    const auto meets = [&](const TSheetRect& R) {
+        return R.Left < sheet.Right - slack && R.Right > sheet.Left + slack && R.Top < sheet.Bottom - slack &&
+               R.Bottom > sheet.Top + slack;
+    };
+    const bool passportBlock = Legend && PrintsPassportBlock();
+    const double strip = passportBlock ? LegendStripCm : 0;
+    TSheetRect schema;
+    if (AreaMode == amVisible) {
+        // The spare beyond the visible part is whitened.
+        schema = {strip, 0, strip + SchemaWidth * Scale, SchemaHeight * Scale};
+    } else {
+        const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
+        const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
+        const double bx = std::min(LabelBlankPx / cmX, ExtraWidth / 2);
+        const double by = std::min(LabelBlankPx / cmY, ExtraHeight / 2);
+        schema = {strip + bx, by, strip + ContentWidth() - bx, ContentHeight() - by};
+    }
+    if (meets(schema))
+        return true;
+    // The passport block's frame reaches 1 cm below its measured height.
+    if (passportBlock && meets({0, 0, LegendStripCm, LegendHeightCm + 1}))
+        return true;
+    if (Legend && PrintsStamp()) {
+        // The job places the title block from the strip in every mode but
+        // the whole schema, there from the schema's own left.
+        const double left = (AreaMode == amWhole ? strip : LegendStripCm) +
+                            std::max(ContentWidth(), double(StampWidthCm)) - StampWidthCm;
+        if (meets({left, StampTop, left + StampWidthCm, StampTop + StampHeightCm}))
+            return true;
+    }
+    return false;
 }
 
 void TSchemaPrintLayout::SelectAll(bool Selected)

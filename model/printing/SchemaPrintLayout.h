@@ -144,9 +144,15 @@ public:
     // [column][row].
     std::vector<std::vector<bool>> PageSelection;
     void ComputePageGrid();
-    // Nothing while the scale is not positive.
+    // Nothing while the scale is not positive. A sheet with nothing drawn
+    // on it is left unselected, with or without SelectAll.
     void RecomputeLayout(bool SelectAll);
     void SelectAll(bool Selected);
+    // The sheets something is drawn on selected, the others not.
+    void SelectDrawnSheets();
+    // Whether the sheet's printable part shows any of the schema (less the
+    // blank round it), the passport block or the title block.
+    bool SheetDrawn(int Col, int Row) const;
     int SelectedCount() const;
     int SheetCount() const { return PageCols * PageRows; }
     void ToggleSheet(int Col, int Row);

@@ -181,7 +181,10 @@ void TPrintForm::CreateControls()
     connect(m_scale, &QLineEdit::textChanged, this, [this] { ScaleEditChange(); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
         m_scale->setText(QStringLiteral("100"));
-        SelectAllSheets(true);
+        // Every sheet the schema is drawn on; an empty one stays out.
+        m_layout.SelectDrawnSheets();
+        UpdateAmount();
+        PaintPreview();
     });
 
     auto* margins = new QGroupBox(QStringLiteral(" Поля "), this);

@@ -375,6 +375,55 @@ TEST(SchemaPrintLayout, SelectionAndAmount)
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("0/12"));
 }
 
+TEST(SchemaPrintLayout, SheetsWithNothingOnThemStartUnselected)
+{
+    // A4 portrait: 19 × 27.2 cm a sheet. Each case gives the grid and which
+    // sheets something is drawn on, column by column.
+    struct Case {
+        const char* Name;
+        double W, H, Extra; // the content and its label margins, cm
+        bool Legend;
+        double LegendHeight;
+        std::vector<std::vector<bool>> Drawn;
+    } cases[] = {
+        {"the schema alone on two sheets", 20, 10, 0, false, 0, {{true}, {true}}},
+        // The label margins' blank reaches onto the second column only.
+        {"a sliver of blank label margin", 19.5, 10, 2, false, 0, {{true}, {false}}},
+        {"a sliver of the schema itself", 19.5, 10, 0, false, 0, {{true}, {true}}},
+        // The passport block's height counts from the schema without its
+        // margins: the grid gets a second row that nothing reaches.
+        {"the blocks leave a row empty", 8, 10, 2, true, 21.5, {{true, false}, {true, false}}},
+        {"the title block reaches the second row", 8, 10, 2, true, 22.5, {{true, true}, {true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLayoutFixture f;
+        f.Layout.Legend = c.Legend;
+        f.Layout.LegendHeightCm = c.LegendHeight;
+        f.Layout.SchemaWidth = c.W - c.Extra;
+        f.Layout.SchemaHeight = c.H - c.Extra;
+        f.Layout.ExtraWidth = f.Layout.ExtraHeight = c.Extra;
+        f.Layout.LayoutLegendAndStamp();
+        f.Layout.RecomputeLayout(true);
+        ASSERT_EQ(f.Layout.PageCols, int(c.Drawn.size()));
+        ASSERT_EQ(f.Layout.PageRows, int(c.Drawn[0].size()));
+        EXPECT_EQ(f.Layout.PageSelection, c.Drawn);
+        for (int i = 0; i < f.Layout.PageCols; ++i)
+            for (int j = 0; j < f.Layout.PageRows; ++j)
+                EXPECT_EQ(f.Layout.SheetDrawn(i, j), c.Drawn[i][j]) << i << " " << j;
+
+        // The user may still pick an empty sheet; a new layout leaves it out
+        // again and keeps the others' flags.
+        f.Layout.SelectAll(true);
+        EXPECT_EQ(f.Layout.SelectedCount(), f.Layout.SheetCount());
+        f.Layout.ToggleSheet(0, 0);
+        f.Layout.RecomputeLayout(false);
+        std::vector<std::vector<bool>> kept = c.Drawn;
+        kept[0][0] = false;
+        EXPECT_EQ(f.Layout.PageSelection, kept);
+    }
+}
+
 TEST(SchemaPrintLayout, TitleBlockStandsWhereItsOffsetPutsIt)
 {
     TLayoutFixture f;

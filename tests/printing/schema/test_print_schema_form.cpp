@@ -25,6 +25,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 class TFakeDialogs : public IPrintDialogs {
@@ -722,5 +724,69 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendLoseNoBlockText)
                                           .arg(QLatin1String(c.Format))
                                           .arg(c.Paper == QPageSize::A3 ? "A3" : "A4")
                                           .arg(c.Orientation == poLandscape ? "landscape" : "portrait"));
+    }
+}
+
+TEST_F(PrintSchemaSample, SheetsWithNothingOnThemStartUnselected)
+{
+    OpenSample();
+    struct Case {
+        const char* Name;
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        // A typed scale; none: "Из списка" A4 fitted, then " Легенда",
+        // which the format refuses, the scale staying.
+        const char* Scale;
+        int Cols, Rows;
+        std::vector<std::vector<bool>> Selected;
+    } cases[] = {
+        {"refused fit on A4", QPageSize::A4, poPortrait, nullptr, 2, 2, {{true, false}, {true, false}}},
+        {"17 % on A3", QPageSize::A3, poLandscape, "17", 1, 2, {{true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        messages.Asked.clear();
+        auto f = Make();
+        if (c.Scale) {
+            f->BoxLegend()->click();
+            Type(f->ScaleEdit(), QString::fromLatin1(c.Scale));
+        } else {
+            f->ListRB()->click();
+            ASSERT_TRUE(messages.Asked.isEmpty());
+            const double fitted = f->Layout().Scale;
+            f->BoxLegend()->click();
+            ASSERT_FALSE(messages.Asked.isEmpty());
+            EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(LegendDoesNotFitText));
+            EXPECT_DOUBLE_EQ(f->Layout().Scale, fitted);
+            messages.Asked.clear();
+        }
+        TSchemaPrintLayout& l = f->Layout();
+        ASSERT_EQ(l.PageCols, c.Cols);
+        ASSERT_EQ(l.PageRows, c.Rows);
+        EXPECT_EQ(l.PageSelection, c.Selected);
+        int selected = 0;
+        for (const auto& column : c.Selected)
+            selected += int(std::count(column.begin(), column.end(), true));
+        EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%2").arg(selected).arg(c.Cols * c.Rows));
+        // The empty sheets are white in the preview.
+        EXPECT_EQ(At(*f, 0.5, l.UsableHeight() * (c.Rows - 1) + 0.5 + l.MarginTop),
+                  QColor(Qt::white));
+
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_TRUE(messages.Asked.isEmpty());
+        ASSERT_EQ(PdfPages(pdf), selected);
+        for (int page = 1; page <= selected; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << "sheet " << page;
+
+        // The user may still pick an empty sheet, and it prints.
+        const QPointF p = f->PreviewPoint(0.5, l.UsableHeight() * (c.Rows - 1) + 0.5 + l.MarginTop);
+        QTest::mouseClick(f->PrevBox(), Qt::LeftButton, {}, p.toPoint());
+        EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%2").arg(selected + 1).arg(c.Cols * c.Rows));
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_EQ(PdfPages(pdf), selected + 1);
     }
 }
