@@ -95,17 +95,50 @@ bool TSchemaPrintLayout::ReadPrinterMetrics(const TPrinterMetrics& Metrics)
     if (Metrics.LogPixelsX <= 0 || Metrics.LogPixelsY <= 0 || Metrics.PhysicalWidth <= 0 ||
         Metrics.PhysicalHeight <= 0)
         return false;
+    if (RoundInt(Metrics.LogPixelsX / 2.54) <= 0 || RoundInt(Metrics.LogPixelsY / 2.54) <= 0)
+        return false;
+    PrinterRead = Metrics;
+    ApplyPrinter(Metrics);
+    return true;
+}
+
+void TSchemaPrintLayout::ApplyPrinter(const TPrinterMetrics& Metrics)
+{
     const int pxX = RoundInt(Metrics.LogPixelsX / 2.54);
     const int pxY = RoundInt(Metrics.LogPixelsY / 2.54);
-    if (pxX <= 0 || pxY <= 0)
-        return false;
     Printer = Metrics;
     PrinterPxPerCmX = pxX;
     PrinterPxPerCmY = pxY;
     ScreenToPrinter = double(ScreenDpiX > 0 ? ScreenDpiX : 96) / Metrics.LogPixelsX;
     PaperWidth = float(double(Metrics.PhysicalWidth) / pxX);
     PaperHeight = float(double(Metrics.PhysicalHeight) / pxY);
-    return true;
+}
+
+void TSchemaPrintLayout::LayPaper(bool Turned)
+{
+    if (PrinterRead.LogPixelsX <= 0 || PrinterRead.LogPixelsY <= 0)
+        return;
+    TPrinterMetrics m = PrinterRead;
+    if (Turned) {
+        std::swap(m.LogPixelsX, m.LogPixelsY);
+        std::swap(m.PhysicalWidth, m.PhysicalHeight);
+        std::swap(m.PhysicalOffsetX, m.PhysicalOffsetY);
+        m.Landscape = !m.Landscape;
+    }
+    ApplyPrinter(m);
+}
+
+bool TSchemaPrintLayout::PaperIsFormat(int Format) const
+{
+    const TPrinterMetrics& p = PrinterRead;
+    if (p.LogPixelsX <= 0 || p.LogPixelsY <= 0)
+        return false;
+    const double w = p.PhysicalWidth * 2.54 / p.LogPixelsX, h = p.PhysicalHeight * 2.54 / p.LogPixelsY;
+    const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
+    // Within two millimetres: the list rounds A1 and A0 to 84 cm where the
+    // paper has 84.1, and says 14.85 for A5's 14.8.
+    constexpr double slack = 0.2;
+    return std::fabs(std::min(w, h) - f.Side1) <= slack && std::fabs(std::max(w, h) - f.Side2) <= slack;
 }
 
 // ---- area and scale ---------------------------------------------------------------------------
@@ -381,7 +414,7 @@ QString TSchemaPrintLayout::AmountText() const
 void TSchemaPrintLayout::FormatSheet(int Format, double& Width, double& Height) const
 {
     const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
-    if (Printer.Landscape || f.Kind % 2 == 1) {
+    if (PrinterRead.Landscape || f.Kind % 2 == 1) {
         Width = f.Side2;
         Height = f.Side1;
     } else {
@@ -394,6 +427,14 @@ void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
 {
     double sw = 0, sh = 0;
     FormatSheet(Format, sw, sh);
+    const bool own = PaperIsFormat(Format);
+    const bool across = PrinterRead.PhysicalWidth > PrinterRead.PhysicalHeight;
+    LayPaper(own && (sw > sh) != across);
+    if (own) {
+        // A paper a hair smaller than the format still takes the one sheet.
+        sw = std::min(sw, double(PaperWidth));
+        sh = std::min(sh, double(PaperHeight));
+    }
     FitToSheet(sw, sh, Messages);
 }
 

@@ -366,8 +366,14 @@ void TPrintForm::SizeModeClick(bool fromList)
     m_formats->setEnabled(fromList);
     m_scale->setEnabled(!fromList);
     m_reset->setEnabled(!fromList);
-    if (fromList)
+    if (fromList) {
         BoxStandartListClick();
+    } else if (m_layout.PaperTurned()) {
+        // A typed scale prints on the paper as the printer has it.
+        m_layout.LayPaper(false);
+        Relayout(true);
+        PaintPreview();
+    }
 }
 
 void TPrintForm::BoxStandartListClick()

@@ -3,6 +3,7 @@
 #include "model/base/NumberText.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
 #include "printing/LegendaUnit.h"
@@ -788,5 +789,74 @@ TEST_F(PrintSchemaSample, SheetsWithNothingOnThemStartUnselected)
         QFile::remove(pdf);
         QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
         EXPECT_EQ(PdfPages(pdf), selected + 1);
+    }
+}
+
+TEST_F(PrintSchemaSample, ListedFormatOnItsOwnUprightPaperPrintsOneSheetAcross)
+{
+    OpenSample();
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        const char* Format;
+        bool Legend;
+        int Sheets; // 0: more than one
+        QString Size; // of every printed sheet
+    } cases[] = {
+        {QPageSize::A3, "A3", false, 1, QStringLiteral("1191 x 842")},
+        {QPageSize::A1, "A1", true, 1, QStringLiteral("2384 x 1684")},
+        // Smaller paper: the fit tiles it, upright as the paper is.
+        {QPageSize::A4, "A3", false, 0, QStringLiteral("595 x 842")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = poPortrait;
+        messages.Asked.clear();
+        auto f = Make();
+        if (c.Legend)
+            f->BoxLegend()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->ListRB()->click();
+        ASSERT_TRUE(messages.Asked.isEmpty());
+        const int sheets = f->Layout().SelectedCount();
+        if (c.Sheets)
+            EXPECT_EQ(f->Layout().SheetCount(), c.Sheets);
+        else
+            EXPECT_GT(sheets, 1);
+        EXPECT_EQ(sheets, f->Layout().SheetCount());
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        ASSERT_EQ(PdfPages(pdf), sheets);
+        EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
+        for (int page = 1; page <= sheets; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << "sheet " << page;
+        if (c.Legend) {
+            // The title block whole on the one sheet.
+            const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                                     .remove(QRegularExpression(QStringLiteral("\\s")));
+            for (const char* caption : {"Должность", "Фамилия", "Подпись", "Дата", "Стадия", "Лист", "Листов",
+                                        "Условныеобозначения"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+        }
+        if (c.Sheets) {
+            // As the command prints the same choice.
+            const QString command = dir.filePath(QStringLiteral("command.pdf"));
+            TSchemaSheetsRequest request;
+            request.Format = QString::fromLatin1(c.Format);
+            request.Legend = request.Stamp = c.Legend;
+            ASSERT_TRUE(PrintDocumentSchema(*Form().View().Document(), command, request, &messages));
+            EXPECT_EQ(PdfPages(command), c.Sheets);
+            // The list's sides, across: A1 is 84 cm there, 84.1 on the paper.
+            const QStringList size = PdfPageSizes(command, 1).value(0).split(QStringLiteral(" x "));
+            ASSERT_EQ(size.size(), 2);
+            EXPECT_NEAR(size[0].toDouble(), c.Size.section(u' ', 0, 0).toDouble(), 4);
+            EXPECT_NEAR(size[1].toDouble(), c.Size.section(u' ', 2, 2).toDouble(), 4);
+        }
+        // A typed scale prints on the paper as the printer has it.
+        f->ManualRB()->click();
+        EXPECT_FALSE(f->Layout().PaperTurned());
+        EXPECT_LT(f->Layout().PaperWidth, f->Layout().PaperHeight);
     }
 }
