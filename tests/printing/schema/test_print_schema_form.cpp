@@ -251,12 +251,16 @@ TEST_F(PrintSchemaForm, ChecksAtPrintTime)
         int edit; // -1 the scale
         const char* value;
         const char* message;
+        int focus; // -1 the edit itself
     } cases[] = {
-        {-1, "0", "Слишком маленький масштаб"},
-        {-1, "9999999", "Слишком большой масштаб"},
-        {msLeft, "20", "Левое поле не должно превышать 19 см"},
-        {msTop, "28", "Верхнее поле не должно превышать27 см"},
-        {msRight, "19.5", "Правое поле не должно превышать 19 см"},
+        {-1, "0", "Слишком маленький масштаб", -1},
+        {-1, "9999999", "Слишком большой масштаб", -1},
+        // A margin too wide breaks its opposite's rule too; that one, the
+        // later, is said.
+        {msLeft, "20", "Правое поле не должно превышать 0 см", msRight},
+        {msTop, "28", "Нижнее поле не должно превышать 0 см", msBottom},
+        {msRight, "19.5", "Правое поле не должно превышать 19 см", -1},
+        {msBottom, "28", "Нижнее поле не должно превышать 27 см", -1},
     };
     for (const Case& c : cases) {
         auto f = Make();
@@ -266,7 +270,56 @@ TEST_F(PrintSchemaForm, ChecksAtPrintTime)
         EXPECT_FALSE(f->ValidatePrintParams()) << c.value;
         ASSERT_EQ(messages.Asked.size(), 1) << c.value;
         EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(c.message));
-        EXPECT_EQ(QApplication::focusWidget(), edit) << c.value;
+        EXPECT_EQ(QApplication::focusWidget(), c.focus < 0 ? edit : f->MarginEdit(c.focus)) << c.value;
+    }
+}
+
+TEST_F(PrintSchemaForm, MarginMessageNamesTheLastBrokenRuleAfterTheZoneQuestion)
+{
+    const QString zone = QStringLiteral("Один или несколько полей лежат вне области печати.\r\n"
+                                        "Увеличить ширину соответствующих полей?");
+    // A4 portrait, 21 × 29.7 cm; margins left, top, right, bottom.
+    struct Case {
+        const char* Name;
+        const char* Margins[4];
+        double OffsetY; // printer pixels at 1200 dpi
+        TMessageAnswer Answer;
+        QStringList Said;
+        int Focus;
+    } cases[] = {
+        {"left and right", {"19", "1", "2", "1"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+        {"top and bottom", {"1", "28", "1", "2"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Нижнее поле не должно превышать 0 см")}, msBottom},
+        // Left and right break together: the right rule is said.
+        {"left alone", {"20", "1", "1", "1"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Правое поле не должно превышать 0 см")}, msRight},
+        {"every one", {"19", "28", "2", "2"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Нижнее поле не должно превышать 0 см")}, msBottom},
+        // 0.55 cm of unprintable zone at the top: asked first, either answer.
+        {"the zone, No", {"19", "0.3", "2", "1"}, 260, TMessageAnswer::No,
+         {zone, QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+        {"the zone, Yes", {"19", "0.3", "2", "1"}, 260, TMessageAnswer::Yes,
+         {zone, QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        printer.PdfOffsetY = c.OffsetY;
+        auto f = Make();
+        for (int i = 0; i < 4; ++i)
+            f->MarginEdit(i)->setText(QString::fromLatin1(c.Margins[i]).replace(u'.', QLocale().decimalPoint()));
+        messages.Asked.clear();
+        messages.Answers = {c.Answer};
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        QStringList said;
+        for (const auto& asked : messages.Asked)
+            said << asked.Text;
+        EXPECT_EQ(said, c.Said);
+        EXPECT_EQ(QApplication::focusWidget(), f->MarginEdit(c.Focus));
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        if (c.Answer == TMessageAnswer::Yes)
+            EXPECT_EQ(f->MarginEdit(msTop)->text(), QLocale().toString(0.6, 'f', 1));
     }
 }
 
