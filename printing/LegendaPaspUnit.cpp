@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+
+#include <algorithm>
+#include <vector>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,21 +48,36 @@ const TGridShape Shapes[4] = {
 
 constexpr int CaptionRole = Qt::UserRole + 1;
 
-// The bold captions shrink until they fit their narrow columns, so none is
-// cut whatever face the system puts in.
-void FitCaptions(QTableWidget* grid)
+// The bold captions of all the grids stand in one size: the grids' own,
+// or as much smaller as the widest of them needs to fit its narrow column
+// whatever face the system puts in.
+void FitCaptions(const std::array<QTableWidget*, 4>& grids)
 {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            QTableWidgetItem* item = grid->item(r, c);
-            if (!item || !item->data(CaptionRole).toBool())
-                continue;
-            QFont f = item->font();
-            while (f.pointSizeF() > 5 &&
-                   QFontMetrics(f).horizontalAdvance(item->text()) + 10 > grid->columnWidth(c))
-                f.setPointSizeF(f.pointSizeF() - 0.5);
-            item->setFont(f);
-        }
+    std::vector<std::pair<QTableWidgetItem*, int>> captions; // with their column's width
+    double size = 0;
+    for (QTableWidget* grid : grids) {
+        if (!grid)
+            continue;
+        size = std::max(size, grid->font().pointSizeF());
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (QTableWidgetItem* item = grid->item(r, c); item && item->data(CaptionRole).toBool())
+                    captions.emplace_back(item, grid->columnWidth(c));
+    }
+    if (captions.empty())
+        return;
+    QFont f = captions.front().first->font();
+    const auto fits = [&](const QFont& font) {
+        for (const auto& [item, width] : captions)
+            if (QFontMetrics(font).horizontalAdvance(item->text()) + 10 > width)
+                return false;
+        return true;
+    };
+    f.setPointSizeF(size);
+    while (f.pointSizeF() > 5 && !fits(f))
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    for (const auto& [item, width] : captions)
+        item->setFont(f);
 }
 
 bool IsCaption(int table, int row)
@@ -302,10 +320,10 @@ void TFormPasport::FillGrids()
                 }
                 grid->setItem(r, c, item);
             }
-        FitCaptions(grid);
         grid->clearSelection();
         grid->setCurrentItem(nullptr);
     }
+    FitCaptions(m_grids);
     m_filling = false;
     m_btnSetText->hide();
 }
@@ -336,9 +354,9 @@ void TFormPasport::LayoutStampGrids()
         else if (t == 3)
             at = QPoint(placed[2].left() + m_grids[2]->columnWidth(0), placed[2].top());
         grid->setGeometry(at.x(), at.y(), width + 1, height + 1);
-        FitCaptions(grid);
         placed[size_t(t)] = grid->geometry();
     }
+    FitCaptions(m_grids);
     QRect all;
     for (const QRect& r : placed)
         all |= r;

@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The label margins' fixed part, screen pixels each side: nothing is drawn
+// in it.
+constexpr double LabelBlankPx = 40;
+
+} // namespace
+
 const std::array<TPaperFormat, PaperFormatCount>& PaperFormats()
 {
     static const std::array<TPaperFormat, PaperFormatCount> formats{{
@@ -87,17 +95,50 @@ bool TSchemaPrintLayout::ReadPrinterMetrics(const TPrinterMetrics& Metrics)
     if (Metrics.LogPixelsX <= 0 || Metrics.LogPixelsY <= 0 || Metrics.PhysicalWidth <= 0 ||
         Metrics.PhysicalHeight <= 0)
         return false;
+    if (RoundInt(Metrics.LogPixelsX / 2.54) <= 0 || RoundInt(Metrics.LogPixelsY / 2.54) <= 0)
+        return false;
+    PrinterRead = Metrics;
+    ApplyPrinter(Metrics);
+    return true;
+}
+
+void TSchemaPrintLayout::ApplyPrinter(const TPrinterMetrics& Metrics)
+{
     const int pxX = RoundInt(Metrics.LogPixelsX / 2.54);
     const int pxY = RoundInt(Metrics.LogPixelsY / 2.54);
-    if (pxX <= 0 || pxY <= 0)
-        return false;
     Printer = Metrics;
     PrinterPxPerCmX = pxX;
     PrinterPxPerCmY = pxY;
     ScreenToPrinter = double(ScreenDpiX > 0 ? ScreenDpiX : 96) / Metrics.LogPixelsX;
     PaperWidth = float(double(Metrics.PhysicalWidth) / pxX);
     PaperHeight = float(double(Metrics.PhysicalHeight) / pxY);
-    return true;
+}
+
+void TSchemaPrintLayout::LayPaper(bool Turned)
+{
+    if (PrinterRead.LogPixelsX <= 0 || PrinterRead.LogPixelsY <= 0)
+        return;
+    TPrinterMetrics m = PrinterRead;
+    if (Turned) {
+        std::swap(m.LogPixelsX, m.LogPixelsY);
+        std::swap(m.PhysicalWidth, m.PhysicalHeight);
+        std::swap(m.PhysicalOffsetX, m.PhysicalOffsetY);
+        m.Landscape = !m.Landscape;
+    }
+    ApplyPrinter(m);
+}
+
+bool TSchemaPrintLayout::PaperIsFormat(int Format) const
+{
+    const TPrinterMetrics& p = PrinterRead;
+    if (p.LogPixelsX <= 0 || p.LogPixelsY <= 0)
+        return false;
+    const double w = p.PhysicalWidth * 2.54 / p.LogPixelsX, h = p.PhysicalHeight * 2.54 / p.LogPixelsY;
+    const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
+    // Within two millimetres: the list rounds A1 and A0 to 84 cm where the
+    // paper has 84.1, and says 14.85 for A5's 14.8.
+    constexpr double slack = 0.2;
+    return std::fabs(std::min(w, h) - f.Side1) <= slack && std::fabs(std::max(w, h) - f.Side2) <= slack;
 }
 
 // ---- area and scale ---------------------------------------------------------------------------
@@ -126,9 +167,9 @@ void TSchemaPrintLayout::SetAreaMode(int Mode)
         SchemaHeight = e.Height() / cmY;
         TextWidth = e.LabelOverhangX() / cmX;
         TextHeight = e.LabelOverhangY() / cmY;
-        LabelMarginX = 40 / cmX;
-        LabelMarginY = 40 / cmY;
-        ExtraWidth = ExtraHeight = 80 / cmX;
+        LabelMarginX = LabelBlankPx / cmX;
+        LabelMarginY = LabelBlankPx / cmY;
+        ExtraWidth = ExtraHeight = 2 * LabelBlankPx / cmX;
     }
     StampOffset = SavedStampOffsets[AreaMode];
     LayoutLegendAndStamp();
@@ -155,8 +196,8 @@ void TSchemaPrintLayout::UpdateLabelMargins()
     const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
     const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
     const double symbol = SymbolScale / ScreenToPrinter * 3;
-    LabelMarginX = symbol / PrinterPxPerCmX + 40 / cmX;
-    LabelMarginY = symbol / PrinterPxPerCmY + 40 / cmY;
+    LabelMarginX = symbol / PrinterPxPerCmX + LabelBlankPx / cmX;
+    LabelMarginY = symbol / PrinterPxPerCmY + LabelBlankPx / cmY;
     ExtraWidth = ExtraHeight = LabelMarginX + LabelMarginY;
 }
 
@@ -280,8 +321,66 @@ void TSchemaPrintLayout::RecomputeLayout(bool Select)
     if (!(Scale > 0))
         return;
     ComputePageGrid();
-    if (Select)
-        SelectAll(true);
+    if (Select) {
+        SelectDrawnSheets();
+        return;
+    }
+    // A sheet the new layout leaves empty would print a blank page.
+    for (int i = 0; i < PageCols; ++i)
+        for (int j = 0; j < PageRows; ++j)
+            if (PageSelection[i][j] && !SheetDrawn(i, j))
+                PageSelection[i][j] = false;
+}
+
+void TSchemaPrintLayout::SelectDrawnSheets()
+{
+    for (int i = 0; i < int(PageSelection.size()); ++i)
+        for (int j = 0; j < int(PageSelection[i].size()); ++j)
+            PageSelection[i][j] = SheetDrawn(i, j);
+}
+
+bool TSchemaPrintLayout::SheetDrawn(int Col, int Row) const
+{
+    const double aw = UsableWidth(), ah = UsableHeight();
+    // The content begins on the first sheet, however little of it there is.
+    if ((Col == 0 && Row == 0) || !(aw > 0) || !(ah > 0))
+        return true;
+    // The sheet's printable part in cm from the grid's top-left, as the job
+    // scrolls the drawing onto it; less than the exact fit's tolerance
+    // counts as nothing.
+    const TSheetRect sheet{Col * aw, Row * ah, (Col + 1) * aw, (Row + 1) * ah};
+    constexpr double slack = 0.01;
+    const auto meets = [&](const TSheetRect& R) {
+        return R.Left < sheet.Right - slack && R.Right > sheet.Left + slack && R.Top < sheet.Bottom - slack &&
+               R.Bottom > sheet.Top + slack;
+    };
+    const bool passportBlock = Legend && PrintsPassportBlock();
+    const double strip = passportBlock ? LegendStripCm : 0;
+    TSheetRect schema;
+    if (AreaMode == amVisible) {
+        // The spare beyond the visible part is whitened.
+        schema = {strip, 0, strip + SchemaWidth * Scale, SchemaHeight * Scale};
+    } else {
+        const double cmX = ScreenPxPerCmX > 0 ? ScreenPxPerCmX : 1;
+        const double cmY = ScreenPxPerCmY > 0 ? ScreenPxPerCmY : 1;
+        const double bx = std::min(LabelBlankPx / cmX, ExtraWidth / 2);
+        const double by = std::min(LabelBlankPx / cmY, ExtraHeight / 2);
+        schema = {strip + bx, by, strip + ContentWidth() - bx, ContentHeight() - by};
+    }
+    if (meets(schema))
+        return true;
+    // The passport block's frame reaches 1 cm below its measured height.
+    if (passportBlock && meets({0, 0, LegendStripCm, LegendHeightCm + 1}))
+        return true;
+    if (Legend && PrintsStamp()) {
+        // The job places the title block from the strip in every mode but
+        // the whole schema, there from the schema's own left.
+        const double left = (AreaMode == amWhole ? strip : LegendStripCm) +
+                            std::max(ContentWidth(), double(StampWidthCm)) - StampWidthCm;
+        if (meets({left, StampTop, left + StampWidthCm, StampTop + StampHeightCm}))
+            return true;
+    }
+    return false;
 }
 
 void TSchemaPrintLayout::SelectAll(bool Selected)
@@ -315,7 +414,7 @@ QString TSchemaPrintLayout::AmountText() const
 void TSchemaPrintLayout::FormatSheet(int Format, double& Width, double& Height) const
 {
     const TPaperFormat& f = PaperFormats()[std::clamp(Format, 0, PaperFormatCount - 1)];
-    if (Printer.Landscape || f.Kind % 2 == 1) {
+    if (PrinterRead.Landscape || f.Kind % 2 == 1) {
         Width = f.Side2;
         Height = f.Side1;
     } else {
@@ -328,6 +427,14 @@ void TSchemaPrintLayout::FitToFormat(int Format, IMessageService* Messages)
 {
     double sw = 0, sh = 0;
     FormatSheet(Format, sw, sh);
+    const bool own = PaperIsFormat(Format);
+    const bool across = PrinterRead.PhysicalWidth > PrinterRead.PhysicalHeight;
+    LayPaper(own && (sw > sh) != across);
+    if (own) {
+        // A paper a hair smaller than the format still takes the one sheet.
+        sw = std::min(sw, double(PaperWidth));
+        sh = std::min(sh, double(PaperHeight));
+    }
     FitToSheet(sw, sh, Messages);
 }
 

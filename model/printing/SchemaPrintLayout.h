@@ -86,8 +86,18 @@ public:
 
     // ---- the printer --------------------------------------------------------------------
     // False, with nothing changed, when a resolution or the paper is missing.
+    // The paper lies as the printer has it.
     bool ReadPrinterMetrics(const TPrinterMetrics& Metrics);
+    // What the printer told, its paper as it lies in the printer.
+    TPrinterMetrics PrinterRead;
+    // The sheets' paper: the printer's, turned when a fit to the paper's
+    // own format lays it the other way (the job then turns its pages).
     TPrinterMetrics Printer;
+    // The printer's paper, turned or as it lies.
+    void LayPaper(bool Turned);
+    bool PaperTurned() const { return Printer.Landscape != PrinterRead.Landscape; }
+    // Whether the printer's paper has the format's size, either way round.
+    bool PaperIsFormat(int Format) const;
     int PrinterPxPerCmX = 0, PrinterPxPerCmY = 0;
     // Screen dpi / printer dpi.
     double ScreenToPrinter = 1;
@@ -144,9 +154,15 @@ public:
     // [column][row].
     std::vector<std::vector<bool>> PageSelection;
     void ComputePageGrid();
-    // Nothing while the scale is not positive.
+    // Nothing while the scale is not positive. A sheet with nothing drawn
+    // on it is left unselected, with or without SelectAll.
     void RecomputeLayout(bool SelectAll);
     void SelectAll(bool Selected);
+    // The sheets something is drawn on selected, the others not.
+    void SelectDrawnSheets();
+    // Whether the sheet's printable part shows any of the schema (less the
+    // blank round it), the passport block or the title block.
+    bool SheetDrawn(int Col, int Row) const;
     int SelectedCount() const;
     int SheetCount() const { return PageCols * PageRows; }
     void ToggleSheet(int Col, int Row);
@@ -159,6 +175,8 @@ public:
     void FormatSheet(int Format, double& Width, double& Height) const;
     // The scale at which the schema fills the format; the layout anew. A
     // format that cannot hold the passport block says so once in every pass.
+    // On paper of the format itself the paper lies as the format's sheet
+    // does; on any other as the printer has it.
     void FitToFormat(int Format, IMessageService* Messages);
     // The same for a sheet of that size as it lies: with the strip and the
     // title block, the content then takes exactly one sheet of it. False
@@ -169,6 +187,7 @@ public:
     bool BlocksFitSheet(double Width, double Height) const;
 
 private:
+    void ApplyPrinter(const TPrinterMetrics& Metrics);
     // The strip and the title block's height below the schema, as the fit
     // keeps room for them.
     float FitStripWidth() const;

@@ -75,6 +75,34 @@ std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std
     }
 }
 
+void WidenWrappedColumns(std::vector<double>& Widths, const std::vector<double>& Whole, double Avail,
+                         int First)
+{
+    double total = 0;
+    for (double w : Widths)
+        total += w;
+    // The block's room: a table narrow enough to continue beside itself
+    // keeps its second block.
+    const double room = 2 * total + BlockGap <= Avail ? (Avail - BlockGap) / 2 : Avail;
+    double spare = room - total;
+    if (!(spare > 0))
+        return;
+    const auto lack = [&](std::size_t I) { return I < Whole.size() ? std::max(0.0, Whole[I] - Widths[I]) : 0.0; };
+    if (First >= 0 && std::size_t(First) < Widths.size()) {
+        const double more = std::min(spare, lack(std::size_t(First)));
+        Widths[std::size_t(First)] += more;
+        spare -= more;
+    }
+    double lacking = 0;
+    for (std::size_t i = 0; i < Widths.size(); ++i)
+        lacking += lack(i);
+    if (!(lacking > 0) || !(spare > 0))
+        return;
+    const double share = std::min(1.0, spare / lacking);
+    for (std::size_t i = 0; i < Widths.size(); ++i)
+        Widths[i] += lack(i) * share;
+}
+
 double CellWordRoom(const TPreviewDocument& Doc, const TFont& Font, const QString& Text, bool Whole)
 {
     int widest = 0;

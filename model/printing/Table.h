@@ -68,6 +68,12 @@ inline double CmRectHeight(const TCmRect& R)
 // proportion to fit it.
 std::vector<double> FitColumnWidths(const std::vector<double>& Widths, const std::vector<double>& Least,
                                     double Avail);
+// Width a page Avail wide leaves over given to the columns narrower than
+// their Whole (the room their longest line needs): First up to its Whole,
+// then the others in proportion to what they lack. A table that goes on
+// beside itself (two blocks and the 1 cm between them fit) keeps doing so.
+void WidenWrappedColumns(std::vector<double>& Widths, const std::vector<double>& Whole, double Avail,
+                         int First);
 // The width a cell needs, in cm, for its widest word (Whole: its widest
 // line) in Font, with its padding; measured as the page measures.
 double CellWordRoom(const TPreviewDocument& Doc, const TFont& Font, const QString& Text, bool Whole = false);

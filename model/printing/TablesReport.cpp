@@ -193,6 +193,9 @@ struct TReportTable {
     int BoldColumn = -1;
     double HeaderRowHeight = 1.0;
     bool WordWrap = false;
+    // The column that takes the width a page leaves over first (the
+    // remark); -1 none.
+    int WidenFirst = -1;
     int RowCount = 0;
     std::function<QString(int Row, int Column)> Text;
 
@@ -205,8 +208,9 @@ struct TReportTable {
     }
 };
 
+// RemarkParam: the kind of the column that is widened first; -1 none.
 TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnInfo*>& Cols, bool WordWrap,
-                         const std::function<double(const TColumnInfo&)>& Width)
+                         const std::function<double(const TColumnInfo&)>& Width, int RemarkParam = -1)
 {
     TReportTable t;
     t.Title = Title;
@@ -218,6 +222,8 @@ TReportTable ColumnTable(const QString& Title, const std::vector<const TColumnIn
         t.Formats.push_back(AlignmentFormat(c));
         if (c.Param == 0)
             t.BoldColumn = int(i);
+        if (c.Param == RemarkParam)
+            t.WidenFirst = int(i);
     }
     return t;
 }
@@ -243,11 +249,14 @@ TFont ReportFont(const TPreviewDocument& Doc, int Size, TFontStyles Style)
 // (captions and cells), so that no word is broken inside and no caption
 // leaves its cell. A table wider than a portrait page goes on landscape
 // pages, and only one wider than those too is narrowed, none of its columns
-// below its longest word while that can be.
+// below its longest word while that can be. The width the page leaves over
+// goes to the columns whose cells still wrap, the first-widened one before
+// the others, none beyond its longest line.
 TPrinterOrientation FitToPaper(const TPreviewDocument& Doc, TReportTable& Shape)
 {
     const int n = int(Shape.Headers.size());
     std::vector<double> least(std::size_t(n), 0.0);
+    std::vector<double> whole(std::size_t(n), 0.0);
     const TFont header = ReportFont(Doc, kTableHeaderSize, FontStyle::Bold);
     const TFont regular = ReportFont(Doc, kTableCellSize, 0);
     const TFont bold = ReportFont(Doc, kTableCellSize, FontStyle::Bold);
@@ -255,14 +264,21 @@ TPrinterOrientation FitToPaper(const TPreviewDocument& Doc, TReportTable& Shape)
         least[std::size_t(c)] = CellWordRoom(Doc, header, Shape.Headers[c], true);
     for (int r = 0; r < Shape.RowCount; ++r)
         for (int c = 0; c < n; ++c) {
+            const TFont& font = c == Shape.BoldColumn ? bold : regular;
+            const QString text = Shape.Text(r, c);
             double& l = least[std::size_t(c)];
-            l = std::max(l, CellWordRoom(Doc, c == Shape.BoldColumn ? bold : regular, Shape.Text(r, c)));
+            l = std::max(l, CellWordRoom(Doc, font, text));
+            if (Shape.WordWrap)
+                whole[std::size_t(c)] = std::max(whole[std::size_t(c)], CellWordRoom(Doc, font, text, true));
         }
     const double portrait = Doc.PaperWidthCM() - Doc.Margins().Left() - Doc.Margins().Right();
     const double landscape = Doc.PaperHeightCM() - Doc.Margins().Left() - Doc.Margins().Right();
     Shape.Widths = FitColumnWidths(Shape.Widths, least, std::numeric_limits<double>::infinity());
     const TPrinterOrientation o = Shape.TotalWidth() < portrait ? poPortrait : poLandscape;
-    Shape.Widths = FitColumnWidths(Shape.Widths, least, o == poPortrait ? portrait : landscape);
+    const double page = o == poPortrait ? portrait : landscape;
+    Shape.Widths = FitColumnWidths(Shape.Widths, least, page);
+    if (Shape.WordWrap)
+        WidenWrappedColumns(Shape.Widths, whole, page, Shape.WidenFirst);
     return o;
 }
 
@@ -368,7 +384,7 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
         Report.BranchColumns ? Visible(*Report.BranchColumns) : std::vector<const TColumnInfo*>();
     if (workings) {
         workingTable = ColumnTable(QStringLiteral("Топологическая таблица ветвей"), branchCols, true,
-                                   [](const TColumnInfo& c) { return double(c.WidthFactor); });
+                                   [](const TColumnInfo& c) { return double(c.WidthFactor); }, bpRemark);
         workingTable.RowCount = int(Report.Branches.size());
         workingTable.Text = [&Report, &branchCols](int row, int col) {
             return BranchCellText(static_cast<const TBranch&>(*Report.Branches[std::size_t(row)]),
@@ -382,7 +398,7 @@ void DrawTablesDocument(TPreviewDocument& Doc, const TTablesReport& Report)
         resultTable =
             ColumnTable(QStringLiteral("Таблица результатов (%1)").arg(Report.ResultsCaption.toLower()),
                         Visible(*Report.ResultColumns), true,
-                        [](const TColumnInfo& c) { return HydroPrintWidth(c.Param); });
+                        [](const TColumnInfo& c) { return HydroPrintWidth(c.Param); }, hbpRemark);
         const auto cols = Visible(*Report.ResultColumns);
         resultTable.RowCount = int(Report.Results.size());
         resultTable.Text = [&Report, cols](int row, int col) {

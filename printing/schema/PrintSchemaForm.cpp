@@ -181,7 +181,10 @@ void TPrintForm::CreateControls()
     connect(m_scale, &QLineEdit::textChanged, this, [this] { ScaleEditChange(); });
     connect(m_reset, &QPushButton::clicked, this, [this] {
         m_scale->setText(QStringLiteral("100"));
-        SelectAllSheets(true);
+        // Every sheet the schema is drawn on; an empty one stays out.
+        m_layout.SelectDrawnSheets();
+        UpdateAmount();
+        PaintPreview();
     });
 
     auto* margins = new QGroupBox(QStringLiteral(" Поля "), this);
@@ -363,8 +366,14 @@ void TPrintForm::SizeModeClick(bool fromList)
     m_formats->setEnabled(fromList);
     m_scale->setEnabled(!fromList);
     m_reset->setEnabled(!fromList);
-    if (fromList)
+    if (fromList) {
         BoxStandartListClick();
+    } else if (m_layout.PaperTurned()) {
+        // A typed scale prints on the paper as the printer has it.
+        m_layout.LayPaper(false);
+        Relayout(true);
+        PaintPreview();
+    }
 }
 
 void TPrintForm::BoxStandartListClick()
@@ -408,7 +417,6 @@ void TPrintForm::ScaleEditChange()
 
 void TPrintForm::MarginEditChange(int side)
 {
-    m_lastMargin = side;
     double value = 0;
     try {
         value = ReadNumber(m_margins[side]->text().trimmed());
@@ -581,45 +589,50 @@ bool TPrintForm::ValidatePrintParams()
     for (int i = 0; i < 4; ++i)
         m_layout.SetMargin(i, margins[i]);
 
+    // The last broken rule in the order left, top, right, bottom is the one
+    // said, after the question about the unprintable zone.
     int broken = -1;
-    for (int i = 0; i < 4 && broken < 0; ++i)
+    for (int i = 0; i < 4; ++i)
         if (!m_layout.MarginAllowed(i, margins[i]))
             broken = i;
-    if (m_lastMargin >= 0 && !m_layout.MarginAllowed(m_lastMargin, margins[m_lastMargin]))
-        broken = m_lastMargin;
+    const QString rule = broken >= 0 ? MarginRuleText(broken) : QString();
 
-    if (broken < 0) {
-        m_layout.MarginFlags = m_layout.UnprintableMargins();
-        if (m_layout.MarginFlags) {
-            const TMessageAnswer a =
-                Messages().Show(ProgramCaption(),
-                                QStringLiteral("Один или несколько полей лежат вне области печати.\r\n"
-                                               "Увеличить ширину соответствующих полей?"),
-                                TMessageIcon::Question, TMessageButtons::YesNo);
-            if (a == TMessageAnswer::Yes) {
-                m_layout.WidenMargins(m_layout.MarginFlags);
-                m_layout.MarginFlags = 0;
-                ShowMargins();
-                Relayout(false);
-                PaintPreview();
-                return false;
-            }
+    bool widened = false;
+    m_layout.MarginFlags = m_layout.UnprintableMargins();
+    if (m_layout.MarginFlags) {
+        const TMessageAnswer a =
+            Messages().Show(ProgramCaption(),
+                            QStringLiteral("Один или несколько полей лежат вне области печати.\r\n"
+                                           "Увеличить ширину соответствующих полей?"),
+                            TMessageIcon::Question, TMessageButtons::YesNo);
+        if (a == TMessageAnswer::Yes) {
+            m_layout.WidenMargins(m_layout.MarginFlags);
+            m_layout.MarginFlags = 0;
+            ShowMargins();
+            Relayout(false);
+            PaintPreview();
+            widened = true;
         }
-        return true;
     }
-    ShowMarginRule(broken);
+    if (broken < 0)
+        return !widened;
+    Messages().Show(ProgramCaption(), rule, TMessageIcon::Error, TMessageButtons::Ok);
     m_margins[broken]->setFocus(Qt::OtherFocusReason);
     m_margins[broken]->selectAll();
     return false;
 }
 
-void TPrintForm::ShowMarginRule(int side)
+QString TPrintForm::MarginRuleText(int side) const
 {
     const char* texts[] = {"Левое поле не должно превышать ", "Верхнее поле не должно превышать",
                            "Правое поле не должно превышать ", "Нижнее поле не должно превышать "};
     const int limit = TruncInt(m_layout.MarginLimit(side));
-    Messages().Show(ProgramCaption(), QString::fromUtf8(texts[side]) + QString::number(limit) + QStringLiteral(" см"),
-                    TMessageIcon::Error, TMessageButtons::Ok);
+    return QString::fromUtf8(texts[side]) + QString::number(limit) + QStringLiteral(" см");
+}
+
+void TPrintForm::ShowMarginRule(int side)
+{
+    Messages().Show(ProgramCaption(), MarginRuleText(side), TMessageIcon::Error, TMessageButtons::Ok);
 }
 
 void TPrintForm::PrintClick()

@@ -129,6 +129,7 @@ private:
     void ShowSizes();
     void ShowMargins();
     // The margin rule's message for the side.
+    QString MarginRuleText(int side) const;
     void ShowMarginRule(int side);
     void UpdateAmount();
     void SetBlank(bool blank);
@@ -145,7 +146,6 @@ private:
     bool m_printerRead = false;
     bool m_blank = false;
     bool m_writing = false;
-    int m_lastMargin = -1;
     double m_previewZoom = 1;
     QSize m_baseSize;
     QImage m_preview;

@@ -28,7 +28,10 @@ TPrinterMetrics PrinterMetrics(TPrinter& printer)
     return m;
 }
 
-TPrinterSheets::TPrinterSheets(TPrinter& printer) : m_printer(printer) { }
+TPrinterSheets::TPrinterSheets(TPrinter& printer, TPrinterOrientation orientation)
+    : m_printer(printer), m_orientation(orientation)
+{
+}
 
 TPrinterSheets::~TPrinterSheets()
 {
@@ -46,7 +49,7 @@ void TPrinterSheets::SetTitle(const QString& title)
 bool TPrinterSheets::BeginDoc()
 {
     m_printer.Copies = 1; // the job repeats the sheets itself
-    if (!m_printer.BeginDoc(m_printer.PaperOrientation))
+    if (!m_printer.BeginDoc(m_orientation))
         return false;
     m_canvas = std::make_unique<TPainterCanvas>(m_printer.Canvas(), m_printer.DpiX());
     return true;
@@ -54,7 +57,7 @@ bool TPrinterSheets::BeginDoc()
 
 void TPrinterSheets::NewPage()
 {
-    m_printer.NewPage(m_printer.PaperOrientation);
+    m_printer.NewPage(m_orientation);
 }
 
 void TPrinterSheets::EndDoc()
@@ -98,6 +101,6 @@ void PrintSchemaSheets(const TSchemaPrintSource& source, const TSchemaPrintLayou
         if (dialog)
             dialog->setEnabled(true);
     };
-    TPrinterSheets sheets(printer);
+    TPrinterSheets sheets(printer, layout.Printer.Landscape ? poLandscape : poPortrait);
     PrintSchema(sheets, source, layout, LegendInputFor(doc->Mine(), layout), hooks);
 }

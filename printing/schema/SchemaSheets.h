@@ -2,6 +2,7 @@
 // Schema sheets on the program's printer, from the schema window: the
 // printer's metrics for the layout, the job with the hourglass, the progress
 // window and the dialog disabled while it runs.
+#include "model/printing/PreviewDocument.h"
 #include "model/printing/SchemaPrintJob.h"
 #include "model/printing/SchemaPrintLayout.h"
 
@@ -16,10 +17,11 @@ struct TSchemaPrintSource;
 // the printer's jobs.
 TPrinterMetrics PrinterMetrics(TPrinter& printer);
 
-// The program's printer as the job's printer.
+// The program's printer as the job's printer; every page in the sheets'
+// orientation, which a fit may have turned from the printer's.
 class TPrinterSheets : public ISheetPrinter {
 public:
-    explicit TPrinterSheets(TPrinter& printer);
+    TPrinterSheets(TPrinter& printer, TPrinterOrientation orientation);
     ~TPrinterSheets() override;
     void SetTitle(const QString& title) override;
     bool BeginDoc() override;
@@ -30,6 +32,7 @@ public:
 
 private:
     TPrinter& m_printer;
+    TPrinterOrientation m_orientation;
     std::unique_ptr<TPainterCanvas> m_canvas;
 };
 

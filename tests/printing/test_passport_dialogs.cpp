@@ -7,6 +7,7 @@
 #include "tests/printing/support/DialogBorder.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -254,6 +257,38 @@ TEST_F(PassportDialogs, StampGridsCaptionsAndTheTextButton)
     // In-place editing writes the working copy too.
     form.Grid(0)->item(5, 2)->setText(QStringLiteral("Иванов"));
     EXPECT_EQ(form.PasportWorkCopy.Shapka.T1[11 * 2 + 5], QStringLiteral("Иванов"));
+}
+
+TEST_F(PassportDialogs, TitleBlockCaptionsStandInOneSize)
+{
+    TFormPasport form(Services());
+    form.FillFrom(TPasport{});
+    form.LayoutStampGrids();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const struct {
+        int table, row;
+        int columns;
+    } rows[] = {{0, 2, 4}, {3, 0, 3}};
+    std::vector<double> sizes;
+    for (const auto& r : rows)
+        for (int c = 0; c < r.columns; ++c) {
+            QTableWidgetItem* item = form.Grid(r.table)->item(r.row, c);
+            ASSERT_TRUE(item);
+            const QFont f = item->font();
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_TRUE(f.bold());
+            EXPECT_LE(f.pointSizeF(), 8);
+            sizes.push_back(f.pointSizeF());
+            // Whole on one line in its column.
+            EXPECT_LT(QFontMetrics(f).horizontalAdvance(item->text()), form.Grid(r.table)->columnWidth(c));
+        }
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), sizes.front()), std::ptrdiff_t(sizes.size()))
+        << "Фамилия " << sizes[1] << ", Должность " << sizes[0] << ", Стадия " << sizes[4];
+    // Filled again, as after loading a file: still the one size.
+    form.FillFrom(TPasport{});
+    EXPECT_EQ(form.Grid(0)->item(2, 1)->font().pointSizeF(), sizes.front());
+    EXPECT_EQ(form.Grid(3)->item(0, 2)->font().pointSizeF(), sizes.front());
 }
 
 TEST_F(PassportDialogs, ClearEmptiesTextsAndTicksTheLegend)

@@ -10,7 +10,12 @@
 
 #include "model/base/Numbers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -396,6 +401,53 @@ TEST_F(PrintPreviewTest, ShellPrintWithoutPrinterSaysSo)
     PrinterUnderTest.HidePdfPrinter = false;
     EXPECT_TRUE(library.CanPrint());
     EXPECT_EQ(messages.Asked.size(), 1);
+}
+
+namespace {
+
+// A style that, like the desktop themes under X, puts icons on a button
+// box's standard buttons.
+class TButtonIconsStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+TEST_F(PrintPreviewTest, PrintBoxesButtonsHaveNoIcons)
+{
+    const QString kept = QApplication::style()->name();
+    QApplication::setStyle(new TButtonIconsStyle(QStyleFactory::create(kept)));
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(kept); });
+    PrinterUnderTest.SystemPrinters = [] { return QStringList({"Kyocera FS-1020"}); };
+    TQtPrintDialogs dialogs;
+    const std::function<void()> boxes[] = {
+        [&] {
+            TPrintRequest request{0, 0, 1};
+            dialogs.ExecutePrint(PrinterUnderTest, 1, request);
+        },
+        [&] { dialogs.ExecuteSetup(PrinterUnderTest); },
+        [&] { dialogs.ExecutePrinterChoice(PrinterUnderTest); },
+    };
+    for (const auto& open : boxes) {
+        QStringList texts;
+        OnModal<QDialog>([&](QDialog& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                texts << b->text();
+                EXPECT_TRUE(b->icon().isNull()) << b->text().toStdString();
+            }
+            d.reject();
+        });
+        open();
+        EXPECT_EQ(texts, QStringList({QStringLiteral("ОК"), QStringLiteral("Отмена")}));
+    }
 }
 
 TEST_F(PrintPreviewTest, QtPrintDialogAnswersRangeAndCopies)

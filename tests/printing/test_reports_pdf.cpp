@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+
+#include <algorithm>
 #include <QScopeGuard>
 #include <QSet>
 #include <QRegularExpression>
@@ -323,6 +325,33 @@ TEST_F(ReportsPdfSample, LongSeamAndPlanPositionNamesStayWhole)
         QProcess p;
         p.start(QStringLiteral("pdftoppm"), {"-r", "80", "-png", "-f", "5", "-l", "5", "-singlefile", Pdf,
                                              shots + "/report_long_names_page"});
+        p.waitForFinished(60000);
+    }
+}
+
+TEST_F(ReportsPdfSample, WorkingTableGivesLeftOverWidthToTheRemark)
+{
+    Print();
+    std::vector<TPdfPage> pages;
+    const std::vector<TPdfWord> found = PdfWords(Pdf, &pages);
+    QSet<int> workingPages;
+    for (std::size_t i = 0; i + 2 < found.size(); ++i)
+        if (found[i].Text == QStringLiteral("Топологическая") && found[i + 2].Text == QStringLiteral("ветвей"))
+            workingPages.insert(found[i].Page);
+    ASSERT_FALSE(workingPages.isEmpty());
+    const int workings = Sample.Mine().Branches().Count();
+    const double perPage = double(workings) / workingPages.size();
+    // The remark wrapped to 3-4 lines beside 3 cm of empty page: about 10
+    // workings a page then, about 20 once it has the width.
+    EXPECT_GE(perPage, 15) << workings << " workings on " << workingPages.size() << " pages";
+    // Every word inside the right margin, every caption whole.
+    ExpectWorkingTableReads(Pdf, Sample, {QStringLiteral("Околоствольный")});
+    const QString shots = qEnvironmentVariable("TNV_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QProcess p;
+        const QString first = QString::number(*std::min_element(workingPages.begin(), workingPages.end()) + 1);
+        p.start(QStringLiteral("pdftoppm"),
+                {"-r", "80", "-png", "-f", first, "-l", first, "-singlefile", Pdf, shots + "/report_working_table_page"});
         p.waitForFinished(60000);
     }
 }

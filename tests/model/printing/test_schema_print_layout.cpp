@@ -11,6 +11,8 @@
 
 namespace {
 
+TPrinterMetrics Paper(double WidthCm, double HeightCm);
+
 // A4 portrait at 254 dpi: 100 printer pixels a cm, paper exactly 21 × 29.7;
 // the screen has 40 pixels a cm.
 TPrinterMetrics A4Paper(bool Landscape = false)
@@ -137,6 +139,55 @@ TEST(SchemaPrintLayout, FormatSheetsLieAsTheirKind)
         EXPECT_DOUBLE_EQ(h, c.h) << c.format << c.landscape;
     }
     EXPECT_EQ(PaperFormats()[DefaultPaperFormat()].Name, QStringLiteral("A4 (21см x 29.7см)"));
+}
+
+TEST(SchemaPrintLayout, PaperOfTheListedFormatLiesAsItsSheet)
+{
+    // Paper (cm, as the printer has it) and the format fitted to: on paper of
+    // the format the fitted sheet is the one sheet, laid as the fit lays it;
+    // on smaller paper the fit tiles it, the paper as it is.
+    struct Case {
+        const char* Name;
+        double PaperW, PaperH;
+        int Format; // 1 A1, 3 A3, 4 A4
+        bool Turned;
+        double SheetW, SheetH;
+        int Sheets; // 0: more than one
+    } cases[] = {
+        {"A3 upright, A3 across", 29.7, 42, 3, true, 42, 29.7, 1},
+        {"A1 upright, A1 across", 59.4, 84, 1, true, 84, 59.4, 1},
+        {"A3 across already", 42, 29.7, 3, false, 42, 29.7, 1},
+        {"A4 upright follows the paper", 21, 29.7, 4, false, 21, 29.7, 1},
+        {"A3 on A4 paper tiles", 21, 29.7, 3, false, 21, 29.7, 0},
+        {"A4 on A3 paper", 29.7, 42, 4, false, 29.7, 42, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPrinterMetrics m = Paper(c.PaperW, c.PaperH);
+        m.PhysicalOffsetX = 30;
+        m.PhysicalOffsetY = 50;
+        TLayoutFixture f(m);
+        f.Layout.Whole = TSchemaExtents::Sized(4000, 2500, 80, 50, 0, 0);
+        f.Layout.SetAreaMode(amWhole);
+        f.Layout.FitToFormat(c.Format, nullptr);
+        EXPECT_EQ(f.Layout.PaperTurned(), c.Turned);
+        EXPECT_NEAR(f.Layout.PaperWidth, c.SheetW, 1e-4);
+        EXPECT_NEAR(f.Layout.PaperHeight, c.SheetH, 1e-4);
+        EXPECT_EQ(f.Layout.Printer.Landscape, c.SheetW > c.SheetH);
+        EXPECT_EQ(f.Layout.Printer.PhysicalOffsetX, c.Turned ? 50 : 30);
+        if (c.Sheets)
+            EXPECT_EQ(f.Layout.SheetCount(), c.Sheets);
+        else
+            EXPECT_GT(f.Layout.SheetCount(), 1);
+        EXPECT_EQ(f.Layout.SelectedCount(), f.Layout.SheetCount());
+        // The printer's own orientation again.
+        f.Layout.LayPaper(false);
+        EXPECT_NEAR(f.Layout.PaperWidth, c.PaperW, 1e-4);
+        EXPECT_EQ(f.Layout.Printer.PhysicalOffsetX, 30);
+    }
+    TLayoutFixture a5(Paper(14.8, 21));
+    EXPECT_TRUE(a5.Layout.PaperIsFormat(5)) << "14.8 cm paper, 14.85 in the list";
+    EXPECT_FALSE(a5.Layout.PaperIsFormat(4));
 }
 
 TEST(SchemaPrintLayout, LegendTakesTheHeightAndPushesTheStampDown)
@@ -373,6 +424,55 @@ TEST(SchemaPrintLayout, SelectionAndAmount)
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("10/12"));
     f.Layout.SelectAll(false);
     EXPECT_EQ(f.Layout.AmountText(), QStringLiteral("0/12"));
+}
+
+TEST(SchemaPrintLayout, SheetsWithNothingOnThemStartUnselected)
+{
+    // A4 portrait: 19 × 27.2 cm a sheet. Each case gives the grid and which
+    // sheets something is drawn on, column by column.
+    struct Case {
+        const char* Name;
+        double W, H, Extra; // the content and its label margins, cm
+        bool Legend;
+        double LegendHeight;
+        std::vector<std::vector<bool>> Drawn;
+    } cases[] = {
+        {"the schema alone on two sheets", 20, 10, 0, false, 0, {{true}, {true}}},
+        // The label margins' blank reaches onto the second column only.
+        {"a sliver of blank label margin", 19.5, 10, 2, false, 0, {{true}, {false}}},
+        {"a sliver of the schema itself", 19.5, 10, 0, false, 0, {{true}, {true}}},
+        // The passport block's height counts from the schema without its
+        // margins: the grid gets a second row that nothing reaches.
+        {"the blocks leave a row empty", 8, 10, 2, true, 21.5, {{true, false}, {true, false}}},
+        {"the title block reaches the second row", 8, 10, 2, true, 22.5, {{true, true}, {true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLayoutFixture f;
+        f.Layout.Legend = c.Legend;
+        f.Layout.LegendHeightCm = c.LegendHeight;
+        f.Layout.SchemaWidth = c.W - c.Extra;
+        f.Layout.SchemaHeight = c.H - c.Extra;
+        f.Layout.ExtraWidth = f.Layout.ExtraHeight = c.Extra;
+        f.Layout.LayoutLegendAndStamp();
+        f.Layout.RecomputeLayout(true);
+        ASSERT_EQ(f.Layout.PageCols, int(c.Drawn.size()));
+        ASSERT_EQ(f.Layout.PageRows, int(c.Drawn[0].size()));
+        EXPECT_EQ(f.Layout.PageSelection, c.Drawn);
+        for (int i = 0; i < f.Layout.PageCols; ++i)
+            for (int j = 0; j < f.Layout.PageRows; ++j)
+                EXPECT_EQ(f.Layout.SheetDrawn(i, j), c.Drawn[i][j]) << i << " " << j;
+
+        // The user may still pick an empty sheet; a new layout leaves it out
+        // again and keeps the others' flags.
+        f.Layout.SelectAll(true);
+        EXPECT_EQ(f.Layout.SelectedCount(), f.Layout.SheetCount());
+        f.Layout.ToggleSheet(0, 0);
+        f.Layout.RecomputeLayout(false);
+        std::vector<std::vector<bool>> kept = c.Drawn;
+        kept[0][0] = false;
+        EXPECT_EQ(f.Layout.PageSelection, kept);
+    }
 }
 
 TEST(SchemaPrintLayout, TitleBlockStandsWhereItsOffsetPutsIt)

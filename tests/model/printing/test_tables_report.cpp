@@ -217,6 +217,33 @@ TEST(FitColumnWidths, WidenToWordsNarrowToThePage)
     }
 }
 
+TEST(WidenWrappedColumns, LeftOverWidthGoesToWrappingColumnsTheRemarkFirst)
+{
+    const struct {
+        const char* Name;
+        std::vector<double> Widths, Whole;
+        double Avail;
+        int First;
+        std::vector<double> Expected;
+    } cases[] = {
+        {"the remark takes all it lacks", {1, 3, 2}, {1, 8, 2}, 12, 1, {1, 8, 2}},
+        {"the remark takes what is left", {1, 3, 2}, {1, 20, 2}, 12, 1, {1, 9, 2}},
+        {"the rest to the others by what they lack", {1, 3, 2}, {3, 4, 4}, 10, 1, {2.5, 4, 3.5}},
+        {"nothing wraps: nothing changes", {1, 3, 2}, {1, 3, 2}, 12, 1, {1, 3, 2}},
+        {"no room left", {4, 4, 4}, {9, 9, 9}, 12, 1, {4, 4, 4}},
+        {"no remark column", {1, 3}, {3, 5}, 6, -1, {2, 4}},
+        // Two blocks side by side and the 1 cm between them still fit.
+        {"a table going on beside itself", {2, 3}, {2, 10}, 13, 1, {2, 4}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> w = c.Widths;
+        WidenWrappedColumns(w, c.Whole, c.Avail, c.First);
+        ASSERT_EQ(w.size(), c.Expected.size()) << c.Name;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            EXPECT_NEAR(w[i], c.Expected[i], 1e-9) << c.Name << " column " << i;
+    }
+}
+
 namespace {
 
 // The body cells of the working table's first row on a page: their text

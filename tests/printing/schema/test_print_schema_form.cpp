@@ -3,6 +3,7 @@
 #include "model/base/NumberText.h"
 #include "model/printing/Legend.h"
 #include "model/printing/Pasport.h"
+#include "model/printing/SchemaPrintJob.h"
 #include "printing/NewPrinters.h"
 #include "printing/PrintDialogs.h"
 #include "printing/LegendaUnit.h"
@@ -24,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -248,12 +251,16 @@ TEST_F(PrintSchemaForm, ChecksAtPrintTime)
         int edit; // -1 the scale
         const char* value;
         const char* message;
+        int focus; // -1 the edit itself
     } cases[] = {
-        {-1, "0", "Слишком маленький масштаб"},
-        {-1, "9999999", "Слишком большой масштаб"},
-        {msLeft, "20", "Левое поле не должно превышать 19 см"},
-        {msTop, "28", "Верхнее поле не должно превышать27 см"},
-        {msRight, "19.5", "Правое поле не должно превышать 19 см"},
+        {-1, "0", "Слишком маленький масштаб", -1},
+        {-1, "9999999", "Слишком большой масштаб", -1},
+        // A margin too wide breaks its opposite's rule too; that one, the
+        // later, is said.
+        {msLeft, "20", "Правое поле не должно превышать 0 см", msRight},
+        {msTop, "28", "Нижнее поле не должно превышать 0 см", msBottom},
+        {msRight, "19.5", "Правое поле не должно превышать 19 см", -1},
+        {msBottom, "28", "Нижнее поле не должно превышать 27 см", -1},
     };
     for (const Case& c : cases) {
         auto f = Make();
@@ -263,7 +270,56 @@ TEST_F(PrintSchemaForm, ChecksAtPrintTime)
         EXPECT_FALSE(f->ValidatePrintParams()) << c.value;
         ASSERT_EQ(messages.Asked.size(), 1) << c.value;
         EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(c.message));
-        EXPECT_EQ(QApplication::focusWidget(), edit) << c.value;
+        EXPECT_EQ(QApplication::focusWidget(), c.focus < 0 ? edit : f->MarginEdit(c.focus)) << c.value;
+    }
+}
+
+TEST_F(PrintSchemaForm, MarginMessageNamesTheLastBrokenRuleAfterTheZoneQuestion)
+{
+    const QString zone = QStringLiteral("Один или несколько полей лежат вне области печати.\r\n"
+                                        "Увеличить ширину соответствующих полей?");
+    // A4 portrait, 21 × 29.7 cm; margins left, top, right, bottom.
+    struct Case {
+        const char* Name;
+        const char* Margins[4];
+        double OffsetY; // printer pixels at 1200 dpi
+        TMessageAnswer Answer;
+        QStringList Said;
+        int Focus;
+    } cases[] = {
+        {"left and right", {"19", "1", "2", "1"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+        {"top and bottom", {"1", "28", "1", "2"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Нижнее поле не должно превышать 0 см")}, msBottom},
+        // Left and right break together: the right rule is said.
+        {"left alone", {"20", "1", "1", "1"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Правое поле не должно превышать 0 см")}, msRight},
+        {"every one", {"19", "28", "2", "2"}, 0, TMessageAnswer::No,
+         {QStringLiteral("Нижнее поле не должно превышать 0 см")}, msBottom},
+        // 0.55 cm of unprintable zone at the top: asked first, either answer.
+        {"the zone, No", {"19", "0.3", "2", "1"}, 260, TMessageAnswer::No,
+         {zone, QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+        {"the zone, Yes", {"19", "0.3", "2", "1"}, 260, TMessageAnswer::Yes,
+         {zone, QStringLiteral("Правое поле не должно превышать 1 см")}, msRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        printer.PdfOffsetY = c.OffsetY;
+        auto f = Make();
+        for (int i = 0; i < 4; ++i)
+            f->MarginEdit(i)->setText(QString::fromLatin1(c.Margins[i]).replace(u'.', QLocale().decimalPoint()));
+        messages.Asked.clear();
+        messages.Answers = {c.Answer};
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        QStringList said;
+        for (const auto& asked : messages.Asked)
+            said << asked.Text;
+        EXPECT_EQ(said, c.Said);
+        EXPECT_EQ(QApplication::focusWidget(), f->MarginEdit(c.Focus));
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        if (c.Answer == TMessageAnswer::Yes)
+            EXPECT_EQ(f->MarginEdit(msTop)->text(), QLocale().toString(0.6, 'f', 1));
     }
 }
 
@@ -722,5 +778,138 @@ TEST_F(PrintSchemaSample, SampleSheetsWithTheLegendLoseNoBlockText)
                                           .arg(QLatin1String(c.Format))
                                           .arg(c.Paper == QPageSize::A3 ? "A3" : "A4")
                                           .arg(c.Orientation == poLandscape ? "landscape" : "portrait"));
+    }
+}
+
+TEST_F(PrintSchemaSample, SheetsWithNothingOnThemStartUnselected)
+{
+    OpenSample();
+    struct Case {
+        const char* Name;
+        QPageSize::PageSizeId Paper;
+        TPrinterOrientation Orientation;
+        // A typed scale; none: "Из списка" A4 fitted, then " Легенда",
+        // which the format refuses, the scale staying.
+        const char* Scale;
+        int Cols, Rows;
+        std::vector<std::vector<bool>> Selected;
+    } cases[] = {
+        {"refused fit on A4", QPageSize::A4, poPortrait, nullptr, 2, 2, {{true, false}, {true, false}}},
+        {"17 % on A3", QPageSize::A3, poLandscape, "17", 1, 2, {{true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = c.Orientation;
+        messages.Asked.clear();
+        auto f = Make();
+        if (c.Scale) {
+            f->BoxLegend()->click();
+            Type(f->ScaleEdit(), QString::fromLatin1(c.Scale));
+        } else {
+            f->ListRB()->click();
+            ASSERT_TRUE(messages.Asked.isEmpty());
+            const double fitted = f->Layout().Scale;
+            f->BoxLegend()->click();
+            ASSERT_FALSE(messages.Asked.isEmpty());
+            EXPECT_EQ(messages.Asked[0].Text, QString::fromUtf8(LegendDoesNotFitText));
+            EXPECT_DOUBLE_EQ(f->Layout().Scale, fitted);
+            messages.Asked.clear();
+        }
+        TSchemaPrintLayout& l = f->Layout();
+        ASSERT_EQ(l.PageCols, c.Cols);
+        ASSERT_EQ(l.PageRows, c.Rows);
+        EXPECT_EQ(l.PageSelection, c.Selected);
+        int selected = 0;
+        for (const auto& column : c.Selected)
+            selected += int(std::count(column.begin(), column.end(), true));
+        EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%2").arg(selected).arg(c.Cols * c.Rows));
+        // The empty sheets are white in the preview.
+        EXPECT_EQ(At(*f, 0.5, l.UsableHeight() * (c.Rows - 1) + 0.5 + l.MarginTop),
+                  QColor(Qt::white));
+
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_TRUE(messages.Asked.isEmpty());
+        ASSERT_EQ(PdfPages(pdf), selected);
+        for (int page = 1; page <= selected; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << "sheet " << page;
+
+        // The user may still pick an empty sheet, and it prints.
+        const QPointF p = f->PreviewPoint(0.5, l.UsableHeight() * (c.Rows - 1) + 0.5 + l.MarginTop);
+        QTest::mouseClick(f->PrevBox(), Qt::LeftButton, {}, p.toPoint());
+        EXPECT_EQ(f->AmountLabel()->text(), QStringLiteral("%1/%2").arg(selected + 1).arg(c.Cols * c.Rows));
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        EXPECT_EQ(PdfPages(pdf), selected + 1);
+    }
+}
+
+TEST_F(PrintSchemaSample, ListedFormatOnItsOwnUprightPaperPrintsOneSheetAcross)
+{
+    OpenSample();
+    struct Case {
+        QPageSize::PageSizeId Paper;
+        const char* Format;
+        bool Legend;
+        int Sheets; // 0: more than one
+        QString Size; // of every printed sheet
+    } cases[] = {
+        {QPageSize::A3, "A3", false, 1, QStringLiteral("1191 x 842")},
+        {QPageSize::A1, "A1", true, 1, QStringLiteral("2384 x 1684")},
+        // Smaller paper: the fit tiles it, upright as the paper is.
+        {QPageSize::A4, "A3", false, 0, QStringLiteral("595 x 842")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        printer.Paper = QPageSize(c.Paper);
+        printer.PaperOrientation = poPortrait;
+        messages.Asked.clear();
+        auto f = Make();
+        if (c.Legend)
+            f->BoxLegend()->click();
+        for (int i = 0; i < f->BoxStandartList()->count(); ++i)
+            if (f->BoxStandartList()->itemText(i).startsWith(QLatin1String(c.Format)))
+                f->BoxStandartList()->setCurrentIndex(i);
+        f->ListRB()->click();
+        ASSERT_TRUE(messages.Asked.isEmpty());
+        const int sheets = f->Layout().SelectedCount();
+        if (c.Sheets)
+            EXPECT_EQ(f->Layout().SheetCount(), c.Sheets);
+        else
+            EXPECT_GT(sheets, 1);
+        EXPECT_EQ(sheets, f->Layout().SheetCount());
+        QFile::remove(pdf);
+        QTest::mouseClick(f->PrintBtn(), Qt::LeftButton);
+        ASSERT_EQ(PdfPages(pdf), sheets);
+        EXPECT_EQ(PdfPageSizes(pdf, sheets), QStringList(QList<QString>(sheets, c.Size)));
+        for (int page = 1; page <= sheets; ++page)
+            EXPECT_GT(InkOnSheet(pdf, page), 50) << "sheet " << page;
+        if (c.Legend) {
+            // The title block whole on the one sheet.
+            const QString text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                                     .remove(QRegularExpression(QStringLiteral("\\s")));
+            for (const char* caption : {"Должность", "Фамилия", "Подпись", "Дата", "Стадия", "Лист", "Листов",
+                                        "Условныеобозначения"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption;
+        }
+        if (c.Sheets) {
+            // As the command prints the same choice.
+            const QString command = dir.filePath(QStringLiteral("command.pdf"));
+            TSchemaSheetsRequest request;
+            request.Format = QString::fromLatin1(c.Format);
+            request.Legend = request.Stamp = c.Legend;
+            ASSERT_TRUE(PrintDocumentSchema(*Form().View().Document(), command, request, &messages));
+            EXPECT_EQ(PdfPages(command), c.Sheets);
+            // The list's sides, across: A1 is 84 cm there, 84.1 on the paper.
+            const QStringList size = PdfPageSizes(command, 1).value(0).split(QStringLiteral(" x "));
+            ASSERT_EQ(size.size(), 2);
+            EXPECT_NEAR(size[0].toDouble(), c.Size.section(u' ', 0, 0).toDouble(), 4);
+            EXPECT_NEAR(size[1].toDouble(), c.Size.section(u' ', 2, 2).toDouble(), 4);
+        }
+        // A typed scale prints on the paper as the printer has it.
+        f->ManualRB()->click();
+        EXPECT_FALSE(f->Layout().PaperTurned());
+        EXPECT_LT(f->Layout().PaperWidth, f->Layout().PaperHeight);
     }
 }
