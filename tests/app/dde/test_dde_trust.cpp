@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,20 @@ int RawConnect(const QString& path, int* error)
     return -1;
 }
 
+// In a child of a root test: binds the socket file at Name, becomes nobody
+// and listens, so that the listener's credentials are nobody's.
+int ListenAsNobody(const QByteArray& Name)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path, Name.constData(), size_t(Name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(Nobody) != 0
+        || ::setuid(Nobody) != 0 || ::listen(fd, 4) != 0)
+        return -1;
+    return fd;
+}
+
 QStringList OpenedFiles(const QSignalSpy& spy)
 {
     QStringList out;
@@ -147,7 +162,7 @@ QByteArray Ask(const QString& path, const QByteArray& frame)
     QObject::connect(&client, &QLocalSocket::readyRead, [&] { answer += client.readAll(); });
     client.connectToServer(path);
     client.write(frame);
-    QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, HangBoundMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
     return answer + client.readAll();
 }
 
@@ -322,13 +337,9 @@ TEST(DdeTrust, TheClientToolRefusesAServerOfAnotherUser)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Binds here, listens as nobody, counts what a client sends.
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(Nobody) != 0
-            || ::setuid(Nobody) != 0 || ::listen(fd, 4) != 0)
+        // Listens as nobody, counts what a client sends.
+        const int fd = ListenAsNobody(name);
+        if (fd < 0)
             ::_exit(1);
         char received = 'L';
         (void)!::write(report[1], &received, 1);
@@ -388,7 +399,8 @@ TEST(DdeTrust, TheStartProbeTakesTheNameFromAServerOfAnotherUser)
     // Only the probe ever reached the foreign listener, and it sent nothing.
     if (foreign.hasPendingConnections()) {
         std::unique_ptr<QLocalSocket> probe(foreign.nextPendingConnection());
-        QTest::qWaitFor([&] { return probe->state() == QLocalSocket::UnconnectedState; }, HangBoundMs);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return probe->state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
         EXPECT_EQ(probe->readAll(), QByteArray());
     }
     EXPECT_FALSE(foreign.hasPendingConnections());
@@ -409,12 +421,7 @@ TEST(DdeTrust, TheStartProbeChecksTheListenersUser)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(Nobody) != 0
-            || ::setuid(Nobody) != 0 || ::listen(fd, 4) != 0)
+        if (ListenAsNobody(name) < 0)
             ::_exit(1);
         char ready = 'L';
         (void)!::write(report[1], &ready, 1);
@@ -536,6 +543,33 @@ TEST(DdeCapacity, AnIdleConnectionIsDroppedAfterItsIdleTime)
     EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
     QTest::qWait(50);
     EXPECT_EQ(OpenedFiles(spy), QStringList{QStringLiteral("trickling.tnv")});
+}
+
+// A request that arrived while the program was busy for longer than the
+// idle time is served, not dropped as idle.
+TEST(DdeCapacity, ARequestThatCameWhileTheProgramWasBusyIsServed)
+{
+    constexpr int IdleMs = 200;
+    TDdeServer server;
+    server.setServiceName(UniqueName());
+    server.setIdleTimeout(IdleMs);
+    server.setRequestTimeout(4 * HangBoundMs);
+    ASSERT_EQ(StartAndWait(server), TResult::Listening);
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QLocalSocket client;
+        QByteArray answer;
+        QObject::connect(&client, &QLocalSocket::readyRead, [&] { answer += client.readAll(); });
+        client.connectToServer(server.socketPath());
+        QTest::qWait(IdleMs / 4); // taken, its idle time running
+        client.write("System\t[open(busy.tnv)]\n");
+        client.flush();
+        QThread::msleep(3 * IdleMs); // a long check on the UI thread
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+        EXPECT_EQ(answer + client.readAll(), "ok\n");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 5; }, HangBoundMs));
 }
 
 // Two hundred clients connect at one moment, before the server has run at
