@@ -132,6 +132,15 @@ QStringList OpenedFiles(const QSignalSpy& spy)
     return out;
 }
 
+// A server of a fresh name on the given times, started.
+TResult StartWithTimes(TDdeServer& server, int IdleMs, int RequestMs)
+{
+    server.setServiceName(UniqueName());
+    server.setIdleTimeout(IdleMs);
+    server.setRequestTimeout(RequestMs);
+    return StartAndWait(server);
+}
+
 // What the code under test writes to the standard error, while it lives.
 class TWarnings
 {
@@ -489,11 +498,8 @@ TEST(DdeTrust, AFailedListenSaysWhy)
 TEST(DdeCapacity, IdleConnectionsHoldNoRequestUp)
 {
     TDdeServer server;
-    server.setServiceName(UniqueName());
     // Only the end of the test closes them.
-    server.setIdleTimeout(4 * HangBoundMs);
-    server.setRequestTimeout(4 * HangBoundMs);
-    ASSERT_EQ(StartAndWait(server), TResult::Listening);
+    ASSERT_EQ(StartWithTimes(server, 4 * HangBoundMs, 4 * HangBoundMs), TResult::Listening);
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < TDdeServer::MaxConnections - 1; ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());
@@ -513,10 +519,7 @@ TEST(DdeCapacity, AnIdleConnectionIsDroppedAfterItsIdleTime)
 {
     constexpr int IdleMs = 300;
     TDdeServer server;
-    server.setServiceName(UniqueName());
-    server.setIdleTimeout(IdleMs);
-    server.setRequestTimeout(4 * HangBoundMs);
-    ASSERT_EQ(StartAndWait(server), TResult::Listening);
+    ASSERT_EQ(StartWithTimes(server, IdleMs, 4 * HangBoundMs), TResult::Listening);
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
 
     QElapsedTimer clock;
@@ -551,10 +554,7 @@ TEST(DdeCapacity, ARequestThatCameWhileTheProgramWasBusyIsServed)
 {
     constexpr int IdleMs = 200;
     TDdeServer server;
-    server.setServiceName(UniqueName());
-    server.setIdleTimeout(IdleMs);
-    server.setRequestTimeout(4 * HangBoundMs);
-    ASSERT_EQ(StartAndWait(server), TResult::Listening);
+    ASSERT_EQ(StartWithTimes(server, IdleMs, 4 * HangBoundMs), TResult::Listening);
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
