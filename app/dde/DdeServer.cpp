@@ -26,12 +26,12 @@ QString NotServing(const QString& why)
 // it; Fallback when the folder itself shows no cause.
 QString ListenFailure(const QString& path, const QString& fallback)
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    if (::access(dir.constData(), W_OK) != 0) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
         switch (errno) {
-        case EROFS: return QStringLiteral("папка %1 доступна только для чтения").arg(QFileInfo(path).absolutePath());
+        case EROFS: return QStringLiteral("папка %1 доступна только для чтения").arg(folder);
         case EACCES:
-        case EPERM: return QStringLiteral("нет права записи в папку %1").arg(QFileInfo(path).absolutePath());
+        case EPERM: return QStringLiteral("нет права записи в папку %1").arg(folder);
         default: break;
         }
     }
