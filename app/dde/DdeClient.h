@@ -23,7 +23,8 @@ class QTimer;
 //                               program is free)
 //                     "busy\n"  not taken: too many requests are waiting
 //                     "error\n" not taken: another topic or no topic
-//   then the server closes. Oversized or silent clients are dropped.
+//   then the server closes. Oversized clients, silent ones and those that
+//   take too long are dropped.
 //
 // Trust: the socket lives only in a folder of the user's own, and a client
 // sends nothing before it has seen that the server runs as its user.
@@ -32,6 +33,7 @@ class QTimer;
 
 inline constexpr qsizetype DdeMaxRequestBytes = 64 * 1024;
 inline constexpr int DdeDefaultRequestTimeoutMs = 5000;
+inline constexpr int DdeDefaultIdleTimeoutMs = 1000;
 inline constexpr int DdeConnectRetryMs = 500;
 
 // The topic every request must name.

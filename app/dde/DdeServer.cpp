@@ -2,13 +2,43 @@
 
 #include "app/dde/DdeMacro.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
 constexpr int ProbeTimeoutMs = 2000;
+
+QString NotServing(const QString& why)
+{
+    return QStringLiteral("Тарнувель не принимает запросы на открытие файлов: ") + why;
 }
+
+// Why a socket cannot be made in the folder of path, as the user would put
+// it; Fallback when the folder itself shows no cause.
+QString ListenFailure(const QString& path, const QString& fallback)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        switch (errno) {
+        case EROFS: return QStringLiteral("папка %1 доступна только для чтения").arg(folder);
+        case EACCES:
+        case EPERM: return QStringLiteral("нет права записи в папку %1").arg(folder);
+        default: break;
+        }
+    }
+    return QStringLiteral("не удается создать сокет %1 (%2)").arg(path, fallback);
+}
+
+} // namespace
 
 TDdeServer::TDdeServer(QObject* parent)
     : QObject(parent), m_serviceName(DdeDefaultServiceName())
@@ -48,9 +78,7 @@ void TDdeServer::start()
     // be replaced by one: such a folder is never used.
     const QString path = DdeSocketPath(m_serviceName, &m_error);
     if (path.isEmpty()) {
-        m_error = QStringLiteral("no folder of this user's own for the request socket (%1)").arg(m_error);
-        qWarning("%s", qUtf8Printable(m_error));
-        finishStart(TStartResult::Failed);
+        fail(QStringLiteral("нет папки для сокета, доступной только этому пользователю (%1)").arg(m_error));
         return;
     }
 
@@ -96,12 +124,44 @@ void TDdeServer::finishStart(TStartResult result)
         this, [this, result] { Q_EMIT startFinished(result); }, Qt::QueuedConnection);
 }
 
+void TDdeServer::fail(const QString& why)
+{
+    m_error = NotServing(why);
+    qWarning("%s", qUtf8Printable(m_error));
+    m_lock.reset();
+    finishStart(TStartResult::Failed);
+}
+
+bool TDdeServer::probeIsOurs(QLocalSocket* probe) const
+{
+    uint uid = 0;
+    if (probe && probe->state() == QLocalSocket::ConnectedState)
+        return DdePeerUid(probe->socketDescriptor(), &uid) && uid == m_trustedUser;
+    // Not connected yet: the socket file is its listener's, made by its bind.
+    struct stat st{};
+    return ::lstat(QFile::encodeName(socketPath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+           && uint(st.st_uid) == m_trustedUser;
+}
+
 void TDdeServer::onProbeConnected()
 {
     if (m_state != TState::Probing)
         return;
-    if (m_probe)
+    const bool ours = probeIsOurs(m_probe);
+    if (m_probe) {
+        m_probe->abort();
         m_probe->deleteLater();
+    }
+    if (!ours) {
+        // Our clients send nothing to it, so it could only keep them from
+        // us; the folder is ours, and so is the name.
+        m_error = QStringLiteral("Сокет %1 занят программой другого пользователя: он удален, запросы "
+                                 "на открытие файлов принимает эта программа")
+                      .arg(socketPath());
+        qWarning("%s", qUtf8Printable(m_error));
+        listenNow();
+        return;
+    }
     m_lock.reset();
     finishStart(TStartResult::AnotherInstance);
 }
@@ -117,9 +177,7 @@ void TDdeServer::onProbeError()
     } else if (e == QLocalSocket::SocketTimeoutError) {
         onProbeConnected();
     } else {
-        m_error = m_probe->errorString();
-        m_lock.reset();
-        finishStart(TStartResult::Failed);
+        fail(QStringLiteral("сокет %1 недоступен (%2)").arg(socketPath(), m_probe->errorString()));
     }
 }
 
@@ -133,10 +191,9 @@ void TDdeServer::listenNow()
     // the queue instead of being turned away at connect.
     server->setListenBacklogSize(ListenBacklog);
     if (!server->listen(path)) {
-        m_error = server->errorString();
+        const QString reason = server->errorString();
         delete server;
-        m_lock.reset();
-        finishStart(TStartResult::Failed);
+        fail(ListenFailure(path, reason));
         return;
     }
     m_server = server;
@@ -204,13 +261,21 @@ void TDdeServer::accept(QLocalSocket* socket)
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onData(socket); });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClientClosed(socket); });
-    // The whole request must arrive in time, not merely some byte of it.
-    QTimer::singleShot(m_requestTimeoutMs, socket, [this, socket] {
+    auto drop = [this, socket] {
         if (m_reading.contains(socket)) {
             doneReading(socket);
             socket->abort();
         }
-    });
+    };
+    // The whole request must arrive in time, not merely some byte of it;
+    // and a connection that says nothing gives its place up soon.
+    QTimer::singleShot(m_requestTimeoutMs, socket, drop);
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleTimeoutMs);
+    connect(idle, &QTimer::timeout, this, drop);
+    connect(socket, &QLocalSocket::readyRead, idle, qOverload<>(&QTimer::start));
+    idle->start();
     if (socket->bytesAvailable() > 0)
         onData(socket);
 }

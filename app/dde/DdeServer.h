@@ -24,8 +24,11 @@ class QLockFile;
 // Never blocks the UI thread. Start-up is asynchronous: start() first takes a
 // lock beside the socket and asks whether a server answers under the name; a
 // live one is left alone (AnotherInstance), a stale socket file is removed and
-// the name taken (Listening). A socket folder that is not the user's own
-// (DdeFolderIsPrivate) is not used at all (Failed).
+// the name taken (Listening). A server that answers but runs as another user
+// is no instance of ours: its socket is removed and the name taken. A socket
+// folder that is not the user's own (DdeFolderIsPrivate) is not used at all
+// (Failed). Why a start failed or took a name over goes to the standard error
+// in Russian, and stays in errorString.
 class TDdeServer : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,14 @@ public:
     // How long a client may take to send its request (5 s by default).
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
     int requestTimeout() const { return m_requestTimeoutMs; }
+    // How long a connection may stay silent before it is dropped (1 s by
+    // default): a client sends its line as soon as it is connected.
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    int idleTimeout() const { return m_idleTimeoutMs; }
+
+    // The user a live server under the name must run as to count as another
+    // instance of ours (this process's user by default).
+    void setTrustedUser(uint uid) { m_trustedUser = uid; }
 
     // While the probe says busy, requests are kept and handed on once it says
     // free again (polled every busyPollInterval ms, 100 by default).
@@ -60,11 +71,12 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
 
     static constexpr int MaxPendingRequests = 256;
-    // Connections read at once; up to MaxWaitingConnections more wait their
-    // turn (beyond, they are dropped), and more still wait in the socket's
-    // listen queue of ListenBacklog.
-    static constexpr int MaxConnections = 64;
-    static constexpr int MaxWaitingConnections = 256;
+    // Connections read at once, each on its own timeouts; up to
+    // MaxWaitingConnections more wait their turn (beyond, they are dropped),
+    // and more still wait in the socket's listen queue of ListenBacklog.
+    // Together they stay well inside the usual limit of 1024 open files.
+    static constexpr int MaxConnections = 256;
+    static constexpr int MaxWaitingConnections = 128;
     static constexpr int ListenBacklog = 256;
 
 public Q_SLOTS:
@@ -82,6 +94,8 @@ private:
     enum class TState { Idle, Probing, Listening, Other, Failed };
 
     void finishStart(TStartResult result);
+    void fail(const QString& why);
+    bool probeIsOurs(QLocalSocket* probe) const;
     void onProbeConnected();
     void onProbeError();
     void listenNow();
@@ -97,6 +111,8 @@ private:
 
     QString m_serviceName;
     int m_requestTimeoutMs = DdeDefaultRequestTimeoutMs;
+    int m_idleTimeoutMs = DdeDefaultIdleTimeoutMs;
+    uint m_trustedUser = DdeThisUser();
     std::function<bool()> m_busyProbe;
     QTimer m_busyTimer;
     TState m_state = TState::Idle;

@@ -3,8 +3,8 @@
 #include "model/base/ByteStream.h"
 #include "model/base/Cp1251.h"
 #include "model/base/FileErrors.h"
+#include "model/base/ReplacingFile.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 #include <condition_variable>
@@ -32,7 +32,7 @@ namespace {
 
 class TSaveFileSink : public TByteSink {
 public:
-    TSaveFileSink(QSaveFile& file, const QString& fileName) : m_file(file), m_fileName(fileName) { }
+    TSaveFileSink(TReplacingFile& file, const QString& fileName) : m_file(file), m_fileName(fileName) { }
     using TByteSink::Write;
     void Write(const char* Data, std::int64_t Size) override
     {
@@ -96,7 +96,7 @@ private:
         }
     }
 
-    QSaveFile& m_file;
+    TReplacingFile& m_file;
     const QString& m_fileName;
     std::thread m_flusher;
     std::mutex m_mutex;
@@ -109,9 +109,9 @@ private:
 
 void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TByteSink&)>& Produce)
 {
-    QSaveFile file(fileName);
-    // Unbuffered with every count checked: a buffered QSaveFile loses the
-    // error of its last flush and commits a truncated file.
+    TReplacingFile file(fileName);
+    // Unbuffered with every count checked: a buffered file loses the error
+    // of its last flush and commits a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(fileName, file);
     try {

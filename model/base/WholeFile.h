@@ -44,6 +44,8 @@ void SaveWholeFile(const QString& fileName, const QByteArray& data);
 // beside the target, which takes the target's place only once Produce has
 // returned and every byte is on disk; on any failure (create, write, an
 // exception from Produce) the old file stays and the temporary is removed.
+// What a killed save left beside the target goes with its next save
+// (TReplacingFile).
 // Throws as SaveWholeFile does; an exception of Produce's own passes through.
 void SaveWholeFileStreamed(const QString& fileName, const std::function<void(TByteSink&)>& Produce);
 

@@ -1,13 +1,13 @@
 #include "model/printing/PdfOutput.h"
 
 #include "model/base/FileErrors.h"
+#include "model/base/ReplacingFile.h"
 #include "model/printing/PreviewDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -20,11 +20,11 @@ QString PdfWriteErrorText(const QString& FileName, const QString& Reason)
 }
 
 // The writer's many small pieces gathered into large writes of the
-// unbuffered file, every count checked: a buffered QSaveFile would lose the
+// unbuffered file, every count checked: a buffered file would lose the
 // error of its last flush.
 class TPdfFile::TSink : public QIODevice {
 public:
-    explicit TSink(QSaveFile& File) : m_file(File) { open(QIODevice::WriteOnly); }
+    explicit TSink(TReplacingFile& File) : m_file(File) { open(QIODevice::WriteOnly); }
     bool Flush()
     {
         if (!m_error.isEmpty())
@@ -57,7 +57,7 @@ protected:
 
 private:
     static constexpr qsizetype BufferSize = 1 << 20;
-    QSaveFile& m_file;
+    TReplacingFile& m_file;
     QByteArray m_buffer;
     QString m_error;
 };
@@ -81,7 +81,7 @@ void RemoveOldTemporaries(const QString& Target)
 
 } // namespace
 
-TPdfFile::TPdfFile(const QString& Target, int Dpi) : m_target(Target), m_file(std::make_unique<QSaveFile>(Target))
+TPdfFile::TPdfFile(const QString& Target, int Dpi) : m_target(Target), m_file(std::make_unique<TReplacingFile>(Target))
 {
     RemoveOldTemporaries(Target);
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -1,14 +1,15 @@
 #pragma once
-// The file of a "PDF file" job. The pages go to an unnamed temporary file in
-// the target's folder (as every whole-file write of the program does), which
-// takes the target's place only when the job ended well: a failed, cancelled
-// or killed job leaves the old file as it was and nothing beside it.
+// The file of a "PDF file" job. The pages go to a temporary file in the
+// target's folder (as every whole-file write of the program does), which
+// takes the target's place only when the job ended well: a failed or
+// cancelled job leaves the old file as it was and nothing beside it, and what
+// a killed one left is removed by the next job of that target.
 #include <QString>
 
 #include <memory>
 
 class QPdfWriter;
-class QSaveFile;
+class TReplacingFile;
 
 // "Ошибка при записи данных в файл <full name>" and the system's reason.
 QString PdfWriteErrorText(const QString& FileName, const QString& Reason);
@@ -35,7 +36,7 @@ public:
 private:
     class TSink;
     QString m_target;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<TReplacingFile> m_file;
     std::unique_ptr<TSink> m_sink;
     std::unique_ptr<QPdfWriter> m_writer;
     bool m_done = false;

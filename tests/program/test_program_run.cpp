@@ -7,12 +7,18 @@
 #include "tests/support/StoreDirs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +293,52 @@ TEST(ProgramExecutable, InstallSwitchExitsAtOnceWithTheDefaultsStored)
     EXPECT_TRUE(store.KeyExists(Key("\\Files")));
     EXPECT_TRUE(store.ValueNames(Key("\\Files")).isEmpty());
     EXPECT_TRUE(store.KeyExists(Key("\\2D\\Scale")));
+}
+
+// A program that cannot take requests (a read-only runtime folder) runs on
+// and says why on its standard error, in Russian.
+TEST(ProgramExecutable, AStartThatCannotListenSaysWhyOnTheStandardError)
+{
+    TStoreDirs dirs;
+    QTemporaryDir home, scratch;
+    const QString runtime = scratch.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    // Root writes in any folder: only a read-only file system stops it.
+    if (root && ::mount("tmpfs", QFile::encodeName(runtime).constData(), "tmpfs", MS_RDONLY, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    if (!root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0500), 0);
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dirs.Home());
+    env.insert("XDG_CONFIG_DIRS", dirs.Machine());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TNV_EXECUTABLE), {});
+    EXPECT_TRUE(p.waitForStarted(30000));
+    QByteArray said;
+    const QByteArray expected = QStringLiteral("Тарнувель не принимает запросы на открытие файлов: ").toUtf8();
+    QDeadlineTimer deadline(30000);
+    while (!said.contains(expected) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        said += p.readAllStandardError();
+    }
+    EXPECT_EQ(p.state(), QProcess::Running); // it runs on
+    p.kill();
+    p.waitForFinished(30000);
+    if (root)
+        ::umount(QFile::encodeName(runtime).constData());
+    else
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    const QString text = QString::fromUtf8(said);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected)) && text.contains(runtime)
+                && text.contains(root ? u"только для чтения" : u"нет права записи"))
+        << qPrintable(text);
 }
 #endif
 

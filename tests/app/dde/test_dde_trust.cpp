@@ -4,6 +4,7 @@
 #include "tests/support/HangBound.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -107,12 +110,69 @@ int RawConnect(const QString& path, int* error)
     return -1;
 }
 
+// In a child of a root test: binds the socket file at Name, becomes nobody
+// and listens, so that the listener's credentials are nobody's.
+int ListenAsNobody(const QByteArray& Name)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path, Name.constData(), size_t(Name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(Nobody) != 0
+        || ::setuid(Nobody) != 0 || ::listen(fd, 4) != 0)
+        return -1;
+    return fd;
+}
+
 QStringList OpenedFiles(const QSignalSpy& spy)
 {
     QStringList out;
     for (const auto& args : spy)
         out += args.at(0).toStringList();
     return out;
+}
+
+// A server of a fresh name on the given times, started.
+TResult StartWithTimes(TDdeServer& server, int IdleMs, int RequestMs)
+{
+    server.setServiceName(UniqueName());
+    server.setIdleTimeout(IdleMs);
+    server.setRequestTimeout(RequestMs);
+    return StartAndWait(server);
+}
+
+// What the code under test writes to the standard error, while it lives.
+class TWarnings
+{
+public:
+    TWarnings() { m_previous = qInstallMessageHandler(&TWarnings::Keep); }
+    ~TWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        Kept().clear();
+    }
+    QString Text() const { return Kept().join(u'\n'); }
+
+private:
+    static QStringList& Kept()
+    {
+        static QStringList kept;
+        return kept;
+    }
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& message) { Kept() << message; }
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Asks a server and waits for the whole answer.
+QByteArray Ask(const QString& path, const QByteArray& frame)
+{
+    QLocalSocket client;
+    QByteArray answer;
+    QObject::connect(&client, &QLocalSocket::readyRead, [&] { answer += client.readAll(); });
+    client.connectToServer(path);
+    client.write(frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+    return answer + client.readAll();
 }
 
 } // namespace
@@ -286,13 +346,9 @@ TEST(DdeTrust, TheClientToolRefusesAServerOfAnotherUser)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Binds here, listens as nobody, counts what a client sends.
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::setgid(Nobody) != 0
-            || ::setuid(Nobody) != 0 || ::listen(fd, 4) != 0)
+        // Listens as nobody, counts what a client sends.
+        const int fd = ListenAsNobody(name);
+        if (fd < 0)
             ::_exit(1);
         char received = 'L';
         (void)!::write(report[1], &received, 1);
@@ -329,6 +385,191 @@ TEST(DdeTrust, TheClientToolRefusesAServerOfAnotherUser)
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A listener under our name that runs as another user is no instance of ours:
+// the start takes the name over, says so, and the requests come to it.
+TEST(DdeTrust, TheStartProbeTakesTheNameFromAServerOfAnotherUser)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(UniqueName());
+    QLocalServer foreign;
+    ASSERT_TRUE(foreign.listen(path));
+    TWarnings warnings;
+    TDdeServer server;
+    server.setServiceName(path);
+    server.setTrustedUser(DdeThisUser() + 1); // the listener above counts as another user's
+    ASSERT_EQ(StartAndWait(server), TResult::Listening) << qPrintable(server.errorString());
+    EXPECT_TRUE(server.errorString().contains(u"другого пользователя")) << qPrintable(server.errorString());
+    EXPECT_TRUE(warnings.Text().contains(server.errorString())) << qPrintable(warnings.Text());
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    EXPECT_EQ(Ask(path, "System\t[open(a.tnv)]\n"), "ok\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
+    // Only the probe ever reached the foreign listener, and it sent nothing.
+    if (foreign.hasPendingConnections()) {
+        std::unique_ptr<QLocalSocket> probe(foreign.nextPendingConnection());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return probe->state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+        EXPECT_EQ(probe->readAll(), QByteArray());
+    }
+    EXPECT_FALSE(foreign.hasPendingConnections());
+}
+
+// The same with a real listener of another user (root only: it needs to
+// become that user); one of our own user is left alone, as before.
+TEST(DdeTrust, TheStartProbeChecksTheListenersUser)
+{
+    if (!Root())
+        GTEST_SKIP() << "needs root to run a listener as another user";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(UniqueName());
+    const QByteArray name = QFile::encodeName(path);
+    int report[2], done[2];
+    ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (ListenAsNobody(name) < 0)
+            ::_exit(1);
+        char ready = 'L';
+        (void)!::write(report[1], &ready, 1);
+        (void)!::read(done[0], &ready, 1); // until the test is done
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(report[0], &state, 1), 1);
+    ASSERT_EQ(state, 'L');
+
+    TWarnings warnings;
+    TDdeServer server;
+    server.setServiceName(path);
+    EXPECT_EQ(StartAndWait(server), TResult::Listening) << qPrintable(server.errorString());
+    EXPECT_TRUE(warnings.Text().contains(u"другого пользователя")) << qPrintable(warnings.Text());
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    TDdeExchange client(path, QStringLiteral("[open(a.tnv)]"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.Step(); }, HangBoundMs));
+    EXPECT_EQ(client.Result(), TDdeSendResult::Delivered);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
+    (void)!::write(done[1], &state, 1);
+    for (int fd : {report[0], report[1], done[0], done[1]})
+        ::close(fd);
+    ::waitpid(child, nullptr, 0);
+}
+
+// A socket folder where no socket can be made: the start fails and says why,
+// in words the user reads, on the standard error.
+TEST(DdeTrust, AFailedListenSaysWhy)
+{
+    QTemporaryDir scratch;
+    const QString folder = MakeFolder(scratch.filePath(QStringLiteral("run")), 0700);
+    QString expected;
+    bool mounted = false;
+    if (Root()) {
+        // Root may write in any folder: only a read-only file system stops it.
+        mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k,mode=0700") == 0;
+        if (!mounted)
+            GTEST_SKIP() << "cannot mount a read-only file system here";
+        expected = QStringLiteral("только для чтения");
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+        expected = QStringLiteral("нет права записи");
+    }
+    {
+        TWarnings warnings;
+        TDdeServer server;
+        server.setServiceName(folder + u'/' + UniqueName());
+        EXPECT_EQ(StartAndWait(server), TResult::Failed);
+        EXPECT_FALSE(server.isListening());
+        EXPECT_TRUE(server.errorString().startsWith(u"Тарнувель не принимает запросы на открытие файлов: "))
+            << qPrintable(server.errorString());
+        EXPECT_TRUE(server.errorString().contains(expected)) << qPrintable(server.errorString());
+        EXPECT_TRUE(server.errorString().contains(folder)) << qPrintable(server.errorString());
+        EXPECT_TRUE(warnings.Text().contains(server.errorString())) << qPrintable(warnings.Text());
+    }
+    if (mounted)
+        ::umount(QFile::encodeName(folder).constData());
+    else
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+}
+
+// Idle connections, all but one of those read at once, hold nobody up: a
+// real request is answered while every one of them is still connected.
+TEST(DdeCapacity, IdleConnectionsHoldNoRequestUp)
+{
+    TDdeServer server;
+    // Only the end of the test closes them.
+    ASSERT_EQ(StartWithTimes(server, 4 * HangBoundMs, 4 * HangBoundMs), TResult::Listening);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < TDdeServer::MaxConnections - 1; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(server.socketPath());
+    }
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    EXPECT_EQ(Ask(server.socketPath(), "System\t[open(real.tnv)]\n"), "ok\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
+    EXPECT_EQ(std::count_if(idle.begin(), idle.end(),
+                            [](const auto& s) { return s->state() == QLocalSocket::ConnectedState; }),
+              TDdeServer::MaxConnections - 1);
+}
+
+// A connection is dropped when it stays silent for its idle time, whatever
+// the time left for its request; one that keeps sending is not.
+TEST(DdeCapacity, AnIdleConnectionIsDroppedAfterItsIdleTime)
+{
+    constexpr int IdleMs = 300;
+    TDdeServer server;
+    ASSERT_EQ(StartWithTimes(server, IdleMs, 4 * HangBoundMs), TResult::Listening);
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+
+    QElapsedTimer clock;
+    clock.start();
+    QLocalSocket silent, stalled, trickling;
+    QByteArray answer;
+    QObject::connect(&trickling, &QLocalSocket::readyRead, [&] { answer += trickling.readAll(); });
+    for (QLocalSocket* s : {&silent, &stalled, &trickling})
+        s->connectToServer(server.socketPath());
+    stalled.write("System\t[open(stalled.tnv)]");
+    // Its pieces come closer together than the idle time, for longer than it.
+    const QByteArray request = "System\t[open(trickling.tnv)]\n";
+    for (qsizetype sent = 0; sent < request.size(); sent += 2) {
+        trickling.write(request.mid(sent, 2));
+        QTest::qWait(IdleMs / 6);
+    }
+    ASSERT_GT(clock.elapsed(), 2 * IdleMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trickling.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+    EXPECT_EQ(answer, "ok\n");
+    for (QLocalSocket* s : {&silent, &stalled}) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s->state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+        EXPECT_EQ(s->readAll(), QByteArray());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 1; }, HangBoundMs));
+    QTest::qWait(50);
+    EXPECT_EQ(OpenedFiles(spy), QStringList{QStringLiteral("trickling.tnv")});
+}
+
+// A request that arrived while the program was busy for longer than the
+// idle time is served, not dropped as idle.
+TEST(DdeCapacity, ARequestThatCameWhileTheProgramWasBusyIsServed)
+{
+    constexpr int IdleMs = 200;
+    TDdeServer server;
+    ASSERT_EQ(StartWithTimes(server, IdleMs, 4 * HangBoundMs), TResult::Listening);
+    QSignalSpy spy(&server, &TDdeServer::openListRequested);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QLocalSocket client;
+        QByteArray answer;
+        QObject::connect(&client, &QLocalSocket::readyRead, [&] { answer += client.readAll(); });
+        client.connectToServer(server.socketPath());
+        QTest::qWait(IdleMs / 4); // taken, its idle time running
+        client.write("System\t[open(busy.tnv)]\n");
+        client.flush();
+        QThread::msleep(3 * IdleMs); // a long check on the UI thread
+        EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
+        EXPECT_EQ(answer + client.readAll(), "ok\n");
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() == 5; }, HangBoundMs));
 }
 
 // Two hundred clients connect at one moment, before the server has run at

@@ -541,6 +541,25 @@ TEST_F(ModelFile, FailedSavesLeaveTheOldFile)
     EXPECT_EQ(ReadWholeFile(path), old);
 }
 
+// What a killed save left beside the file (a FAT stick keeps a named
+// temporary) goes with the next save; a user's file of a like name stays.
+TEST_F(ModelFile, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    const auto o = Open(Write(QStringLiteral("rich.tnv"), OracleWriteTnv(MakeRichOracleMine(), 17)));
+    ASSERT_EQ(o->result, TLoadResult::Loaded);
+    const QString path = Path(QStringLiteral("rich.tnv"));
+    ASSERT_TRUE(WriteWholeFile(Path(QStringLiteral(".rich.tnv.tnv-tmp-k1ll3d")), QByteArray(4096, 'x')));
+    ASSERT_TRUE(WriteWholeFile(Path(QStringLiteral("rich.tnv.backup")), "mine"));
+    ASSERT_TRUE(WriteWholeFile(Path(QStringLiteral(".other.tnv.tnv-tmp-k1ll3d")), "theirs"));
+    ASSERT_TRUE(SaveToFile(*o->doc, path, o->messages));
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral(".other.tnv.tnv-tmp-k1ll3d"), QStringLiteral("rich.tnv"),
+                                  QStringLiteral("rich.tnv.backup")}));
+    EXPECT_EQ(ReadWholeFile(Path(QStringLiteral("rich.tnv.backup"))), QByteArray("mine"));
+    EXPECT_EQ(Open(path)->result, TLoadResult::Loaded);
+}
+
 // Column records that cannot be a layout leave that group at its defaults.
 TEST_F(ModelFile, InsaneColumnRecordsKeepTheDefaultLayout)
 {

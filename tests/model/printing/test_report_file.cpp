@@ -52,6 +52,26 @@ TEST(ReportFile, EveryPageKeepsItsOrientation)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.pdf")});
 }
 
+// A job killed midway on a FAT stick leaves a hidden temporary beside its
+// file: the next job of that file removes it, and nothing of a like name.
+TEST(ReportFile, TheNextJobRemovesWhatAKilledJobLeft)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const QStringList kept = {QStringLiteral(".r.pdf.tnv-tmp-XXXXXX.pdf"), QStringLiteral("r.pdf.Ab12Cd")};
+    for (const QString& name : kept + QStringList{QStringLiteral(".r.pdf.tnv-tmp-Ab12Cd")})
+        SaveWholeFile(dir.filePath(name), name.toUtf8());
+    TPreviewDocument doc;
+    Build(doc, {poPortrait});
+    PrintPagesToPdf(doc, QStringLiteral("t"), pdf);
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    QStringList expected = kept + QStringList{QStringLiteral("r.pdf")};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(PdfPageSizes(pdf, 1), QStringList{QStringLiteral("595 x 842")});
+}
+
 TEST(ReportFile, FailuresKeepTheOldFile)
 {
     QTemporaryDir dir;
