@@ -101,16 +101,16 @@ public:
             if (m_making)
                 m_made.wait(lock, [this] { return !m_making; });
             p = std::exchange(m_ready, nullptr);
-            if (++m_taken >= kAheadAfter && Start()) {
+            if (++m_taken >= kAheadAfter && Start())
                 m_making = true;
-                m_wanted.notify_one();
-            }
+            m_wanted.notify_one();
         }
         return p ? p : MakeWholeChunk();
     }
 
 private:
     static constexpr int kAheadAfter = 3;
+    static constexpr auto kKeepUntaken = std::chrono::milliseconds(250);
 
     // The thread, once; false when it cannot be started.
     bool Start()
@@ -137,6 +137,12 @@ private:
             m_ready = p;
             m_making = false;
             m_made.notify_all();
+            // Not taken for a while: the mine is read, and the chunk made
+            // ahead would only add to what the process holds.
+            if (p && !m_wanted.wait_for(lock, kKeepUntaken, [this, p] { return m_ready != p || m_making; })) {
+                UnmapLarge(p, kChunk);
+                m_ready = nullptr;
+            }
         }
     }
 
