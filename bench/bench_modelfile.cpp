@@ -9,6 +9,7 @@
 // read-and-inflate process: x_inflate is the whole process, its start
 // included, against the whole plain one; x_inflate_inside is the open alone
 // against zlib alone inside the process, as it was measured before.
+// BM_ToolInfoFresh is `tnvtool info` itself against the plain process.
 #include "bench/BenchMain.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchOpen.h"
@@ -89,6 +90,29 @@ void SizeCounters(benchmark::State& state, const TSample& s)
     state.counters["body_MB"] = double(s.body.size()) / (1 << 20);
     state.counters["peak_MB"] = PeakMb();
 }
+
+// Fresh processes timed in turn with the plain one: the sums and the
+// fastest of each, and their ratios as counters named `ratio`.
+struct TInTurn {
+    double Whole = 0, Plain = 0, Best = 0, BestPlain = 0;
+
+    void Add(benchmark::State& state, double whole, double plain)
+    {
+        Whole += whole;
+        Plain += plain;
+        Best = Best > 0 ? std::min(Best, whole) : whole;
+        BestPlain = BestPlain > 0 ? std::min(BestPlain, plain) : plain;
+        state.SetIterationTime(whole);
+    }
+    void Count(benchmark::State& state, const std::string& ratio) const
+    {
+        const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["plain_ms"] = 1000 * Plain / n;
+        state.counters[ratio] = Plain > 0 ? Whole / Plain : 0;
+        // The fastest process against the fastest plain one: what a quiet machine shows.
+        state.counters[ratio + "_best"] = BestPlain > 0 ? Best / BestPlain : 0;
+    }
+};
 
 } // namespace
 
@@ -202,8 +226,8 @@ static void BM_OpenFresh(benchmark::State& state)
         state.SkipWithError("the fresh process did not open the file");
         return;
     }
-    double whole = 0, plainWhole = 0, peak = 0, openFaults = 0, rise = 0;
-    double bestWhole = 0, bestPlain = 0;
+    TInTurn turns;
+    double peak = 0, openFaults = 0, rise = 0;
     for (auto _ : state) {
         // In turn, so that a machine whose speed drifts moves both alike.
         std::string out;
@@ -214,20 +238,13 @@ static void BM_OpenFresh(benchmark::State& state)
             state.SkipWithError("the fresh process did not open the file");
             break;
         }
-        whole += w;
-        plainWhole += pw;
+        turns.Add(state, w, pw);
         openFaults += of;
         peak = std::max(peak, p);
         rise = std::max(rise, r);
-        bestWhole = bestWhole > 0 ? std::min(bestWhole, w) : w;
-        bestPlain = bestPlain > 0 ? std::min(bestPlain, pw) : pw;
-        state.SetIterationTime(w);
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["plain_ms"] = 1000 * plainWhole / n;
-    state.counters["x_inflate"] = plainWhole > 0 ? whole / plainWhole : 0;
-    // The fastest process against the fastest plain one: what a quiet machine shows.
-    state.counters["x_inflate_best"] = bestPlain > 0 ? bestWhole / bestPlain : 0;
+    turns.Count(state, "x_inflate");
     state.counters["x_inflate_inside"] = zlib > 0 ? insideOpen / zlib : 0;
     state.counters["child_peak_MB"] = peak;
     // The open's own peak per working, the largest of the runs.
@@ -250,7 +267,7 @@ static void BM_ToolInfoFresh(benchmark::State& state)
     const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
     const std::vector<std::string> tool = {TNV_TOOL, "info", path.toStdString()};
     const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
-    double whole = 0, plainWhole = 0, best = 0, bestPlain = 0;
+    TInTurn turns;
     for (auto _ : state) {
         std::string out;
         const double w = RunProcess(tool, &out);
@@ -259,16 +276,9 @@ static void BM_ToolInfoFresh(benchmark::State& state)
             state.SkipWithError("tnvtool did not read the file");
             break;
         }
-        whole += w;
-        plainWhole += p;
-        best = best > 0 ? std::min(best, w) : w;
-        bestPlain = bestPlain > 0 ? std::min(bestPlain, p) : p;
-        state.SetIterationTime(w);
+        turns.Add(state, w, p);
     }
-    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["plain_ms"] = 1000 * plainWhole / n;
-    state.counters["x_plain"] = plainWhole > 0 ? whole / plainWhole : 0;
-    state.counters["x_plain_best"] = bestPlain > 0 ? best / bestPlain : 0;
+    turns.Count(state, "x_plain");
 }
 BENCHMARK(BM_ToolInfoFresh)
     ->Arg(10000)
