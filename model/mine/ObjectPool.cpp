@@ -73,7 +73,7 @@ void Prefault(void* P, std::size_t Bytes)
 // A pool's first chunk, and a spare taken again, are made ready a step at a
 // time ahead of the carving, as a small mine needs; the chunks after the
 // first are taken only by a big mine, which fills them whole.
-constexpr std::size_t kReadyStep = std::size_t(256) << 10;
+constexpr std::size_t kReadyStep = std::size_t(64) << 10;
 
 // A whole chunk mapped and written, ready to be carved.
 void* MakeWholeChunk()
