@@ -25,6 +25,7 @@
 #include "tools/minegen/GeneratedMines.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -112,7 +113,13 @@ int OpenAgain(int argc, char** argv, const QString& path, int count)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (frame->DocumentCount() != 1 || !frame->GetActiveChild()->FrameState().HasFile)
             std::_Exit(1);
-        std::printf("%.3f %ld %.3f\n", ms, MinorFaults() - faults, StatusMb("VmRSS:") - resident);
+        const long touched = MinorFaults() - faults;
+        // What the program holds once the open has settled, not its transients.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("%.3f %ld %.3f\n", ms, touched, StatusMb("VmRSS:") - resident);
     }
     std::fflush(stdout);
     // Out without tearing down, as after the fresh open.
@@ -212,8 +219,8 @@ BENCHMARK(BM_OpenThroughFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 // The first File > Open of a running program, each in a process of its
 // own, up to the grids painted; the process's start is not counted.
-// steady_B_per_working: the resident size the open added, the largest of
-// the runs.
+// steady_B_per_working: the resident size the open added, half a second
+// after the paint, the largest of the runs.
 static void BM_FirstOpenInRunningProgram(benchmark::State& state)
 {
     const QString path = SampleFile(BenchSize(state.range(0)));
