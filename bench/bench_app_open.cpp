@@ -8,7 +8,9 @@
 // the frame up to the paint, in a process whose memory is still new;
 // BM_OpenThroughFrame opens, closes and opens again in one process.
 #include "bench/BenchFrame.h"
+#include "bench/BenchGridPaint.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchSupport.h"
 
@@ -23,6 +25,7 @@
 #include "tools/minegen/GeneratedMines.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -66,12 +69,14 @@ long MinorFaults()
     return use.ru_minflt;
 }
 
-// File > Open as the user reaches it, and what the event loop paints next.
-// Not inlined: a profiler's toggle can take it by name.
+// File > Open as the user reaches it, until its grids are painted. Not
+// inlined: a profiler's toggle can take it by name.
 [[gnu::noinline]] void OpenAndPaint(TMainForm& frame)
 {
+    TGridPaintWatch watch;
     frame.Action(QStringLiteral("actFileOpen"))->trigger();
-    QApplication::processEvents();
+    if (!watch.Wait())
+        std::_Exit(1);
 }
 
 // Closes every document window and deletes it now: processEvents outside
@@ -97,17 +102,24 @@ int OpenAgain(int argc, char** argv, const QString& path, int count)
     ClearUpperVectorState();
     TFakeMessageService messages;
     const std::unique_ptr<TMainForm> frame = ShownFrame(messages, [path] { return QStringList{path}; });
-    QApplication::processEvents();
+    WaitExposed(*frame);
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             CloseAll(*frame);
         const long faults = MinorFaults();
+        const double resident = StatusMb("VmRSS:");
         const auto t0 = std::chrono::steady_clock::now();
         OpenAndPaint(*frame);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (frame->DocumentCount() != 1 || !frame->GetActiveChild()->FrameState().HasFile)
             std::_Exit(1);
-        std::printf("%.3f %ld\n", ms, MinorFaults() - faults);
+        const long touched = MinorFaults() - faults;
+        // What the program holds once the open has settled, not its transients.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("%.3f %ld %.3f\n", ms, touched, StatusMb("VmRSS:") - resident);
     }
     std::fflush(stdout);
     // Out without tearing down, as after the fresh open.
@@ -125,10 +137,10 @@ int OpenFresh(int argc, char** argv, const QString& path)
     TFakeMessageService messages;
     const std::unique_ptr<TMainForm> frame = ShownFrame(messages);
     QApplication::processEvents();
+    TGridPaintWatch watch;
     auto* doc = dynamic_cast<TChildForm*>(frame->NewDocumentWindow());
-    if (!doc || doc->OpenFile(path) != TOpenResult::Read)
+    if (!doc || doc->OpenFile(path) != TOpenResult::Read || !watch.Wait())
         std::_Exit(1);
-    QApplication::processEvents();
     std::printf("painted\n");
     std::fflush(stdout);
     std::_Exit(0);
@@ -206,13 +218,15 @@ static void BM_OpenThroughFrame(benchmark::State& state)
 BENCHMARK(BM_OpenThroughFrame)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The first File > Open of a running program, each in a process of its
-// own; the process's start is not counted.
+// own, up to the grids painted; the process's start is not counted.
+// steady_B_per_working: the resident size the open added, half a second
+// after the paint, the largest of the runs.
 static void BM_FirstOpenInRunningProgram(benchmark::State& state)
 {
     const QString path = SampleFile(BenchSize(state.range(0)));
     const std::vector<std::string> first = {g_self, "--open-again=1," + path.toStdString()};
     const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
-    double faults = 0, open = 0, plainWhole = 0;
+    double faults = 0, open = 0, plainWhole = 0, grown = 0;
     for (auto _ : state) {
         std::string out;
         const double p = RunProcess(plain, nullptr);
@@ -223,7 +237,8 @@ static void BM_FirstOpenInRunningProgram(benchmark::State& state)
         char* rest = nullptr;
         const double seconds = std::strtod(out.c_str(), &rest) / 1000;
         state.SetIterationTime(seconds);
-        faults += std::strtod(rest, nullptr);
+        faults += std::strtod(rest, &rest);
+        grown = std::max(grown, std::strtod(rest, nullptr));
         open += seconds;
         plainWhole += p;
     }
@@ -232,6 +247,8 @@ static void BM_FirstOpenInRunningProgram(benchmark::State& state)
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["plain_ms"] = 1000 * plainWhole / n;
     state.counters["x_plain"] = plainWhole > 0 ? open / plainWhole : 0;
+    // What the process holds more once the mine is shown, per working.
+    state.counters["steady_B_per_working"] = grown * 1048576.0 / double(BenchSize(state.range(0)));
 }
 BENCHMARK(BM_FirstOpenInRunningProgram)
     ->Arg(10000)
@@ -276,6 +293,10 @@ int main(int argc, char** argv)
     // Process-wide, as the program sets it before its first document.
     SetProgramAllocatorPolicy();
     g_self = argv[0];
+    // On a display the windows are painted as the user sees them (run under
+    // xvfb with a window manager); offscreen only without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     // Modes of the processes above, and for profiling: --write-sample=N,PATH
     // writes the generated mine of N workings; --open-again=COUNT,PATH opens a
     // file COUNT times in a running program.

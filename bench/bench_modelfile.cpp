@@ -9,6 +9,7 @@
 // read-and-inflate process: x_inflate is the whole process, its start
 // included, against the whole plain one; x_inflate_inside is the open alone
 // against zlib alone inside the process, as it was measured before.
+// BM_ToolInfoFresh is `tnvtool info` itself against the plain process.
 #include "bench/BenchMain.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchOpen.h"
@@ -90,6 +91,29 @@ void SizeCounters(benchmark::State& state, const TSample& s)
     state.counters["peak_MB"] = PeakMb();
 }
 
+// Fresh processes timed in turn with the plain one: the sums and the
+// fastest of each, and their ratios as counters named `ratio`.
+struct TInTurn {
+    double Whole = 0, Plain = 0, Best = 0, BestPlain = 0;
+
+    void Add(benchmark::State& state, double whole, double plain)
+    {
+        Whole += whole;
+        Plain += plain;
+        Best = Best > 0 ? std::min(Best, whole) : whole;
+        BestPlain = BestPlain > 0 ? std::min(BestPlain, plain) : plain;
+        state.SetIterationTime(whole);
+    }
+    void Count(benchmark::State& state, const std::string& ratio) const
+    {
+        const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        state.counters["plain_ms"] = 1000 * Plain / n;
+        state.counters[ratio] = Plain > 0 ? Whole / Plain : 0;
+        // The fastest process against the fastest plain one: what a quiet machine shows.
+        state.counters[ratio + "_best"] = BestPlain > 0 ? Best / BestPlain : 0;
+    }
+};
+
 } // namespace
 
 static void BM_Open(benchmark::State& state)
@@ -133,7 +157,7 @@ long MinorFaults()
 }
 
 // In the fresh process: the open; prints it in seconds, the peak memory in
-// MB and the pages it faulted in. With `inflate`, then zlib alone on the same
+// MB, the pages it faulted in and how far the open raised the peak (MB). With `inflate`, then zlib alone on the same
 // body into a buffer of its own: the open's seconds, the peak, its pages,
 // zlib's seconds and pages.
 int OpenOnce(const char* path, bool gui, bool inflate)
@@ -150,6 +174,9 @@ int OpenOnce(const char* path, bool gui, bool inflate)
     }
     TBenchMessages messages;
     TDocumentState doc;
+    // The peak from here on is the open's.
+    ResetPeak();
+    const double resident = StatusMb("VmRSS:");
     const long f0 = MinorFaults();
     const auto t0 = std::chrono::steady_clock::now();
     if (LoadFromFile(doc, QString::fromLocal8Bit(path), messages, TSchemaScale{}) != TLoadResult::Loaded)
@@ -157,7 +184,7 @@ int OpenOnce(const char* path, bool gui, bool inflate)
     const auto t1 = std::chrono::steady_clock::now();
     const long f1 = MinorFaults();
     if (!inflate) {
-        std::printf("%.6f %.1f %ld\n", Seconds(t1 - t0), PeakMb(), f1 - f0);
+        std::printf("%.6f %.1f %ld %.3f\n", Seconds(t1 - t0), PeakMb(), f1 - f0, PeakMb() - resident);
         return 0;
     }
     QFile f(QString::fromLocal8Bit(path));
@@ -199,33 +226,29 @@ static void BM_OpenFresh(benchmark::State& state)
         state.SkipWithError("the fresh process did not open the file");
         return;
     }
-    double whole = 0, plainWhole = 0, peak = 0, openFaults = 0;
-    double bestWhole = 0, bestPlain = 0;
+    TInTurn turns;
+    double peak = 0, openFaults = 0, rise = 0;
     for (auto _ : state) {
         // In turn, so that a machine whose speed drifts moves both alike.
         std::string out;
         const double w = RunProcess(open, &out);
         const double pw = RunProcess(plain, nullptr);
-        double o = 0, p = 0, of = 0;
-        if (w < 0 || pw < 0 || std::sscanf(out.c_str(), "%lf %lf %lf", &o, &p, &of) != 3) {
+        double o = 0, p = 0, of = 0, r = 0;
+        if (w < 0 || pw < 0 || std::sscanf(out.c_str(), "%lf %lf %lf %lf", &o, &p, &of, &r) != 4) {
             state.SkipWithError("the fresh process did not open the file");
             break;
         }
-        whole += w;
-        plainWhole += pw;
+        turns.Add(state, w, pw);
         openFaults += of;
         peak = std::max(peak, p);
-        bestWhole = bestWhole > 0 ? std::min(bestWhole, w) : w;
-        bestPlain = bestPlain > 0 ? std::min(bestPlain, pw) : pw;
-        state.SetIterationTime(w);
+        rise = std::max(rise, r);
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["plain_ms"] = 1000 * plainWhole / n;
-    state.counters["x_inflate"] = plainWhole > 0 ? whole / plainWhole : 0;
-    // The fastest process against the fastest plain one: what a quiet machine shows.
-    state.counters["x_inflate_best"] = bestPlain > 0 ? bestWhole / bestPlain : 0;
+    turns.Count(state, "x_inflate");
     state.counters["x_inflate_inside"] = zlib > 0 ? insideOpen / zlib : 0;
     state.counters["child_peak_MB"] = peak;
+    // The open's own peak per working, the largest of the runs.
+    state.counters["peak_B_per_working"] = rise * 1048576.0 / double(BenchSize(state.range(0), 50));
     // Pages first touched: the open's (the inflating worker's included) and zlib's.
     state.counters["open_faults"] = openFaults / n;
     state.counters["inflate_faults"] = zlibFaults;
@@ -234,6 +257,34 @@ BENCHMARK(BM_OpenFresh)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(BenchTiny() ? 1 : 5)
+    ->Unit(benchmark::kMillisecond);
+
+// What the user runs: `tnvtool info FILE` in a fresh process, in turn with
+// the plain C read-and-inflate of the same file; x_plain is their ratio,
+// x_plain_best that of the fastest of each.
+static void BM_ToolInfoFresh(benchmark::State& state)
+{
+    const QString& path = SampleFile(int(BenchSize(state.range(0), 50)));
+    const std::vector<std::string> tool = {TNV_TOOL, "info", path.toStdString()};
+    const std::vector<std::string> plain = {TNV_PLAIN_INFLATE, path.toStdString()};
+    TInTurn turns;
+    for (auto _ : state) {
+        std::string out;
+        const double w = RunProcess(tool, &out);
+        const double p = RunProcess(plain, nullptr);
+        if (w < 0 || p < 0 || out.empty()) {
+            state.SkipWithError("tnvtool did not read the file");
+            break;
+        }
+        turns.Add(state, w, p);
+    }
+    turns.Count(state, "x_plain");
+}
+BENCHMARK(BM_ToolInfoFresh)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(BenchTiny() ? 1 : 15)
     ->Unit(benchmark::kMillisecond);
 
 static void BM_Save(benchmark::State& state)

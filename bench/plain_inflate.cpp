@@ -1,27 +1,37 @@
 // The plain way of opening a model file, as a yardstick for fresh processes:
-// read the whole file and inflate its body with zlib, nothing else linked.
+// read the whole file in one go and inflate its body with zlib, as a C
+// program would (no container growing, no buffer cleared first).
 //   plain_inflate FILE
 #include <zlib.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <vector>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    std::FILE* f = std::fopen(argv[1], "rb");
-    if (!f)
+    const int fd = open(argv[1], O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size < 24)
         return 1;
-    std::vector<unsigned char> file;
-    unsigned char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        file.insert(file.end(), buffer, buffer + got);
-    std::fclose(f);
-    if (file.size() < 24)
+    const size_t fileSize = size_t(st.st_size);
+    auto* file = static_cast<unsigned char*>(std::malloc(fileSize));
+    if (!file)
         return 1;
+    for (size_t at = 0; at < fileSize;) {
+        const ssize_t got = read(fd, file + at, fileSize - at);
+        if (got <= 0)
+            return 1;
+        at += size_t(got);
+    }
+    close(fd);
     uLongf size = uLongf(file[16]) | uLongf(file[17]) << 8 | uLongf(file[18]) << 16 | uLongf(file[19]) << 24;
-    std::vector<unsigned char> body(size + 1);
-    return uncompress(body.data(), &size, file.data() + 24, uLong(file.size() - 24)) == Z_OK ? 0 : 1;
+    auto* body = static_cast<unsigned char*>(std::malloc(size + 1));
+    if (!body)
+        return 1;
+    return uncompress(body, &size, file + 24, uLong(fileSize - 24)) == Z_OK ? 0 : 1;
 }

@@ -114,9 +114,18 @@ void TBranch::LinkNodes()
         EndsLinked();
 }
 
+namespace {
+
+// The working whose record is being read with a label offset of its own:
+// linking its ends need not place the label the record then replaces.
+thread_local const TBranch* t_labelFromRecord = nullptr;
+
+} // namespace
+
 void TBranch::EndsLinked()
 {
-    PlaceNumberLabel();
+    if (this != t_labelFromRecord)
+        PlaceNumberLabel();
     if (m_pipes)
         PlaceBranchPipeCaptions(*this);
 }
@@ -329,7 +338,13 @@ void TBranch::LoadFromStream(TByteReader& Stream)
     Stream.ReadRaw(buf, RecordSize(version));
     m_remark.SetCp1251(Stream.ReadStreamBytes());
     SetNumber(GetI32(buf + 0));
-    SetEndNumbers(GetI32(buf + 4), GetI32(buf + 8));
+    {
+        struct TLabelFromRecord {
+            explicit TLabelFromRecord(const TBranch* Working) { t_labelFromRecord = Working; }
+            ~TLabelFromRecord() { t_labelFromRecord = nullptr; }
+        } labelFromRecord(version >= 10 ? this : nullptr);
+        SetEndNumbers(GetI32(buf + 4), GetI32(buf + 8));
+    }
     m_layerIndex = GetI32(buf + 12);
     m_airFlow = GetDouble(buf + 16);
     m_resultShown = buf[24] != 0;

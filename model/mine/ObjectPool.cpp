@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -40,6 +45,13 @@ void* MapAligned(std::size_t Bytes, bool Huge)
     return p;
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Writes every page of the range in one call where the kernel can: one
 // fault per 4 KiB page, five hundred to a chunk, cost a big mine's reading
 // a good part of its time.
@@ -49,11 +61,11 @@ void Prefault(void* P, std::size_t Bytes)
     // where a virtual machine's host backs the memory on first touch (the
     // 512 small pages of a chunk cost about as much); far longer means the
     // kernel had to find the memory first. Small pages from a false alarm
-    // would slow every later walk over the mine.
-    const auto start = std::chrono::steady_clock::now();
+    // would slow every later walk over the mine. The thread's own time, so
+    // that a busy machine taking the CPU away meanwhile is no alarm.
+    const double start = ThreadSeconds();
     PrefaultRange(P, Bytes);
-    if (g_hugePages.load(std::memory_order_relaxed) &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20) &&
+    if (g_hugePages.load(std::memory_order_relaxed) && ThreadSeconds() - start > 0.020 &&
         g_slowFaults.fetch_add(1, std::memory_order_relaxed) + 1 == 2)
         g_hugePages.store(false, std::memory_order_relaxed);
 }
@@ -61,16 +73,98 @@ void Prefault(void* P, std::size_t Bytes)
 // A pool's first chunk, and a spare taken again, are made ready a step at a
 // time ahead of the carving, as a small mine needs; the chunks after the
 // first are taken only by a big mine, which fills them whole.
-constexpr std::size_t kReadyStep = std::size_t(256) << 10;
+constexpr std::size_t kReadyStep = std::size_t(64) << 10;
+
+// A whole chunk mapped and written, ready to be carved.
+void* MakeWholeChunk()
+{
+    void* p = MapAligned(kChunk, true);
+    if (p)
+        Prefault(p, kChunk);
+    return p;
+}
+
+// Whole chunks made ready on a thread of their own, one ahead of the
+// carving: the kernel clears (and a virtual machine's host backs) the
+// memory of a chunk on its first write, which took a good part of a big
+// mine's read on the thread that reads. Only once whole chunks have been
+// asked for a few times, so that a small mine never holds one in advance.
+// Never destroyed: the thread waits on it until the process ends.
+class TChunkMaker {
+public:
+    // A chunk made ahead, else one made now; null when there is no memory.
+    void* Take()
+    {
+        void* p = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_making)
+                m_made.wait(lock, [this] { return !m_making; });
+            p = std::exchange(m_ready, nullptr);
+            if (++m_taken >= kAheadAfter && Start())
+                m_making = true;
+            m_wanted.notify_one();
+        }
+        return p ? p : MakeWholeChunk();
+    }
+
+private:
+    static constexpr int kAheadAfter = 3;
+    static constexpr auto kKeepUntaken = std::chrono::milliseconds(250);
+
+    // The thread, once; false when it cannot be started.
+    bool Start()
+    {
+        if (!m_started) {
+            try {
+                std::thread([this] { Run(); }).detach();
+                m_started = true;
+            } catch (...) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wanted.wait(lock, [this] { return m_making; });
+            lock.unlock();
+            void* p = MakeWholeChunk();
+            lock.lock();
+            m_ready = p;
+            m_making = false;
+            m_made.notify_all();
+            // Not taken for a while: the mine is read, and the chunk made
+            // ahead would only add to what the process holds.
+            if (p && !m_wanted.wait_for(lock, kKeepUntaken, [this, p] { return m_ready != p || m_making; })) {
+                UnmapLarge(p, kChunk);
+                m_ready = nullptr;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wanted, m_made;
+    void* m_ready = nullptr;
+    bool m_making = false;
+    bool m_started = false;
+    int m_taken = 0;
+};
+
+TChunkMaker& ChunkMaker()
+{
+    static TChunkMaker* maker = new TChunkMaker;
+    return *maker;
+}
 
 // Only the chunks after a pool's first, which a big mine fills whole, are
 // worth huge pages.
 void* MapChunk(bool Whole)
 {
-    void* p = MapAligned(kChunk, Whole);
-    if (p && Whole)
-        Prefault(p, kChunk);
-    return p;
+    return Whole ? ChunkMaker().Take() : MapAligned(kChunk, false);
 }
 
 void UnmapChunk(void* P)

@@ -268,6 +268,36 @@ TEST(LargeMine, AskedSizeSameForSameSeed)
     EXPECT_FALSE(BuildModelBody(a, 17) == BuildModelBody(b, 17));
 }
 
+// A mine big enough for its pools to take many whole chunks, opened from
+// its file twice: saved again it is the file it came from, and every
+// working keeps the label offset its record holds, with the distance
+// worked back from it.
+TEST(LargeMine, OpenedAndSavedAgainByteForByte)
+{
+    TDocumentState fresh;
+    GenerateLargeDocument(fresh, 30000, 3);
+    const QByteArray body = BuildModelBody(fresh, 17);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.tnv"));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        auto doc = SaveAndLoad(fresh, path);
+        ASSERT_EQ(doc->Mine().Branches().Count(), 30000);
+        EXPECT_TRUE(BuildModelBody(*doc, 17) == body);
+        const TBranchList& read = doc->Mine().Branches();
+        const TBranchList& made = fresh.Mine().Branches();
+        int differ = 0;
+        for (int i = 0; i < read.Count(); ++i) {
+            const TBranch* r = read[i];
+            const TBranch* m = made[i];
+            const TFloatPoint o = r->NumberLabelOffset();
+            differ += !(o.X == m->NumberLabelOffset().X && o.Y == m->NumberLabelOffset().Y &&
+                        r->LabelDist() == std::hypot(o.X, o.Y));
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(Mkdemo, WritesTheGeneratedMine)
 {
     QTemporaryDir dir;

@@ -88,6 +88,43 @@ TEST(ObjectPool, CarvesInOrderReusesLastFreedAndKeepsChunksForReuse)
     EXPECT_EQ(wide.BlockSize(), 48u);
 }
 
+// A big mine's pools take whole chunks one after the other, the later ones
+// made ready ahead of them on another thread: each chunk goes to one pool
+// only, holds what was written into it, and goes back with its pool.
+TEST(ObjectPool, WholeChunksMadeAheadGoToOnePoolEach)
+{
+    constexpr std::size_t kChunk = TObjectPool::kChunkBytes;
+    const std::size_t mapped = PoolBytesMapped();
+    {
+        TObjectPool pools[2] = {TObjectPool(64, 8), TObjectPool(4096, 8)};
+        std::vector<std::uint64_t*> blocks[2];
+        // In turn, so that a chunk made ahead for one is taken by the other.
+        for (int chunk = 0; chunk < 8; ++chunk)
+            for (int k = 0; k < 2; ++k)
+                for (std::size_t i = 0; i < kChunk / pools[k].BlockSize(); ++i) {
+                    auto* p = static_cast<std::uint64_t*>(pools[k].Allocate());
+                    *p = 2 * blocks[k].size() + k;
+                    blocks[k].push_back(p);
+                }
+        EXPECT_EQ(PoolBytesMapped() - mapped, 16 * kChunk);
+        std::set<std::uintptr_t> chunks[2];
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(pools[k].ChunkCount(), 8u);
+            for (std::size_t i = 0; i < blocks[k].size(); ++i) {
+                EXPECT_EQ(*blocks[k][i], 2 * i + k);
+                chunks[k].insert(Address(blocks[k][i]) / kChunk);
+            }
+            EXPECT_EQ(chunks[k].size(), 8u);
+        }
+        for (std::uintptr_t c : chunks[0])
+            EXPECT_EQ(chunks[1].count(c), 0u);
+        for (int k = 0; k < 2; ++k)
+            for (std::uint64_t* p : blocks[k])
+                pools[k].Free(p);
+    }
+    EXPECT_EQ(PoolBytesMapped(), mapped);
+}
+
 namespace {
 
 // A derived node of another size: the global operators serve it.
