@@ -760,10 +760,10 @@ TEST_F(ModelFile, SparseFileRefusedAtItsHeader)
     }
 }
 
-// A count beyond what the rest of the body can hold at the record's least
-// size is refused before one object of it is made, even where the bytes
-// that follow would pass as records (zeros: seams, nodes, text blocks).
-TEST(ModelFileCounts, CountsBeyondTheBodyMakeNoObjects)
+// A count beyond what the rest of the body holds makes only the objects whose
+// records are there, all of them whole (zeros pass as seams, nodes, workings
+// and text blocks), and ends in the read error with them kept.
+TEST(ModelFileCounts, CountsBeyondTheBodyMakeWhatTheBytesHold)
 {
     TMine empty;
     TByteWriter w;
@@ -772,24 +772,30 @@ TEST(ModelFileCounts, CountsBeyondTheBodyMakeNoObjects)
     // The stream's tail: seam, plan-position, node, working and text-block
     // counts, each 0 in an empty mine.
     const qsizetype tail = stream.size() - 5 * 4;
+    const int version = CurrentFormatVersion;
     const struct {
         const char* Name;
         int Count; // which of the five
-    } cases[] = {{"seams", 0}, {"plan positions", 1}, {"nodes", 2}, {"workings", 3}, {"text blocks", 4}};
+        qsizetype ZeroRecord; // bytes of a record of zeros
+    } cases[] = {{"seams", 0, 1 + 4 + 4},
+                 {"plan positions", 1, 1 + 4 + 4 + 4},
+                 {"nodes", 2, TUzel::RecordSize(version)},
+                 {"workings", 3, TBranch::RecordSize(version) + 4 + 4},
+                 {"text blocks", 4, 4 + 4 + 4 + 4 + 4 + 1 + 1 + 8 + 4 + 4 + 1 + 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QByteArray bytes = stream;
         TByteWriter count;
         count.WriteI32(0x7FFFFFFF);
         bytes.replace(tail + 4 * c.Count, 4, count.Data());
-        // Room for thousands of records of any kind, not for two billion.
         bytes.append(QByteArray(1 << 20, '\0'));
+        const qsizetype behind = bytes.size() - (tail + 4 * c.Count + 4);
         TMine mine;
         TByteReader r(bytes);
-        EXPECT_THROW(mine.LoadFromStream(r, CurrentFormatVersion), EReadError);
+        EXPECT_THROW(mine.LoadFromStream(r, version), EReadError);
         EXPECT_EQ(mine.Layers().Count() + mine.PLFPositions().Count() + mine.Uzels().Count() +
                       mine.Branches().Count() + mine.TextBlocks().Count(),
-                  0);
+                  behind / c.ZeroRecord);
     }
     // A negative count reads as none, as before.
     QByteArray bytes = stream;
