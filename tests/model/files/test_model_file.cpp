@@ -577,10 +577,24 @@ QByteArray RawSegment(const QByteArray& bytes, int flush)
     return out;
 }
 
-// A zlib stream of `head` followed by `zeroMiB` MiB of zeros.
-QByteArray PackedWithZeros(const QByteArray& head, int zeroMiB)
+// A MiB that deflate cannot pack.
+QByteArray Noise()
 {
-    const QByteArray zeros(1 << 20, '\0');
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+
+// A zlib stream of `head` followed by `zeroMiB` copies of the MiB `zeros`
+// (zeros unless told).
+QByteArray PackedWithZeros(const QByteArray& head, int zeroMiB, const QByteArray& zeros = QByteArray(1 << 20, '\0'))
+{
     const QByteArray segment = RawSegment(zeros, Z_FULL_FLUSH);
     QByteArray packed("\x78\xda", 2);
     packed += RawSegment(head, Z_FULL_FLUSH);
@@ -665,34 +679,45 @@ std::unique_ptr<TOpened> OpenInFewMiB(const QString& path)
 
 // Only a read past the end of the body is an error: bytes behind its last
 // field are not read, and those not yet inflated when the fields end never
-// are. A megabyte of file that inflates to a gigabyte of zeros opens as the
-// mine its fields hold, holding no more than a few MiB, and damage far
-// behind the fields is never seen.
+// are. A mine with megabytes behind it opens as the mine its fields hold,
+// holding no more than a few MiB, and damage far behind the fields is never
+// seen. A body that claims to inflate to far more than any mine file packs
+// to is refused at its header: a megabyte of file that inflates to a
+// gigabyte of zeros.
 TEST_F(ModelFile, BytesBehindTheFieldsAreNotRead)
 {
     const QByteArray body = OracleWriteBody(MakeRichOracleMine(), 17);
+    const QByteArray noise = Noise();
+    const QByteArray zeros(1 << 20, '\0');
     struct Case {
         const char* what;
         QByteArray head;
-        int zeroMiB;
+        int fillMiB;
+        const QByteArray& fill;
         bool damagedEnd; // the stream's check value spoilt
-        int nodes;
+        int nodes;       // -1: refused
     };
-    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, false, 0},
-                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, false, 5},
-                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, false, 5},
-                          Case{"a mine, zeros and a damaged end", body, 64, true, 5}}) {
+    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, zeros, false, -1},
+                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, zeros, false, -1},
+                          Case{"a mine and 16 MiB behind it", body, 16, noise, false, 5},
+                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, zeros, false, 5},
+                          Case{"a mine, 16 MiB and a damaged end", body, 16, noise, true, 5}}) {
         SCOPED_TRACE(c.what);
-        QByteArray packed = PackedWithZeros(c.head, c.zeroMiB);
-        const qint64 stated = c.head.size() + (qint64(c.zeroMiB) << 20);
+        QByteArray packed = PackedWithZeros(c.head, c.fillMiB, c.fill);
+        const qint64 stated = c.head.size() + (qint64(c.fillMiB) << 20);
         ASSERT_LE(stated, MaxModelBodySize);
-        ASSERT_LT(stated, qint64(packed.size()) * 1040);
         if (c.damagedEnd)
             packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 0x01);
         ASSERT_EQ(InflatedSize(packed), c.damagedEnd ? -1 : stated);
         const QString path = Write(QStringLiteral("zeros.tnv"), Frame(stated, packed));
 
         const auto o = OpenInFewMiB(path);
+        if (c.nodes < 0) {
+            EXPECT_EQ(o->result, TLoadResult::Failed);
+            EXPECT_EQ(o->messages.Texts(), QStringList{QStringLiteral("Ошибка при чтении данных из файла zeros.tnv")});
+            EXPECT_EQ(o->doc->Mine().Uzels().Count(), 0);
+            continue;
+        }
         EXPECT_EQ(o->result, TLoadResult::Loaded);
         EXPECT_TRUE(o->messages.Texts().isEmpty()) << o->messages.Texts().join(u'|').toStdString();
         EXPECT_TRUE(o->doc->HasFile());
