@@ -168,6 +168,19 @@ TEST(SettingsStore, AFileLargerThanTheProgramWritesIsDamage)
 
 namespace {
 
+// A sanitizer's shadow and guard bytes hide what the store itself takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Resident bytes now and at the peak, from /proc; -1 where unknown.
 std::pair<qint64, qint64> ResidentNowAndPeak()
 {
@@ -216,8 +229,9 @@ TEST(SettingsStore, ABigFileOfSmallKeysIsReadInProportionToItsSize)
     }
     EXPECT_LT(timer.elapsed(), HangBoundMs); // only a hang
     const qint64 peak = ResidentNowAndPeak().second;
-    if (peakReset && before > 0 && peak > 0)
+    if (!kSanitized && peakReset && before > 0 && peak > 0) {
         EXPECT_LT(peak - before, 40 * TSettingsStore::MaxFileSize) << keys << " keys";
+    }
 }
 
 TEST(SettingsStore, MachineStoreIsReadOnlyAndFoundAlongTheConfigDirs)
