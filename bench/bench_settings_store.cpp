@@ -12,7 +12,8 @@
 #include <map>
 
 // The settings store read from a file of n keys with four values each, and
-// the same keys written and flushed, at 1,000 and 16,000 keys. vs_plain is
+// the same keys written and flushed, at 500 and 4,000 keys (the largest within
+// the bound on a settings file). vs_plain is
 // the time against a plain reading of the same file in the same run (its
 // lines split into a hash of strings): a flat ratio from the small file to
 // the large one means the store is linear. The file of one key 16,000 levels
@@ -96,6 +97,8 @@ void BM_StoreRead(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         {
             TSettingsStore store(FileOf(keys), true);
+            if (store.IsDamaged())
+                state.SkipWithError("the file is over the bound");
             benchmark::DoNotOptimize(store.ValueNames(Key(keys - 1)).size());
         }
         const double t = Seconds(start);
@@ -164,9 +167,9 @@ void BM_DeepKeyRefused(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PlainRead)->Arg(1000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreRead)->Arg(1000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreWrite)->Arg(1000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Arg(500)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRead)->Arg(500)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWrite)->Arg(500)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepKeyRefused)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -79,6 +79,13 @@ void TByteReader::RequireRecords(qint64 count, qint64 recordSize) const
         throw EReadError();
 }
 
+qsizetype TByteReader::RoomFor(qint64 count, qint64 leastSize) const
+{
+    if (count <= 0 || Remaining() <= 0)
+        return 0;
+    return qsizetype(std::min<qint64>(count, leastSize > 0 ? Remaining() / leastSize : Remaining()));
+}
+
 void TByteReader::WaitFor(qsizetype count)
 {
     Require(count);

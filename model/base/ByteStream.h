@@ -85,8 +85,13 @@ public:
     void Skip(qsizetype count);
     // Throws unless `count` bytes remain; a negative count is impossible.
     void Require(qsizetype count) const;
-    // Throws unless `count` records of `recordSize` bytes can still follow.
+    // Throws unless `count` records of `recordSize` bytes can still follow:
+    // for a list that is kept whole or not at all.
     void RequireRecords(qint64 count, qint64 recordSize) const;
+    // How many of `count` records of at least `leastSize` bytes the rest can
+    // hold (none for a count of 0 or less): the room worth reserving for a
+    // list that is read until a read fails.
+    qsizetype RoomFor(qint64 count, qint64 leastSize) const;
 
     // The small reads are inline: a big mine is millions of them.
     std::uint8_t ReadU8() { return static_cast<std::uint8_t>(*take(1)); }

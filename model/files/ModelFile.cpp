@@ -46,9 +46,14 @@ namespace {
 constexpr int kSignatureSize = 16;
 constexpr int kLengthsSize = 8;
 constexpr int kFirstPackedVersion = 6;
-// Deflate cannot do better than about 1032 to 1; a stated size beyond that
-// cannot be true and is refused before anything is allocated for it.
-constexpr qint64 kMaxInflateRatio = 1040;
+// What a body may claim to inflate to, for each packed byte. Mine files pack
+// to about 10 to 1 (the sample 9.9, generated mines of 1,000 and 50,000
+// workings 11.5 and 12.3) and the dullest mine seen, every node at the origin
+// and every working at its defaults, to 37; zlib itself stops near 1,032.
+// A claim beyond this bound is no mine file and is refused at the header, so
+// that opening a file costs in proportion to its size on disk (the objects
+// read stay within a few hundred bytes of heap per byte of file).
+constexpr qint64 kMaxInflateRatio = 128;
 // The first piece inflated while the body is parsed as it comes; the next
 // ones double up to a whole piece, so that the parse starts soon.
 constexpr qsizetype kFirstInflatePiece = 16 * 1024;

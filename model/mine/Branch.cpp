@@ -350,9 +350,9 @@ void TBranch::LoadFromStream(TByteReader& Stream)
     m_resultShown = buf[24] != 0;
     AssignLabelHidden(buf[25]);
     m_plfIndex = GetI32(buf + 51);
-    // A pipe is its kind, diameter, two ends and device count at least.
+    // Pipe by pipe until a read fails: a damaged count runs into the end of
+    // the bytes, and the working that holds it is not kept.
     const std::int32_t count = Stream.ReadI32();
-    Stream.RequireRecords(std::max<qint64>(count, 0), 1 + 4 + 8 + 8 + 4);
     for (std::int32_t i = 0; i < count; ++i)
         ReadPipe(*this, i, Stream);
     if (version >= 10) {

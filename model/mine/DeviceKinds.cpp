@@ -6,6 +6,7 @@
 #include "model/mine/ChangeSupport.h"
 #include "model/mine/Mine.h"
 #include "model/mine/MineErrors.h"
+#include "model/mine/ReadWhole.h"
 
 #include <algorithm>
 
@@ -407,10 +408,12 @@ void TSlit::SaveToStream(TByteWriter& Stream) const
 void TSlit::LoadFromStream(TByteReader& Stream)
 {
     TDevice::LoadFromStream(Stream);
+    // Well by well until a read fails; a negative count is no count.
     const std::int32_t n = Stream.ReadI32();
-    Stream.RequireRecords(n, 10);
+    if (n < 0)
+        throw EReadError();
     for (std::int32_t i = 0; i < n; ++i)
-        (new TSlitParams(this))->LoadFromStream(Stream);
+        ReadWhole(new TSlitParams(this), Stream);
 }
 
 // ---- gas pipe connection ----------------------------------------------------------------------

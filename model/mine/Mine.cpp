@@ -10,6 +10,7 @@
 #include "model/mine/Layers.h"
 #include "model/mine/MineChanges.h"
 #include "model/mine/MineIndex.h"
+#include "model/mine/ReadWhole.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 #include "model/mine/WalkPrefetch.h"
@@ -187,12 +188,6 @@ void TMine::FinishLoading(bool Complete)
 
 namespace {
 
-// The least bytes of a seam record (visible byte, empty name, colour) and of
-// a text block (point, empty text, colours, flags, angle, empty font name,
-// size, style, colour).
-constexpr qint64 kLeastSeamRecord = 1 + 4 + 4;
-constexpr qint64 kLeastTextBlockRecord = 8 + 4 + 8 + 2 + 8 + 4 + 4 + 1 + 4;
-
 // The heap is made ready a step ahead of the nodes and workings being read:
 // a step of the stream makes fewer bytes of heap objects and strings than it
 // holds, so asking for as many bytes as it holds leaves the next step's
@@ -231,43 +226,39 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
         c = Stream.ReadI32();
 
     // Each object is made by its constructor (which links it in) and then
-    // reads its record. A count is first held against what the rest of the
-    // body can hold at the record's least size: zeros that pass as records
-    // must not make millions of objects before the bytes run out.
+    // reads its record, until the count is read or a read fails: the whole
+    // objects read so far stay. What is reserved for a count is only what
+    // the rest of the body can hold at the record's least size, so that a
+    // damaged count costs no more than the bytes that are there.
     std::int32_t n = Stream.ReadI32();
-    Stream.RequireRecords(std::max<qint64>(n, 0), kLeastSeamRecord);
     while (m_layers->Count() < n)
-        (new TLayer(this))->LoadFromStream(Stream);
+        ReadWhole(new TLayer(this), Stream);
     if (Version >= 14) {
         n = Stream.ReadI32();
-        Stream.RequireRecords(std::max<qint64>(n, 0), kLeastSeamRecord + 4);
         while (m_plfPositions->Count() < n)
-            (new TPLFPosition(this))->LoadFromStream(Stream);
+            ReadWhole(new TPLFPosition(this), Stream);
     }
     n = Stream.ReadI32();
-    Stream.RequireRecords(std::max<qint64>(n, 0), TUzel::RecordSize(Version));
-    // The count is checked against the bytes left: worth reserving for.
-    if (n > 0) {
-        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(std::size_t(n));
-        m_index->uzels.Reserve(std::size_t(n));
-        m_index->bounds.Reserve(std::size_t(n));
+    if (const qsizetype room = Stream.RoomFor(n, TUzel::RecordSize(Version))) {
+        static_cast<TMineObjectList*>(m_uzels)->m_items.reserve(std::size_t(room));
+        m_index->uzels.Reserve(std::size_t(room));
+        m_index->bounds.Reserve(std::size_t(room));
     }
     THeapAhead heap(Stream);
     while (m_uzels->Count() < n) {
         heap.Step();
-        (new TUzel(this, 0))->LoadFromStream(Stream);
+        ReadWhole(new TUzel(this, 0), Stream);
     }
     n = Stream.ReadI32();
     // A working's record, its remark length and its pipe count at least.
-    Stream.RequireRecords(std::max<qint64>(n, 0), TBranch::RecordSize(Version) + 8);
-    if (n > 0) {
-        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(std::size_t(n));
-        m_index->branches.Reserve(std::size_t(n));
+    if (const qsizetype room = Stream.RoomFor(n, TBranch::RecordSize(Version) + 8)) {
+        static_cast<TMineObjectList*>(m_branches)->m_items.reserve(std::size_t(room));
+        m_index->branches.Reserve(std::size_t(room));
     }
     while (m_branches->Count() < n) {
         heap.Step();
-        auto* b = new TBranch(this, 0, 0, 0);
-        b->LoadFromStream(Stream);
+        // With its pipes and devices, or not at all.
+        auto* b = ReadWhole(new TBranch(this, 0, 0, 0), Stream);
         if (m_checkEachRead) {
             // Seams and plan positions are all read by now.
             ValidateGroupIndices(b);
@@ -276,7 +267,6 @@ void TMine::ReadStream(TByteReader& Stream, int Version)
     }
     if (Version >= 16) {
         n = Stream.ReadI32();
-        Stream.RequireRecords(std::max<qint64>(n, 0), kLeastTextBlockRecord);
         for (std::int32_t i = 0; i < n; ++i) {
             auto block = std::make_unique<TTextBlock2D>(m_textBlocks, TPoint{0, 0}, QString());
             block->LoadFromStream(Stream);

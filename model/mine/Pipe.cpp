@@ -8,6 +8,7 @@
 #include "model/mine/Mine.h"
 #include "model/mine/MineChanges.h"
 #include "model/mine/ObjectPool.h"
+#include "model/mine/ReadWhole.h"
 #include "model/mine/WalkPrefetch.h"
 
 #include <algorithm>
@@ -417,14 +418,15 @@ void TPipe::LoadFromStream(TByteReader& Stream)
     }
     if (v >= 15)
         m_projected = Stream.ReadBool();
-    // A device is its kind, number, position and model at least.
+    // One device at a time: a damaged count runs into the end of the data.
     const std::int32_t n = Stream.ReadI32();
-    Stream.RequireRecords(n, 1 + 4 + 8 + 4);
+    if (n < 0)
+        throw EReadError();
     for (std::int32_t i = 0; i < n; ++i) {
         const auto kind = KindOfDeviceCode(Stream.ReadU8());
         if (!kind)
             throw EReadError();
-        CreateDevice(m_branch, this, *kind)->LoadFromStream(Stream);
+        ReadWhole(CreateDevice(m_branch, this, *kind), Stream);
     }
     if (m_devices)
         m_devices->SortBy(0);

@@ -32,15 +32,75 @@ QString Fold(const QString& s)
 }
 
 struct TStoreItem {
+    QString Fold; // folded name
     QString Name; // original spelling
     TStoreValue Data;
     std::int64_t Order = 0; // creation order across the whole file
 };
 
+// The values of one key, in the order they were made. A key holds a few
+// values, so they are searched in place; the many that a damaged file may
+// give one key get an index. A key of few values thus costs little: a
+// settings file may be thousands of small keys.
+class TStoreValues {
+public:
+    using const_iterator = std::vector<TStoreItem>::const_iterator;
+    const_iterator begin() const { return m_items.begin(); }
+    const_iterator end() const { return m_items.end(); }
+
+    TStoreItem* Find(const QString& fold)
+    {
+        if (!m_index.isEmpty()) {
+            const auto it = m_index.constFind(fold);
+            return it == m_index.constEnd() ? nullptr : &m_items[size_t(*it)];
+        }
+        for (TStoreItem& i : m_items)
+            if (i.Fold == fold)
+                return &i;
+        return nullptr;
+    }
+    const TStoreItem* Find(const QString& fold) const { return const_cast<TStoreValues*>(this)->Find(fold); }
+    bool Contains(const QString& fold) const { return Find(fold) != nullptr; }
+    // The name must not be there yet.
+    void Add(TStoreItem item)
+    {
+        m_items.push_back(std::move(item));
+        if (!m_index.isEmpty())
+            m_index.insert(m_items.back().Fold, qsizetype(m_items.size() - 1));
+        else if (m_items.size() > kSearched)
+            Reindex();
+    }
+    bool Remove(const QString& fold)
+    {
+        const TStoreItem* i = Find(fold);
+        if (!i)
+            return false;
+        m_items.erase(m_items.begin() + (i - m_items.data()));
+        if (!m_index.isEmpty())
+            Reindex();
+        return true;
+    }
+
+private:
+    static constexpr size_t kSearched = 16;
+    void Reindex()
+    {
+        m_index.clear();
+        if (m_items.size() <= kSearched)
+            return;
+        m_index.reserve(qsizetype(m_items.size()));
+        for (size_t k = 0; k < m_items.size(); ++k)
+            m_index.insert(m_items[k].Fold, qsizetype(k));
+    }
+    std::vector<TStoreItem> m_items;
+    QHash<QString, qsizetype> m_index; // empty (no storage) while searched in place
+};
+
 struct TStoreSection {
     QString Path; // original spelling, components joined by '\'
-    QHash<QString, TStoreItem> Values; // by folded name
-    QSet<QString> Children; // folded paths of the subkeys
+    TStoreValues Values;
+    // Folded paths of the subkeys, each once: a key is made only once.
+    std::vector<QString> Children;
 };
 
 // What tells one state of a file from the next: atomic saves give it a new
@@ -134,7 +194,7 @@ struct TSettingsStore::TData {
             const QString fold = Fold(prefix);
             auto it = Sections.find(fold);
             if (it == Sections.end()) {
-                Sections[parentFold].Children.insert(fold);
+                Sections[parentFold].Children.push_back(fold);
                 TStoreSection created;
                 created.Path = prefix;
                 it = Sections.insert(fold, created);
@@ -163,17 +223,17 @@ struct TSettingsStore::TData {
             Sections.erase(it);
         }
         const qsizetype cut = path.lastIndexOf(u'\\');
-        Sections[cut < 0 ? QString() : Fold(path.left(cut))].Children.remove(fold);
+        std::vector<QString>& siblings = Sections[cut < 0 ? QString() : Fold(path.left(cut))].Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), fold), siblings.end());
     }
 
     void SetValueIn(TStoreSection& s, const QString& name, const TStoreValue& value)
     {
         const QString fold = Fold(name);
-        auto it = s.Values.find(fold);
-        if (it == s.Values.end())
-            s.Values.insert(fold, TStoreItem{name, value, NextOrder++});
+        if (TStoreItem* item = s.Values.Find(fold))
+            item->Data = value;
         else
-            it->Data = value;
+            s.Values.Add(TStoreItem{fold, name, value, NextOrder++});
     }
 
     void Apply(const TStoreChange& c)
@@ -190,7 +250,7 @@ struct TSettingsStore::TData {
             break;
         case TStoreChange::DeleteValue:
             if (TStoreSection* s = Find(c.Path))
-                s->Values.remove(Fold(c.Name));
+                s->Values.Remove(Fold(c.Name));
             break;
         }
     }
@@ -385,9 +445,9 @@ bool ParseStoreInto(const QByteArray& bytes, TSettingsStore::TData& data)
         if (!ParseValueData(line.mid(pos + 1), value))
             return false;
         const QString fold = Fold(name);
-        if (section->Values.contains(fold))
+        if (section->Values.Contains(fold))
             return false;
-        section->Values.insert(fold, TStoreItem{name, value, data.NextOrder++});
+        section->Values.Add(TStoreItem{fold, name, value, data.NextOrder++});
     }
     return seenHeader || text.trimmed().isEmpty();
 }
@@ -677,7 +737,7 @@ bool TSettingsStore::ValueExists(const QString& path, const QString& name) const
 {
     const QString p = NormalPath(path);
     const TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
-    return s && s->Values.contains(Fold(name));
+    return s && s->Values.Contains(Fold(name));
 }
 
 TStoreValue TSettingsStore::Value(const QString& path, const QString& name) const
@@ -686,8 +746,8 @@ TStoreValue TSettingsStore::Value(const QString& path, const QString& name) cons
     const TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
     if (!s)
         return {};
-    const auto it = s->Values.constFind(Fold(name));
-    return it == s->Values.constEnd() ? TStoreValue() : it->Data;
+    const TStoreItem* item = s->Values.Find(Fold(name));
+    return item ? item->Data : TStoreValue();
 }
 
 bool TSettingsStore::SetValue(const QString& path, const QString& name, const TStoreValue& value)
@@ -707,7 +767,7 @@ bool TSettingsStore::DeleteValue(const QString& path, const QString& name)
 {
     const QString p = NormalPath(path);
     TStoreSection* s = p.isEmpty() ? nullptr : m_data->Find(p);
-    if (m_readOnly || !s || !s->Values.remove(Fold(name)))
+    if (m_readOnly || !s || !s->Values.Remove(Fold(name)))
         return false;
     m_data->Changes.push_back({TStoreChange::DeleteValue, p, name, {}});
     return true;

@@ -53,9 +53,12 @@ public:
     // and is damaged; such a key cannot be created either.
     static constexpr int MaxKeyDepth = 16;
     static constexpr int MaxKeyPathLength = 255;
-    // The program writes a few kilobytes; a file over 16 MiB is damaged and
-    // is not read.
-    static constexpr qint64 MaxFileSize = qint64(16) << 20;
+    // What the program writes at most: fourteen texts (ten recent files, three
+    // folders, the grid font) of up to a path's 4,096 characters, each
+    // character six bytes at worst ("\u0001"), about 350 KB, and a few
+    // kilobytes of numbers, styles, fonts and layouts. A file over 1 MiB was
+    // not written by the program: it is damaged and is not read.
+    static constexpr qint64 MaxFileSize = qint64(1) << 20;
 
     explicit TSettingsStore(TStoreRoot root = TStoreRoot::CurrentUser);
     // A store on any file (tests, tools).

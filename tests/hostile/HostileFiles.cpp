@@ -5,6 +5,7 @@
 #include "model/document/DocumentState.h"
 #include "model/files/ImpExpKromvital.h"
 #include "model/files/ModelFile.h"
+#include "model/mine/Branch.h"
 #include "model/mine/FormatVersions.h"
 #include "model/mine/Mine.h"
 #include "model/printing/Pasport.h"
@@ -63,17 +64,21 @@ QByteArray SettingsFile(const QString& path, int depth)
 }
 
 // The body of an empty 1.17 document cut at its node count, which claims
-// 2^31-1 nodes; zeros to the stated length follow, deflated at level 9.
-QByteArray ZeroNodeModel(qint64 stated)
+// 2^31-1 nodes, or with `workings` at its working count, which claims as
+// many workings as the zeros to the stated length hold (each a record, an
+// empty remark and no pipes); the zeros follow, deflated at level 9.
+QByteArray ZeroListModel(qint64 stated, bool workings)
 {
     TDocumentState doc;
     QByteArray body = BuildModelBody(doc, CurrentFormatVersion);
     // Behind the node count: the working and text-block counts and the two
     // offsets; the empty mine has no draw list.
     const qsizetype nodeCount = body.size() - 4 - 4 - 4 - 8;
-    body.truncate(nodeCount);
+    body.truncate(workings ? nodeCount + 4 : nodeCount);
     TByteWriter count;
-    count.WriteI32(std::numeric_limits<std::int32_t>::max());
+    const qint64 zeroWorkings = (stated - body.size() - 4) / (TBranch::RecordSize(CurrentFormatVersion) + 8);
+    count.WriteI32(workings ? std::int32_t(std::min<qint64>(zeroWorkings, std::numeric_limits<std::int32_t>::max()))
+                            : std::numeric_limits<std::int32_t>::max());
     body += count.Data();
 
     z_stream z{};
@@ -144,6 +149,7 @@ THostileSizes THostileSizes::Full()
     THostileSizes s;
     s.SettingsDepth = 16000;
     s.ModelBody = MaxModelBodySize;
+    s.WorkingBody = 136 * 1000 * 1000;
     s.SparseFile = qint64(3) << 30;
     s.PasportFile = 100 * 1000 * 1000;
     s.OldModelRest = MaxModelBodySize;
@@ -155,6 +161,7 @@ THostileSizes THostileSizes::Small()
     THostileSizes s;
     s.SettingsDepth = 200;
     s.ModelBody = 1 << 20;
+    s.WorkingBody = 1 << 20;
     s.SparseFile = 4 << 20;
     s.PasportFile = 4 << 20;
     s.OldModelRest = 4 << 20;
@@ -171,7 +178,8 @@ std::vector<THostileFile> WriteHostileFiles(const QString& Folder, const THostil
     };
     const QString settings = add("settings", "deep-key.tnvreg");
     WriteBytes(settings, SettingsFile(settings, Sizes.SettingsDepth));
-    WriteBytes(add("model", "zero-nodes.tnv"), ZeroNodeModel(Sizes.ModelBody));
+    WriteBytes(add("model", "zero-nodes.tnv"), ZeroListModel(Sizes.ModelBody, false));
+    WriteBytes(add("model", "zero-workings.tnv"), ZeroListModel(Sizes.WorkingBody, true));
     WriteSparse(add("profile", "huge.cl"), TColors2D().ProfileBytes(), Sizes.SparseFile);
     WriteSparse(add("pump", "huge.pmp"), PumpHead(), Sizes.SparseFile);
     WriteSparse(add("mdf", "huge.mdf"), MdfHead(Sizes.SparseFile), Sizes.SparseFile);

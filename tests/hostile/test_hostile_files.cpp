@@ -20,11 +20,14 @@
 #include "tests/support/FakeMessageService.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -65,12 +68,13 @@ TEST(HostileFiles, EachIsRefusedWithItsReadersMessage)
 {
     QTemporaryDir dir;
     const std::vector<THostileFile> files = WriteHostileFiles(dir.path(), THostileSizes::Small());
-    ASSERT_EQ(files.size(), 7u);
+    ASSERT_EQ(files.size(), 8u);
     const struct {
         const char* Name;
         QString Message;
     } cases[] = {
         {"zero-nodes.tnv", QStringLiteral("Ошибка при чтении данных из файла zero-nodes.tnv\n")},
+        {"zero-workings.tnv", QStringLiteral("Ошибка при чтении данных из файла zero-workings.tnv\n")},
         {"huge.cl", QStringLiteral("Ошибка при чтении данных из файла %1\n").arg(dir.filePath("huge.cl"))},
         {"huge.pmp", QStringLiteral("Ошибка при чтении файла %1\n").arg(dir.filePath("huge.pmp"))},
         {"huge.mdf", QStringLiteral("Файл поврежден или имеет неизвестную структуру\n")},
@@ -100,7 +104,8 @@ TEST(HostileFiles, OldMineBeforeZerosOpensAsItsMine)
         << r.Out.toStdString();
 }
 
-// The count is refused before a node is made.
+// A body of zeros claims to inflate to far more than a mine file packs to:
+// refused at its header, before a node is made.
 TEST(HostileFiles, ZeroNodeModelMakesNoNodes)
 {
     QTemporaryDir dir;
@@ -110,6 +115,25 @@ TEST(HostileFiles, ZeroNodeModelMakesNoNodes)
     EXPECT_EQ(LoadFromFile(doc, FileNamed(files, QStringLiteral("zero-nodes.tnv")), messages, TSchemaScale{}),
               TLoadResult::Failed);
     EXPECT_EQ(doc.Mine().Uzels().Count(), 0);
+}
+
+// The file of zero workings as it was found: 131 KB claiming 136 MB. Refused
+// at its header, so the tool holds no more than it needs to start (the
+// figure measured: RSS of the child).
+TEST(HostileFiles, ZeroWorkingFileAsFoundIsRefusedInLittleMemory)
+{
+    QTemporaryDir dir;
+    THostileSizes sizes = THostileSizes::Small();
+    sizes.WorkingBody = THostileSizes::Full().WorkingBody;
+    const std::vector<THostileFile> files = WriteHostileFiles(dir.path(), sizes);
+    const QString path = FileNamed(files, QStringLiteral("zero-workings.tnv"));
+    ASSERT_LT(QFileInfo(path).size(), 200 * 1000);
+    const TRun r = Read(QStringLiteral("model"), path);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Err.toStdString(), "Ошибка при чтении данных из файла zero-workings.tnv\n");
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "KiB";
 }
 
 // The deep settings key is damage: the defaults' message.

@@ -284,6 +284,23 @@ TEST(ByteStream, CountBeyondTheDataThrowsBeforeAllocating)
     EXPECT_THROW(r2.Skip(8), EReadError);
 }
 
+// What a list may reserve: never more records than the rest can hold.
+TEST(ByteStream, RoomForIsBoundByTheBytesLeft)
+{
+    const QByteArray d(100, '\0');
+    TByteReader r(d);
+    r.Skip(10);
+    const struct {
+        qint64 count, least;
+        qsizetype room;
+    } cases[] = {{5, 10, 5}, {1000, 10, 9}, {0x7FFFFFFF, 88, 1}, {0x7FFFFFFF, 91, 0},
+                 {0, 10, 0}, {-3, 10, 0}, {7, 0, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(r.RoomFor(c.count, c.least), c.room) << c.count << " of " << c.least;
+    r.Skip(90);
+    EXPECT_EQ(r.RoomFor(5, 0), 0);
+}
+
 TEST(ByteStream, SubrangeReaderStopsAtItsEnd)
 {
     QByteArray d("0123456789");

@@ -437,6 +437,22 @@ TEST(Kromvital, BadFilesGiveTheirErrors)
     EXPECT_EQ(doc.Mine.Uzels().Count() + doc.Mine.Branches().Count() + doc.Mine.Layers().Count(), 0);
 }
 
+// A file cut anywhere after its header (its length field following the cut)
+// is the import error: the import keeps nothing of a file it cannot read
+// whole, so its counts are held against the bytes before anything is made.
+TEST(Kromvital, AFileCutAnywhereIsTheImportError)
+{
+    const QByteArray good = MakeFile(1, 9, TwoNodes, OneBranch, {QStringLiteral("l")});
+    // Behind the working's remark only the final field, which is not read.
+    for (qsizetype cut = 15; cut < good.size() - 4; ++cut) {
+        SCOPED_TRACE(cut);
+        QByteArray data = good.left(cut);
+        for (int i = 0; i < 4; ++i)
+            data[11 + i] = char(std::uint32_t(cut) >> (8 * i));
+        EXPECT_EQ(ImportCode(data), SiblingReadErrorCode);
+    }
+}
+
 // A failed import discards its document and releases the drawing lock;
 // the error reaches the caller unchanged.
 TEST(Kromvital, FailedImportDiscardsDocument)

@@ -596,10 +596,24 @@ QByteArray RawSegment(const QByteArray& bytes, int flush)
     return out;
 }
 
-// A zlib stream of `head` followed by `zeroMiB` MiB of zeros.
-QByteArray PackedWithZeros(const QByteArray& head, int zeroMiB)
+// A MiB that deflate cannot pack.
+QByteArray Noise()
 {
-    const QByteArray zeros(1 << 20, '\0');
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    std::uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x >> 24);
+    }
+    return bytes;
+}
+
+// A zlib stream of `head` followed by `zeroMiB` copies of the MiB `zeros`
+// (zeros unless told).
+QByteArray PackedWithZeros(const QByteArray& head, int zeroMiB, const QByteArray& zeros = QByteArray(1 << 20, '\0'))
+{
     const QByteArray segment = RawSegment(zeros, Z_FULL_FLUSH);
     QByteArray packed("\x78\xda", 2);
     packed += RawSegment(head, Z_FULL_FLUSH);
@@ -684,34 +698,45 @@ std::unique_ptr<TOpened> OpenInFewMiB(const QString& path)
 
 // Only a read past the end of the body is an error: bytes behind its last
 // field are not read, and those not yet inflated when the fields end never
-// are. A megabyte of file that inflates to a gigabyte of zeros opens as the
-// mine its fields hold, holding no more than a few MiB, and damage far
-// behind the fields is never seen.
+// are. A mine with megabytes behind it opens as the mine its fields hold,
+// holding no more than a few MiB, and damage far behind the fields is never
+// seen. A body that claims to inflate to far more than any mine file packs
+// to is refused at its header: a megabyte of file that inflates to a
+// gigabyte of zeros.
 TEST_F(ModelFile, BytesBehindTheFieldsAreNotRead)
 {
     const QByteArray body = OracleWriteBody(MakeRichOracleMine(), 17);
+    const QByteArray noise = Noise();
+    const QByteArray zeros(1 << 20, '\0');
     struct Case {
         const char* what;
         QByteArray head;
-        int zeroMiB;
+        int fillMiB;
+        const QByteArray& fill;
         bool damagedEnd; // the stream's check value spoilt
-        int nodes;
+        int nodes;       // -1: refused
     };
-    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, false, 0},
-                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, false, 5},
-                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, false, 5},
-                          Case{"a mine, zeros and a damaged end", body, 64, true, 5}}) {
+    for (const Case& c : {Case{"a gigabyte of zeros", QByteArray(), 1024, zeros, false, -1},
+                          Case{"a mine and a gigabyte of zeros behind it", body, 1023, zeros, false, -1},
+                          Case{"a mine and 16 MiB behind it", body, 16, noise, false, 5},
+                          Case{"a mine and one zero behind it", body + QByteArray(1, '\0'), 0, zeros, false, 5},
+                          Case{"a mine, 16 MiB and a damaged end", body, 16, noise, true, 5}}) {
         SCOPED_TRACE(c.what);
-        QByteArray packed = PackedWithZeros(c.head, c.zeroMiB);
-        const qint64 stated = c.head.size() + (qint64(c.zeroMiB) << 20);
+        QByteArray packed = PackedWithZeros(c.head, c.fillMiB, c.fill);
+        const qint64 stated = c.head.size() + (qint64(c.fillMiB) << 20);
         ASSERT_LE(stated, MaxModelBodySize);
-        ASSERT_LT(stated, qint64(packed.size()) * 1040);
         if (c.damagedEnd)
             packed[packed.size() - 1] = char(packed[packed.size() - 1] ^ 0x01);
         ASSERT_EQ(InflatedSize(packed), c.damagedEnd ? -1 : stated);
         const QString path = Write(QStringLiteral("zeros.tnv"), Frame(stated, packed));
 
         const auto o = OpenInFewMiB(path);
+        if (c.nodes < 0) {
+            EXPECT_EQ(o->result, TLoadResult::Failed);
+            EXPECT_EQ(o->messages.Texts(), QStringList{QStringLiteral("Ошибка при чтении данных из файла zeros.tnv")});
+            EXPECT_EQ(o->doc->Mine().Uzels().Count(), 0);
+            continue;
+        }
         EXPECT_EQ(o->result, TLoadResult::Loaded);
         EXPECT_TRUE(o->messages.Texts().isEmpty()) << o->messages.Texts().join(u'|').toStdString();
         EXPECT_TRUE(o->doc->HasFile());
@@ -779,10 +804,10 @@ TEST_F(ModelFile, SparseFileRefusedAtItsHeader)
     }
 }
 
-// A count beyond what the rest of the body can hold at the record's least
-// size is refused before one object of it is made, even where the bytes
-// that follow would pass as records (zeros: seams, nodes, text blocks).
-TEST(ModelFileCounts, CountsBeyondTheBodyMakeNoObjects)
+// A count beyond what the rest of the body holds makes only the objects whose
+// records are there, all of them whole (zeros pass as seams, nodes, workings
+// and text blocks), and ends in the read error with them kept.
+TEST(ModelFileCounts, CountsBeyondTheBodyMakeWhatTheBytesHold)
 {
     TMine empty;
     TByteWriter w;
@@ -791,24 +816,30 @@ TEST(ModelFileCounts, CountsBeyondTheBodyMakeNoObjects)
     // The stream's tail: seam, plan-position, node, working and text-block
     // counts, each 0 in an empty mine.
     const qsizetype tail = stream.size() - 5 * 4;
+    const int version = CurrentFormatVersion;
     const struct {
         const char* Name;
         int Count; // which of the five
-    } cases[] = {{"seams", 0}, {"plan positions", 1}, {"nodes", 2}, {"workings", 3}, {"text blocks", 4}};
+        qsizetype ZeroRecord; // bytes of a record of zeros
+    } cases[] = {{"seams", 0, 1 + 4 + 4},
+                 {"plan positions", 1, 1 + 4 + 4 + 4},
+                 {"nodes", 2, TUzel::RecordSize(version)},
+                 {"workings", 3, TBranch::RecordSize(version) + 4 + 4},
+                 {"text blocks", 4, 4 + 4 + 4 + 4 + 4 + 1 + 1 + 8 + 4 + 4 + 1 + 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         QByteArray bytes = stream;
         TByteWriter count;
         count.WriteI32(0x7FFFFFFF);
         bytes.replace(tail + 4 * c.Count, 4, count.Data());
-        // Room for thousands of records of any kind, not for two billion.
         bytes.append(QByteArray(1 << 20, '\0'));
+        const qsizetype behind = bytes.size() - (tail + 4 * c.Count + 4);
         TMine mine;
         TByteReader r(bytes);
-        EXPECT_THROW(mine.LoadFromStream(r, CurrentFormatVersion), EReadError);
+        EXPECT_THROW(mine.LoadFromStream(r, version), EReadError);
         EXPECT_EQ(mine.Layers().Count() + mine.PLFPositions().Count() + mine.Uzels().Count() +
                       mine.Branches().Count() + mine.TextBlocks().Count(),
-                  0);
+                  behind / c.ZeroRecord);
     }
     // A negative count reads as none, as before.
     QByteArray bytes = stream;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -303,23 +304,37 @@ TEST(MineStream, AStreamThatEndsInsideAnyRecordThrowsAndKeepsWhatWasRead)
     const QByteArray bytes = Save(source, 17);
     const int nodesEnd = int(Save(source, 17).indexOf(StringToCp1251(QStringLiteral("Откаточный"))));
     ASSERT_GT(nodesEnd, 0);
-    // Behind the working count: the first record and its remark's length.
-    const int workingsFrom = nodesEnd - TBranch::RecordSize(17) - 4;
+    // Where each working ends: the same stream with fewer workings and no
+    // text blocks ends there, before its text-block count.
+    std::vector<qsizetype> workingEnds;
+    for (int k = 1; k <= source.Branches().Count(); ++k) {
+        TMine fewer;
+        Fill(fewer);
+        fewer.TextBlocks().Clear();
+        while (fewer.Branches().Count() > k)
+            delete fewer.Branches()[fewer.Branches().Count() - 1];
+        workingEnds.push_back(Save(fewer, 17).size() - 4);
+    }
     for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
         TMine mine;
         TByteReader r(bytes.left(cut));
         EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError) << cut;
         EXPECT_EQ(mine.Version(), 17);
         EXPECT_FALSE(mine.Loading());
-        // Inside the workings the nodes are in; the workings are made once
-        // the rest can hold their count at a working's least record.
-        if (cut > nodesEnd) {
+        if (cut > nodesEnd) { // inside the workings: the nodes are in
             EXPECT_EQ(mine.Uzels().Count(), 3);
             EXPECT_EQ(mine.MaxX(), 180);
         }
-        if (cut >= workingsFrom + source.Branches().Count() * (TBranch::RecordSize(17) + 8)) {
-            EXPECT_GE(mine.Branches().Count(), 1);
+        // A working stays with all its pipes, or not at all.
+        const int whole = int(std::upper_bound(workingEnds.begin(), workingEnds.end(), cut) - workingEnds.begin());
+        ASSERT_EQ(mine.Branches().Count(), whole) << cut;
+        for (int i = 0; i < whole; ++i) {
+            EXPECT_EQ(mine.Branches()[i]->Number(), source.Branches()[i]->Number());
+            EXPECT_EQ(mine.Branches()[i]->Pipes().Count(), source.Branches()[i]->Pipes().Count());
+            EXPECT_EQ(mine.Branches()[i]->Remark(), source.Branches()[i]->Remark());
         }
+        // Text blocks are the last list: none is kept half-read.
+        EXPECT_EQ(mine.TextBlocks().Count(), 0);
     }
 }
 
@@ -365,14 +380,14 @@ TEST(MineStream, HugeCountsEndInTheReadError)
 {
     const std::int32_t huge = std::numeric_limits<std::int32_t>::max();
     {
-        TByteWriter w; // two billion nodes, one present: none is made
+        TByteWriter w; // two billion nodes, one and a half present: one is kept
         WriteHead(w, 17);
         w.WriteI32(huge);
-        w.WriteRaw(QByteArray(88, '\0').constData(), 88);
+        w.WriteRaw(QByteArray(88 + 44, '\0').constData(), 88 + 44);
         TMine mine;
         TByteReader r(w.Data());
         EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError);
-        EXPECT_EQ(mine.Uzels().Count(), 0);
+        EXPECT_EQ(mine.Uzels().Count(), 1);
     }
     {
         TByteWriter w; // one working with two billion pipes, none present
@@ -385,8 +400,7 @@ TEST(MineStream, HugeCountsEndInTheReadError)
         TMine mine;
         TByteReader r(w.Data());
         EXPECT_THROW(mine.LoadFromStream(r, 17), EReadError);
-        ASSERT_EQ(mine.Branches().Count(), 1);
-        EXPECT_LE(mine.Branches()[0]->Pipes().Count(), 4);
+        EXPECT_EQ(mine.Branches().Count(), 0); // not whole: not kept
     }
     {
         TByteWriter w; // a remark longer than the stream

@@ -521,3 +521,49 @@ TEST_F(ConfigTest, TheProgramsKeysRoundTripAndNothingElseIsWrittenBack)
 }
 
 } // namespace
+
+// The bound on a settings file is what the program can write: every setting
+// at its longest (three folders and ten recent files of 4,095 characters
+// that each take six bytes, the 2D settings) fills less than half of it, which leaves the
+// toolbar layout and the window bounds their room.
+TEST_F(ConfigTest, TheLongestSettingsTheProgramWritesFitWellInsideTheBound)
+{
+    const QString longest(4095, QChar(u'\x01')); // written as \u0001
+    {
+        TSettingsStore store;
+        TConfig c(Env);
+        c.SourcePath.AfterReboot = longest;
+        c.DBPath.AfterReboot = longest;
+        c.HelpPath.AfterReboot = longest;
+        c.Font = QString(31, QChar(u'\x01'));
+        for (int i = 0; i < TConfig::MaxRecentFiles; ++i)
+            c.Files << longest;
+        c.Save(store);
+        TColors2D().SaveToRegistry(store);
+        TParams2D().SaveToRegistry(store);
+        ASSERT_TRUE(store.Flush());
+    }
+    const qint64 size = QFileInfo(Dirs.UserFile()).size();
+    EXPECT_GT(size, 13 * 4095 * 6);
+    EXPECT_LT(size, TSettingsStore::MaxFileSize / 2);
+    EXPECT_FALSE(TSettingsStore().IsDamaged());
+    // The recent files come back whatever else fails (such folders cannot be
+    // made).
+    EXPECT_EQ(LoadWith(nullptr).Files, QStringList(TConfig::MaxRecentFiles, longest));
+}
+
+// A well-formed file of many small keys beyond the bound is not read: the
+// defaults with the message, as for any damaged file.
+TEST_F(ConfigTest, AWellFormedFileOverTheBoundGivesTheDefaults)
+{
+    SaveDefaults();
+    QByteArray text = TStoreDirs::ReadText(Dirs.UserFile());
+    for (int i = 0; text.size() <= TSettingsStore::MaxFileSize; ++i)
+        text += "\n[Software\\Brundlex\\Tarnuvelle\\1.0\\" + QByteArray::number(i) + "]\n\"v\"=dword:00000001\n";
+    TStoreDirs::WriteText(Dirs.UserFile(), text);
+    bool ok = true;
+    const TConfig c = LoadWith(nullptr, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Messages.Texts(), QStringList{TConfig::ReadFailureText()});
+    ExpectDefaults(c, TConfig(Env));
+}

@@ -166,6 +166,74 @@ TEST(SettingsStore, AFileLargerThanTheProgramWritesIsDamage)
     EXPECT_TRUE(store.SubKeyNames(QString()).isEmpty());
 }
 
+namespace {
+
+// A sanitizer's shadow and guard bytes hide what the store itself takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Resident bytes now and at the peak, from /proc; -1 where unknown.
+std::pair<qint64, qint64> ResidentNowAndPeak()
+{
+    qint64 now = -1, peak = -1;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                now = line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+    return {now, peak};
+}
+
+} // namespace
+
+// A file at the bound made of small keys, each with one value, is read whole
+// in time and memory that follow its size: a few tens of bytes of heap per
+// byte of file, not kilobytes per key.
+TEST(SettingsStore, ABigFileOfSmallKeysIsReadInProportionToItsSize)
+{
+    TStoreDirs dirs;
+    QByteArray text = "Tarnuvelle settings 1\n";
+    int keys = 0;
+    for (;; ++keys) {
+        const QByteArray key = "[Software\\Brundlex\\Tarnuvelle\\1.0\\" + QByteArray::number(keys) +
+                               "]\n\"v\"=dword:00000001\n";
+        if (text.size() + key.size() > TSettingsStore::MaxFileSize)
+            break;
+        text += key;
+    }
+    TStoreDirs::WriteText(dirs.UserFile(), text);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1 && reset.flush();
+    const qint64 before = ResidentNowAndPeak().first;
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TSettingsStore store;
+        ASSERT_FALSE(store.IsDamaged());
+        EXPECT_EQ(store.SubKeyNames(QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0")).size(), keys);
+        EXPECT_EQ(TStoreKey(store, QStringLiteral("\\Software\\Brundlex\\Tarnuvelle\\1.0\\%1").arg(keys - 1))
+                      .ReadDWord(QStringLiteral("v")),
+                  1u);
+    }
+    EXPECT_LT(timer.elapsed(), HangBoundMs); // only a hang
+    const qint64 peak = ResidentNowAndPeak().second;
+    if (!kSanitized && peakReset && before > 0 && peak > 0) {
+        EXPECT_LT(peak - before, 40 * TSettingsStore::MaxFileSize) << keys << " keys";
+    }
+}
+
 TEST(SettingsStore, MachineStoreIsReadOnlyAndFoundAlongTheConfigDirs)
 {
     TStoreDirs dirs;
