@@ -46,8 +46,26 @@ tnv_start_display() {
   wait_for test -s "$tmp/display" || { echo "Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$(head -n 1 "$tmp/display")
   mkdir -p "$tmp/openbox/home" "$tmp/openbox/config"
-  HOME=$tmp/openbox/home XDG_CONFIG_HOME=$tmp/openbox/config openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-  started+=($!)
-  wait_for tnv_display_managed || { echo "openbox did not start" >&2; exit 1; }
+  # A window manager that ends before it manages the display is started
+  # again; when it never does, its log and the server's say why (once, on a
+  # loaded machine, it did not start and nothing was kept to tell).
+  local try
+  for try in 1 2 3; do
+    HOME=$tmp/openbox/home XDG_CONFIG_HOME=$tmp/openbox/config openbox --sm-disable >>"$tmp/openbox.log" 2>&1 &
+    tnv_wm=$!
+    started+=($tnv_wm)
+    local i
+    for ((i = 0; i < 600; ++i)); do
+      tnv_display_managed && return 0
+      kill -0 "$tnv_wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Still running and not managing after the bound: no second try.
+    kill -0 "$tnv_wm" 2>/dev/null && break
+  done
+  echo "openbox did not start" >&2
+  echo "--- openbox:" >&2; cat "$tmp/openbox.log" >&2 || true
+  echo "--- Xvfb:" >&2; cat "$tmp/xvfb.log" >&2 || true
+  exit 1
 }
 tnv_display_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
