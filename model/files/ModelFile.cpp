@@ -661,22 +661,23 @@ void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDef
     TMine& mine = doc.Mine();
     const TInfoBranchList& schema = doc.SchemaBranches();
     // The mine's nodes and workings, then the draw list and the workings
-    // once more for their places in it.
+    // once more for their places in it. Those places are a few bytes a
+    // working beside the hundreds of its record: the share of the body
+    // made counts them as its last hundredth.
     const qint64 listed = version >= 1 ? qint64(schema.Count()) + mine.Branches().Count() : 0;
-    qint64 minePart = 0;
     std::function<void(qint64, qint64)> mineWritten;
     if (built)
         mineWritten = [&](qint64 done, qint64 total) {
-            minePart = total;
-            built(done, total + listed);
+            if (total > 0)
+                built(99 * done, 100 * total);
         };
     mine.SaveToStream(w, version, mineWritten);
 
     if (version >= 1) {
-        qint64 done = minePart;
+        qint64 done = 0;
         const auto tick = [&] {
             if (built && ++done % TSliceTicker::Every == 0)
-                built(done, minePart + listed);
+                built(99 * listed + done, 100 * listed);
         };
         // Index of each working's first place in the draw list.
         std::unordered_map<const TMineObject*, int> place;
@@ -705,8 +706,44 @@ public:
     EBodyTooLarge() : std::runtime_error("model body too large") {}
 };
 
-// The bytes of the body made go on to the deflate a chunk at a time.
-constexpr qsizetype kBodyChunk = 1 << 20;
+// The bytes of the body made go on to the deflate a chunk at a time: a
+// small chunk sends each full block to its thread soon after it fills.
+constexpr qsizetype kBodyChunk = 64 * 1024;
+
+// The share of a save done, out of `Steps`: the deflate is most of the
+// work, so it is the share of the body deflated, the body's whole size
+// reckoned from the share of it made so far. Never less than before.
+class TSaveShare {
+public:
+    TSaveShare(const TMine::TWriteProgress& progress, qint64 steps) : m_progress(progress), m_steps(steps) { }
+    void Made(qint64 done, qint64 total)
+    {
+        m_made = total > 0 ? std::clamp(double(done) / double(total), 0.0, 1.0) : 1.0;
+        Tell();
+    }
+    void Deflated(qint64 done, qint64 handed)
+    {
+        m_deflated = done;
+        m_handed = handed;
+        Tell();
+    }
+
+private:
+    void Tell()
+    {
+        const double share = m_handed > 0 ? m_made * double(m_deflated) / double(m_handed) : 0.0;
+        const qint64 at = std::max(m_told, std::min(m_steps, qint64(share * double(m_steps))));
+        if (at == m_told)
+            return;
+        m_told = at;
+        m_progress(at, m_steps);
+    }
+
+    const TMine::TWriteProgress& m_progress;
+    const qint64 m_steps;
+    double m_made = 0;
+    qint64 m_deflated = 0, m_handed = 0, m_told = 0;
+};
 
 // Signature and lengths first, the lengths written over once they are known;
 // the body is made, deflated and written as it goes, so that a save holds
@@ -717,11 +754,17 @@ void WritePackedModelFile(TDocumentState& doc, int version, TByteSink& file, con
     file.Write(signature);
     const std::int64_t lengthsAt = signature.size();
     file.Write(QByteArray(kLengthsSize, '\0'));
-    TDeflateSink deflated(file);
+    TSaveShare share(progress, kFileProgressSteps);
+    TDeflateProgress made, deflating;
+    if (progress) {
+        made = [&share](qint64 done, qint64 total) { share.Made(done, total); };
+        deflating = [&share](qint64 done, qint64 handed) { share.Deflated(done, handed); };
+    }
+    TDeflateSink deflated(file, {}, deflating);
     {
         TByteWriter w;
         w.SpillTo(&deflated, kBodyChunk);
-        WriteModelBody(doc, version, w, progress);
+        WriteModelBody(doc, version, w, made);
         w.Spill();
     }
     if (deflated.BodyBytes() > MaxModelBodySize)
@@ -792,9 +835,7 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
         TFileProgress shown(progress, QStringLiteral("Сохранение файла %1"), fileName);
         TMine::TWriteProgress written;
         if (progress)
-            written = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kFileProgressSteps / total) : kFileProgressSteps);
-            };
+            written = [progress](qint64 done, qint64) { progress->SetProgress(int(done)); };
         SaveWholeFileStreamed(fileName, [&](TByteSink& file) { WritePackedModelFile(doc, version, file, written); });
         if (progress)
             progress->SetProgress(kFileProgressSteps);
