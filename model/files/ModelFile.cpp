@@ -661,15 +661,15 @@ void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDef
     TMine& mine = doc.Mine();
     const TInfoBranchList& schema = doc.SchemaBranches();
     // The mine's nodes and workings, then the draw list and the workings
-    // once more for their places in it. Those places are a few bytes a
-    // working beside the hundreds of its record: the share of the body
-    // made counts them as its last hundredth.
+    // once more for their places in it. Finding those places takes about
+    // a twentieth of the time the mine takes: the share of the body made
+    // counts them as its last twentieth.
     const qint64 listed = version >= 1 ? qint64(schema.Count()) + mine.Branches().Count() : 0;
     std::function<void(qint64, qint64)> mineWritten;
     if (built)
         mineWritten = [&](qint64 done, qint64 total) {
             if (total > 0)
-                built(99 * done, 100 * total);
+                built(19 * done, 20 * total);
         };
     mine.SaveToStream(w, version, mineWritten);
 
@@ -677,7 +677,7 @@ void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDef
         qint64 done = 0;
         const auto tick = [&] {
             if (built && ++done % TSliceTicker::Every == 0)
-                built(99 * listed + done, 100 * listed);
+                built(19 * listed + done, 20 * listed);
         };
         // Index of each working's first place in the draw list.
         std::unordered_map<const TMineObject*, int> place;
@@ -710,9 +710,11 @@ public:
 // small chunk sends each full block to its thread soon after it fills.
 constexpr qsizetype kBodyChunk = 64 * 1024;
 
-// The share of a save done, out of `Steps`: the deflate is most of the
-// work, so it is the share of the body deflated, the body's whole size
-// reckoned from the share of it made so far. Never less than before.
+// The share of a save done, out of `Steps`: half for the share of the body
+// made, half for the part of that deflated. The share made is counted in
+// objects, whose records differ in size, so that it cannot tell the body's
+// whole size; but each half only grows, and the second grows while the
+// deflate threads work on what is made. Never less than before.
 class TSaveShare {
 public:
     TSaveShare(const TMine::TWriteProgress& progress, qint64 steps) : m_progress(progress), m_steps(steps) { }
@@ -731,7 +733,8 @@ public:
 private:
     void Tell()
     {
-        const double share = m_handed > 0 ? m_made * double(m_deflated) / double(m_handed) : 0.0;
+        const double packed = m_handed > 0 ? double(m_deflated) / double(m_handed) : 0.0;
+        const double share = m_made * (1 + packed) / 2;
         const qint64 at = std::max(m_told, std::min(m_steps, qint64(share * double(m_steps))));
         if (at == m_told)
             return;
