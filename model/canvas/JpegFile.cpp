@@ -76,21 +76,29 @@ extern "C" void JpegTermDestination(j_compress_ptr c)
         ERREXIT(c, JERR_FILE_WRITE);
 }
 
+// libjpeg reads the 32-bit pixels as they lie in memory.
+constexpr J_COLOR_SPACE kPixelSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 // One row of the picture as libjpeg takes it: the colours of the 16-bit
 // bitmap, or of the 8-bit one for grey scale.
 class TRowConverter {
 public:
     explicit TRowConverter(bool grey) : m_grey(grey), m_palette(BitmapPalette(8)) { }
-    void Convert(const QRgb* src, int width, unsigned char* dst)
+    void Convert(const QRgb* src, int width, QRgb* dst)
     {
+        if (!m_grey) {
+            // To555AndBack on every channel at once, in a loop the compiler
+            // packs into vector instructions.
+            for (int x = 0; x < width; ++x)
+                dst[x] = (src[x] & 0xF8F8F8u) | ((src[x] >> 5) & 0x070707u) | 0xFF000000u;
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             if (src[x] != m_lastIn) {
                 m_lastIn = src[x];
-                m_lastOut = m_grey ? m_palette[NearestPaletteIndex(m_palette, src[x])] : To555AndBack(src[x]);
+                m_lastOut = m_palette[NearestPaletteIndex(m_palette, src[x])];
             }
-            dst[3 * x] = qRed(m_lastOut);
-            dst[3 * x + 1] = qGreen(m_lastOut);
-            dst[3 * x + 2] = qBlue(m_lastOut);
+            dst[x] = m_lastOut;
         }
     }
 
@@ -121,7 +129,7 @@ struct TRowSource {
 };
 
 bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, TRowSource& img,
-            TRowConverter& converter, std::vector<unsigned char>& row, const TJpegOptions& o)
+            TRowConverter& converter, std::vector<QRgb>& row, const TJpegOptions& o)
 {
     if (setjmp(err.Jump)) {
         jpeg_destroy_compress(&c);
@@ -134,8 +142,8 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, TR
     c.dest = &dest.Manager;
     c.image_width = JDIMENSION(img.Width);
     c.image_height = JDIMENSION(img.Height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = 4;
+    c.in_color_space = kPixelSpace;
     jpeg_set_defaults(&c);
     if (o.GreyScale)
         jpeg_set_colorspace(&c, JCS_GRAYSCALE);
@@ -144,7 +152,7 @@ bool Encode(jpeg_compress_struct& c, TJpegError& err, TSinkDestination& dest, TR
         jpeg_simple_progression(&c);
     c.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&c, TRUE);
-    JSAMPROW rows[1] = {row.data()};
+    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row.data())};
     while (c.next_scanline < c.image_height) {
         const QRgb* src = img.Get(int(c.next_scanline));
         if (!src) {
@@ -173,7 +181,7 @@ void WriteJpegRows(TByteSink& Sink, int Width, int Height, const std::function<c
                    const TJpegOptions& Options)
 {
     TRowSource img{Width, Height, &Row, {}};
-    std::vector<unsigned char> row(std::size_t(std::max(0, Width)) * 3 + 1);
+    std::vector<QRgb> row(std::size_t(std::max(0, Width)) + 1);
     std::vector<JOCTET> buffer(std::size_t(1) << 18);
     TRowConverter converter(Options.GreyScale);
 

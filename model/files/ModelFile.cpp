@@ -666,22 +666,23 @@ void WriteModelBody(TDocumentState& doc, int version, TByteWriter& w, const TDef
     TMine& mine = doc.Mine();
     const TInfoBranchList& schema = doc.SchemaBranches();
     // The mine's nodes and workings, then the draw list and the workings
-    // once more for their places in it.
+    // once more for their places in it. Finding those places takes about
+    // a twentieth of the time the mine takes: the share of the body made
+    // counts them as its last twentieth.
     const qint64 listed = version >= 1 ? qint64(schema.Count()) + mine.Branches().Count() : 0;
-    qint64 minePart = 0;
     std::function<void(qint64, qint64)> mineWritten;
     if (built)
         mineWritten = [&](qint64 done, qint64 total) {
-            minePart = total;
-            built(done, total + listed);
+            if (total > 0)
+                built(19 * done, 20 * total);
         };
     mine.SaveToStream(w, version, mineWritten);
 
     if (version >= 1) {
-        qint64 done = minePart;
+        qint64 done = 0;
         const auto tick = [&] {
             if (built && ++done % TSliceTicker::Every == 0)
-                built(done, minePart + listed);
+                built(19 * listed + done, 20 * listed);
         };
         // Index of each working's first place in the draw list.
         std::unordered_map<const TMineObject*, int> place;
@@ -710,8 +711,47 @@ public:
     EBodyTooLarge() : std::runtime_error("model body too large") {}
 };
 
-// The bytes of the body made go on to the deflate a chunk at a time.
-constexpr qsizetype kBodyChunk = 1 << 20;
+// The bytes of the body made go on to the deflate a chunk at a time: a
+// small chunk sends each full block to its thread soon after it fills.
+constexpr qsizetype kBodyChunk = 64 * 1024;
+
+// The share of a save done, out of `Steps`: half for the share of the body
+// made, half for the part of that deflated. The share made is counted in
+// objects, whose records differ in size, so that it cannot tell the body's
+// whole size; but each half only grows, and the second grows while the
+// deflate threads work on what is made. Never less than before.
+class TSaveShare {
+public:
+    TSaveShare(const TMine::TWriteProgress& progress, qint64 steps) : m_progress(progress), m_steps(steps) { }
+    void Made(qint64 done, qint64 total)
+    {
+        m_made = total > 0 ? std::clamp(double(done) / double(total), 0.0, 1.0) : 1.0;
+        Tell();
+    }
+    void Deflated(qint64 done, qint64 handed)
+    {
+        m_deflated = done;
+        m_handed = handed;
+        Tell();
+    }
+
+private:
+    void Tell()
+    {
+        const double packed = m_handed > 0 ? double(m_deflated) / double(m_handed) : 0.0;
+        const double share = m_made * (1 + packed) / 2;
+        const qint64 at = std::max(m_told, std::min(m_steps, qint64(share * double(m_steps))));
+        if (at == m_told)
+            return;
+        m_told = at;
+        m_progress(at, m_steps);
+    }
+
+    const TMine::TWriteProgress& m_progress;
+    const qint64 m_steps;
+    double m_made = 0;
+    qint64 m_deflated = 0, m_handed = 0, m_told = 0;
+};
 
 // Signature and lengths first, the lengths written over once they are known;
 // the body is made, deflated and written as it goes, so that a save holds
@@ -722,11 +762,17 @@ void WritePackedModelFile(TDocumentState& doc, int version, TByteSink& file, con
     file.Write(signature);
     const std::int64_t lengthsAt = signature.size();
     file.Write(QByteArray(kLengthsSize, '\0'));
-    TDeflateSink deflated(file);
+    TSaveShare share(progress, kFileProgressSteps);
+    TDeflateProgress made, deflating;
+    if (progress) {
+        made = [&share](qint64 done, qint64 total) { share.Made(done, total); };
+        deflating = [&share](qint64 done, qint64 handed) { share.Deflated(done, handed); };
+    }
+    TDeflateSink deflated(file, {}, deflating);
     {
         TByteWriter w;
         w.SpillTo(&deflated, kBodyChunk);
-        WriteModelBody(doc, version, w, progress);
+        WriteModelBody(doc, version, w, made);
         w.Spill();
     }
     if (deflated.BodyBytes() > MaxModelBodySize)
@@ -797,9 +843,7 @@ bool SaveToFile(TDocumentState& doc, const QString& fileName, IMessageService& m
         TFileProgress shown(progress, QStringLiteral("Сохранение файла %1"), fileName);
         TMine::TWriteProgress written;
         if (progress)
-            written = [progress](qint64 done, qint64 total) {
-                progress->SetProgress(total > 0 ? int(done * kFileProgressSteps / total) : kFileProgressSteps);
-            };
+            written = [progress](qint64 done, qint64) { progress->SetProgress(int(done)); };
         SaveWholeFileStreamed(fileName, [&](TByteSink& file) { WritePackedModelFile(doc, version, file, written); });
         if (progress)
             progress->SetProgress(kFileProgressSteps);

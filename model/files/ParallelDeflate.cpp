@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cstring>
@@ -55,9 +56,15 @@ struct TBlock {
     bool Done = false;
 };
 
+// Input handed to zlib at a time when a block tells how far it has got:
+// zlib makes the same stream whatever the pieces its input comes in.
+constexpr qsizetype kProgressSlice = 64 * 1024;
+
 // Raw deflate of one block; the last one ends the stream, the others end on
-// a byte boundary so that the next one can follow directly.
-void DeflateBlock(const char* data, qint64 size, qsizetype begin, qsizetype end, bool last, TBlock& block)
+// a byte boundary so that the next one can follow directly. `consumed`, when
+// given, follows the input taken so far.
+void DeflateBlock(const char* data, qsizetype begin, qsizetype end, bool last, TBlock& block,
+                  std::atomic<qint64>* consumed = nullptr)
 {
     z_stream z{};
     int rc = deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -73,36 +80,55 @@ void DeflateBlock(const char* data, qint64 size, qsizetype begin, qsizetype end,
         const qsizetype length = end - begin;
         block.Packed.resize(qsizetype(deflateBound(&z, uLong(length))) + 64);
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data + begin));
-        z.avail_in = uInt(length);
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        while (rc == Z_OK) {
-            const qsizetype written = qsizetype(z.total_out);
-            if (written == block.Packed.size())
-                block.Packed.resize(block.Packed.size() * 2);
-            z.next_out = reinterpret_cast<Bytef*>(block.Packed.data() + written);
-            z.avail_out = uInt(block.Packed.size() - written);
-            rc = deflate(&z, flush);
-            if (rc == Z_STREAM_END)
-                break;
-            if (rc == Z_OK && !last && z.avail_in == 0 && z.avail_out > 0)
-                break; // flushed to a byte boundary
-            if (rc == Z_BUF_ERROR && z.avail_out > 0)
-                break;
-            if (rc == Z_BUF_ERROR)
-                rc = Z_OK; // full output: grow and go on
+        // Runs zlib over what is handed to it, with `flush` once all of it
+        // is; true once that is done.
+        auto run = [&](int flush) {
+            for (;;) {
+                const qsizetype written = qsizetype(z.total_out);
+                if (written == block.Packed.size())
+                    block.Packed.resize(block.Packed.size() * 2);
+                z.next_out = reinterpret_cast<Bytef*>(block.Packed.data() + written);
+                z.avail_out = uInt(block.Packed.size() - written);
+                rc = deflate(&z, flush);
+                if (rc == Z_STREAM_END)
+                    return true;
+                if (rc == Z_BUF_ERROR && z.avail_out == 0)
+                    rc = Z_OK; // full output: grow and go on
+                else if (rc == Z_BUF_ERROR)
+                    return true; // nothing left to do
+                if (rc != Z_OK)
+                    return false;
+                if (flush != Z_FINISH && z.avail_in == 0 && z.avail_out > 0)
+                    return true; // taken in (and flushed to a byte boundary)
+            }
+        };
+        qsizetype fed = 0;
+        bool sound = true;
+        if (consumed) {
+            while (sound && length - fed > kProgressSlice) {
+                z.avail_in = uInt(kProgressSlice);
+                fed += kProgressSlice;
+                sound = run(Z_NO_FLUSH);
+                consumed->store(fed, std::memory_order_relaxed);
+            }
         }
-        if (rc == Z_OK || rc == Z_STREAM_END) {
+        if (sound) {
+            z.avail_in = uInt(length - fed);
+            sound = run(last ? Z_FINISH : Z_SYNC_FLUSH);
+        }
+        if (sound) {
             block.Packed.resize(qsizetype(z.total_out));
             block.Adler = adler32_z(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data + begin),
                                     size_t(length));
             rc = Z_OK;
+            if (consumed)
+                consumed->store(length, std::memory_order_relaxed);
         }
     } catch (const std::bad_alloc&) {
         rc = Z_MEM_ERROR;
     }
     deflateEnd(&z);
     block.Error = rc;
-    (void)size;
 }
 
 } // namespace
@@ -143,7 +169,7 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
             TBlock result;
             const qsizetype begin = qsizetype(i * blockSize);
             const qsizetype end = qsizetype(std::min<qint64>(Size, begin + blockSize));
-            DeflateBlock(Data, Size, begin, end, i + 1 == blocks, result);
+            DeflateBlock(Data, begin, end, i + 1 == blocks, result);
             {
                 std::lock_guard lock(mutex);
                 parts[size_t(i)].Packed = std::move(result.Packed);
@@ -216,14 +242,20 @@ struct TJob {
     qsizetype Dict = 0;
     bool Last = false;
     TBlock Result;
+    std::atomic<qint64> Consumed{0}; // of the block, so far
+    qsizetype Length() const { return qsizetype(Input.size()) - Dict; }
 };
+
+// How long the calling thread waits on the workers before it tells how far
+// they have got.
+constexpr auto kProgressWait = std::chrono::milliseconds(40);
 
 } // namespace
 
 struct TDeflateSink::TImpl {
-    TImpl(TByteSink& out, const TDeflateOptions& options)
+    TImpl(TByteSink& out, const TDeflateOptions& options, TDeflateProgress progress)
         : Out(out), BlockSize(std::max<qsizetype>(options.BlockSize, kWindow)),
-          Threads(options.Threads > 0 ? options.Threads : UsableCores())
+          Threads(options.Threads > 0 ? options.Threads : UsableCores()), Progress(std::move(progress))
     {
     }
     // Only a body of more than one block starts them: a small one is
@@ -273,8 +305,8 @@ struct TDeflateSink::TImpl {
     }
     static void Deflate(TJob& job)
     {
-        DeflateBlock(job.Input.data(), qint64(job.Input.size()), job.Dict, qsizetype(job.Input.size()), job.Last,
-                     job.Result);
+        DeflateBlock(job.Input.data(), job.Dict, qsizetype(job.Input.size()), job.Last, job.Result,
+                     &job.Consumed);
     }
 
     void Fill(const char* data, qint64 size)
@@ -293,7 +325,7 @@ struct TDeflateSink::TImpl {
             size -= take;
         }
     }
-    qsizetype Held() const { return qsizetype(Current->Input.size()) - Current->Dict; }
+    qsizetype Held() const { return Current->Length(); }
     // A new block behind the window before it.
     void Begin()
     {
@@ -308,7 +340,7 @@ struct TDeflateSink::TImpl {
             StartWorkers();
         std::shared_ptr<TJob> job = std::move(Current);
         job->Last = last;
-        const qsizetype length = qsizetype(job->Input.size()) - job->Dict;
+        const qsizetype length = job->Length();
         const qsizetype keep = std::min(kWindow, length);
         Tail.assign(job->Input.end() - keep, job->Input.end());
         if (Workers.empty()) {
@@ -327,7 +359,8 @@ struct TDeflateSink::TImpl {
         WriteDone(qsizetype(Workers.size()) + 1);
     }
     // Writes the blocks done in order, waiting while more than `ahead` are
-    // held.
+    // held; the progress is told meanwhile, so that the screen keeps moving
+    // while the workers run.
     void WriteDone(qsizetype ahead)
     {
         for (;;) {
@@ -336,10 +369,16 @@ struct TDeflateSink::TImpl {
                 std::unique_lock lock(Mutex);
                 if (InOrder.empty())
                     return;
-                if (qsizetype(InOrder.size()) > ahead)
-                    Changed.wait(lock, [this] { return InOrder.front()->Result.Done; });
-                else if (!InOrder.front()->Result.Done)
+                const auto done = [this] { return InOrder.front()->Result.Done; };
+                if (qsizetype(InOrder.size()) > ahead) {
+                    while (!Changed.wait_for(lock, kProgressWait, done)) {
+                        lock.unlock();
+                        Tell();
+                        lock.lock();
+                    }
+                } else if (!done()) {
                     return;
+                }
                 job = std::move(InOrder.front());
                 InOrder.pop_front();
             }
@@ -350,8 +389,29 @@ struct TDeflateSink::TImpl {
                 HeaderWritten = true;
             }
             Put(job->Result.Packed.constData(), job->Result.Packed.size());
-            Adler = adler32_combine(Adler, job->Result.Adler, z_off_t(job->Input.size()) - z_off_t(job->Dict));
+            Adler = adler32_combine(Adler, job->Result.Adler, z_off_t(job->Length()));
+            Deflated += job->Length();
+            // The disk takes the file as it comes: the commit then finds
+            // little left to flush.
+            Out.StartWriteback();
+            Tell();
         }
+    }
+    // The body bytes deflated, those of the blocks under way included, out
+    // of those handed over; never less than the time before.
+    void Tell()
+    {
+        if (!Progress)
+            return;
+        qint64 done = Deflated;
+        {
+            const std::lock_guard lock(Mutex);
+            for (const std::shared_ptr<TJob>& job : InOrder)
+                done += job->Consumed.load(std::memory_order_relaxed);
+        }
+        done = std::min(std::max(done, Told), Body);
+        Told = done;
+        Progress(done, Body);
     }
     void Put(const char* data, qint64 size)
     {
@@ -370,6 +430,9 @@ struct TDeflateSink::TImpl {
     std::vector<char> Tail;                    // the window before the next block
     qint64 Body = 0;
     qint64 Packed = 0;
+    qint64 Deflated = 0; // of the body, written out
+    qint64 Told = 0;
+    const TDeflateProgress Progress;
     uLong Adler = adler32(0, nullptr, 0);
     bool HeaderWritten = false;
     bool Finished = false;
@@ -378,8 +441,8 @@ struct TDeflateSink::TImpl {
     std::vector<std::jthread> Workers; // last: joined first
 };
 
-TDeflateSink::TDeflateSink(TByteSink& Out, const TDeflateOptions& Options)
-    : m(std::make_unique<TImpl>(Out, Options))
+TDeflateSink::TDeflateSink(TByteSink& Out, const TDeflateOptions& Options, TDeflateProgress Progress)
+    : m(std::make_unique<TImpl>(Out, Options, std::move(Progress)))
 {
 }
 

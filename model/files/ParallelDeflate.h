@@ -34,10 +34,14 @@ QByteArray DeflateLevel9(const char* Data, qint64 Size, const TDeflateOptions& O
 // fill and written in order as they are done. Only a few blocks are held at
 // a time, so neither the body nor its packed form is ever held whole.
 // Write and Finish throw as DeflateLevel9 does, and pass on what Out
-// throws; the threads are stopped and joined on every way out.
+// throws; the threads are stopped and joined on every way out. Progress,
+// when given, is told on the calling thread the body bytes deflated so far
+// out of those handed over: after each block written and, while that thread
+// waits on the workers, every few hundredths of a second. Out is asked to
+// start its writeback after each block.
 class TDeflateSink final : public TByteSink {
 public:
-    explicit TDeflateSink(TByteSink& Out, const TDeflateOptions& Options = {});
+    explicit TDeflateSink(TByteSink& Out, const TDeflateOptions& Options = {}, TDeflateProgress Progress = {});
     ~TDeflateSink() override;
     TDeflateSink(const TDeflateSink&) = delete;
     TDeflateSink& operator=(const TDeflateSink&) = delete;

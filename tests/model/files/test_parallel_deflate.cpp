@@ -12,10 +12,14 @@
 #include "model/document/DocumentState.h"
 #include "model/files/ModelFile.h"
 #include "model/files/ParallelDeflate.h"
+#include "model/mine/DiamColors.h"
+#include "model/mine/Mine.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,48 @@ TEST(ParallelDeflate, TheStreamedDeflateWritesTheBytesOfTheWholeOne)
     EXPECT_EQ(InflateModelBody(one.constData(), one.size(), body.size()), body);
 }
 
+TEST(ParallelDeflate, TheStreamedDeflateTellsHowFarItHasGotAndKeepsItsBytes)
+{
+    // Blocks of several slices, so that a block under way is told in parts.
+    constexpr qsizetype block = 5 * kBlock + 3;
+    const std::vector<Case> cases = {
+        {"record text on four threads", RecordText(7 * block + 11, 31), 4},
+        {"long repeats on two threads", Repeats(5 * block), 2},
+        {"incompressible on one thread", Noise(3 * block + 5, 32), 1},
+        {"less than a block", RecordText(block / 2, 33), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct TTold {
+            qint64 Done, Handed;
+        };
+        std::vector<TTold> told;
+        TByteArraySink out;
+        {
+            TDeflateSink deflate(out, {block, c.threads, 2},
+                                 [&](qint64 done, qint64 handed) { told.push_back({done, handed}); });
+            for (qsizetype at = 0; at < c.body.size(); at += 40000)
+                deflate.Write(c.body.constData() + at, std::min<qsizetype>(40000, c.body.size() - at));
+            deflate.Finish();
+        }
+        // Fed to zlib a slice at a time: the bytes of the whole blocks.
+        const QByteArray whole = DeflateLevel9(c.body.constData(), c.body.size(), {block, 4, 2});
+        EXPECT_EQ(out.Bytes, whole);
+        ASSERT_FALSE(told.empty());
+        const qint64 blocks = (c.body.size() + block - 1) / block;
+        EXPECT_GE(qint64(told.size()), blocks) << "after every block at least";
+        for (size_t i = 0; i < told.size(); ++i) {
+            EXPECT_LE(told[i].Done, told[i].Handed);
+            EXPECT_LE(told[i].Handed, c.body.size());
+            if (i > 0) {
+                EXPECT_GE(told[i].Done, told[i - 1].Done);
+            }
+        }
+        EXPECT_EQ(told.back().Done, c.body.size());
+        EXPECT_EQ(told.back().Handed, c.body.size());
+    }
+}
+
 TEST(ParallelDeflate, TheStreamedDeflatePassesOnWhatItsFileThrows)
 {
     class TFullDisk : public TByteSink {
@@ -283,6 +329,48 @@ public:
 };
 
 } // namespace
+
+// A saved file keeps the bytes it had before the save was spread over
+// threads and streamed: the same mine always makes the same file (with the
+// zlib of Debian 12).
+TEST(ParallelDeflate, ASavedFileKeepsItsBytes)
+{
+    struct TPinned {
+        int Workings, Version;
+        qint64 Size;
+        const char* Sha256;
+    };
+    const TPinned pinned[] = {
+        {5, 17, 404, "b69eda0b6bd1d30ad29cf17279a1392036fd7a830f11081e806199a6a9c6545e"},
+        {5, 16, 400, "14482caa9c173b5af0af49485029e20a4c10a1170f1ce49ab954292772d0228e"},
+        {12000, 17, 211342, "95b28e58dbd5adca0d8b3cb8a5fd27aefeab3f380cf148884dcf1a212599f1f0"},
+        {12000, 16, 211333, "b727a58aff628eb89c7a155b64ee54646e3829e0fc8906999a938f5768e08a19"},
+    };
+    QTemporaryDir dir;
+    TFakeMessageService messages;
+    for (const TPinned& p : pinned) {
+        SCOPED_TRACE(p.Workings);
+        SCOPED_TRACE(p.Version);
+        TDocumentState doc;
+        // A new mine's id and its diameters' colours are drawn at random.
+        std::uint32_t drawn = 1;
+        doc.Mine().DiamColors().SetRandomSource([&drawn](int range) {
+            drawn = drawn * 1103515245u + 12345u;
+            return int((drawn >> 8) % std::uint32_t(range));
+        });
+        FillSampleMine(doc, p.Workings);
+        doc.Mine().SetId(QUuid(QStringLiteral("{3f2504e0-4f89-11d3-9a0c-0305e82c3301}")));
+        doc.SetFormatVersion(p.Version);
+        const QString path = dir.filePath(QStringLiteral("pinned.tnv"));
+        TRecordedProgress progress;
+        ASSERT_TRUE(SaveToFile(doc, path, messages, &progress));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.size(), p.Size);
+        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(), QByteArray(p.Sha256));
+    }
+}
 
 TEST(ParallelDeflate, ALargeMineSavesWithItsShareOnTheBarAndReadsBack)
 {
