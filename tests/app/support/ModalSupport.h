@@ -17,7 +17,9 @@
 template <class T>
 void OnModal(std::function<void(T&)> step)
 {
-    auto* timer = new QTimer;
+    // Owned by the application: a step's timer whose deferred deletion no
+    // later event loop runs is still freed at the end.
+    auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         QWidget* w = QApplication::activePopupWidget();
