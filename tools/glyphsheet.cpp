@@ -97,7 +97,6 @@ int main(int argc, char** argv)
         // Text blocks at 0, 30 and 90 degrees, selected, with their handles.
         TMine mine;
         TTextBlock2DList blocks(&mine, true);
-        blocks.SetZoom(1);
         const double angles[] = {0, 30, 90};
         for (int i = 0; i < 3; ++i) {
             auto* b = new TTextBlock2D(&blocks, TPoint{labelW + 20 + i * 130, y + 40},
@@ -112,7 +111,7 @@ int main(int argc, char** argv)
             b->Measure(c);
             b->SetAngle(angles[i]);
         }
-        blocks.DrawAll(c, false, false, true, TRect{});
+        blocks.DrawAll(c, TTextBlockPlacing{{}, 1}, false, false, true, TRect{});
     }
     const QImage out = img.scaled(img.width() * magnify, img.height() * magnify,
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);

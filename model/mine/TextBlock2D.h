@@ -17,6 +17,15 @@ class TByteReader;
 class TByteWriter;
 class TTextBlock2DList;
 
+// Where blocks land on a surface: screen = (schema point) × Zoom + Origin.
+// Every drawing and hit test brings its own (the screen's, a print's, an
+// export's), so none of them moves the others' blocks.
+struct TTextBlockPlacing {
+    TFloatPoint Origin;
+    double Zoom = 0;
+    friend bool operator==(const TTextBlockPlacing&, const TTextBlockPlacing&) = default;
+};
+
 struct TTextBlockLine {
     double X = 0; // origin offset from the block's centre
     double Y = 0;
@@ -96,26 +105,27 @@ public:
     // the line origins; angles go through the whole-degree tables.
     void ComputeCorners();
 
-    // Screen point of a point given relative to the centre: zoomed, moved
-    // by the list's origin and, WithDrag, by the drag offset.
-    TFloatPoint ScreenPoint(const TFloatPoint& P, bool WithDrag = true) const;
+    // Screen point of a point given relative to the centre: placed by At
+    // and, WithDrag, moved by the drag offset.
+    TFloatPoint ScreenPoint(const TFloatPoint& P, const TTextBlockPlacing& At, bool WithDrag = true) const;
     // The frame corners' box grown by twice the handle size, in schema
     // units and on the screen (drag offset included).
     TFloatRect GetBounds() const;
-    TFloatRect GetScreenBounds() const;
+    TFloatRect GetScreenBounds(const TTextBlockPlacing& At) const;
     // The screen bounds meet R (touching counts).
-    bool IntersectsRect(const TFloatRect& R) const;
+    bool IntersectsRect(const TFloatRect& R, const TTextBlockPlacing& At) const;
     // A corner handle of a selected block lies under the screen point.
-    bool HitHandle(const TPoint& P) const;
+    bool HitHandle(const TPoint& P, const TTextBlockPlacing& At) const;
     // The screen point lies strictly inside the frame.
-    bool HitTest(const TPoint& P) const;
+    bool HitTest(const TPoint& P, const TTextBlockPlacing& At) const;
     // Turns the block by the angle the pointer swept around the block's
     // screen centre: clockwise on the screen turns it clockwise.
-    void RotateByDrag(const TPoint& Current, const TPoint& Previous);
+    void RotateByDrag(const TPoint& Current, const TPoint& Previous, const TTextBlockPlacing& At);
     // Frame, text and, on the screen, the handles of a selected block.
     // Nothing outside a ClipRect other than (0, 0, 0, 0) unless NoClip, and
     // nothing when the zoomed font would be under 4 points.
-    void Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, bool NoClip, bool Monochrome);
+    void Draw(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, const TRect& ClipRect, bool NoClip,
+              bool Monochrome);
 
     void SaveToStream(TByteWriter& Stream) const;
     // Measured on Canvas when given.
@@ -172,6 +182,8 @@ public:
     // block's), the blocks untouched: what is drawn next inherits it, as
     // when the blocks were measured on that canvas before drawing.
     void LeaveMeasuringFont(TCanvas& Canvas) const;
+    // The screen's placing, kept as the shown schema sets it; every drawing
+    // and hit test is given its own placing instead of reading this one.
     double Zoom() const { return m_zoom; }
     void SetZoom(double Value) { m_zoom = Value; }
     const TFloatPoint& Origin() const { return m_origin; }
@@ -187,13 +199,14 @@ public:
     // Takes the block out; an owning list frees it.
     void Delete(int Index);
     void Clear();
-    // Every block in list order on Canvas, as measured and placed.
-    void DrawAll(TCanvas& Canvas, bool Printing, bool Monochrome, bool NoClip, const TRect& ClipRect);
+    // Every block in list order on Canvas, as measured, placed by At.
+    void DrawAll(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, bool Monochrome, bool NoClip,
+                 const TRect& ClipRect);
     // Every block in list order on a canvas of its own (an export's, a
-    // printer's): measured on it and placed by Origin and Zoom, while the
-    // blocks themselves keep their measures and the list its placing.
-    void DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, double Zoom, bool Printing, bool Monochrome,
-                  bool NoClip, const TRect& ClipRect) const;
+    // printer's): measured on it in copies and placed by At, while the
+    // blocks themselves keep their measures.
+    void DrawOnto(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, bool Monochrome, bool NoClip,
+                  const TRect& ClipRect) const;
 
 private:
     TMine* m_mine = nullptr;

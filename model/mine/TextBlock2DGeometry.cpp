@@ -83,11 +83,9 @@ void TTextBlock2D::ComputeCorners()
     }
 }
 
-TFloatPoint TTextBlock2D::ScreenPoint(const TFloatPoint& P, bool WithDrag) const
+TFloatPoint TTextBlock2D::ScreenPoint(const TFloatPoint& P, const TTextBlockPlacing& At, bool WithDrag) const
 {
-    const double zoom = m_list->Zoom();
-    const TFloatPoint& o = m_list->Origin();
-    TFloatPoint s{(m_centre.X + P.X) * zoom + o.X, (m_centre.Y + P.Y) * zoom + o.Y};
+    TFloatPoint s{(m_centre.X + P.X) * At.Zoom + At.Origin.X, (m_centre.Y + P.Y) * At.Zoom + At.Origin.Y};
     if (WithDrag) {
         s.X += m_dragOffset.X;
         s.Y += m_dragOffset.Y;
@@ -105,40 +103,40 @@ TFloatRect TTextBlock2D::GetBounds() const
     return r;
 }
 
-TFloatRect TTextBlock2D::GetScreenBounds() const
+TFloatRect TTextBlock2D::GetScreenBounds(const TTextBlockPlacing& At) const
 {
     std::array<TFloatPoint, 4> p;
     for (std::size_t i = 0; i < 4; ++i)
-        p[i] = ScreenPoint(m_frameCorners[i]);
+        p[i] = ScreenPoint(m_frameCorners[i], At);
     TFloatRect r = BoxOf(p);
     InflateFloatRect(r, 2.0 * m_handleSize, 2.0 * m_handleSize);
     return r;
 }
 
-bool TTextBlock2D::IntersectsRect(const TFloatRect& R) const
+bool TTextBlock2D::IntersectsRect(const TFloatRect& R, const TTextBlockPlacing& At) const
 {
-    const TFloatRect b = GetScreenBounds();
+    const TFloatRect b = GetScreenBounds(At);
     return b.Left <= R.Right && R.Left <= b.Right && b.Top <= R.Bottom && R.Top <= b.Bottom;
 }
 
-bool TTextBlock2D::HitHandle(const TPoint& P) const
+bool TTextBlock2D::HitHandle(const TPoint& P, const TTextBlockPlacing& At) const
 {
     if (!m_selected)
         return false;
     const double h = m_handleSize;
     for (const TFloatPoint& corner : m_frameCorners) {
-        const TFloatPoint c = ScreenPoint(corner, false);
+        const TFloatPoint c = ScreenPoint(corner, At, false);
         if (c.X - h < P.X && P.X <= c.X + h && c.Y - h < P.Y && P.Y <= c.Y + h)
             return true;
     }
     return false;
 }
 
-bool TTextBlock2D::HitTest(const TPoint& P) const
+bool TTextBlock2D::HitTest(const TPoint& P, const TTextBlockPlacing& At) const
 {
     for (std::size_t i = 0; i < 4; ++i) {
-        const TFloatPoint c = ScreenPoint(m_frameCorners[i], false);
-        const TFloatPoint n = ScreenPoint(m_frameCorners[(i + 1) % 4], false);
+        const TFloatPoint c = ScreenPoint(m_frameCorners[i], At, false);
+        const TFloatPoint n = ScreenPoint(m_frameCorners[(i + 1) % 4], At, false);
         const double ax = n.X - c.X, ay = n.Y - c.Y;
         const double bx = P.X - c.X, by = P.Y - c.Y;
         if (!(ax * by - ay * bx < 0))
@@ -147,11 +145,9 @@ bool TTextBlock2D::HitTest(const TPoint& P) const
     return true;
 }
 
-void TTextBlock2D::RotateByDrag(const TPoint& Current, const TPoint& Previous)
+void TTextBlock2D::RotateByDrag(const TPoint& Current, const TPoint& Previous, const TTextBlockPlacing& At)
 {
-    const double zoom = m_list->Zoom();
-    const TFloatPoint& o = m_list->Origin();
-    const double kx = m_centre.X * zoom + o.X, ky = m_centre.Y * zoom + o.Y;
+    const double kx = m_centre.X * At.Zoom + At.Origin.X, ky = m_centre.Y * At.Zoom + At.Origin.Y;
     const double ux = Previous.X - kx, uy = Previous.Y - ky;
     const double vx = Current.X - kx, vy = Current.Y - ky;
     const double len = std::hypot(ux, uy) * std::hypot(vx, vy);
@@ -163,12 +159,12 @@ void TTextBlock2D::RotateByDrag(const TPoint& Current, const TPoint& Previous)
     ComputeCorners();
 }
 
-void TTextBlock2D::Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, bool NoClip,
-                        bool Monochrome)
+void TTextBlock2D::Draw(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, const TRect& ClipRect,
+                        bool NoClip, bool Monochrome)
 {
-    if (!NoClip && !(ClipRect == EmptyRect) && !IntersectsRect(RectToFloatRect(ClipRect)))
+    if (!NoClip && !(ClipRect == EmptyRect) && !IntersectsRect(RectToFloatRect(ClipRect), At))
         return;
-    const double zoom = m_list->Zoom();
+    const double zoom = At.Zoom;
     if (m_font.Size * zoom < 4)
         return;
 
@@ -187,7 +183,7 @@ void TTextBlock2D::Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, b
     }
     std::array<TFloatPoint, 4> frame;
     for (std::size_t i = 0; i < 4; ++i)
-        frame[i] = ScreenPoint(m_frameCorners[i]);
+        frame[i] = ScreenPoint(m_frameCorners[i], At);
     FloatPolygon(Canvas, frame);
 
     Canvas.Font.Name = m_font.Name;
@@ -200,7 +196,7 @@ void TTextBlock2D::Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, b
     Canvas.Brush.Style = bsClear;
     Canvas.Font.Escapement = RoundInt(m_angle * 10);
     for (const TTextBlockLine& line : m_lines) {
-        const TFloatPoint p = ScreenPoint(TFloatPoint{line.X, line.Y});
+        const TFloatPoint p = ScreenPoint(TFloatPoint{line.X, line.Y}, At);
         FloatTextOut(Canvas, p.X, p.Y, line.Text);
     }
     Canvas.Font.Escapement = 0;
@@ -214,17 +210,17 @@ void TTextBlock2D::Draw(TCanvas& Canvas, bool Printing, const TRect& ClipRect, b
     Canvas.Brush.Color = clGray;
     for (const TFloatPoint& p : frame)
         FloatEllipse(Canvas, p.X - h, p.Y - h, p.X + h + 1, p.Y + h + 1);
-    const TFloatPoint c = ScreenPoint(TFloatPoint{});
+    const TFloatPoint c = ScreenPoint(TFloatPoint{}, At);
     Canvas.Pen.Color = clGray;
     Canvas.Brush.Color = clYellow;
     FloatEllipse(Canvas, c.X - 2, c.Y - 2, c.X + 3, c.Y + 3);
 }
 
-void TTextBlock2DList::DrawAll(TCanvas& Canvas, bool Printing, bool Monochrome, bool NoClip,
-                               const TRect& ClipRect)
+void TTextBlock2DList::DrawAll(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, bool Monochrome,
+                               bool NoClip, const TRect& ClipRect)
 {
     for (TTextBlock2D* b : m_items)
-        b->Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
+        b->Draw(Canvas, At, Printing, ClipRect, NoClip, Monochrome);
 }
 
 void TTextBlock2DList::LeaveMeasuringFont(TCanvas& Canvas) const
@@ -233,13 +229,11 @@ void TTextBlock2DList::LeaveMeasuringFont(TCanvas& Canvas) const
         m_items.back()->SetMeasuringFont(Canvas);
 }
 
-void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, double Zoom, bool Printing,
-                                bool Monochrome, bool NoClip, const TRect& ClipRect) const
+void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TTextBlockPlacing& At, bool Printing, bool Monochrome,
+                                bool NoClip, const TRect& ClipRect) const
 {
-    // Each block through a copy in a list placed for this canvas.
+    // Each block through a copy measured on this canvas.
     TTextBlock2DList placed(m_mine, false);
-    placed.m_zoom = Zoom;
-    placed.m_origin = Origin;
     for (const TTextBlock2D* b : m_items) {
         TTextBlock2D copy(&placed, TPoint{b->m_x, b->m_y}, QString());
         copy.Assign(*b);
@@ -250,6 +244,6 @@ void TTextBlock2DList::DrawOnto(TCanvas& Canvas, const TFloatPoint& Origin, doub
         const TFont font = Canvas.Font;
         copy.Measure(Canvas);
         Canvas.Font = font;
-        copy.Draw(Canvas, Printing, ClipRect, NoClip, Monochrome);
+        copy.Draw(Canvas, At, Printing, ClipRect, NoClip, Monochrome);
     }
 }

@@ -11,6 +11,7 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
 #include "model/schema/SchemaGeometry.h"
+#include "model/schema/SchemaView.h"
 #include "model/settings/Colors2D.h"
 
 #include <bit>
@@ -39,6 +40,11 @@ bool FirePipeLaid(const TBranch* Working)
 }
 
 } // namespace
+
+TMapValue MapValueOf(const TSchemaView& View)
+{
+    return TMapValue{MapViewInput(View), View.PipeKind, View.Settings};
+}
 
 TColor MapFieldColor()
 {

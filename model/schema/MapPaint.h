@@ -6,6 +6,7 @@
 // field on every update until something it shows changes.
 #include "model/canvas/PainterCanvas.h"
 #include "model/schema/MapGeometry.h"
+#include "model/schema/SchemaPipe.h"
 #include "model/settings/SchemaSettings.h"
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 
 class TCanvas;
 class TDocumentState;
+
+// What the map draws the schema window's picture with: the viewport as the
+// map reads it, the pipe shown and the display settings. The map holds a
+// copy of its own, given whenever the window's changes.
+struct TMapValue {
+    TMapViewInput View;
+    TSchemaPipe PipeKind = TSchemaPipe::Fire;
+    TSchemaSettings Settings;
+};
+TMapValue MapValueOf(const TSchemaView& View);
 
 // Silver lightened by 25 per component.
 TColor MapFieldColor();

@@ -95,9 +95,9 @@ TActionState SchemaInfoPanelShown(const TSchemaCommandState& S)
     return EnableCheck(true, S.InfoPanelVisible);
 }
 
-TActionState SchemaWithPipe(const TSchemaCommandState& S)
+TActionState SchemaDevicesShown(const TSchemaCommandState& S)
 {
-    return Enable(S.PipeKind != int(TSchemaPipe::None));
+    return EnableCheck(S.PipeKind != int(TSchemaPipe::None), S.Params.DevVisible);
 }
 
 TActionState SchemaOnlyDuct(const TSchemaCommandState& S)

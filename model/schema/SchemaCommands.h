@@ -52,7 +52,6 @@ struct TSchemaCommandState {
     bool Editor = false;
     TSchemaToolKind Tool = TSchemaToolKind::Arrow;
     int PipeKind = 0;
-    bool DevicesChecked = true;
     bool MapShown = false;
     bool InfoPanelVisible = true;
     bool PartResultsShown = false;
@@ -132,7 +131,7 @@ template<TWorkingInfoKind Kind> TActionState SchemaWorkingInfo(const TSchemaComm
 template<TDeviceInfoKind Kind> TActionState SchemaDeviceInfo(const TSchemaCommandState& State)
 {
     TActionState u;
-    u.Enabled = State.DevicesChecked;
+    u.Enabled = State.Params.DevVisible;
     u.Checked = u.Enabled && State.Params.DevInfo == std::uint8_t(Kind);
     return u;
 }
@@ -154,8 +153,9 @@ template<TSchemaPipe Pipe> TActionState SchemaPipeShown(const TSchemaCommandStat
 }
 // The pipe button's picture follows the pipe kind.
 TActionState SchemaPipeButton(const TSchemaCommandState& State);
-// The devices and "only pipes": only with a pipe shown.
-TActionState SchemaWithPipe(const TSchemaCommandState& State);
+// The devices and "only pipes": only with a pipe shown, checked as stored
+// (kept while no pipe is shown).
+TActionState SchemaDevicesShown(const TSchemaCommandState& State);
 TActionState SchemaOnlyDuct(const TSchemaCommandState& State);
 // The water direction follows the results submenu.
 TActionState SchemaWaterDirection(const TSchemaCommandState& State);

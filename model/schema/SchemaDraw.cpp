@@ -94,10 +94,9 @@ int& TSchemaDrawMarks::Countdown(const TUzel* Node)
 
 namespace {
 
-void Follow(TSchemaDrawContext& C, TSchemaScene& Scene, const TSchemaViewport& Port,
-            const TSchemaSettings& Settings, TSchemaPipe PipeKind, bool WaterArrows, bool PartResults,
-            bool UzelResults)
+void Follow(TSchemaDrawContext& C, TSchemaScene& Scene, const TSchemaViewValue& V)
 {
+    const TSchemaViewport& Port = V.Port;
     C.Doc = Scene.Document();
     C.VisibleBranches = &Scene.VisibleBranches();
     C.Index = &Scene.Index();
@@ -108,11 +107,11 @@ void Follow(TSchemaDrawContext& C, TSchemaScene& Scene, const TSchemaViewport& P
     C.LabelScale = Port.LabelScale;
     C.TextScale = Port.TextScale;
     C.DetailsShown = Port.DetailsShown;
-    C.PipeKind = int(PipeKind);
-    C.PartResultsShown = PartResults;
-    C.UzelResultsShown = UzelResults;
-    C.Settings = Settings;
-    C.FollowSwitches(C.Settings.Params, WaterArrows);
+    C.PipeKind = int(V.PipeKind);
+    C.PartResultsShown = V.PartResultsShown;
+    C.UzelResultsShown = V.UzelResultsShown;
+    C.Settings = V.Settings;
+    C.FollowSwitches(C.Settings.Params, V.WaterArrows);
     C.AllShown = true;
     if (C.Doc) {
         const TMine& mine = C.Doc->Mine();
@@ -127,13 +126,13 @@ void Follow(TSchemaDrawContext& C, TSchemaScene& Scene, const TSchemaViewport& P
 
 void TSchemaDrawContext::FollowView(TSchemaView& View)
 {
-    Follow(*this, View, View.Viewport(), View.Settings, View.PipeKind, View.WaterArrows, View.PartResultsShown,
-           View.UzelResultsShown);
+    // The screen draws and hits through its value, as prints and exports do.
+    Follow(*this, View, View.Value());
 }
 
 void TSchemaDrawContext::FollowValue(TSchemaScene& Scene, const TSchemaViewValue& V)
 {
-    Follow(*this, Scene, V.Port, V.Settings, V.PipeKind, V.WaterArrows, V.PartResultsShown, V.UzelResultsShown);
+    Follow(*this, Scene, V);
 }
 
 void TSchemaDrawContext::FollowSwitches(const TParams2D& Settings, bool WaterArrows)

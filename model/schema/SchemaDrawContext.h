@@ -5,6 +5,7 @@
 // actions before each paint; image export, printing and tests fill their own.
 #include "model/base/Types.h"
 #include "model/geometry/FloatGeom.h"
+#include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaDrawRecords.h"
 #include "model/settings/SchemaSettings.h"
 
@@ -75,6 +76,8 @@ struct TSchemaDrawContext {
     double LabelScale = 1;
     double TextScale = 1;
     bool DetailsShown = true;
+    // Where the text blocks land in this mapping.
+    TTextBlockPlacing TextPlacing() const { return {{OffsetX, OffsetY}, Zoom}; }
     // -1 none, 0 fire-fighting, 1 drainage, 2 compressed air, 3 degassing.
     int PipeKind = 0;
     // Every seam and plan position of the mine is visible.

@@ -297,14 +297,15 @@ bool TSchemaHitTest::FindObjectAt(const TPoint& Point, bool Skip, TSchemaHit& Hi
 
     // Text blocks: handles of selected ones first, then insides; topmost first.
     TTextBlock2DList& blocks = mine.TextBlocks();
+    const TTextBlockPlacing at = m_ctx.TextPlacing();
     for (int i = blocks.Count() - 1; i >= 0; --i)
-        if (TTextBlock2D* b = blocks[i]; b && b->HitHandle(Point)) {
+        if (TTextBlock2D* b = blocks[i]; b && b->HitHandle(Point, at)) {
             b->SetDragMode(1);
             Hit.TextBlock = b;
             return true;
         }
     for (int i = blocks.Count() - 1; i >= 0; --i)
-        if (TTextBlock2D* b = blocks[i]; b && b->HitTest(Point)) {
+        if (TTextBlock2D* b = blocks[i]; b && b->HitTest(Point, at)) {
             b->SetDragMode(0);
             Hit.TextBlock = b;
             return true;

@@ -246,7 +246,8 @@ void TSchemaPaint::RepaintRect(const TFloatRect& Clip)
     }
 
     if (params.TextBlockVisible)
-        View->Document()->Mine().TextBlocks().DrawAll(canvas, false, false, false, FloatRectToRect(visible));
+        View->Document()->Mine().TextBlocks().DrawAll(canvas, Context.TextPlacing(), false, false, false,
+                                                      FloatRectToRect(visible));
 
     DrawSchemaGrid(canvas, FloatRect(0, 0, View->ClientWidth, View->ClientHeight), GridStepX, GridStepY);
 
@@ -318,8 +319,7 @@ void TSchemaPaint::PaintExport(TCanvas& Canvas, const TFloatRect& Rect, const in
         // to the next band.
         const TTextBlock2DList& blocks = SceneOf()->Document()->Mine().TextBlocks();
         blocks.LeaveMeasuringFont(Canvas);
-        blocks.DrawOnto(Canvas, {port.ScreenOffsetX, port.ScreenOffsetY}, port.Zoom, false, false, true,
-                        FloatRectToRect(VisibleClientRect()));
+        blocks.DrawOnto(Canvas, port.TextPlacing(), false, false, true, FloatRectToRect(VisibleClientRect()));
     }
 }
 
@@ -347,9 +347,8 @@ void TSchemaPaint::PrintToCanvas(TCanvas& Canvas, const TFloatRect& Rect, bool O
              std::numeric_limits<int>::max(), Port, context.ActGrid);
 
     if (Params().TextBlockVisible)
-        SceneOf()->Document()->Mine().TextBlocks().DrawOnto(Canvas, {Port.ScreenOffsetX, Port.ScreenOffsetY},
-                                                       Port.Zoom, true, Monochrome, false,
-                                                       FloatRectToRect(Rect));
+        SceneOf()->Document()->Mine().TextBlocks().DrawOnto(Canvas, Port.TextPlacing(), true, Monochrome, false,
+                                                            FloatRectToRect(Rect));
 }
 
 // ---- around the network -----------------------------------------------------------------------

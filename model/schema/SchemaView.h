@@ -11,6 +11,7 @@
 #include "model/base/SliceTicker.h"
 #include "model/geometry/FloatGeom.h"
 #include "model/mine/ObjectLife.h"
+#include "model/mine/TextBlock2D.h"
 #include "model/schema/SchemaIndex.h"
 #include "model/schema/SchemaPipe.h"
 #include "model/settings/SchemaSettings.h"
@@ -88,6 +89,8 @@ struct TSchemaViewport {
     bool Printing = false;
     double PrinterDpiRatio = 1;
     TScaleLimits Limits;
+    // Where the text blocks land through this viewport.
+    TTextBlockPlacing TextPlacing() const { return {{ScreenOffsetX, ScreenOffsetY}, Zoom}; }
     friend bool operator==(const TSchemaViewport&, const TSchemaViewport&) = default;
 };
 
@@ -263,6 +266,8 @@ public:
         return {X2D * m_port.Zoom + m_port.ScreenOffsetX, Y2D * m_port.Zoom + m_port.ScreenOffsetY};
     }
     TFloatPoint UzelScreenPoint(const TUzel* Node) const;
+    // Where the screen's text blocks land.
+    TTextBlockPlacing TextPlacing() const { return m_port.TextPlacing(); }
 
     // ---- extents ------------------------------------------------------------------------
     TSchemaExtents CalcExtents(int Mode);

@@ -126,8 +126,7 @@ void TSchemaActions::CreateActions()
     m_actions.Create(
         ActionTable(), m_form, *this, look, [this] { ScheduleUpdate(); },
         [this](TSchemaAction id) { return id == S::Editor ? m_form.ActEditor() : nullptr; });
-    // Kept as stored while no pipe is shown; its rule disables it.
-    Action(S::Devices)->setChecked(m_form.Params().DevVisible);
+    // The result values are the window's own, not the settings'.
     for (int r = 0; r < SchemaResultCount; ++r)
         ResultAction(TSchemaResult(r))->setChecked(m_form.ResultBits & SchemaResultBit(TSchemaResult(r)));
     // The toggles of the settings take their check marks from their rules.
@@ -372,7 +371,6 @@ TSchemaCommandState TSchemaActions::State() const
     s.Editor = m_form.ActEditor()->isChecked();
     s.Tool = m_form.ToolKind();
     s.PipeKind = int(m_form.View().PipeKind);
-    s.DevicesChecked = Action(S::Devices)->isChecked();
     s.MapShown = MapFormShown();
     s.InfoPanelVisible = m_form.InfoPanel()->isVisibleTo(&m_form);
     s.PartResultsShown = PartResultsShown(m_form.ResultBits);

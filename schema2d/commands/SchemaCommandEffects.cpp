@@ -730,7 +730,7 @@ std::vector<TSchemaActionRow> TSchemaActions::ActionTable()
          .Hint = "Устройства|Показать устройства",
          .Checkable = true,
          .Category = cMine,
-         .Rule = SchemaWithPipe,
+         .Rule = SchemaDevicesShown,
          .Run =
              [&f](int, bool checked) {
                  f.EditParams([checked](TParams2D& p) { p.DevVisible = checked; });

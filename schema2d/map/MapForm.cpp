@@ -45,6 +45,7 @@ TMapForm::TMapForm(ISchemaMapHost& host)
     kept.FirstCreation = false;
     m_picture.SetSize(width(), height());
     ShowCursor(TSchemaCursor::Default);
+    m_value = host.MapValue();
 }
 
 TMapForm::~TMapForm()
@@ -60,12 +61,17 @@ void TMapForm::Leave()
     MapForm = nullptr;
 }
 
+void TMapForm::Follow(const TMapValue& value)
+{
+    m_value = value;
+    UpdateMap();
+}
+
 void TMapForm::UpdateMap()
 {
     ++m_updates;
-    m_input = MapViewInput(m_host.View());
-    m_geometry.ComputeMapExtent(m_input, width(), height());
-    m_geometry.ComputeMapViewport(m_input);
+    m_geometry.ComputeMapExtent(m_value.View, width(), height());
+    m_geometry.ComputeMapViewport(m_value.View);
     Repaint();
 }
 
@@ -73,8 +79,8 @@ void TMapForm::Repaint()
 {
     if (m_picture.Width() != width() || m_picture.Height() != height())
         m_picture.SetSize(width(), height());
-    m_picture.PaintMap(m_host.View().Document(), m_geometry, m_input, int(m_host.MapPipeKind()),
-                       m_host.View().Settings);
+    m_picture.PaintMap(m_host.View().Document(), m_geometry, m_value.View, int(m_value.PipeKind),
+                       m_value.Settings);
     update();
 }
 
@@ -142,7 +148,7 @@ void TMapForm::keyPressEvent(QKeyEvent* event)
 void TMapForm::mousePressEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
-    const auto origin = m_geometry.MouseDown(p.x(), p.y(), event->button() == Qt::LeftButton, m_input.Zoom);
+    const auto origin = m_geometry.MouseDown(p.x(), p.y(), event->button() == Qt::LeftButton, m_value.View.Zoom);
     if (origin)
         ScrollSchema(*origin);
 }
@@ -151,7 +157,7 @@ void TMapForm::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF p = event->position();
     ShowCursor(m_geometry.InViewport(p.x(), p.y()) ? TSchemaCursor::MoveMap : TSchemaCursor::Default);
-    if (const auto origin = m_geometry.MouseMove(p.x(), p.y(), m_input.Zoom))
+    if (const auto origin = m_geometry.MouseMove(p.x(), p.y(), m_value.View.Zoom))
         ScrollSchema(*origin);
 }
 
@@ -197,7 +203,7 @@ void ShowMapForm(ISchemaMapHost& host)
         const QRect schema = host.MapOwner().frameGeometry(), map = MapForm->frameGeometry();
         MapForm->move(schema.right() + 1 - map.width(), schema.bottom() + 1 - map.height());
     }
-    UpdateMapForm();
+    MapForm->Follow(host.MapValue());
 }
 
 void CloseMapForm()
@@ -210,8 +216,8 @@ bool MapFormShown()
     return MapForm != nullptr;
 }
 
-void UpdateMapForm()
+void UpdateMapForm(const TMapValue& value)
 {
     if (MapForm)
-        MapForm->UpdateMap();
+        MapForm->Follow(value);
 }

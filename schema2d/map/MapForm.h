@@ -26,8 +26,11 @@ public:
     explicit TMapForm(ISchemaMapHost& host);
     ~TMapForm() override;
 
-    // Extent, viewport and picture anew from the schema window.
+    // Extent, viewport and picture anew from the value given last.
     void UpdateMap();
+    // A copy of the schema window's value, shown at once.
+    void Follow(const TMapValue& value);
+    const TMapValue& Value() const { return m_value; }
     const TMapGeometry& Geometry() const { return m_geometry; }
     const TMapPicture& Picture() const { return m_picture; }
     // How often UpdateMap ran.
@@ -56,7 +59,7 @@ private:
     ISchemaMapHost& m_host;
     TMapGeometry m_geometry;
     TMapPicture m_picture;
-    TMapViewInput m_input;
+    TMapValue m_value;
     int m_updates = 0;
     std::optional<TSchemaCursor> m_cursor; // none before the first
     bool m_placeInCorner = false;
@@ -71,9 +74,9 @@ TKeptMapState& KeptMapState();
 
 // The one map window, or null.
 extern TMapForm* MapForm;
-// Creates the map when there is none and shows it.
+// Creates the map when there is none and shows it with the host's value.
 void ShowMapForm(ISchemaMapHost& host);
 void CloseMapForm();
 bool MapFormShown();
-// Extent, viewport and picture anew; nothing while there is no map.
-void UpdateMapForm();
+// The map follows the schema window's value; nothing while there is no map.
+void UpdateMapForm(const TMapValue& value);

@@ -255,7 +255,8 @@ void TSchemaArrowTool::Move(const TSchemaMouse& mouse)
     case TTaken::TextBlock:
         if (TTextBlock2D* block = current.TextBlock) {
             if (block->DragMode() == 1)
-                block->RotateByDrag(TPoint{p.x(), p.y()}, TPoint{m_gesture.Last.x(), m_gesture.Last.y()});
+                block->RotateByDrag(TPoint{p.x(), p.y()}, TPoint{m_gesture.Last.x(), m_gesture.Last.y()},
+                                    view.TextPlacing());
             else
                 block->SetDragOffset(
                     TPoint{block->DragOffset().X + step.x(), block->DragOffset().Y + step.y()});

@@ -8,6 +8,7 @@
 #include "model/mine/Branch.h"
 #include "model/mine/TextBlock2D.h"
 #include "model/mine/Uzel.h"
+#include "model/schema/MapPaint.h"
 #include "schema2d/dialogs/ModalResult.h"
 #include "schema2d/dialogs/TextBlockUnit.h"
 #include "schema2d/tools/SchemaCursors.h"
@@ -100,9 +101,9 @@ QWidget& TSchemaToolHost::MapOwner()
     return m_form;
 }
 
-TSchemaPipe TSchemaToolHost::MapPipeKind() const
+TMapValue TSchemaToolHost::MapValue() const
 {
-    return m_form.View().PipeKind;
+    return MapValueOf(m_form.View());
 }
 
 // ---- the box, the bars and the menus ---------------------------------------------------------

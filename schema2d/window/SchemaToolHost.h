@@ -47,7 +47,7 @@ public:
 
     // ---- ISchemaMapHost
     QWidget& MapOwner() override;
-    TSchemaPipe MapPipeKind() const override;
+    TMapValue MapValue() const override;
 
 private:
     // One properties window at a time follows the click.

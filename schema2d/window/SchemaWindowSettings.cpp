@@ -58,4 +58,6 @@ void TShema2DForm::SettingsChanged(const TParams2D& before)
         UpdateScrollBars();
     }
     Repaint();
+    // The map draws with a copy of its own: the switches it shows reach it now.
+    UpdateOverviewMap();
 }

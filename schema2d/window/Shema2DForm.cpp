@@ -720,7 +720,7 @@ void TShema2DForm::RedrawAll()
 
 void TShema2DForm::UpdateOverviewMap()
 {
-    UpdateMapForm();
+    UpdateMapForm(MapValueOf(m_view));
 }
 
 void TShema2DForm::Repaint()

@@ -25,7 +25,9 @@ protected:
     {
         InitScreenMetrics(96, 96);
         canvas.Recorder().Measure = Metric;
-        list.SetZoom(1);
+        // The list's own placing is the screen's; nothing here reads it.
+        list.SetZoom(9);
+        list.SetOrigin(TFloatPoint{-999, -999});
     }
 
     // Joins the list, which frees it.
@@ -52,6 +54,7 @@ protected:
     TMine mine;
     TRecordingCanvas canvas;
     TTextBlock2DList list{&mine, true};
+    TTextBlockPlacing at{TFloatPoint{}, 1};
 };
 
 } // namespace
@@ -91,31 +94,31 @@ TEST_F(TextBlockDraw, HitInsideStrictlyAndHandlesOnlyWhenSelected)
                           {{5, 26}, false}, {{27, 26}, false}, {{16, 15}, false},
                           {{16, 37}, false}, {{40, 26}, false}};
     for (const Case& k : cases)
-        EXPECT_EQ(b->HitTest(k.P), k.Inside) << k.P.X << "," << k.P.Y;
+        EXPECT_EQ(b->HitTest(k.P, at), k.Inside) << k.P.X << "," << k.P.Y;
 
-    EXPECT_TRUE(b->HitHandle(TPoint{5, 15}));
-    EXPECT_TRUE(b->HitHandle(TPoint{8, 18}));
-    EXPECT_TRUE(b->HitHandle(TPoint{29, 39}));
-    EXPECT_FALSE(b->HitHandle(TPoint{2, 15}));
-    EXPECT_FALSE(b->HitHandle(TPoint{16, 26}));
+    EXPECT_TRUE(b->HitHandle(TPoint{5, 15}, at));
+    EXPECT_TRUE(b->HitHandle(TPoint{8, 18}, at));
+    EXPECT_TRUE(b->HitHandle(TPoint{29, 39}, at));
+    EXPECT_FALSE(b->HitHandle(TPoint{2, 15}, at));
+    EXPECT_FALSE(b->HitHandle(TPoint{16, 26}, at));
     b->SetSelected(false);
-    EXPECT_FALSE(b->HitHandle(TPoint{5, 15}));
+    EXPECT_FALSE(b->HitHandle(TPoint{5, 15}, at));
 
     // The hit tests ignore the drag offset, the drawing does not.
     b->SetDragOffset(TPoint{100, 0});
-    EXPECT_TRUE(b->HitTest(TPoint{16, 26}));
-    const TFloatRect s = b->GetScreenBounds();
+    EXPECT_TRUE(b->HitTest(TPoint{16, 26}, at));
+    const TFloatRect s = b->GetScreenBounds(at);
     EXPECT_EQ(s.Left, 105 - 6);
     EXPECT_EQ(b->GetBounds(), (TFloatRect{-1, 9, 33, 43}));
-    EXPECT_TRUE(b->IntersectsRect(TFloatRect{133, 0, 200, 10}));
-    EXPECT_FALSE(b->IntersectsRect(TFloatRect{0, 0, 90, 100}));
+    EXPECT_TRUE(b->IntersectsRect(TFloatRect{133, 0, 200, 10}, at));
+    EXPECT_FALSE(b->IntersectsRect(TFloatRect{0, 0, 90, 100}, at));
 }
 
 TEST_F(TextBlockDraw, DrawsFrameTextHandlesAndCentre)
 {
     TTextBlock2D* b = Block();
     canvas.Clear();
-    b->Draw(canvas, false, EmptyRect, false, false);
+    b->Draw(canvas, at, false, EmptyRect, false, false);
     EXPECT_EQ(Log(),
               "Polygon(27,15,5,15,5,37,27,37) pen=FF0000/1/solid brush=00FFFF/solid\n"
               "TextOut(10,20) \"XX\" font=Arial/-11/0000FF/0/0 brush=00FFFF/clear\n"
@@ -128,38 +131,38 @@ TEST_F(TextBlockDraw, DrawsFrameTextHandlesAndCentre)
     // Printed in black and white: no fill, black frame and text, no
     // handles, the font in pixels of the screen's resolution times zoom.
     canvas.Clear();
-    list.SetZoom(2);
+    at.Zoom = 2;
     b->SetNoFrame(true);
-    b->Draw(canvas, true, EmptyRect, false, true);
+    b->Draw(canvas, at, true, EmptyRect, false, true);
     EXPECT_EQ(Log(), "Polygon(54,30,10,30,10,74,54,74) pen=808080/1/clear brush=00FFFF/clear\n"
                      "TextOut(20,40) \"XX\" font=Arial/-21/000000/0/0 brush=00FFFF/clear");
 
     // Outside the clip rectangle nothing; NoClip draws all the same.
     canvas.Clear();
-    b->Draw(canvas, true, TRect{200, 200, 300, 300}, false, false);
+    b->Draw(canvas, at, true, TRect{200, 200, 300, 300}, false, false);
     EXPECT_TRUE(canvas.Calls().empty());
-    b->Draw(canvas, true, TRect{200, 200, 300, 300}, true, false);
+    b->Draw(canvas, at, true, TRect{200, 200, 300, 300}, true, false);
     EXPECT_FALSE(canvas.Calls().empty());
 }
 
 TEST_F(TextBlockDraw, SmallZoomedFontsAreNotDrawn)
 {
-    list.SetZoom(0.5);
+    at.Zoom = 0.5;
     for (auto [size, drawn] : {std::pair{7, false}, std::pair{8, true}}) {
         TTextBlock2D* b = Block();
         b->Font().Size = size;
         canvas.Clear();
-        b->Draw(canvas, false, EmptyRect, true, false);
+        b->Draw(canvas, at, false, EmptyRect, true, false);
         EXPECT_EQ(!canvas.Calls().empty(), drawn) << size;
     }
     // DrawAll draws every block as placed.
     canvas.Clear();
-    list.DrawAll(canvas, false, false, true, EmptyRect);
+    list.DrawAll(canvas, at, false, false, true, EmptyRect);
     EXPECT_EQ(canvas.CallsOf(QStringLiteral("TextOut")).size(), 1u);
 }
 
 // A foreign canvas gets the blocks measured on it and placed by its own
-// mapping; the blocks keep the measures and the list the placing they had.
+// placing; the blocks keep their measures and the list the placing it had.
 TEST_F(TextBlockDraw, DrawOntoMeasuresOnItsCanvasAndKeepsTheBlocks)
 {
     TTextBlock2D* b = Block();
@@ -169,7 +172,7 @@ TEST_F(TextBlockDraw, DrawOntoMeasuresOnItsCanvasAndKeepsTheBlocks)
     TRecordingCanvas wide;
     wide.Recorder().Measure = [](const TFont&, const QString& s) { return TSize{int(s.size()) * 20, 30}; };
     wide.Clear();
-    list.DrawOnto(wide, TFloatPoint{100, 50}, 2, false, false, true, EmptyRect);
+    list.DrawOnto(wide, TTextBlockPlacing{TFloatPoint{100, 50}, 2}, false, false, true, EmptyRect);
     const auto texts = wide.CallsOf(QStringLiteral("TextOut"));
     ASSERT_EQ(texts.size(), 1u);
     // The text's top left corner (10, 20), zoomed 2 and moved by the origin
@@ -188,8 +191,8 @@ TEST_F(TextBlockDraw, DrawOntoMeasuresOnItsCanvasAndKeepsTheBlocks)
     EXPECT_FALSE(wide.CallsOf(QStringLiteral("Ellipse")).empty());
     EXPECT_EQ(b->Width(), width);
     EXPECT_EQ(b->Centre(), centre);
-    EXPECT_EQ(list.Zoom(), 1);
-    EXPECT_EQ(list.Origin(), TFloatPoint{});
+    EXPECT_EQ(list.Zoom(), 9);
+    EXPECT_EQ(list.Origin(), (TFloatPoint{-999, -999}));
 }
 
 TEST_F(TextBlockDraw, AnglesAndRotationByDrag)
@@ -203,21 +206,21 @@ TEST_F(TextBlockDraw, AnglesAndRotationByDrag)
 
     // From right of the centre (16, 26) to above it: a quarter turn
     // counter-clockwise on the screen.
-    b->RotateByDrag(TPoint{16, 16}, TPoint{26, 26});
+    b->RotateByDrag(TPoint{16, 16}, TPoint{26, 26}, at);
     EXPECT_NEAR(b->Angle(), 90, 1e-9);
     EXPECT_NEAR(b->FrameCorners()[0].X, -11, 1e-9);
     EXPECT_NEAR(b->FrameCorners()[0].Y, -11, 1e-9);
-    b->RotateByDrag(TPoint{26, 26}, TPoint{16, 16});
+    b->RotateByDrag(TPoint{26, 26}, TPoint{16, 16}, at);
     EXPECT_NEAR(b->Angle(), 0, 1e-9);
-    b->RotateByDrag(TPoint{26, 26}, TPoint{16, 16});
+    b->RotateByDrag(TPoint{26, 26}, TPoint{16, 16}, at);
     EXPECT_NEAR(b->Angle(), 270, 1e-9);
     // The pointer on the centre turns nothing.
-    b->RotateByDrag(TPoint{16, 26}, TPoint{26, 26});
+    b->RotateByDrag(TPoint{16, 26}, TPoint{26, 26}, at);
     EXPECT_NEAR(b->Angle(), 270, 1e-9);
 
     canvas.Clear();
     b->SetAngle(45.04);
-    b->Draw(canvas, false, EmptyRect, true, false);
+    b->Draw(canvas, at, false, EmptyRect, true, false);
     EXPECT_EQ(canvas.CallsOf(QStringLiteral("TextOut")).at(0).Font.Escapement, 450);
 }
 
@@ -241,19 +244,18 @@ TEST_F(TextBlockDraw, EmptyOrUnmeasuredBlocksAndBadStoredAnglesStayFinite)
         w.WriteU32(0);
         for (bool withCanvas : {true, false}) {
             TTextBlock2DList other(&mine, true);
-            other.SetZoom(1);
             auto* b = new TTextBlock2D(&other, TPoint{0, 0}, QString());
             other.Add(b);
             TByteReader r(w.Data());
             b->LoadFromStream(r, withCanvas ? &canvas : nullptr);
             b->ComputeCorners();
-            b->RotateByDrag(TPoint{5, 9}, TPoint{9, 5});
+            b->RotateByDrag(TPoint{5, 9}, TPoint{9, 5}, at);
             for (const TFloatPoint& p : b->FrameCorners())
                 EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << angle;
             for (const TTextBlockLine& l : b->Lines())
                 EXPECT_TRUE(std::isfinite(l.X) && std::isfinite(l.Y)) << angle;
             canvas.Clear();
-            b->Draw(canvas, false, EmptyRect, true, false);
+            b->Draw(canvas, at, false, EmptyRect, true, false);
             EXPECT_FALSE(canvas.Calls().empty());
         }
     }

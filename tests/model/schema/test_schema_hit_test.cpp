@@ -34,7 +34,6 @@ protected:
         Ctx.VisibleBranches = &Visible;
         Ctx.Marks = &Marks;
         Ctx.ThinPen = 1;
-        Doc.Mine().TextBlocks().SetZoom(1);
     }
     TParams2D& P() { return Ctx.Settings.Params; }
 
@@ -103,17 +102,17 @@ TEST_F(SchemaHitTest, TextBlocksLieOverEverythingTopmostFirst)
     TTextBlock2D* lower = Block(200, 100, "НИЖНИЙ БЛОК");
     TTextBlock2D* upper = Block(200, 100, "ВЕРХНИЙ");
     Paint();
-    const TFloatPoint c = upper->ScreenPoint({0, 0});
+    const TFloatPoint c = upper->ScreenPoint({0, 0}, Ctx.TextPlacing());
     TSchemaHit h = Find(int(c.X), int(c.Y));
     EXPECT_EQ(h.TextBlock, upper);
     EXPECT_EQ(upper->DragMode(), 0);
     // Beyond the upper block, still inside the wider lower one.
-    const TFloatPoint far = lower->ScreenPoint(lower->FrameCorners()[0]);
+    const TFloatPoint far = lower->ScreenPoint(lower->FrameCorners()[0], Ctx.TextPlacing());
     h = Find(int(far.X + (c.X > far.X ? 3 : -3)), int(c.Y));
     EXPECT_EQ(h.TextBlock, lower);
     // A selected block's corner handle turns it even inside the other block.
     lower->SetSelected(true);
-    const TFloatPoint corner = upper->ScreenPoint(upper->FrameCorners()[0]);
+    const TFloatPoint corner = upper->ScreenPoint(upper->FrameCorners()[0], Ctx.TextPlacing());
     upper->SetSelected(true);
     h = Find(int(std::lround(corner.X)), int(std::lround(corner.Y)));
     EXPECT_EQ(h.TextBlock, upper);

@@ -7,6 +7,7 @@
 #include "model/mine/TextBlock2D.h"
 #include "model/schema/Hint.h"
 #include "model/schema/SchemaDraw.h"
+#include "model/schema/SchemaHitTest.h"
 #include "model/schema/SchemaView.h"
 #include "tests/model/schema/SchemaTestSupport.h"
 #include "tests/support/SampleMine.h"
@@ -217,6 +218,63 @@ TEST_F(SchemaPaint, GridLiesOverTextBlocksOnlyOnTheScreen)
     EXPECT_EQ(list.Origin(), origin);
     EXPECT_EQ(block->Centre(), centre);
     EXPECT_EQ(block->Width(), width);
+}
+
+// An export and a print through a viewport of their own put the text blocks
+// where that viewport says; the window's viewport and the list's placing
+// stay the screen's, and the screen's hit test finds the block where the
+// screen shows it after a zoom and a scroll.
+TEST_F(SchemaPaint, ForeignEntriesPlaceTextBlocksByTheirOwnViewport)
+{
+    Working(1, 0, 300, 100);
+    auto* block = new TTextBlock2D(&doc.Mine().TextBlocks(), {150, 40}, QStringLiteral("ТЕКСТ"));
+    doc.Mine().TextBlocks().Add(block);
+    Bind();
+    view.SetZoom(1.5);
+    view.SetScrollX(20);
+    view.SetScrollY(10);
+    const TSchemaViewport screen = view.Viewport();
+    const TTextBlock2DList& list = doc.Mine().TextBlocks();
+    const TTextBlockPlacing listed{list.Origin(), list.Zoom()};
+    EXPECT_EQ(listed, view.TextPlacing());
+
+    TSchemaViewport other = screen;
+    view.ZoomViewport(other, 3);
+    TSchemaScene::ScrollViewport(other, 100, 40);
+    ASSERT_NE(other.TextPlacing(), view.TextPlacing());
+    for (bool print : {false, true}) {
+        TRecordingCanvas rec;
+        if (print)
+            paint.PrintToCanvas(rec, FloatRect(0, 0, 4000, 4000), false, 96, other, false);
+        else
+            paint.PaintToCanvas(rec, FloatRect(0, 0, 4000, 4000), other);
+        std::vector<TRecordedCall> texts;
+        for (const TRecordedCall& c : rec.CallsOf(QStringLiteral("TextOut")))
+            if (c.Text == QStringLiteral("ТЕКСТ"))
+                texts.push_back(c);
+        ASSERT_EQ(texts.size(), 1u) << print;
+        // The text's top-left corner through the foreign viewport (the
+        // corners go through the degree tables: a pixel either way).
+        EXPECT_NEAR(texts[0].Args[0], block->X() * other.Zoom + other.ScreenOffsetX, 1) << print;
+        EXPECT_NEAR(texts[0].Args[1], block->Y() * other.Zoom + other.ScreenOffsetY, 1) << print;
+        EXPECT_TRUE(view.Viewport() == screen) << print;
+        EXPECT_EQ((TTextBlockPlacing{list.Origin(), list.Zoom()}), listed) << print;
+    }
+
+    paint.DirtyRect = FloatRect(0, 0, 400, 300);
+    paint.Repaint();
+    TSchemaDrawContext context;
+    context.FollowView(view);
+    const TSchemaHitTest test(context);
+    const TFloatPoint centre{block->Centre().X * view.Zoom() + view.ScreenOffsetX(),
+                             block->Centre().Y * view.Zoom() + view.ScreenOffsetY()};
+    TSchemaHit hit;
+    ASSERT_TRUE(test.FindObjectAt(TPoint{int(centre.X), int(centre.Y)}, false, hit));
+    EXPECT_EQ(hit.TextBlock, block);
+    // Where the unscrolled, unzoomed screen would have had it: nothing.
+    const TPoint unmoved{int(block->Centre().X + screen.LeadMargin), int(block->Centre().Y + screen.LeadMargin)};
+    test.FindObjectAt(unmoved, false, hit);
+    EXPECT_NE(hit.TextBlock, block);
 }
 
 TEST_F(SchemaPaint, FrameLinesLieUnderTheFirePipeViewAndTheThinLines)

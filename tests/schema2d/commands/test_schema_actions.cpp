@@ -38,6 +38,7 @@
 
 #include <map>
 #include <set>
+#include <type_traits>
 
 namespace {
 
@@ -352,6 +353,41 @@ TEST_F(SchemaActions, ViewTogglesFollowTheSettings)
     EXPECT_EQ(Form().InfoPanel()->isVisibleTo(&Form()), !info);
     EXPECT_EQ(P().InfoPanelVisible, !info);
     EXPECT_EQ(Act(S::InfoWindow)->isChecked(), !info);
+}
+
+// A window opened on any settings shows every toggle's first check mark as
+// its rule says, and every toggle's rule says it, but for the few that show
+// the window's own state (the editor, the water direction, the two node
+// values that need no results).
+TEST_F(SchemaActions, EveryFirstCheckMarkComesFromItsRule)
+{
+    const std::set<TSchemaAction> ownState = {S::Editor, S::QArrow, S::Manometer, S::Z};
+    for (bool flipped : {false, true}) {
+        CloseForm();
+        if (flipped) {
+            // Every switch of the settings the other way round.
+#define TNV_FLIP_BOOL(Name, Type, ...)                                                                  \
+    if constexpr (std::is_same_v<Type, bool>)                                                           \
+        P().Name = !P().Name;
+            TNV_PARAMS2D_FIELDS(TNV_FLIP_BOOL)
+#undef TNV_FLIP_BOOL
+        }
+        F7();
+        const TSchemaCommandState state = Actions().State();
+        for (int i = 0; i < int(TSchemaAction::Count); ++i) {
+            const TSchemaActionRow& row = Actions().Row(TSchemaAction(i));
+            if (!row.Checkable)
+                continue;
+            const TActionState u = row.Rule(state, row.Tag);
+            if (!u.Checked) {
+                EXPECT_TRUE(ownState.count(TSchemaAction(i))) << row.Name << " has no check mark of its rule";
+                continue;
+            }
+            EXPECT_EQ(Act(TSchemaAction(i))->isChecked(), *u.Checked) << row.Name << (flipped ? " flipped" : "");
+        }
+        // Devices off as stored, with a pipe shown.
+        EXPECT_EQ(Act(S::Devices)->isChecked(), !flipped);
+    }
 }
 
 TEST_F(SchemaActions, PipeKindAndDevices)
@@ -1182,7 +1218,8 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"text block without editor", A::TextBlock, [](S& s) { s.Tool = TSchemaToolKind::TextBlock; }, false, 1, ""},
         {"text block in editor", A::TextBlock, [](S& s) { s.Editor = true; }, true, 0, ""},
         {"info panel hidden", A::InfoWindow, [](S& s) { s.InfoPanelVisible = false; }, true, 0, ""},
-        {"devices without pipe", A::Devices, [](S& s) { s.PipeKind = -1; }, false, -1, ""},
+        {"devices without pipe, kept as stored", A::Devices, [](S& s) { s.PipeKind = -1; }, false, 1, ""},
+        {"devices off as stored", A::Devices, [](S& s) { s.Params.DevVisible = false; }, true, 0, ""},
         {"only pipes on degassing", A::OnlyDuct, [](S& s) { s.PipeKind = 3; }, true, 0, ""},
         {"only pipes as the settings have it", A::OnlyDuct, [](S& s) { s.Params.OnlyDuct = true; }, true, 1, ""},
         {"grid as the settings have it", A::Grid, [](S& s) { s.Params.GridVisible = true; }, true, 1, ""},
@@ -1195,7 +1232,7 @@ TEST_F(SchemaActions, RulesEnableCheckAndCaption)
         {"device numbers, devices off", A::DevNums,
          [](S& s) {
              s.Params.DevInfo = 1;
-             s.DevicesChecked = false;
+             s.Params.DevVisible = false;
          },
          false, 0, ""},
         {"flow without results", A::Q, [](S&) {}, false, 0, ""},
@@ -1285,7 +1322,7 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
     bare.HasDocument = bare.MineHasSeams = true;
     bare.Tool = TSchemaToolKind::Pan;
     bare.PipeKind = -1;
-    bare.DevicesChecked = false;
+    bare.Params.DevVisible = false;
     bare.Params.VisibleObjects = 0;
     bare.Params.BranchInfo = 2;
     bare.Params.DevInfo = 1;
@@ -1394,7 +1431,7 @@ TEST_F(SchemaActions, EveryRowHasItsRuleAndTheStatesItGave)
         {"ActAirPipe", "11111", "00001"},
         {"ActDegazPipe", "11111", "00010"},
         {"ActNonePipe", "11111", "00100"},
-        {"ActDevices", "11011", "-----"},
+        {"ActDevices", "11011", "11011"},
         {"ActOnlyDuct", "11011", "01000"},
         {"ActQArrow", "01001", "-----"},
         {"ActAirNapr", "11111", "01000"},

@@ -80,7 +80,7 @@ TEST_F(MapWindow, OpensAsAToolWindowAndClosesWithEscape)
     CloseMapForm();
     EXPECT_FALSE(MapFormShown());
     CloseMapForm();
-    UpdateMapForm();
+    UpdateMapForm(MapValueOf(Form().View()));
 }
 
 TEST_F(MapWindow, TheMapCommandOpensChecksAndClosesIt)
@@ -250,6 +250,37 @@ TEST_F(MapWindow, HidingASeamGreysItsWorkings)
     Form().ChildForm()->Mine().Layers()[0]->SetVisible(false);
     Form().RedrawAll();
     EXPECT_EQ(colour(), clSilver);
+}
+
+// The map draws with a copy of the window's value: a changed switch of the
+// settings, and the pipe shown, reach it with the change, before any event.
+TEST_F(MapWindow, APaintEqualsTheWindowsStateAtOnceAfterASettingsChange)
+{
+    TMapForm& map = Show(40, QString());
+    const auto windowsPicture = [&] {
+        TMapPicture picture;
+        picture.SetSize(map.Picture().Width(), map.Picture().Height());
+        const TSchemaView& view = Form().View();
+        picture.PaintMap(view.Document(), map.Geometry(), MapViewInput(view), int(view.PipeKind), view.Settings);
+        return picture.Image().copy();
+    };
+    const QImage before = map.Picture().Image().copy();
+    EXPECT_EQ(before, windowsPicture());
+    TParams2D params = Form().View().Settings.Params;
+    params.OnlyDuct = !params.OnlyDuct;
+    Form().SetParams(params);
+    EXPECT_TRUE(map.Value().Settings == Form().View().Settings);
+    EXPECT_EQ(map.Picture().Image(), windowsPicture());
+
+    params.OnlyDuct = true;
+    Form().SetParams(params);
+    Form().Actions().SetPipeKind(TSchemaPipe::Water);
+    EXPECT_EQ(map.Value().PipeKind, TSchemaPipe::Water);
+    EXPECT_TRUE(map.Value().Settings == Form().View().Settings);
+    const QImage other = map.Picture().Image().copy();
+    EXPECT_EQ(other, windowsPicture());
+    // Only pipes of another kind than the fire-fighting one: every working grey.
+    EXPECT_NE(other, before);
 }
 
 TEST_F(MapWindow, FollowsTheActiveDocument)

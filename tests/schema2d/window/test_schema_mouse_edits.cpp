@@ -200,7 +200,7 @@ TEST_F(SchemaMouseEdits, TextBlocksMoveAndTurnInTheEditor)
     Redraw();
     const QPoint handle =
         Where([&](const TSchemaHit& h, bool) { return h.TextBlock == block && block->DragMode() == 1; });
-    const TFloatRect b = block->GetScreenBounds();
+    const TFloatRect b = block->GetScreenBounds(Form().View().TextPlacing());
     const QPointF centre((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
     const QPointF arm = QPointF(handle) - centre;
     const double turn = 40 * M_PI / 180;
@@ -481,7 +481,7 @@ QMap<QString, QString> MovableState(TMine& mine)
             }
     }
     for (int i = 0; i < mine.TextBlocks().Count(); ++i) {
-        const TFloatRect b = static_cast<TTextBlock2D*>(mine.TextBlocks()[i])->GetScreenBounds();
+        const TFloatRect b = static_cast<TTextBlock2D*>(mine.TextBlocks()[i])->GetScreenBounds(TTextBlockPlacing{{}, 1});
         state[QStringLiteral("text block %1").arg(i)] = point({b.Left, b.Top});
     }
     return state;
@@ -523,7 +523,7 @@ TEST_F(SchemaMouseEdits, EachDragMovesOnlyWhatItsPressTook)
                 free = middle + d;
     ASSERT_GE(free.x(), 0);
     {
-        const TFloatRect b = block->GetScreenBounds();
+        const TFloatRect b = block->GetScreenBounds(Form().View().TextPlacing());
         block->MoveBy((free.x() - b.Left) / Form().View().Zoom(), (free.y() - b.Top) / Form().View().Zoom());
     }
     Form().ScrollTo(0, 0);
@@ -549,7 +549,7 @@ TEST_F(SchemaMouseEdits, EachDragMovesOnlyWhatItsPressTook)
         default:
             break;
         }
-        const TFloatRect b = block->GetScreenBounds();
+        const TFloatRect b = block->GetScreenBounds(Form().View().TextPlacing());
         return QPoint(int((b.Left + b.Right) / 2), int((b.Top + b.Bottom) / 2));
     };
     // What the drag of each may move.
