@@ -1,11 +1,14 @@
 // The 3D scene on large generated mines under an X server (Xvfb, 1000 x
 // 700): building the lists, a frame in line and volumetric mode and with
 // numbers, and a pick. Each figure is also given as a ratio against a bare
-// loop that compiles what the scene draws into one list and calls it.
+// loop that compiles what the scene draws into one list and calls it; with
+// numbers, the bare frame draws the same numbers too, one drawText each
+// into an image laid over the frame.
 #include "bench/BenchGL.h"
 #include "bench/BenchSupport.h"
 
 #include "model/base/VectorState.h"
+#include "model/canvas/PainterCanvas.h"
 #include "model/document/DocumentState.h"
 #include "model/mine/Branch.h"
 #include "model/mine/Mine.h"
@@ -16,6 +19,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -66,16 +71,18 @@ struct TBenchScene {
                 glDeleteLists(baseLines, 1);
             if (baseVolume)
                 glDeleteLists(baseVolume, 1);
-            baseCompileLines = std::min(baseCompileLines, Compile(false, baseLines));
-            baseCompileVolume = std::min(baseCompileVolume, Compile(true, baseVolume));
+            TScene3DState lines, volume;
+            volume.Volumetric = true;
+            baseCompileLines = std::min(baseCompileLines, Compile(lines, baseLines));
+            baseCompileVolume = std::min(baseCompileVolume, Compile(volume, baseVolume));
         }
         ctrl->doneCurrent();
         // A rebuild is timed as a frame that builds, so the bare side shows its
         // new list too.
         double lines = 1e300, volume = 1e300;
         for (int i = 0; i < 3; ++i) {
-            lines = std::min(lines, BaselineFrame(false));
-            volume = std::min(volume, BaselineFrame(true));
+            lines = std::min(lines, BaselineFrame(baseLines));
+            volume = std::min(volume, BaselineFrame(baseVolume));
         }
         baseCompileLines += lines;
         baseCompileVolume += volume;
@@ -83,10 +90,8 @@ struct TBenchScene {
     // The bare loop: what the scene draws (lines, quads, node points or
     // spheres, pipes and devices with their widths and sizes) in one list,
     // one batch per pass, without the scene's lists, highlight or grid.
-    double Compile(bool volumetric, GLuint& list)
+    double Compile(const TScene3DState& state, GLuint& list)
     {
-        TScene3DState state;
-        state.Volumetric = volumetric;
         TSceneGeometry g;
         BuildScene3D(doc.Mine(), state, false, g);
         const double zoom = ctrl->View().Zoom();
@@ -120,8 +125,9 @@ struct TBenchScene {
         glFinish();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    // One bare frame, set up as the control sets up its own.
-    double BaselineFrame(bool volumetric)
+    // One bare frame, set up as the control sets up its own; with labels,
+    // the numbers over it, one plain drawText each.
+    double BaselineFrame(GLuint list, const std::vector<TSceneLabel>* labels = nullptr)
     {
         const auto t0 = std::chrono::steady_clock::now();
         ctrl->makeCurrent();
@@ -131,12 +137,62 @@ struct TBenchScene {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glCallList(volumetric ? baseVolume : baseLines);
+        glCallList(list);
         glDepthFunc(GL_LESS);
         glDisable(GL_DEPTH_TEST);
+        if (labels)
+            BareLabels(*labels);
         glFinish();
         ctrl->doneCurrent();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    void BareLabels(const std::vector<TSceneLabel>& labels)
+    {
+        const TGLViewState& view = ctrl->View();
+        const int w = view.ClientWidth(), h = view.ClientHeight();
+        const TMatrix4 m = view.ViewMatrix();
+        TFont font;
+        font.Name = QStringLiteral("Arial");
+        font.SetSize(LabelFontSize3D(view.Zoom()));
+        if (labelImage.size() != QSize(w, h))
+            labelImage = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        labelImage.fill(Qt::transparent);
+        {
+            QPainter p(&labelImage);
+            p.setFont(CanvasQFont(font, &labelImage));
+            p.setPen(QColor(255, 255, 255));
+            for (const TSceneLabel& l : labels) {
+                const TVector3 n = TransformPoint(m, l.Point);
+                if (!(n.X > -1.2 && n.X < 1.2 && n.Y > -1.2 && n.Y < 1.2))
+                    continue;
+                const int x = int(std::lround((n.X + 1) / 2 * w)), y = h - int(std::lround((n.Y + 1) / 2 * h));
+                if (x < -60 || x > w || y < -60 || y > h)
+                    continue;
+                p.drawText(x, y, l.Text);
+            }
+        }
+        QOpenGLPaintDevice device(ctrl->size() * ctrl->devicePixelRatio());
+        QPainter painter(&device);
+        painter.drawImage(QPoint(0, 0), labelImage);
+    }
+    QImage labelImage;
+    // The bare list and numbers of each mode's state, made at first use.
+    struct TBare {
+        GLuint list = 0;
+        std::vector<TSceneLabel> labels;
+    };
+    std::map<int, TBare> bare;
+    const TBare& Bare(int mode, const TScene3DState& state)
+    {
+        TBare& b = bare[mode];
+        if (!b.list) {
+            ctrl->makeCurrent();
+            Compile(state, b.list);
+            ctrl->doneCurrent();
+            if (LabelsShown3D(state))
+                b.labels = SceneLabels3D(doc.Mine(), state);
+        }
+        return b;
     }
 };
 
@@ -178,11 +234,6 @@ bool Numbers(int mode)
     return mode >= 2;
 }
 
-bool Volumetric(int mode)
-{
-    return mode == 1 || mode == 3 || mode == 5;
-}
-
 double Seconds(const std::chrono::steady_clock::time_point& t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -209,6 +260,8 @@ BENCHMARK(BM_Scene3DBuild)
     ->Args({100000, 0})
     ->Args({10000, 1})
     ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -218,7 +271,10 @@ static void BM_Scene3DFrame(benchmark::State& state)
     TBenchScene& s = Scene(Workings(state));
     const int mode = int(state.range(1));
     SetMode(s, mode);
-    s.ctrl->RenderFrame();
+    s.ctrl->RenderFrame(Numbers(mode));
+    const TBenchScene::TBare& b = s.Bare(mode, s.scene->State);
+    const std::vector<TSceneLabel>* labels = Numbers(mode) ? &b.labels : nullptr;
+    s.BaselineFrame(b.list, labels);
     // The bare frame is timed between the frames, so that both see the
     // same load on the machine.
     double total = 0, bare = 0;
@@ -231,7 +287,7 @@ static void BM_Scene3DFrame(benchmark::State& state)
         s.ctrl->RenderFrame(Numbers(mode));
         total += Seconds(t0);
         state.PauseTiming();
-        bare += s.BaselineFrame(Volumetric(mode));
+        bare += s.BaselineFrame(b.list, labels);
         state.ResumeTiming();
         ++n;
     }
@@ -249,7 +305,7 @@ static void BM_Scene3DFrame(benchmark::State& state)
     // Both sides must draw the same picture for the ratio to mean anything.
     s.ctrl->RenderFrame();
     state.counters["pixels_scene"] = count();
-    s.BaselineFrame(Volumetric(mode));
+    s.BaselineFrame(b.list);
     state.counters["pixels_bare"] = count();
     state.counters["builds"] = s.scene->BuildCount();
 }
@@ -266,6 +322,10 @@ BENCHMARK(BM_Scene3DFrame)
     ->Args({100000, 4})
     ->Args({10000, 5})
     ->Args({100000, 5})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Args({1000000, 3})
     ->Unit(benchmark::kMillisecond);
 
 static void BM_Scene3DPick(benchmark::State& state)

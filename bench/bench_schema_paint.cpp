@@ -1,7 +1,8 @@
 // The schema window's repaint into its 1920 x 1080 back buffer on generated
 // mines: a full repaint fitted by the window's own fit against one QPainter
 // drawLines call of the same segments ("x_baseline"; against one drawLine
-// per segment, the baseline before, "x_baseline_each"); a 200 x 200 dirty rectangle around
+// per segment, the baseline before, "x_baseline_each") on 10,000, 100,000
+// and 1,000,000 workings; a 200 x 200 dirty rectangle around
 // a dragged node at zoom 1 (on 100,000 and 1,000,000 workings; "x_100k" is
 // the ratio of the large mine's time to the smaller one's); both rulers; and
 // the export entry onto a 32-bit and a 16-bit image for comparison.
@@ -252,8 +253,16 @@ void BM_Export16(benchmark::State& State)
     Export(State, QImage::Format_RGB16);
 }
 
-BENCHMARK(BM_RepaintFitFull)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RepaintFit)->Arg(BenchSize(100000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFitFull)
+    ->Arg(BenchSize(10000, 5))
+    ->Arg(BenchSize(100000))
+    ->Arg(BenchSize(1000000, 20))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFit)
+    ->Arg(BenchSize(10000, 5))
+    ->Arg(BenchSize(100000))
+    ->Arg(BenchSize(1000000, 20))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintDragRect)
     ->Arg(BenchSize(100000))
     ->Arg(BenchSize(1000000, 20))

@@ -59,7 +59,7 @@ void TSchemaDrawMarks::SetBranchMark(const TBranch* Working, int Mark)
     SetBranchMarkAt(Working->GetIndex(), Mark);
 }
 
-void TSchemaDrawMarks::SetBranchMarkAt(int i, int Mark)
+void TSchemaDrawMarks::SetBranchMarkGrowing(int i, int Mark)
 {
     if (i < 0)
         return;

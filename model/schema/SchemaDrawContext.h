@@ -35,7 +35,16 @@ public:
     int BranchMark(const TBranch* Working) const;
     void SetBranchMark(const TBranch* Working, int Mark);
     // The same by the working's list index.
-    void SetBranchMarkAt(int Index, int Mark);
+    void SetBranchMarkAt(int Index, int Mark)
+    {
+        // Sized by BeginPaint: the drawing of every working passes here.
+        if (Index >= 0 && size_t(Index) < m_branchStamp.size()) {
+            m_branchStamp[size_t(Index)] = m_generation;
+            m_branchMark[size_t(Index)] = std::uint8_t(Mark);
+        } else {
+            SetBranchMarkGrowing(Index, Mark);
+        }
+    }
     // The node's countdown; its number of workings when first read in a paint.
     int& Countdown(const TUzel* Node);
     std::uint32_t Generation() const { return m_generation; }
@@ -48,6 +57,7 @@ public:
     TSchemaDrawRecords Records;
 
 private:
+    void SetBranchMarkGrowing(int Index, int Mark);
     std::uint32_t m_generation = 0;
     std::vector<std::uint32_t> m_branchStamp;
     std::vector<std::uint8_t> m_branchMark;

@@ -22,6 +22,7 @@ void TSchemaDrawRecords::Clear()
     Records.clear();
     Workings.clear();
     Isolated.clear();
+    Blocks.clear();
     m_mine = nullptr;
     m_index = nullptr;
     m_visible = nullptr;
@@ -83,6 +84,24 @@ void TSchemaDrawRecords::Update(const TMine& Mine, const TSchemaIndex& Index,
         }
         Records.push_back(r);
         Workings.push_back(w);
+    }
+    Blocks.reserve((Records.size() + BlockSize - 1) / BlockSize);
+    for (size_t i = 0; i < Records.size(); i += BlockSize) {
+        TBlock b;
+        b.Left = b.Top = HUGE_VALF;
+        b.Right = b.Bottom = -HUGE_VALF;
+        for (size_t k = i; k < std::min(Records.size(), i + BlockSize); ++k) {
+            const TRecord& r = Records[k];
+            if (r.Flags & rfSlow) {
+                b.Plain = false;
+                continue;
+            }
+            b.Left = std::min({b.Left, r.BX, r.EX});
+            b.Right = std::max({b.Right, r.BX, r.EX});
+            b.Top = std::min({b.Top, r.BY, r.EY});
+            b.Bottom = std::max({b.Bottom, r.BY, r.EY});
+        }
+        Blocks.push_back(b);
     }
     for (TMineObject* o : Mine.Uzels()) {
         auto* u = static_cast<TUzel*>(o);
@@ -267,7 +286,22 @@ bool TSchemaPainter::DrawFromRecords()
     const bool all = Ctx.DrawAll;
     const int thin = Ctx.ThinPen, medium = Ctx.MediumPen;
     const size_t n = rec.Records.size();
+    // A run of records whose box lies beyond what the test of each below lets
+    // through (a node's reach included) is passed over whole; its marks stay
+    // unset, which reads as not drawn.
+    const bool runs = !all && !labels && selected.empty() && z > 0 && std::isfinite(z) &&
+                      rec.Blocks.size() * TSchemaDrawRecords::BlockSize >= n;
+    const double reach = std::max(3.0, s3) + 1;
+    constexpr size_t block = TSchemaDrawRecords::BlockSize;
     for (size_t i = 0; i < n; ++i) {
+        if (runs && i % block == 0) {
+            const TSchemaDrawRecords::TBlock& b = rec.Blocks[i / block];
+            if (b.Plain && (b.Right * z + ox < cl - reach || b.Bottom * z + oy < ct - reach ||
+                            b.Left * z + ox > cr + reach || b.Top * z + oy > cb + reach)) {
+                i += block - 1;
+                continue;
+            }
+        }
         const TSchemaDrawRecords::TRecord& r = rec.Records[i];
         if (r.Flags & (TSchemaDrawRecords::rfRepeat | TSchemaDrawRecords::rfUnfiled)) {
             if (!all)
@@ -288,10 +322,9 @@ bool TSchemaPainter::DrawFromRecords()
             const bool visible =
                 labels ? BranchVisible(B, E, rec.Workings[i], {(B.X + E.X) / 2, (B.Y + E.Y) / 2})
                        : nodeMeets(B) || nodeMeets(E);
-            if (!visible) {
-                marks.SetBranchMarkAt(r.Index, 0);
+            // Each working comes once here: an unset mark reads as not drawn.
+            if (!visible)
                 continue;
-            }
         }
         const bool fire = r.Flags & TSchemaDrawRecords::rfFirePresent;
         marks.SetBranchMarkAt(r.Index, 1);

@@ -56,6 +56,15 @@ public:
     std::vector<TRecord> Records;
     std::vector<TBranch*> Workings;
     std::vector<TUzel*> Isolated;
+    // Runs of BlockSize records in order, each with the box of its points:
+    // a run wholly off the screen is passed over at once. Plain: none of
+    // its records is left to the full drawing.
+    static constexpr size_t BlockSize = 64;
+    struct TBlock {
+        float Left = 0, Top = 0, Right = 0, Bottom = 0;
+        bool Plain = true;
+    };
+    std::vector<TBlock> Blocks;
 
 private:
     const TMine* m_mine = nullptr;

@@ -21,11 +21,11 @@ namespace {
 // working in full.
 class SchemaDrawRecords : public ::testing::Test {
 protected:
-    SchemaDrawRecords()
+    explicit SchemaDrawRecords(int Workings = 120)
     {
         P().ThickBranch = false;
         P().VisibleObjects = 0;
-        FillSampleMine(Doc, 120);
+        FillSampleMine(Doc, Workings);
         TMine& mine = Doc.Mine();
         // Fire pipes over part of their working, in colours of their own,
         // one projected; a node without workings.
@@ -128,6 +128,41 @@ TEST_F(SchemaDrawRecords, SamePictureInEveryModeTheyDraw)
                                        part ? partClip : FloatRect(0, 0, 1000, 800));
                         }
     // They were drawn from at all.
+    EXPECT_EQ(Kept.Records.Records.size(), View.VisibleBranches().size());
+}
+
+// Enough workings for whole runs of the copies to lie off a small clip.
+class SchemaDrawRecordsLarge : public SchemaDrawRecords {
+protected:
+    SchemaDrawRecordsLarge() : SchemaDrawRecords(2000) { }
+};
+
+TEST_F(SchemaDrawRecordsLarge, ClipsThatLeaveMostOfTheMineOutDrawTheSame)
+{
+    const auto at = [&](int Node) { return View.UzelScreenPoint(static_cast<TUzel*>(Doc.Mine().Uzels()[Node])); };
+    for (double zoom : {0.1, 0.37})
+        for (bool onlyDuct : {false, true}) {
+            View.SetZoom(zoom);
+            View.ScrollTo(0, 0);
+            const TFloatPoint n = at(1230), first = at(0), last = at(2000);
+            const struct {
+                const char* Case;
+                TFloatRect Clip;
+            } cases[] = {
+                {"a band of rows", FloatRect(0, n.Y - 20, 1000, n.Y + 20)},
+                {"a strip of columns", FloatRect(n.X - 3, 0, n.X + 3, 800)},
+                // The node's circle reaches into the clip, its workings do not.
+                {"beside a node", FloatRect(n.X + 2, n.Y + 2, n.X + 6, n.Y + 6)},
+                {"the first corner", FloatRect(first.X - 10, first.Y - 10, first.X + 30, first.Y + 20)},
+                {"the last corner", FloatRect(last.X - 30, last.Y - 20, last.X + 10, last.Y + 10)},
+            };
+            for (const auto& c : cases) {
+                P().OnlyDuct = onlyDuct;
+                ExpectSame(std::string(c.Case) + " zoom " + std::to_string(zoom) + " only pipes " +
+                               std::to_string(onlyDuct),
+                           c.Clip);
+            }
+        }
     EXPECT_EQ(Kept.Records.Records.size(), View.VisibleBranches().size());
 }
 
