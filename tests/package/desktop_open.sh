@@ -140,8 +140,27 @@ wait_for frame_active || fail "the frame did not become active: $(window_state n
 window_state "at the key" >"$tmp/windows.txt" 2>&1
 xdotool key --clearmodifiers alt+F4
 
-# Closed through the window manager, it writes its recent files.
+# Closed through the window manager, it writes its recent files. A close that
+# comes while a document is still busy reading the second file is refused,
+# without a word, as the program refuses every close while a document is
+# busy (seen on a loaded machine, the frame active and focused at the key):
+# a user presses the key again, and so does the test, while the frame is
+# still the active window and the program runs.
 gone() { ! kill -0 "$pid" 2>/dev/null; }
+gone_soon() {
+  local i
+  for ((i = 0; i < 50; ++i)); do
+    gone && return 0
+    sleep 0.1
+  done
+  return 1
+}
+for press in 2 3 4 5 6 7 8 9 10 11 12; do
+  gone_soon && break
+  frame_active || break
+  echo "== the frame still active: alt+F4 again ($press)" >>"$tmp/windows.txt"
+  xdotool key --clearmodifiers alt+F4
+done
 if ! wait_for gone; then
   window_state "60 s later" >>"$tmp/windows.txt" 2>&1
   cat "$tmp/windows.txt" >&2
