@@ -517,7 +517,9 @@ TEST(DdeCapacity, IdleConnectionsHoldNoRequestUp)
 // the time left for its request; one that keeps sending is not.
 TEST(DdeCapacity, AnIdleConnectionIsDroppedAfterItsIdleTime)
 {
-    constexpr int IdleMs = 300;
+    // The pieces come a twelfth of the idle time apart, so that a loaded
+    // machine's pauses do not make the trickling client look idle.
+    constexpr int IdleMs = 1000;
     TDdeServer server;
     ASSERT_EQ(StartWithTimes(server, IdleMs, 4 * HangBoundMs), TResult::Listening);
     QSignalSpy spy(&server, &TDdeServer::openListRequested);
@@ -532,9 +534,9 @@ TEST(DdeCapacity, AnIdleConnectionIsDroppedAfterItsIdleTime)
     stalled.write("System\t[open(stalled.tnv)]");
     // Its pieces come closer together than the idle time, for longer than it.
     const QByteArray request = "System\t[open(trickling.tnv)]\n";
-    for (qsizetype sent = 0; sent < request.size(); sent += 2) {
-        trickling.write(request.mid(sent, 2));
-        QTest::qWait(IdleMs / 6);
+    for (qsizetype sent = 0; sent < request.size(); ++sent) {
+        trickling.write(request.mid(sent, 1));
+        QTest::qWait(IdleMs / 12);
     }
     ASSERT_GT(clock.elapsed(), 2 * IdleMs);
     EXPECT_TRUE(QTest::qWaitFor([&] { return trickling.state() == QLocalSocket::UnconnectedState; }, HangBoundMs));
